@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "copy/content_copy.h"
 
+#include "copy/copy_test_hooks.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <linux/fs.h>
@@ -10,10 +12,30 @@
 
 namespace tallowick {
 
+namespace detail {
+
+CopyTestHooks& TestHooks() {
+    static CopyTestHooks hooks;
+    return hooks;
+}
+
+} // namespace detail
+
 namespace {
 
-constexpr off_t kKernelChunk = off_t{1} << 30;
+// Small enough that an abandoned copy stops within a fraction of a second.
+constexpr off_t kKernelChunk = off_t{16} << 20;
 constexpr std::size_t kBufferSize = std::size_t{1} << 20;
+
+bool Abandoned(const std::atomic<bool>* abandon) {
+    return abandon != nullptr && abandon->load();
+}
+
+void StretchCopied(int source) {
+    if (const auto hook = detail::TestHooks().afterStretch) {
+        hook(source);
+    }
+}
 
 // Errors by which copy_file_range says it cannot copy between these two files at all, as
 // opposed to a copy that went wrong (a full disk, an I/O error).
@@ -22,11 +44,34 @@ bool KernelCopyUnsupported(int error) {
            error == ENOTSUP || error == EBADF || error == EPERM;
 }
 
-// Copies bytes [offset, end) to the same offsets of the target with pread and pwrite.
-int CopyRangeByReadWrite(int source, int target, off_t offset, off_t end) {
+// Writes all `size` bytes of `data` at `offset` of the target.
+int WriteAll(int target, const char* data, std::size_t size, off_t offset) {
+    for (std::size_t written = 0; written < size;) {
+        const ssize_t put =
+            pwrite(target, data + written, size - written, offset + static_cast<off_t>(written));
+        if (put < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        written += static_cast<std::size_t>(put);
+    }
+    return 0;
+}
+
+// Copies bytes [offset, end) to the same offsets of the target with pread and pwrite; with
+// `toEnd`, goes on past `end` until the source ends.
+int CopyRangeByReadWrite(int source, int target, off_t offset, off_t end, bool toEnd,
+                         const std::atomic<bool>* abandon) {
     std::vector<char> buffer(kBufferSize);
-    while (offset < end) {
-        const auto wanted = static_cast<std::size_t>(std::min<off_t>(end - offset, kBufferSize));
+    while (toEnd || offset < end) {
+        if (Abandoned(abandon)) {
+            return ECANCELED;
+        }
+        const auto wanted =
+            toEnd ? kBufferSize
+                  : static_cast<std::size_t>(std::min<off_t>(end - offset, kBufferSize));
         const ssize_t got = pread(source, buffer.data(), wanted, offset);
         if (got < 0) {
             if (errno == EINTR) {
@@ -35,18 +80,11 @@ int CopyRangeByReadWrite(int source, int target, off_t offset, off_t end) {
             return errno;
         }
         if (got == 0) {
-            return ENODATA;
+            return toEnd ? 0 : ENODATA;
         }
-        for (ssize_t written = 0; written < got;) {
-            const ssize_t put = pwrite(target, buffer.data() + written,
-                                       static_cast<std::size_t>(got - written), offset + written);
-            if (put < 0) {
-                if (errno == EINTR) {
-                    continue;
-                }
-                return errno;
-            }
-            written += put;
+        if (const int error =
+                WriteAll(target, buffer.data(), static_cast<std::size_t>(got), offset)) {
+            return error;
         }
         offset += got;
     }
@@ -55,8 +93,12 @@ int CopyRangeByReadWrite(int source, int target, off_t offset, off_t end) {
 
 // Copies bytes [offset, end) with copy_file_range. Clears `kernelCopyWorks` and hands the rest
 // of the range to reads and writes when the kernel cannot copy between these files.
-int CopyRange(int source, int target, off_t offset, off_t end, bool& kernelCopyWorks) {
+int CopyRange(int source, int target, off_t offset, off_t end, bool& kernelCopyWorks,
+              const std::atomic<bool>* abandon) {
     while (kernelCopyWorks && offset < end) {
+        if (Abandoned(abandon)) {
+            return ECANCELED;
+        }
         off_t in = offset;
         off_t out = offset;
         const auto wanted = static_cast<std::size_t>(std::min(end - offset, kKernelChunk));
@@ -75,22 +117,20 @@ int CopyRange(int source, int target, off_t offset, off_t end, bool& kernelCopyW
         }
         offset += copied;
     }
-    return CopyRangeByReadWrite(source, target, offset, end);
+    return CopyRangeByReadWrite(source, target, offset, end, false, abandon);
 }
 
-} // namespace
-
-int CopyFileContent(int source, int target, off_t size) {
-    if (ioctl(target, FICLONE, source) == 0) {
-        return 0;
-    }
+// Copies the data of a sparse or dense source of `size` bytes, stretch by stretch of data.
+int CopyDataStretches(int source, int target, off_t size, const std::atomic<bool>* abandon) {
     bool kernelCopyWorks = true;
     off_t position = 0;
     while (position < size) {
         off_t dataStart = lseek(source, position, SEEK_DATA);
         if (dataStart < 0) {
+            // ENXIO: no data from here to the end, either a trailing hole or a source that got
+            // shorter; the caller tells the two apart by the source's size afterwards.
             if (errno == ENXIO) {
-                break; // only a hole is left
+                break;
             }
             dataStart = position; // no hole information: copy all of it
         }
@@ -101,9 +141,11 @@ int CopyFileContent(int source, int target, off_t size) {
         if (dataEnd < 0 || dataEnd > size) {
             dataEnd = size;
         }
-        if (const int error = CopyRange(source, target, dataStart, dataEnd, kernelCopyWorks)) {
+        if (const int error =
+                CopyRange(source, target, dataStart, dataEnd, kernelCopyWorks, abandon)) {
             return error;
         }
+        StretchCopied(source);
         position = dataEnd;
     }
     // A trailing hole has no data to copy; the size makes it part of the file.
@@ -111,6 +153,21 @@ int CopyFileContent(int source, int target, off_t size) {
         return errno;
     }
     return 0;
+}
+
+} // namespace
+
+int CopyFileContent(int source, int target, off_t size, const std::atomic<bool>* abandon) {
+    if (size == 0) {
+        const int error = CopyRangeByReadWrite(source, target, 0, 0, true, abandon);
+        StretchCopied(source);
+        return error;
+    }
+    if (ioctl(target, FICLONE, source) == 0) {
+        StretchCopied(source);
+        return 0;
+    }
+    return CopyDataStretches(source, target, size, abandon);
 }
 
 } // namespace tallowick

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <span>
 #include <string>
 
 namespace tallowick {
@@ -18,12 +19,20 @@ struct CopyOutcome {
     CopyStatus status = CopyStatus::Failed;
     int error = 0;      ///< errno of the step that failed; 0 when one of our own checks refused
     std::string reason; ///< for a person to read; empty unless the copy failed
+    bool replacedExisting = false; ///< copied over a file that was there (in a dry run: would)
+    /// The destination folder cannot take any file (full, read-only, gone): no later copy into
+    /// it can succeed either.
+    bool destinationFailed = false;
 };
 
-/// How a copy treats existing targets, and whether it writes at all.
+/// How a copy treats existing targets, whether it writes at all, and what it must never replace.
 struct CopyOptions {
     bool keepExisting = false; ///< leave a target that already exists as it is
     bool dryRun = false;       ///< make every check, write nothing
+    /// Full paths of the files to rename and of the ROM files: the job only reads them, so a
+    /// target that is one of them (the same entry, a link counting as itself) is refused.
+    std::span<const std::string> sourceFiles = {};
+    std::span<const std::string> romFiles = {};
 };
 
 } // namespace tallowick

@@ -12,17 +12,23 @@ namespace tallowick {
 namespace {
 
 std::string_view WithoutTrailingSeparators(std::string_view folder) {
-    while (!folder.empty() && folder.back() == '/') {
+    while (folder.size() > 1 && folder.back() == '/') {
         folder.remove_suffix(1);
     }
     return folder;
 }
 
+bool IsSet(const std::atomic<bool>* flag) {
+    return flag != nullptr && flag->load();
+}
+
 // One run of the loop: the folders, the options and what has been done so far.
 class CopyRun {
 public:
-    CopyRun(std::string_view sourceFolder, std::string_view destFolder, const CopyOptions& options)
-        : m_sourceFolder(sourceFolder), m_destFolder(destFolder), m_options(options) {
+    CopyRun(std::string_view sourceFolder, std::string_view destFolder, const CopyOptions& options,
+            const CopyControl& control)
+        : m_sourceFolder(sourceFolder), m_destFolder(destFolder), m_options(options),
+          m_copier(m_sourceFolder, m_destFolder, options, control.abandonRequested) {
         if (sourceFolder.empty()) {
             m_folderProblem = "no source folder was given";
         } else if (destFolder.empty()) {
@@ -30,30 +36,35 @@ public:
         }
     }
 
-    /// Copies the row's file, records what happened and tells `onProgress`.
-    void Handle(std::size_t index, const ResultRow& row, const CopyControl& control) {
+    /// Copies the row's file, records what happened and tells `onProgress`. False when the
+    /// destination folder cannot take any more files.
+    bool Handle(std::size_t index, const ResultRow& row, const CopyControl& control) {
         std::string sourcePath;
         std::string targetPath;
         CopyOutcome outcome{CopyStatus::SkippedNoMatch, 0, {}};
         if (!row.closestMatch.empty()) {
             sourcePath = JoinPath(m_sourceFolder, row.closestMatch);
             targetPath = JoinPath(m_destFolder, row.newName);
-            outcome = Copy(row, sourcePath);
+            outcome = Copy(row);
             if (outcome.status == CopyStatus::Copied) {
-                NoteWritten(index, row.newName, targetPath);
+                NoteWritten(index, row.newName, targetPath, outcome.replacedExisting);
             }
         }
         Count(index, outcome, sourcePath, targetPath);
+        if (outcome.destinationFailed) {
+            m_summary.destinationProblem = outcome.reason;
+        }
         if (control.onProgress) {
             control.onProgress({index, m_summary.rowsDone, outcome.status, sourcePath, targetPath,
                                 outcome.reason});
         }
+        return !outcome.destinationFailed;
     }
 
     CopySummary& Summary() { return m_summary; }
 
 private:
-    CopyOutcome Copy(const ResultRow& row, const std::string& sourcePath) const {
+    CopyOutcome Copy(const ResultRow& row) {
         if (m_folderProblem) {
             return {CopyStatus::Failed, 0, *m_folderProblem};
         }
@@ -67,14 +78,17 @@ private:
         if (m_options.keepExisting && m_writtenBy.contains(row.newName)) {
             return {CopyStatus::SkippedExisting, 0, {}};
         }
-        return CopyFileInto(sourcePath, m_destFolder, row.newName, m_options);
+        return m_copier.Copy(row.closestMatch, row.newName);
     }
 
-    void NoteWritten(std::size_t index, const std::string& newName, const std::string& targetPath) {
+    void NoteWritten(std::size_t index, const std::string& newName, const std::string& targetPath,
+                     bool replacedExisting) {
         const auto [earlier, isFirst] = m_writtenBy.try_emplace(newName, index);
         if (!isFirst) {
             m_summary.replaced.push_back({targetPath, earlier->second, index});
             earlier->second = index;
+        } else if (replacedExisting) {
+            ++m_summary.replacedExisting;
         }
     }
 
@@ -100,6 +114,7 @@ private:
     std::string m_sourceFolder;
     std::string m_destFolder;
     CopyOptions m_options;
+    FileCopier m_copier;
     std::optional<std::string> m_folderProblem;               ///< fails every row that has a match
     std::unordered_map<std::string, std::size_t> m_writtenBy; ///< New Name → last row to write it
     CopySummary m_summary;
@@ -109,7 +124,9 @@ private:
 
 std::string JoinPath(std::string_view folder, std::string_view name) {
     std::string path(WithoutTrailingSeparators(folder));
-    path += '/';
+    if (path != "/") {
+        path += '/';
+    }
     path += name;
     return path;
 }
@@ -117,20 +134,24 @@ std::string JoinPath(std::string_view folder, std::string_view name) {
 CopySummary CopyRows(std::span<const ResultRow> rows, std::string_view sourceFolder,
                      std::string_view destFolder, const CopyOptions& options,
                      const CopyControl& control) {
-    CopyRun run(sourceFolder, destFolder, options);
+    CopyRun run(sourceFolder, destFolder, options, control);
+    CopySummary& summary = run.Summary();
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (control.cancelRequested != nullptr && control.cancelRequested->load()) {
-            run.Summary().cancelled = true;
+        if (IsSet(control.cancelRequested) || IsSet(control.abandonRequested)) {
+            summary.cancelled = true;
             break;
         }
-        run.Handle(i, rows[i], control);
+        if (!run.Handle(i, rows[i], control)) {
+            break;
+        }
     }
-    if (run.Summary().copied > 0 && !options.dryRun) {
+    summary.rowsNotTried = rows.size() - summary.rowsDone;
+    if (summary.copied > 0 && !options.dryRun) {
         // Each copy's content is on disk already; this makes their names last as well. The
         // copies are in place whatever it gives.
         SyncFolder(std::string(destFolder));
     }
-    return std::move(run.Summary());
+    return std::move(summary);
 }
 
 } // namespace tallowick

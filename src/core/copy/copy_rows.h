@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -30,6 +31,9 @@ struct CopyControl {
     std::function<void(const RowCopyReport&)> onProgress;
     /// When set to true, the loop stops between two rows.
     const std::atomic<bool>* cancelRequested = nullptr;
+    /// When set to true, the copy in hand is given up at once (what it wrote is removed) and the
+    /// loop stops.
+    const std::atomic<bool>* abandonRequested = nullptr;
 };
 
 /// A copy that failed.
@@ -49,20 +53,28 @@ struct ReplacedCopy {
 
 /// What the copy loop did, counted over the rows it handled.
 struct CopySummary {
-    std::size_t rowsDone = 0;        ///< all rows unless cancelled
-    std::size_t copied = 0;          ///< in a dry run: the copies it would make
-    std::size_t skippedNoMatch = 0;  ///< rows with an empty Closest Match
-    std::size_t skippedExisting = 0; ///< targets kept because they existed (keepExisting)
+    std::size_t rowsDone = 0;         ///< all rows unless cancelled
+    std::size_t copied = 0;           ///< in a dry run: the copies it would make
+    std::size_t skippedNoMatch = 0;   ///< rows with an empty Closest Match
+    std::size_t skippedExisting = 0;  ///< targets kept because they existed (keepExisting)
+    std::size_t replacedExisting = 0; ///< copies over files that were there before the run
     std::vector<CopyFailure> failures;
     std::vector<ReplacedCopy> replaced;
     bool cancelled = false;
+    /// Why the loop stopped before the last row although nobody asked it to: the destination
+    /// folder cannot take files (full, read-only, removed). Its row is among the failures.
+    std::optional<std::string> destinationProblem;
+    std::size_t rowsNotTried = 0; ///< rows left when the loop stopped early, for any reason
 };
 
 /// Copies, row by row in the given order, source folder + Closest Match into the destination
-/// folder under New Name (see CopyFileInto). Rows with an empty Closest Match are skipped; a
-/// failed copy is recorded and the loop goes on. Either folder may end in '/' or not; an empty
-/// folder fails every row that has a match. After the last copy the destination folder's
-/// entries are flushed to disk once. Runs on any thread; `control` is called on that thread.
+/// folder under New Name (see FileCopier::Copy); the files named in `options` are never
+/// replaced. Rows with an empty Closest Match are skipped; a failed copy is recorded and the
+/// loop goes on, unless the destination folder cannot take files at all: then the loop stops
+/// there (see CopySummary::destinationProblem). Either folder may end in '/' or not; an empty
+/// source folder fails every row that has a match. After the last copy the destination
+/// folder's entries are flushed to disk once. Runs on any thread; `control` is called on that
+/// thread.
 CopySummary CopyRows(std::span<const ResultRow> rows, std::string_view sourceFolder,
                      std::string_view destFolder, const CopyOptions& options = {},
                      const CopyControl& control = {});

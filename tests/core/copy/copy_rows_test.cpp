@@ -2,9 +2,12 @@
 #include "copy/copy_rows.h"
 #include "copy_folders.h"
 #include "folder_contents.h"
+#include "listing/file_listing.h"
 #include "temp_dir.h"
+#include "tmpfs.h"
 
 #include <filesystem>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +17,7 @@ namespace {
 using testing_support::NamesIn;
 using testing_support::ReadFile;
 using testing_support::TempDir;
+using testing_support::Tmpfs;
 
 namespace fs = std::filesystem;
 
@@ -140,22 +144,178 @@ TEST_F(CopyRowsTest, RowsThatLeadOutOfTheirFoldersAreRefused) {
     EXPECT_EQ(NamesIn(m_root.Path()), (std::vector<std::string>{"dest", "secret.png", "src"}));
 }
 
-TEST_F(CopyRowsTest, MissingFoldersFailEveryMatchedRow) {
+TEST_F(CopyRowsTest, MissingSourceFolderFailsEveryMatchedRow) {
     const std::vector<ResultRow> rows = {Row("A.zip", "a.png", "A.png"), Row("N.zip", "", ""),
                                          Row("B.zip", "b.png", "B.png")};
-    struct Case {
-        std::string sourceFolder;
-        std::string destFolder;
-    };
-    for (const Case& c :
-         {Case{m_root / "src", m_root / "missing"}, Case{"", Dest()}, Case{m_root / "src", ""}}) {
-        SCOPED_TRACE(c.sourceFolder + " → " + c.destFolder);
-        const CopySummary summary = CopyRows(rows, c.sourceFolder, c.destFolder);
+    for (const std::string& sourceFolder : {m_root / "missing", std::string()}) {
+        SCOPED_TRACE(sourceFolder);
+        const CopySummary summary = CopyRows(rows, sourceFolder, Dest());
         EXPECT_EQ(summary.rowsDone, 3U);
         EXPECT_EQ(summary.failures.size(), 2U);
         EXPECT_EQ(summary.skippedNoMatch, 1U);
+        EXPECT_FALSE(summary.destinationProblem);
     }
     EXPECT_TRUE(NamesIn(Dest()).empty());
+}
+
+// Name → content (a link: "→ " and where it points) of every entry directly inside `folder`.
+std::map<std::string, std::string> EntriesOf(const std::string& folder) {
+    std::map<std::string, std::string> entries;
+    for (const std::string& name : NamesIn(folder)) {
+        const fs::path path = folder + '/' + name;
+        entries[name] =
+            fs::is_symlink(path) ? "→ " + fs::read_symlink(path).string() : ReadFile(path.string());
+    }
+    return entries;
+}
+
+// A source folder and a ROM folder whose names make the lookup pick targets that are files of
+// the two folders themselves, once the destination is one of them.
+class InputFilesTest : public testing::Test {
+protected:
+    void SetUp() override {
+        m_root.AddFolder("shots");
+        m_root.AddFolder("roms");
+        m_root.AddFile("shots/Game (USA).png", "A\n");
+        m_root.AddFile("shots/Game (USA) .png", "B\n");
+        m_root.AddFile("shots/Zelda (USA).png", "Z\n");
+        m_root.AddLink("shots/Link (USA).png", "Zelda (USA).png");
+        m_root.AddFile("shots/Space Game (Europe).bin", "space shot");
+        m_root.AddFile("shots/Unique Title.png", "U\n");
+        m_root.AddFile("roms/Game (USA) .zip", "rom 1");
+        m_root.AddFile("roms/Link (USA).zip", "rom 2");
+        m_root.AddFile("roms/Space Game (USA).bin", "rom 3");
+        m_root.AddFile("roms/Unique Title (USA).zip", "rom 4");
+    }
+
+    // Lists both folders, looks the names up and copies every row into `dest`, as the program
+    // does.
+    CopySummary LookUpAndCopyInto(const std::string& dest, bool ignoreBrackets) const {
+        CFileListing sources;
+        CFileListing roms;
+        RelistFolder(sources, m_root / "shots/");
+        RelistFolder(roms, m_root / "roms/");
+        const std::vector<std::string> sourcePaths = PathsOf(sources);
+        const std::vector<std::string> romPaths = PathsOf(roms);
+        const std::vector<ResultRow> rows = LookUpNames(romPaths, sourcePaths, ignoreBrackets);
+        const CopyOptions options{.sourceFiles = sourcePaths, .romFiles = romPaths};
+        return CopyRows(rows, m_root / "shots", dest, options);
+    }
+
+    TempDir m_root;
+};
+
+// Without the check, the exact match of "Game (USA) .zip" (its base name trimmed) is "Game
+// (USA).png" and its new name "Game (USA) .png" another source file; the new name of "Link
+// (USA).zip" is a link among the sources; "Space Game (USA).bin" gets a source with its own
+// extension and name.
+TEST_F(InputFilesTest, CopyIntoTheSourceOrRomFolderNeverReplacesOneOfTheirFiles) {
+    struct Case {
+        const char* folder;
+        const char* refusal;
+        std::vector<std::string> newFiles;
+    };
+    const Case cases[] = {
+        {"shots", "one of the files to rename", {"Space Game (USA).bin", "Unique Title (USA).png"}},
+        {"roms",
+         "one of the ROM files",
+         {"Game (USA) .png", "Link (USA).png", "Unique Title (USA).png"}},
+    };
+    for (const Case& c : cases) {
+        for (const bool ignoreBrackets : {false, true}) {
+            SCOPED_TRACE(std::string(c.folder) + (ignoreBrackets ? ", ignoring brackets" : ""));
+            const auto shotsBefore = EntriesOf(m_root / "shots");
+            const auto romsBefore = EntriesOf(m_root / "roms");
+
+            const CopySummary summary = LookUpAndCopyInto(m_root / c.folder, ignoreBrackets);
+
+            auto shotsAfter = EntriesOf(m_root / "shots");
+            auto romsAfter = EntriesOf(m_root / "roms");
+            auto& written = std::string_view(c.folder) == "shots" ? shotsAfter : romsAfter;
+            for (const std::string& name : c.newFiles) {
+                EXPECT_EQ(written.erase(name), 1U) << name << " is no input and is copied";
+            }
+            EXPECT_EQ(shotsAfter, shotsBefore);
+            EXPECT_EQ(romsAfter, romsBefore);
+            ASSERT_FALSE(summary.failures.empty());
+            bool roleNamed = false;
+            for (const CopyFailure& failure : summary.failures) {
+                roleNamed |= failure.reason.find(c.refusal) != std::string::npos;
+                EXPECT_TRUE(failure.reason.ends_with("it is only read") ||
+                            failure.reason.ends_with("the source file itself"))
+                    << failure.reason;
+            }
+            EXPECT_TRUE(roleNamed);
+            for (const std::string& name : c.newFiles) {
+                fs::remove(m_root / (std::string(c.folder) + "/" + name));
+            }
+        }
+    }
+}
+
+TEST(DestinationProblemTest, FolderThatCannotTakeFilesStopsTheLoopOnce) {
+    struct Case {
+        const char* label;
+        const char* reasonPart;
+        std::size_t rowsDone;
+    };
+    const Case cases[] = {
+        {"read-only", "Read-only file system", 1},
+        {"full", "No space left on device", 2},
+        {"removed", "the destination folder was removed", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const TempDir root;
+        root.AddFolder("src");
+        std::vector<ResultRow> rows;
+        for (const char* name : {"a", "b", "c", "d"}) {
+            root.AddFile("src/" + std::string(name) + ".png", std::string(48 << 10, *name));
+            rows.push_back(Row(std::string(name) + ".zip", std::string(name) + ".png",
+                               std::string(name) + " (USA).png"));
+        }
+        const bool onSmallDisk = std::string_view(c.label) != "removed";
+        const Tmpfs disk(onSmallDisk ? root / "dest" : root / "unused", "64k");
+        if (!onSmallDisk) {
+            root.AddFolder("dest");
+        } else if (!disk.IsMounted()) {
+            GTEST_SKIP() << "cannot mount a tmpfs here (needs root and mount rights)";
+        }
+        if (std::string_view(c.label) == "read-only") {
+            ASSERT_TRUE(disk.MakeReadOnly());
+        }
+        CopyControl control;
+        if (!onSmallDisk) {
+            control.onProgress = [&](const RowCopyReport& report) {
+                if (report.row == 0) {
+                    fs::remove_all(root / "dest");
+                }
+            };
+        }
+
+        const CopySummary summary = CopyRows(rows, root / "src", root / "dest", {}, control);
+
+        EXPECT_EQ(summary.rowsDone, c.rowsDone);
+        EXPECT_EQ(summary.rowsNotTried, rows.size() - c.rowsDone);
+        ASSERT_EQ(summary.failures.size(), 1U);
+        ASSERT_TRUE(summary.destinationProblem);
+        EXPECT_NE(summary.destinationProblem->find(c.reasonPart), std::string::npos)
+            << *summary.destinationProblem;
+        EXPECT_FALSE(summary.cancelled);
+    }
+}
+
+TEST_F(CopyRowsTest, CountsTheFilesThatWereThereBeforeAndAreReplaced) {
+    AddTarget("A.png", "old");
+    const std::vector<ResultRow> rows = {Row("A.zip", "a.png", "A.png"),
+                                         Row("B.zip", "b.png", "B.png"),
+                                         Row("B.7z", "c.png", "B.png")};
+
+    for (const bool dryRun : {true, false}) {
+        const CopySummary summary = CopyRows(rows, m_root / "src", Dest(), {.dryRun = dryRun});
+        EXPECT_EQ(summary.replacedExisting, 1U);
+    }
+    EXPECT_EQ(ReadFile(Target("A.png")), "content of a.png");
 }
 
 TEST(JoinPathTest, PutsExactlyOneSeparatorBetweenFolderAndName) {

@@ -5,12 +5,12 @@
 #include "copy/file_descriptor.h"
 #include "folder_contents.h"
 #include "temp_dir.h"
+#include "tmpfs.h"
 
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -25,33 +25,11 @@ namespace {
 using testing_support::NamesIn;
 using testing_support::ReadFile;
 using testing_support::TempDir;
+using testing_support::Tmpfs;
 
 namespace fs = std::filesystem;
 
 constexpr std::size_t kSourceSize = 1 << 20;
-
-// A small tmpfs mounted on a new folder for as long as the object lives.
-class Tmpfs {
-public:
-    Tmpfs(const std::string& folder, const char* size) : m_folder(folder) {
-        fs::create_directory(folder);
-        const std::string options = std::string("size=") + size;
-        m_mounted = mount("tallowick-test", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV,
-                          options.c_str()) == 0;
-    }
-    ~Tmpfs() {
-        if (m_mounted) {
-            umount2(m_folder.c_str(), MNT_DETACH);
-        }
-    }
-    Tmpfs(const Tmpfs&) = delete;
-    Tmpfs& operator=(const Tmpfs&) = delete;
-    bool IsMounted() const { return m_mounted; }
-
-private:
-    std::string m_folder;
-    bool m_mounted = false;
-};
 
 TEST(FullDiskTest, LeavesTheOldTargetAndNoTemporaryFile) {
     const TempDir root;
