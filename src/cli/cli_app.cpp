@@ -3,8 +3,12 @@
 
 #include "cli/cli_options.h"
 #include "cli/copy_mode.h"
+#include "cli/text_encoders.h"
 #include "listing/file_listing.h"
 #include "matching/lookup_pass.h"
+
+#include <exception>
+#include <new>
 
 namespace tallowick::cli {
 
@@ -12,17 +16,31 @@ namespace {
 
 bool CheckFolder(const std::string& folder, std::string_view role, std::ostream& err) {
     if (const auto error = FolderAccessError(folder)) {
-        err << kProgram << ": cannot read the " << role << " folder '" << folder << "': " << *error
-            << '\n';
+        err << kProgram << ": cannot read the " << role << " folder '" << TerminalText(folder)
+            << "': " << *error << '\n';
         return false;
     }
     return true;
 }
 
-std::vector<std::string> ListFiles(const std::string& folder) {
+// The files directly inside one folder, and what could not be read of it.
+struct FolderFiles {
+    std::vector<std::string> paths;
+    std::vector<ListingProblem> problems;
+};
+
+FolderFiles ListFiles(const std::string& folder) {
     CFileListing listing;
     RelistFolder(listing, folder + '/');
-    return PathsOf(listing);
+    return {PathsOf(listing), std::move(listing.m_problems)};
+}
+
+// Says on `err` what could not be read; true when a whole folder could not be listed.
+bool ReportProblems(const FolderFiles& files, std::ostream& err) {
+    for (const ListingProblem& problem : files.problems) {
+        err << kProgram << ": '" << TerminalText(problem.path) << "': " << problem.Reason() << '\n';
+    }
+    return AnyFolderNotListed(files.problems);
 }
 
 // A full disk or a closed pipe must not pass for complete output.
@@ -35,13 +53,39 @@ int FinishOutput(std::ostream& out, std::ostream& err) {
     return kExitSuccess;
 }
 
+int Run(const CliOptions& options, std::ostream& out, std::ostream& err,
+        const Terminals& terminals) {
+    if (!CheckFolder(options.sourceFolder, "source", err) ||
+        !CheckFolder(options.romFolder, "ROM", err)) {
+        return kExitUsage;
+    }
+    const FolderFiles sources = ListFiles(options.sourceFolder);
+    const FolderFiles roms = ListFiles(options.romFolder);
+    const bool sourcesUnlisted = ReportProblems(sources, err);
+    if (ReportProblems(roms, err) || sourcesUnlisted) {
+        return kExitUsage;
+    }
+    // The rows stand, but without what could not be read: not a complete success.
+    const int listed =
+        sources.problems.empty() && roms.problems.empty() ? kExitSuccess : kExitFailure;
+    const auto rows = LookUpNames(roms.paths, sources.paths, options.ignoreBrackets);
+    int status = kExitSuccess;
+    if (options.copyFolder) {
+        status = RunCopyMode(options, {rows, sources.paths, roms.paths}, out, err, terminals.err);
+    } else {
+        WriteRows(out, rows, options.format, terminals.out);
+    }
+    const int output = FinishOutput(out, err);
+    return status != kExitSuccess ? status : output != kExitSuccess ? output : listed;
+}
+
 } // namespace
 
 int RunCli(std::span<const std::string> arguments, std::ostream& out, std::ostream& err,
-           bool errIsTerminal) {
+           const Terminals& terminals) {
     const auto parsed = ParseCommandLine(arguments);
     if (const auto* usage = std::get_if<UsageError>(&parsed)) {
-        err << kProgram << ": " << usage->message << "\nTry '" << kProgram
+        err << kProgram << ": " << TerminalText(usage->message) << "\nTry '" << kProgram
             << " --help' for more information.\n";
         return kExitUsage;
     }
@@ -50,20 +94,15 @@ int RunCli(std::span<const std::string> arguments, std::ostream& out, std::ostre
         out << HelpText();
         return FinishOutput(out, err);
     }
-    if (!CheckFolder(options.sourceFolder, "source", err) ||
-        !CheckFolder(options.romFolder, "ROM", err)) {
-        return kExitUsage;
+    // Whatever goes wrong deep inside ends here, as a message and a status, not as an abort.
+    try {
+        return Run(options, out, err, terminals);
+    } catch (const std::bad_alloc&) {
+        err << kProgram << ": stopped: not enough memory\n";
+    } catch (const std::exception& error) {
+        err << kProgram << ": stopped: " << TerminalText(error.what()) << '\n';
     }
-    const auto sourcePaths = ListFiles(options.sourceFolder);
-    const auto romPaths = ListFiles(options.romFolder);
-    const auto rows = LookUpNames(romPaths, sourcePaths, options.ignoreBrackets);
-    if (options.copyFolder) {
-        const int status = RunCopyMode(options, rows, out, err, errIsTerminal);
-        const int output = FinishOutput(out, err);
-        return status != kExitSuccess ? status : output;
-    }
-    WriteRows(out, rows, options.format);
-    return FinishOutput(out, err);
+    return kExitFailure;
 }
 
 } // namespace tallowick::cli

@@ -11,12 +11,20 @@ namespace tallowick::cli {
 inline constexpr std::string_view kProgram = "tallowick-cli";
 
 inline constexpr int kExitSuccess = 0;
-inline constexpr int kExitFailure = 1; ///< the output could not be written, or copies failed
+/// Something could not be done: the output could not be written, copies failed, files of the
+/// folders could not be read, or the run stopped on an error.
+inline constexpr int kExitFailure = 1;
+/// The command line cannot be used, or a folder cannot be read at all.
 inline constexpr int kExitUsage = 2;
 
+/// Which of the two output streams a person reads at a terminal.
+struct Terminals {
+    bool out = false; ///< names in every row format are shown terminal-safe
+    bool err = false; ///< a copy shows its progress there
+};
+
 /// Runs tallowick-cli with the arguments after the program name; gives the exit status.
-/// `errIsTerminal` lets a copy show its progress on `err`.
 int RunCli(std::span<const std::string> arguments, std::ostream& out, std::ostream& err,
-           bool errIsTerminal = false);
+           const Terminals& terminals = {});
 
 } // namespace tallowick::cli

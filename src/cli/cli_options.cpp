@@ -111,14 +111,17 @@ with that file's extension. Without --copy nothing is written; the proposals
 are printed, one row per ROM file, in the order of ROM_DIR sorted by name.
 
 With --copy, every matched file of SOURCE_DIR is copied into DEST_DIR under its
-new name, in that order; files of SOURCE_DIR are only read. Each copy replaces
-an existing file of that name whole, or leaves it as it was when the copy
-fails. A copy is refused when it would land on its own source file or when the
-new name is not a plain file name. Failed copies are reported on stderr as
-they happen and the others go on; two ROM files that give the same new name
-are reported too (the later copy replaces the earlier). At the end a summary
-goes to stdout: copied, skipped (no match), skipped (existing), failed.
-Progress is shown on stderr when it is a terminal.
+new name, in that order; files of SOURCE_DIR and ROM_DIR are only read. Each
+copy replaces an existing file of that name whole, or leaves it as it was when
+the copy fails; a copy cut short (by a crash or a kill) leaves nothing behind.
+A copy is refused when its target is one of the files of SOURCE_DIR or ROM_DIR
+(so DEST_DIR may be either folder), when the new name is not a plain file name,
+and a copy fails when its source changes while it is copied. Failed copies are
+reported on stderr as they happen and the others go on, unless DEST_DIR takes
+no more files (full, read-only, removed): then the copy stops there. Two ROM
+files that give the same new name are reported too (the later copy replaces
+the earlier). At the end a summary goes to stdout: copied, replaced (existing),
+skipped, failed, not tried. Progress is shown on stderr when it is a terminal.
 
 Columns: ROM Name, Closest Match, New Name, Score. The score is the similarity
 of the two base names (0 to 2; 2 for an identical base name); a match needs at
@@ -131,7 +134,8 @@ Options:
   --format FORMAT    table (default): aligned columns for reading
                      tsv:  one line per row, tab-separated, no header; names
                            byte for byte, with tab, line feed, carriage return
-                           and backslash written \t \n \r \\
+                           and backslash written \t \n \r \\ (the byte-exact
+                           format: every name reads back as it is)
                      csv:  RFC 4180 with a header line
                      json: an array of objects (romName, closestMatch, newName,
                            score); bytes that are not UTF-8 become U+FFFD
@@ -142,12 +146,19 @@ Options:
                      (by default they are replaced)
   -h, --help         show this text
 
-Ctrl-C during --copy stops after the file in hand, so that no part of a copy
-is left behind, and prints the summary so far.
+Names are shown at a terminal with control characters written as \xNN (and
+\t \n \r \\), so that no file name can send the terminal escape sequences;
+redirected to a file, tsv and csv keep every byte. Files that cannot be read
+(a folder that may be listed but not searched) are reported on stderr.
 
-Exit status: 0 on success, 1 when the output cannot be written or some copies
-failed (or, with --dry-run, would fail), 2 for a usage error or a folder that
-cannot be read or written, 130 when --copy was interrupted.
+Ctrl-C (or SIGTERM, SIGHUP, SIGQUIT) during --copy stops after the file in
+hand and prints the summary so far; a second one gives up that file at once.
+
+Exit status: 0 on success; 1 when the output cannot be written, some copies
+failed (or, with --dry-run, would fail), some files of the folders could not
+be read, or an error stopped the run; 2 for a usage error or a folder that
+cannot be read or written; 128 + the signal's number when --copy was stopped
+by a signal (130 for Ctrl-C).
 )";
 }
 

@@ -2,10 +2,11 @@
 #include "cli/copy_mode.h"
 
 #include "cli/cli_app.h"
-#include "cli/row_format.h"
+#include "cli/text_encoders.h"
 #include "copy/copy_rows.h"
 #include "copy/file_copy.h"
 
+#include <array>
 #include <atomic>
 #include <iomanip>
 #include <signal.h>
@@ -14,42 +15,57 @@ namespace tallowick::cli {
 
 namespace {
 
-constexpr int kExitInterrupted = 128 + SIGINT;
+// The signals that ask a copy to stop: Ctrl-C, kill's default, a closed terminal, Ctrl-\.
+constexpr std::array kStopSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
-// Set by Ctrl-C (or SIGTERM) while files are copied. The loop then stops after the file in
-// hand instead of dying in the middle of it, which would leave its temporary file behind.
-std::atomic<bool> g_interrupted = false;
-static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+// The first stop signal makes the loop stop after the file in hand, so that no part of a copy
+// is left behind; a second one gives up the file in hand at once (what it wrote is removed).
+std::atomic<int> g_stopSignal = 0;
+std::atomic<bool> g_stopRequested = false;
+std::atomic<bool> g_abandonRequested = false;
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+              "set from a signal handler");
 
-extern "C" void NoteInterrupt(int) {
-    g_interrupted = true;
+extern "C" void NoteStopSignal(int signal) {
+    int none = 0;
+    if (g_stopSignal.compare_exchange_strong(none, signal)) {
+        g_stopRequested = true;
+    } else {
+        g_abandonRequested = true;
+    }
 }
 
-// Catches SIGINT and SIGTERM for its lifetime. A second signal ends the program at once.
-class InterruptCatcher {
+// Catches the stop signals for its lifetime.
+class StopSignalCatcher {
 public:
-    InterruptCatcher() {
-        g_interrupted = false;
+    StopSignalCatcher() {
+        g_stopSignal = 0;
+        g_stopRequested = false;
+        g_abandonRequested = false;
         struct sigaction action {};
-        action.sa_handler = NoteInterrupt;
-        action.sa_flags = SA_RESETHAND;
+        action.sa_handler = NoteStopSignal;
         sigemptyset(&action.sa_mask);
-        sigaction(SIGINT, &action, &m_previousInt);
-        sigaction(SIGTERM, &action, &m_previousTerm);
+        for (std::size_t i = 0; i < kStopSignals.size(); ++i) {
+            sigaction(kStopSignals[i], &action, &m_previous[i]);
+        }
     }
-    ~InterruptCatcher() {
-        sigaction(SIGINT, &m_previousInt, nullptr);
-        sigaction(SIGTERM, &m_previousTerm, nullptr);
+    ~StopSignalCatcher() {
+        for (std::size_t i = 0; i < kStopSignals.size(); ++i) {
+            sigaction(kStopSignals[i], &m_previous[i], nullptr);
+        }
     }
-    InterruptCatcher(const InterruptCatcher&) = delete;
-    InterruptCatcher& operator=(const InterruptCatcher&) = delete;
+    StopSignalCatcher(const StopSignalCatcher&) = delete;
+    StopSignalCatcher& operator=(const StopSignalCatcher&) = delete;
+
+    /// The exit status that tells the caller which signal stopped the copy: 128 + its number.
+    static int ExitStatus() { return 128 + g_stopSignal.load(); }
 
 private:
-    struct sigaction m_previousInt {};
-    struct sigaction m_previousTerm {};
+    std::array<struct sigaction, kStopSignals.size()> m_previous{};
 };
 
 // A progress line on a terminal, redrawn in place and wiped before other text is written.
+// Wiped with blanks rather than an erase sequence: nothing this program prints holds an escape.
 class ProgressLine {
 public:
     ProgressLine(std::ostream& err, bool enabled, std::size_t total)
@@ -57,15 +73,17 @@ public:
 
     void Show(std::size_t done) {
         if (m_enabled) {
-            m_err << "\rcopying: " << done << '/' << m_total << std::flush;
-            m_shown = true;
+            const std::string line =
+                "copying: " + std::to_string(done) + '/' + std::to_string(m_total);
+            m_err << '\r' << line << std::flush;
+            m_shownWidth = line.size();
         }
     }
 
     void Clear() {
-        if (m_shown) {
-            m_err << "\r\x1b[K" << std::flush;
-            m_shown = false;
+        if (m_shownWidth > 0) {
+            m_err << '\r' << std::string(m_shownWidth, ' ') << '\r' << std::flush;
+            m_shownWidth = 0;
         }
     }
 
@@ -73,11 +91,11 @@ private:
     std::ostream& m_err;
     bool m_enabled;
     std::size_t m_total;
-    bool m_shown = false;
+    std::size_t m_shownWidth = 0; ///< columns of the line on screen; 0 when none is
 };
 
 std::string Quoted(std::string_view path) {
-    return "'" + EscapeTsv(path) + "'";
+    return "'" + TerminalText(path) + "'";
 }
 
 void ReportFailure(std::ostream& err, const RowCopyReport& report, bool dryRun) {
@@ -98,26 +116,44 @@ void ReportReplaced(std::ostream& err, const CopySummary& summary, std::span<con
     }
 }
 
+void ReportStop(std::ostream& err, const CopySummary& summary, const CliOptions& options,
+                std::size_t rowCount) {
+    if (summary.destinationProblem) {
+        err << kProgram << ": stopped: the destination folder " << Quoted(*options.copyFolder)
+            << " takes no more files (" << TerminalText(*summary.destinationProblem) << "); "
+            << summary.rowsNotTried << " of " << rowCount << " ROM files not tried\n";
+    } else if (summary.cancelled) {
+        err << kProgram << ": interrupted after " << summary.rowsDone << " of " << rowCount
+            << " ROM files\n";
+    }
+}
+
 void WriteSummary(std::ostream& out, const CopySummary& summary, const CliOptions& options) {
     const auto line = [&](std::string_view label, std::size_t count) {
-        out << std::left << std::setw(20) << label << std::right << std::setw(8) << count << '\n';
+        out << std::left << std::setw(21) << label << std::right << std::setw(8) << count << '\n';
     };
     line(options.dryRun ? "would copy:" : "copied:", summary.copied);
-    line("skipped (no match):", summary.skippedNoMatch);
     if (options.skipExisting) {
         line("skipped (existing):", summary.skippedExisting);
+    } else {
+        line(options.dryRun ? "would replace:" : "replaced (existing):", summary.replacedExisting);
     }
+    line("skipped (no match):", summary.skippedNoMatch);
     line(options.dryRun ? "would fail:" : "failed:", summary.failures.size());
+    if (summary.rowsNotTried > 0) {
+        line("not tried:", summary.rowsNotTried);
+    }
 }
 
 } // namespace
 
-int RunCopyMode(const CliOptions& options, std::span<const ResultRow> rows, std::ostream& out,
+int RunCopyMode(const CliOptions& options, const CopyInput& input, std::ostream& out,
                 std::ostream& err, bool showProgress) {
+    const std::span<const ResultRow> rows = input.rows;
     const std::string& destFolder = *options.copyFolder;
     if (const auto error = DestinationFolderError(destFolder)) {
-        err << kProgram << ": cannot copy into the destination folder '" << destFolder
-            << "': " << *error << '\n';
+        err << kProgram << ": cannot copy into the destination folder " << Quoted(destFolder)
+            << ": " << TerminalText(*error) << '\n';
         return kExitUsage;
     }
     ProgressLine progress(err, showProgress && !options.dryRun, rows.size());
@@ -127,25 +163,27 @@ int RunCopyMode(const CliOptions& options, std::span<const ResultRow> rows, std:
             progress.Clear();
             ReportFailure(err, report, options.dryRun);
         } else if (report.status == CopyStatus::Copied && options.dryRun) {
-            out << EscapeTsv(report.sourcePath) << " → " << EscapeTsv(report.targetPath) << '\n';
+            out << TerminalText(report.sourcePath) << " → " << TerminalText(report.targetPath)
+                << '\n';
         }
         progress.Show(report.rowsDone);
     };
-    control.cancelRequested = &g_interrupted;
-    const CopyOptions copyOptions{.keepExisting = options.skipExisting, .dryRun = options.dryRun};
-    const InterruptCatcher interrupts;
+    control.cancelRequested = &g_stopRequested;
+    control.abandonRequested = &g_abandonRequested;
+    const CopyOptions copyOptions{.keepExisting = options.skipExisting,
+                                  .dryRun = options.dryRun,
+                                  .sourceFiles = input.sourceFiles,
+                                  .romFiles = input.romFiles};
+    const StopSignalCatcher stopSignals;
     const CopySummary summary =
         CopyRows(rows, options.sourceFolder, destFolder, copyOptions, control);
     progress.Clear();
     ReportReplaced(err, summary, rows, options.dryRun);
-    if (summary.cancelled) {
-        err << kProgram << ": interrupted after " << summary.rowsDone << " of " << rows.size()
-            << " ROM files\n";
-    }
+    ReportStop(err, summary, options, rows.size());
     WriteSummary(out, summary, options);
     out.flush();
     if (summary.cancelled) {
-        return kExitInterrupted;
+        return StopSignalCatcher::ExitStatus();
     }
     return summary.failures.empty() ? kExitSuccess : kExitFailure;
 }

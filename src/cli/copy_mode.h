@@ -6,13 +6,23 @@
 
 #include <ostream>
 #include <span>
+#include <string>
 
 namespace tallowick::cli {
 
-/// Copies the matched files of `rows` into options.copyFolder (or, with --dry-run, prints what
-/// it would copy), reports failures and warnings on `err` and the summary on `out`. Shows
-/// progress on `err` when `showProgress` is set. Gives the exit status.
-int RunCopyMode(const CliOptions& options, std::span<const ResultRow> rows, std::ostream& out,
+/// The rows to copy and the files they were made from, which a copy never replaces.
+struct CopyInput {
+    std::span<const ResultRow> rows;
+    std::span<const std::string> sourceFiles; ///< full paths of the listed files to rename
+    std::span<const std::string> romFiles;    ///< full paths of the listed ROM files
+};
+
+/// Copies the matched files of the rows into options.copyFolder (or, with --dry-run, prints
+/// what it would copy), reports failures and warnings on `err` and the summary on `out`. Shows
+/// progress on `err` when `showProgress` is set. SIGINT, SIGTERM, SIGHUP and SIGQUIT stop the
+/// copy after the file in hand, a second one at once. Gives the exit status: 128 + the signal's
+/// number when one stopped the copy.
+int RunCopyMode(const CliOptions& options, const CopyInput& input, std::ostream& out,
                 std::ostream& err, bool showProgress);
 
 } // namespace tallowick::cli

@@ -9,5 +9,7 @@
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    return tallowick::cli::RunCli(arguments, std::cout, std::cerr, isatty(STDERR_FILENO) == 1);
+    const tallowick::cli::Terminals terminals{.out = isatty(STDOUT_FILENO) == 1,
+                                              .err = isatty(STDERR_FILENO) == 1};
+    return tallowick::cli::RunCli(arguments, std::cout, std::cerr, terminals);
 }

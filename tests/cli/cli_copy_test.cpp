@@ -224,12 +224,12 @@ TEST_F(SameNewNameTest, ShowsProgressOnlyOnATerminal) {
     for (const bool terminal : {false, true}) {
         std::ostringstream out;
         std::ostringstream err;
-        EXPECT_EQ(RunCli(arguments, out, err, terminal), kExitSuccess);
+        EXPECT_EQ(RunCli(arguments, out, err, {.err = terminal}), kExitSuccess);
         EXPECT_EQ(out.str().find("copying"), std::string::npos);
         const bool shown = err.str().find("\rcopying: 2/2") != std::string::npos;
         EXPECT_EQ(shown, terminal) << err.str();
         if (shown) {
-            EXPECT_GT(err.str().rfind("\r\x1b[K"), err.str().rfind("copying"))
+            EXPECT_GT(err.str().rfind("\r          "), err.str().rfind("copying"))
                 << "the progress line is wiped before the warnings";
         }
     }

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "cli/row_format.h"
 #include "temp_dir.h"
-#include "tsv_reader.h"
 
 #include <cmath>
 #include <cstdio>
@@ -54,39 +53,6 @@ TEST(ScoreTextTest, ShortestTextThatReadsBackAsTheStoredScore) {
     EXPECT_EQ(ScoreText({"r.zip", "", "", 0.0F}), "");
 }
 
-TEST(EscapeTsvTest, EscapesTheFourSpecialBytesOnly) {
-    struct Case {
-        std::string name;
-        std::string expected;
-    };
-    const Case cases[] = {
-        {"plain (USA) [!].png", "plain (USA) [!].png"},
-        {"a\tb", "a\\tb"},
-        {"a\nb", "a\\nb"},
-        {"a\rb", "a\\rb"},
-        {"a\\b", "a\\\\b"},
-        {"\\t", "\\\\t"}, // a backslash followed by t stays apart from an escaped tab
-        {"\v\f\x01\x7F", "\v\f\x01\x7F"},
-        {"\xFF\xFE.png", "\xFF\xFE.png"},
-        {"", ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.expected);
-        EXPECT_EQ(EscapeTsv(c.name), c.expected);
-        EXPECT_EQ(UnescapeTsv(EscapeTsv(c.name)), c.name);
-    }
-}
-
-TEST(EscapeTsvTest, EveryByteRoundTrips) {
-    std::string allBytes;
-    for (int byte = 1; byte < 256; ++byte) {
-        allBytes += static_cast<char>(byte);
-    }
-    const std::string escaped = EscapeTsv(allBytes);
-    EXPECT_EQ(escaped.find_first_of("\t\n\r"), std::string::npos);
-    EXPECT_EQ(UnescapeTsv(escaped), allBytes);
-}
-
 TEST(WriteRowsTest, TsvIsOneLinePerRowByteForByte) {
     const std::vector<ResultRow> rows = {
         {"Game (USA).zip", "Game.png", "Game (USA).png", 1.625F},
@@ -118,38 +84,6 @@ TEST(WriteRowsTest, CsvFollowsRfc4180) {
               "\"line\nbreak.zip\",\"cr\rname.png\",\"line\nbreak.png\",1.25\r\n"
               "tab\t and \xFF.zip, lead.png,tab\t and \xFF.png,1.5\r\n");
     EXPECT_EQ(Written({}, RowFormat::Csv), "ROM Name,Closest Match,New Name,Score\r\n");
-}
-
-TEST(JsonStringTest, ValidUtf8WithControlBytesEscaped) {
-    const std::string fffd = "\xEF\xBF\xBD";
-    struct Case {
-        const char* name;
-        std::string text;
-        std::string expected;
-    };
-    const Case cases[] = {
-        {"plain", "Game (USA).png", "\"Game (USA).png\""},
-        {"quote and backslash", "a\"b\\c", "\"a\\\"b\\\\c\""},
-        {"control bytes", "\t\n\r\x01\x1F", "\"\\u0009\\u000a\\u000d\\u0001\\u001f\""},
-        {"DEL needs no escape", "\x7F", "\"\x7F\""},
-        {"two-byte UTF-8", "caf\xC3\xA9", "\"caf\xC3\xA9\""},
-        {"four-byte UTF-8", "\xF0\x9F\x8E\xAE", "\"\xF0\x9F\x8E\xAE\""},
-        {"U+10FFFF", "\xF4\x8F\xBF\xBF", "\"\xF4\x8F\xBF\xBF\""},
-        // Every byte that is not part of a valid sequence becomes one U+FFFD.
-        {"stray bytes", "\xFF\xFE.png", "\"" + fffd + fffd + ".png\""},
-        {"lone continuation", "\x80", "\"" + fffd + "\""},
-        {"overlong", "\xC0\x80", "\"" + fffd + fffd + "\""},
-        {"overlong three bytes", "\xE0\x80\xAF", "\"" + fffd + fffd + fffd + "\""},
-        {"surrogate", "\xED\xA0\x80", "\"" + fffd + fffd + fffd + "\""},
-        {"above U+10FFFF", "\xF4\x90\x80\x80", "\"" + fffd + fffd + fffd + fffd + "\""},
-        {"cut short", "\xE2\x82x", "\"" + fffd + fffd + "x\""},
-        {"cut short at the end", "a\xC3", "\"a" + fffd + "\""},
-        {"empty", "", "\"\""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(JsonString(c.text), c.expected);
-    }
 }
 
 TEST(WriteRowsTest, JsonIsAnArrayOfObjects) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -28,6 +29,23 @@ inline std::vector<std::string> NamesIn(const std::string& folder) {
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+/// Name → content of every entry directly inside `folder`; a symbolic link reads as "→ " and
+/// where it points, a folder as "folder". For checking that a folder is as it was, byte for byte.
+inline std::map<std::string, std::string> EntriesIn(const std::string& folder) {
+    std::map<std::string, std::string> entries;
+    for (const std::string& name : NamesIn(folder)) {
+        const std::filesystem::path path = folder + '/' + name;
+        if (std::filesystem::is_symlink(path)) {
+            entries[name] = "→ " + std::filesystem::read_symlink(path).string();
+        } else if (std::filesystem::is_directory(path)) {
+            entries[name] = "folder";
+        } else {
+            entries[name] = ReadFile(path.string());
+        }
+    }
+    return entries;
 }
 
 } // namespace tallowick::testing_support

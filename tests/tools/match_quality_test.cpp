@@ -12,7 +12,9 @@ struct VerdictCase {
     Verdict expected;
 };
 
-void PrintTo(const VerdictCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const VerdictCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 const std::unordered_set<std::string> kImages{"Game (USA)", "Game (Europe)", "Q_A (Japan)"};
 
@@ -32,8 +34,8 @@ INSTANTIATE_TEST_SUITE_P(
         VerdictCase{"same title, other tags",
                     {"Game (USA).zip", "Game (Europe).png", "", 1.5F},
                     Verdict::SameTitle},
-        VerdictCase{"another title", {"Gamer (USA).zip", "Game (USA).png", "", 1.9F},
-                    Verdict::Wrong},
+        VerdictCase{
+            "another title", {"Gamer (USA).zip", "Game (USA).png", "", 1.9F}, Verdict::Wrong},
         VerdictCase{"nothing to find", {"Other (USA).zip", "", "", 0}, Verdict::CorrectlyUnmatched},
         VerdictCase{"missed", {"Game (USA).zip", "", "", 0}, Verdict::Missed}));
 

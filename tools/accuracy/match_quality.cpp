@@ -33,11 +33,21 @@ Tally Judge(const std::vector<ResultRow>& rows,
     for (const ResultRow& row : rows) {
         const Verdict verdict = JudgeRow(row, imageBaseNames);
         switch (verdict) {
-        case Verdict::Right: ++tally.right; break;
-        case Verdict::SameTitle: ++tally.sameTitle; break;
-        case Verdict::Wrong: ++tally.wrong; break;
-        case Verdict::CorrectlyUnmatched: ++tally.correctlyUnmatched; break;
-        case Verdict::Missed: ++tally.missed; break;
+        case Verdict::Right:
+            ++tally.right;
+            break;
+        case Verdict::SameTitle:
+            ++tally.sameTitle;
+            break;
+        case Verdict::Wrong:
+            ++tally.wrong;
+            break;
+        case Verdict::CorrectlyUnmatched:
+            ++tally.correctlyUnmatched;
+            break;
+        case Verdict::Missed:
+            ++tally.missed;
+            break;
         }
         const bool pickedAnother = verdict == Verdict::SameTitle || verdict == Verdict::Wrong;
         if (pickedAnother && imageBaseNames.contains(ImageBaseNameFor(row.romName))) {

@@ -14,11 +14,11 @@
 namespace tallowick::accuracy {
 
 enum class Verdict {
-    Right,             ///< the image named after the ROM
-    SameTitle,         ///< another image of the same title, with other tags
-    Wrong,             ///< an image of another title
+    Right,              ///< the image named after the ROM
+    SameTitle,          ///< another image of the same title, with other tags
+    Wrong,              ///< an image of another title
     CorrectlyUnmatched, ///< no match, and no image is named after the ROM
-    Missed,            ///< no match, although an image is named after the ROM
+    Missed,             ///< no match, although an image is named after the ROM
 };
 
 /// The base name an image of this ROM carries in a thumbnail folder.

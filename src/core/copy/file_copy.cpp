@@ -34,6 +34,10 @@ CopyOutcome Refused(std::string reason) {
     return {CopyStatus::Failed, 0, std::move(reason)};
 }
 
+CopyOutcome Abandoned() {
+    return Refused("the copy was stopped before it was whole");
+}
+
 CopyOutcome FailedStep(int error, std::string_view step) {
     return {CopyStatus::Failed, error,
             std::string(step) + ": " + std::generic_category().message(error)};
@@ -329,7 +333,7 @@ CopyOutcome FileCopier::WriteCopy(int source, const struct stat& sourceInfo,
     }
     const int copyError = CopyFileContent(source, pending.Fd(), sourceInfo.st_size, m_abandon);
     if (copyError == ECANCELED) {
-        return Refused("the copy was stopped before it was whole");
+        return Abandoned();
     }
     struct stat sourceAfter {};
     if (copyError == ENODATA || (copyError == 0 && (fstat(source, &sourceAfter) != 0 ||
@@ -348,6 +352,10 @@ CopyOutcome FileCopier::WriteCopy(int source, const struct stat& sourceInfo,
     }
     if (fsync(pending.Fd()) != 0) {
         return DestinationStepFailed(errno, "cannot write the copy to disk");
+    }
+    // The last chance to give the copy up: once it has its name, it stays.
+    if (m_abandon != nullptr && m_abandon->load()) {
+        return Abandoned();
     }
     if (const int error = pending.Publish(target, m_options.keepExisting)) {
         if (m_options.keepExisting && error == EEXIST) {

@@ -42,15 +42,21 @@ std::uint64_t ToFileTime(std::int64_t seconds, std::uint32_t nanoseconds) {
                                       nanoseconds / 100);
 }
 
-DirectoryReader::DirectoryReader(const std::string& folder) : m_dir(opendir(folder.c_str())) {}
+DirectoryReader::DirectoryReader(const std::string& folder) : m_dir(opendir(folder.c_str())) {
+    if (!m_dir) {
+        m_error = errno;
+    }
+}
 
 std::optional<DirectoryItem> DirectoryReader::Next() {
     if (!m_dir) {
         return std::nullopt;
     }
     for (;;) {
+        errno = 0;
         const dirent* found = readdir(m_dir.get());
         if (found == nullptr) {
+            m_error = errno;
             return std::nullopt;
         }
         if (std::strcmp(found->d_name, ".") == 0 || std::strcmp(found->d_name, "..") == 0) {
@@ -64,7 +70,11 @@ std::optional<DirectoryItem> DirectoryReader::Next() {
         struct statx info {};
         if (statx(folderFd, found->d_name, AT_STATX_SYNC_AS_STAT, kWanted, &info) != 0 &&
             statx(folderFd, found->d_name, AT_SYMLINK_NOFOLLOW, kWanted, &info) != 0) {
-            continue; // gone since it was read
+            if (errno == ENOENT) {
+                continue; // gone since it was read
+            }
+            item.error = errno;
+            return item;
         }
         if (found->d_type == DT_LNK) {
             item.isLink = true;

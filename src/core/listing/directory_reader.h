@@ -19,10 +19,14 @@ struct DirectoryItem {
     std::uint64_t creationTime = 0;  ///< 100-ns intervals since 1601-01-01 UTC
     std::uint64_t lastWriteTime = 0; ///< 100-ns intervals since 1601-01-01 UTC
     std::uint64_t size = 0;
+    /// errno when the entry could not be examined (its folder may be read but not searched);
+    /// only `name` is set then.
+    int error = 0;
 };
 
 /// Reads the names of one folder, "." and ".." left out. A link is described as what it points
-/// to; a link that points nowhere is described as a file.
+/// to; a link that points nowhere is described as a file. An entry that is gone by the time it
+/// is examined is left out.
 class DirectoryReader {
 public:
     explicit DirectoryReader(const std::string& folder);
@@ -32,6 +36,10 @@ public:
     /// The next name, or nothing when none is left or reading failed.
     std::optional<DirectoryItem> Next();
 
+    /// errno of opening the folder, or of reading it when Next() gave nothing before its end;
+    /// else 0.
+    int Error() const { return m_error; }
+
     /// Why `folder` cannot be opened for reading, or nothing when it can.
     static std::optional<std::string> OpenError(const std::string& folder);
 
@@ -40,6 +48,7 @@ private:
         void operator()(DIR* dir) const { closedir(dir); }
     };
     std::unique_ptr<DIR, CloseDir> m_dir;
+    int m_error = 0;
 };
 
 /// The folder as a prefix for its names: trailing separators stripped, one '/' appended.

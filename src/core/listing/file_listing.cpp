@@ -2,29 +2,32 @@
 #include "listing/file_listing.h"
 
 #include "listing/directory_reader.h"
-#include "matching/name_parts.h"
 
+#include <algorithm>
 #include <new>
+#include <system_error>
 
 namespace tallowick {
 
 void StripTrailingSeparator(std::string& path) {
-    for (;;) {
-        std::string_view copy = path;
-        while (!copy.empty() && IsNameSpace(static_cast<unsigned char>(copy.back()))) {
-            copy.remove_suffix(1);
-        }
-        if (copy.empty() || copy.back() != '/') {
-            return;
-        }
-        // The root keeps its separator: without it the folder would read as no folder at all.
-        // Blanks after it go all the same, as they do after any other separator.
-        if (copy.size() == 1) {
-            path = "/";
-            return;
-        }
-        path.assign(copy.substr(0, copy.size() - 1));
+    // Trailing white space is not trimmed: unlike on some other systems, names may end in it,
+    // and "/x/ " names a folder of its own.
+    while (path.size() > 1 && path.back() == '/') {
+        path.pop_back();
     }
+}
+
+std::string ListingProblem::Reason() const {
+    const std::string cause = std::generic_category().message(error);
+    switch (kind) {
+    case Kind::FolderNotListed:
+        return "cannot list the folder: " + cause;
+    case Kind::FolderCutShort:
+        return "cannot read the folder to its end: " + cause;
+    case Kind::EntryNotExamined:
+        break;
+    }
+    return "cannot examine the file: " + cause;
 }
 
 bool CFileListing::SetFolder(std::string_view folderPath, bool includeSubfolders) {
@@ -52,13 +55,24 @@ bool CFileListing::Find(std::string_view pattern, bool includeFiles, bool includ
 bool CFileListing::ListFolder(const std::string& folder, std::string_view pattern,
                               bool includeFiles, bool includeFolders) {
     const std::string basePath = FolderPrefix(folder);
-    DirectoryReader reader(basePath);
+    // Opened without the '/' that the entries' paths get: a folder path one byte short of the
+    // system's limit still opens.
+    const std::string folderPath =
+        basePath.size() > 1 ? basePath.substr(0, basePath.size() - 1) : basePath;
+    DirectoryReader reader(folderPath);
+    using Kind = ListingProblem::Kind;
     if (!reader.IsOpen()) {
+        m_problems.push_back({Kind::FolderNotListed, folderPath, reader.Error()});
         return true;
     }
     try {
         while (const auto found = reader.Next()) {
             if (!MatchesPattern(found->name, pattern)) {
+                continue;
+            }
+            if (found->error != 0) {
+                m_problems.push_back(
+                    {Kind::EntryNotExamined, basePath + found->name, found->error});
                 continue;
             }
             if (found->isFolder ? !includeFolders : !includeFiles) {
@@ -73,6 +87,9 @@ bool CFileListing::ListFolder(const std::string& folder, std::string_view patter
             entry.size = found->size;
             m_entries.push_back(std::move(entry));
         }
+        if (reader.Error() != 0) {
+            m_problems.push_back({Kind::FolderCutShort, folderPath, reader.Error()});
+        }
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -86,6 +103,7 @@ bool CFileListing::ClearFolders() {
 
 bool CFileListing::ClearEntries() {
     std::vector<FileEntry>().swap(m_entries);
+    m_problems.clear();
     return true;
 }
 
@@ -136,6 +154,12 @@ std::vector<std::string> PathsOf(const CFileListing& listing) {
 
 std::optional<std::string> FolderAccessError(const std::string& folder) {
     return DirectoryReader::OpenError(folder);
+}
+
+bool AnyFolderNotListed(const std::vector<ListingProblem>& problems) {
+    return std::any_of(problems.begin(), problems.end(), [](const ListingProblem& problem) {
+        return problem.kind == ListingProblem::Kind::FolderNotListed;
+    });
 }
 
 } // namespace tallowick

@@ -23,6 +23,21 @@ struct FileEntry {
     std::uint64_t size = 0;          ///< bytes
 };
 
+/// Something Find could not read.
+struct ListingProblem {
+    enum class Kind {
+        FolderNotListed, ///< the folder could not be opened: nothing of it is listed
+        FolderCutShort,  ///< reading the folder failed before its end: the rest is missing
+        EntryNotExamined ///< one name of the folder could not be looked at: it is left out
+    };
+    Kind kind = Kind::EntryNotExamined;
+    std::string path; ///< the folder, or the entry inside it, as the listing would name it
+    int error = 0;    ///< errno of the failed step
+
+    /// What went wrong, for a person to read: "cannot list the folder: Permission denied".
+    std::string Reason() const;
+};
+
 /// The sort keys of CFileListing::Sort.
 enum SortKey : int { kSortByPath = 1, kSortByLastWriteTime = 2, kSortBySize = 3 };
 
@@ -37,7 +52,8 @@ public:
 
     /// Appends to m_entries the names in every non-empty folder of m_folders that match
     /// `pattern` ("*.*" and "*" match every name), files and folders as the flags ask. "." and
-    /// ".." are never listed; a folder that cannot be read contributes nothing. False only when
+    /// ".." are never listed. A folder that cannot be read contributes nothing, an entry that
+    /// cannot be examined is left out, and each is recorded in m_problems. False only when
     /// memory ran out while a folder was read.
     bool Find(std::string_view pattern, bool includeFiles, bool includeFolders);
 
@@ -46,20 +62,21 @@ public:
     bool Sort(int key, bool descending);
 
     bool ClearFolders();
+    /// Empties m_entries and m_problems.
     bool ClearEntries();
 
-    std::string m_strFolder;            ///< the folder last given to SetFolder, stripped
-    std::vector<std::string> m_folders; ///< the folders Find searches, in search order
-    std::vector<FileEntry> m_entries;   ///< what Find appended, until Sort reorders it
+    std::string m_strFolder;                ///< the folder last given to SetFolder, stripped
+    std::vector<std::string> m_folders;     ///< the folders Find searches, in search order
+    std::vector<FileEntry> m_entries;       ///< what Find appended, until Sort reorders it
+    std::vector<ListingProblem> m_problems; ///< what Find could not read, in the order met
 
 private:
     bool ListFolder(const std::string& folder, std::string_view pattern, bool includeFiles,
                     bool includeFolders);
 };
 
-/// Removes trailing separators ('/') and the white space around them, as long as a separator
-/// is the last byte after trailing white space is removed. A path that does not end so keeps its
-/// trailing white space. The root folder "/" keeps its one separator.
+/// Removes trailing separators ('/'); the root folder "/" keeps its one. White space is part of
+/// a name, so "/x/ " (the folder " " inside "/x") stays as it is.
 void StripTrailingSeparator(std::string& path);
 
 /// Appends every folder below `parent` to `folders`, depth first, each after its own subfolders.
@@ -72,7 +89,7 @@ int ComparePathsFolded(std::string_view a, std::string_view b);
 
 /// Lists the files directly inside `folder` afresh, the way the program always lists a picked
 /// folder: both lists cleared, the folder set without subfolders, every file found, then sorted
-/// by path, ascending.
+/// by path, ascending. What could not be read is in listing.m_problems.
 void RelistFolder(CFileListing& listing, std::string_view folder);
 
 /// The paths of the listing's entries, in listing order.
@@ -80,5 +97,8 @@ std::vector<std::string> PathsOf(const CFileListing& listing);
 
 /// Why `folder` cannot be listed (missing, not a folder, not readable), or nothing when it can.
 std::optional<std::string> FolderAccessError(const std::string& folder);
+
+/// True when a problem of `problems` kept a whole folder from being listed.
+bool AnyFolderNotListed(const std::vector<ListingProblem>& problems);
 
 } // namespace tallowick

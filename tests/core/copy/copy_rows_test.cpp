@@ -14,6 +14,7 @@
 namespace tallowick {
 namespace {
 
+using testing_support::EntriesIn;
 using testing_support::NamesIn;
 using testing_support::ReadFile;
 using testing_support::TempDir;
@@ -158,17 +159,6 @@ TEST_F(CopyRowsTest, MissingSourceFolderFailsEveryMatchedRow) {
     EXPECT_TRUE(NamesIn(Dest()).empty());
 }
 
-// Name → content (a link: "→ " and where it points) of every entry directly inside `folder`.
-std::map<std::string, std::string> EntriesOf(const std::string& folder) {
-    std::map<std::string, std::string> entries;
-    for (const std::string& name : NamesIn(folder)) {
-        const fs::path path = folder + '/' + name;
-        entries[name] =
-            fs::is_symlink(path) ? "→ " + fs::read_symlink(path).string() : ReadFile(path.string());
-    }
-    return entries;
-}
-
 // A source folder and a ROM folder whose names make the lookup pick targets that are files of
 // the two folders themselves, once the destination is one of them.
 class InputFilesTest : public testing::Test {
@@ -224,13 +214,13 @@ TEST_F(InputFilesTest, CopyIntoTheSourceOrRomFolderNeverReplacesOneOfTheirFiles)
     for (const Case& c : cases) {
         for (const bool ignoreBrackets : {false, true}) {
             SCOPED_TRACE(std::string(c.folder) + (ignoreBrackets ? ", ignoring brackets" : ""));
-            const auto shotsBefore = EntriesOf(m_root / "shots");
-            const auto romsBefore = EntriesOf(m_root / "roms");
+            const auto shotsBefore = EntriesIn(m_root / "shots");
+            const auto romsBefore = EntriesIn(m_root / "roms");
 
             const CopySummary summary = LookUpAndCopyInto(m_root / c.folder, ignoreBrackets);
 
-            auto shotsAfter = EntriesOf(m_root / "shots");
-            auto romsAfter = EntriesOf(m_root / "roms");
+            auto shotsAfter = EntriesIn(m_root / "shots");
+            auto romsAfter = EntriesIn(m_root / "roms");
             auto& written = std::string_view(c.folder) == "shots" ? shotsAfter : romsAfter;
             for (const std::string& name : c.newFiles) {
                 EXPECT_EQ(written.erase(name), 1U) << name << " is no input and is copied";

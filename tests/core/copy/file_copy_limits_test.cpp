@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Copies that meet the limits of the machine: a full disk, a file size limit, a folder without
 // write permission, a file too large for 32-bit offsets.
+#include "child_process.h"
 #include "copy/file_copy.h"
 #include "copy/file_descriptor.h"
 #include "folder_contents.h"
@@ -14,7 +15,6 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -87,38 +87,17 @@ struct ChildCopy {
     std::string reason;
 };
 
-constexpr int kChildCouldNotPrepare = 3;
-
 ChildCopy CopyInChildProcess(const std::function<bool()>& prepare,
                              const std::function<CopyOutcome()>& copy) {
-    int reasonPipe[2];
-    if (pipe(reasonPipe) != 0) {
-        return {};
-    }
-    const pid_t child = fork();
-    if (child == 0) {
-        close(reasonPipe[0]);
-        if (!prepare()) {
-            _exit(kChildCouldNotPrepare);
-        }
+    const testing_support::ChildRun run = testing_support::RunInChild(prepare, [&] {
         const CopyOutcome outcome = copy();
-        const ssize_t written = write(reasonPipe[1], outcome.reason.data(), outcome.reason.size());
-        _exit(written >= 0 && outcome.status == CopyStatus::Failed ? 0 : 1);
+        return (outcome.status == CopyStatus::Failed ? "F" : "C") + outcome.reason;
+    });
+    EXPECT_TRUE(!run.prepared || run.finished) << "the child process did not end normally";
+    if (!run.finished || run.text.empty()) {
+        return {run.prepared, false, {}};
     }
-    close(reasonPipe[1]);
-    const FileDescriptor reader(reasonPipe[0]);
-    ChildCopy result;
-    std::string chunk(1024, '\0');
-    for (ssize_t got = 0; (got = read(reader.Get(), chunk.data(), chunk.size())) > 0;) {
-        result.reason.append(chunk.data(), static_cast<std::size_t>(got));
-    }
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
-        return result;
-    }
-    result.ran = WEXITSTATUS(status) != kChildCouldNotPrepare;
-    result.failed = WEXITSTATUS(status) == 0;
-    return result;
+    return {true, run.text.front() == 'F', run.text.substr(1)};
 }
 
 // A file size limit makes every write past 64 KiB fail the way a full disk does, as any user.
@@ -151,10 +130,9 @@ TEST(ReadOnlyFolderTest, CopyFailsWithTheSystemsReasonAndLeavesTheFolderAlone) {
     ASSERT_EQ(chmod((root / "dest").c_str(), 0555), 0);
     ASSERT_EQ(chmod(root.Path().c_str(), 0755), 0); // lets the child reach the folders
 
-    constexpr uid_t kNobody = 65534;
-    const ChildCopy child = CopyInChildProcess(
-        [] { return geteuid() != 0 || (setgid(kNobody) == 0 && setuid(kNobody) == 0); },
-        [&] { return CopyFileInto(root / "shot.png", root / "dest", "old.png"); });
+    const ChildCopy child = CopyInChildProcess(testing_support::GiveUpRoot, [&] {
+        return CopyFileInto(root / "shot.png", root / "dest", "old.png");
+    });
     chmod((root / "dest").c_str(), 0755);
 
     if (!child.ran) {

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
+#include "child_process.h"
 #include "listing/file_listing.h"
 #include "temp_dir.h"
 
 #include <algorithm>
+#include <climits>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,7 +18,7 @@ namespace {
 
 using testing_support::TempDir;
 
-TEST(StripTrailingSeparatorTest, RemovesTrailingSeparatorsAndTheBlanksAroundThem) {
+TEST(StripTrailingSeparatorTest, RemovesTrailingSeparatorsOnly) {
     struct Case {
         std::string path;
         std::string expected;
@@ -23,11 +26,12 @@ TEST(StripTrailingSeparatorTest, RemovesTrailingSeparatorsAndTheBlanksAroundThem
     const Case cases[] = {
         {"/games/roms/", "/games/roms"},
         {"/srv/roms//", "/srv/roms"},
-        {"/x//  ", "/x"},
-        {"/x/ \t\n\v\f\r", "/x"},
-        {"/x/ /", "/x"},
         {"relative/", "relative"},
-        // White space with no separator after it stays, and so does a separator inside the text.
+        // White space is part of a name: "/x/ " is the folder " " inside "/x".
+        {"/x/ /", "/x/ "},
+        {"/x/ ", "/x/ "},
+        {"/x//  ", "/x//  "},
+        {"/x/ \t\n\v\f\r", "/x/ \t\n\v\f\r"},
         {"/x ", "/x "},
         {"/x/ y", "/x/ y"},
         {"  ", "  "},
@@ -43,8 +47,8 @@ TEST(StripTrailingSeparatorTest, RemovesTrailingSeparatorsAndTheBlanksAroundThem
         {"/", "/"},
         {"//", "/"},
         {"///", "/"},
-        {"/  ", "/"},
-        {"/ /", "/"},
+        {"/  ", "/  "},
+        {"/ /", "/ "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("path '" + c.path + "'");
@@ -173,11 +177,22 @@ TEST_F(FileListingTest, PatternSelectsNames) {
 TEST_F(FileListingTest, TrailingSeparatorsAreStrippedAndTheJointIsOneSlash) {
     m_dir.AddFile("a.zip");
     CFileListing listing;
-    listing.SetFolder(m_dir.Path() + "///  ", false);
+    listing.SetFolder(m_dir.Path() + "///", false);
     EXPECT_EQ(listing.m_strFolder, m_dir.Path());
     EXPECT_EQ(listing.m_folders, std::vector<std::string>{m_dir.Path()});
     listing.Find("*.*", true, false);
     EXPECT_EQ(PathsOf(listing), std::vector<std::string>{m_dir / "a.zip"});
+}
+
+// A folder named with blanks only is a folder of its own, not its parent.
+TEST_F(FileListingTest, FolderNamedWithBlanksIsListedAsItself) {
+    m_dir.AddFile("parent.zip");
+    m_dir.AddFolder(" ");
+    m_dir.AddFile(" /inside.zip");
+    CFileListing listing;
+    RelistFolder(listing, m_dir / " /");
+    EXPECT_EQ(PathsOf(listing), std::vector<std::string>{m_dir / " /inside.zip"});
+    EXPECT_TRUE(listing.m_problems.empty());
 }
 
 TEST(FileListingRootTest, RootFolderIsListedWithASingleSlash) {
@@ -210,12 +225,13 @@ TEST_F(FileListingTest, UnreadableFoldersContributeNothing) {
     struct Case {
         const char* name;
         std::string folder;
+        int error;
     };
     const Case cases[] = {
-        {"missing", m_dir / "missing"},
-        {"a file, not a folder", m_dir / "plain.txt"},
+        {"missing", m_dir / "missing", ENOENT},
+        {"a file, not a folder", m_dir / "plain.txt", ENOTDIR},
         // opendir fails with ENOTDIR here, for root too.
-        {"below a file", m_dir / "plain.txt/sub"},
+        {"below a file", m_dir / "plain.txt/sub", ENOTDIR},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -226,7 +242,67 @@ TEST_F(FileListingTest, UnreadableFoldersContributeNothing) {
         EXPECT_TRUE(listing.Find("*.*", true, true));
         ASSERT_EQ(listing.m_entries.size(), 1U);
         EXPECT_EQ(listing.m_entries[0].path, "kept");
+        ASSERT_EQ(listing.m_problems.size(), 1U);
+        EXPECT_EQ(listing.m_problems[0].kind, ListingProblem::Kind::FolderNotListed);
+        EXPECT_EQ(listing.m_problems[0].path, c.folder);
+        EXPECT_EQ(listing.m_problems[0].error, c.error);
+        EXPECT_TRUE(AnyFolderNotListed(listing.m_problems));
     }
+}
+
+// A folder that may be read but not searched gives its names, but no entry can be looked at:
+// each is reported, none is dropped unsaid. As a user other than root, whom nothing stops.
+TEST_F(FileListingTest, EntriesThatCannotBeExaminedAreReported) {
+    const std::string shots = m_dir.AddFolder("shots");
+    m_dir.AddFile("shots/a.png");
+    m_dir.AddFile("shots/b.png");
+    ASSERT_EQ(chmod(shots.c_str(), 0744), 0);
+    ASSERT_EQ(chmod(m_dir.Path().c_str(), 0755), 0);
+
+    const testing_support::ChildRun child =
+        testing_support::RunInChild(testing_support::GiveUpRoot, [&] {
+            CFileListing listing;
+            RelistFolder(listing, shots + '/');
+            std::string seen = std::to_string(listing.m_entries.size()) + " entries";
+            for (const ListingProblem& problem : listing.m_problems) {
+                seen += "; " + problem.path + ": " + problem.Reason();
+            }
+            return seen;
+        });
+
+    ASSERT_TRUE(child.prepared) << "cannot give up root in a child process here";
+    ASSERT_TRUE(child.finished);
+    // In the order read, which is the file system's.
+    const std::string a = "; " + shots + "/a.png: cannot examine the file: Permission denied";
+    const std::string b = "; " + shots + "/b.png: cannot examine the file: Permission denied";
+    EXPECT_TRUE(child.text == "0 entries" + a + b || child.text == "0 entries" + b + a)
+        << child.text;
+}
+
+// The folder is opened as given, not with the '/' its entries' paths get, which would take it
+// past the system's limit.
+TEST_F(FileListingTest, FolderPathOneByteUnderTheLimitIsListed) {
+    std::string folder = m_dir.Path();
+    while (folder.size() < PATH_MAX - 1) {
+        const std::size_t length = std::min<std::size_t>(200, PATH_MAX - 2 - folder.size());
+        folder += '/' + std::string(std::max<std::size_t>(length, 1), 'd');
+        ASSERT_EQ(mkdir(folder.c_str(), 0755), 0) << folder.size();
+    }
+    ASSERT_EQ(folder.size(), static_cast<std::size_t>(PATH_MAX - 1));
+    // The file's own path is too long for the system: it is reached through its folder.
+    const int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(folderFd, 0);
+    const int file = openat(folderFd, "a.zip", O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(file, 0);
+    close(file);
+
+    CFileListing listing;
+    RelistFolder(listing, folder + '/');
+
+    EXPECT_EQ(PathsOf(listing), std::vector<std::string>{folder + "/a.zip"});
+    EXPECT_TRUE(listing.m_problems.empty());
+    unlinkat(folderFd, "a.zip", 0); // a path too long for the temporary folder's clean-up
+    close(folderFd);
 }
 
 TEST_F(FileListingTest, FolderWithoutReadPermissionContributesNothing) {

@@ -1,0 +1,185 @@
+// SPDX-License-Identifier: MIT
+#include "cli/text_encoders.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+
+namespace tallowick::cli {
+
+namespace {
+
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
+
+// One character at the start of a text: its code point and its length in bytes; length 0 when
+// the text does not start with a valid UTF-8 sequence.
+struct Utf8Character {
+    std::uint32_t codePoint = 0;
+    std::size_t length = 0;
+};
+
+Utf8Character FirstCharacter(std::string_view text) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const auto continuation = [&](std::size_t i) {
+        return i < text.size() && (byte(i) & 0xC0U) == 0x80U;
+    };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80U) {
+        return {lead, 1};
+    }
+    std::size_t length = 0;
+    std::uint32_t codePoint = 0;
+    if (lead >= 0xC2U && lead <= 0xDFU) {
+        length = 2;
+        codePoint = lead & 0x1FU;
+    } else if (lead >= 0xE0U && lead <= 0xEFU) {
+        length = 3;
+        codePoint = lead & 0x0FU;
+    } else if (lead >= 0xF0U && lead <= 0xF4U) {
+        length = 4;
+        codePoint = lead & 0x07U;
+    } else {
+        return {};
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        if (!continuation(i)) {
+            return {};
+        }
+        codePoint = (codePoint << 6U) | (byte(i) & 0x3FU);
+    }
+    const bool overlong =
+        (length == 3 && codePoint < 0x800U) || (length == 4 && codePoint < 0x10000U);
+    const bool surrogate = codePoint >= 0xD800U && codePoint <= 0xDFFFU;
+    if (overlong || surrogate || codePoint > 0x10FFFFU) {
+        return {};
+    }
+    return {codePoint, length};
+}
+
+// Characters a terminal acts on instead of showing: C0 and C1 controls, DEL, and those that
+// turn the direction of the text after them (which can make a name read as another).
+bool IsControl(std::uint32_t codePoint) {
+    return codePoint < 0x20U || (codePoint >= 0x7FU && codePoint <= 0x9FU) ||
+           (codePoint >= 0x202AU && codePoint <= 0x202EU) ||
+           (codePoint >= 0x2066U && codePoint <= 0x2069U) || codePoint == 0x200EU ||
+           codePoint == 0x200FU || codePoint == 0x061CU;
+}
+
+template <std::size_t N>
+void AppendFormatted(std::string& text, const char (&format)[N], unsigned value) {
+    std::array<char, 16> buffer{};
+    const int written = std::snprintf(buffer.data(), buffer.size(), format, value);
+    text.append(buffer.data(), static_cast<std::size_t>(written));
+}
+
+} // namespace
+
+std::string TerminalText(std::string_view name) {
+    std::string shown;
+    shown.reserve(name.size());
+    while (!name.empty()) {
+        const Utf8Character character = FirstCharacter(name);
+        const std::size_t length = std::max<std::size_t>(character.length, 1);
+        if (character.length == 0 || IsControl(character.codePoint) ||
+            character.codePoint == '\\') {
+            switch (character.length == 0 ? 0U : character.codePoint) {
+            case '\t':
+                shown += "\\t";
+                break;
+            case '\n':
+                shown += "\\n";
+                break;
+            case '\r':
+                shown += "\\r";
+                break;
+            case '\\':
+                shown += "\\\\";
+                break;
+            default:
+                for (const char byte : name.substr(0, length)) {
+                    AppendFormatted(shown, "\\x%02X", static_cast<unsigned char>(byte));
+                }
+                break;
+            }
+        } else {
+            shown.append(name.substr(0, length));
+        }
+        name.remove_prefix(length);
+    }
+    return shown;
+}
+
+std::size_t DisplayWidth(std::string_view text) {
+    std::size_t width = 0;
+    while (!text.empty()) {
+        text.remove_prefix(std::max<std::size_t>(1, FirstCharacter(text).length));
+        ++width;
+    }
+    return width;
+}
+
+std::string EscapeTsv(std::string_view name) {
+    std::string escaped;
+    escaped.reserve(name.size());
+    for (const char c : name) {
+        switch (c) {
+        case '\t':
+            escaped += "\\t";
+            break;
+        case '\n':
+            escaped += "\\n";
+            break;
+        case '\r':
+            escaped += "\\r";
+            break;
+        case '\\':
+            escaped += "\\\\";
+            break;
+        default:
+            escaped += c;
+            break;
+        }
+    }
+    return escaped;
+}
+
+std::string CsvField(std::string_view field) {
+    if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+        return std::string(field);
+    }
+    std::string quoted = "\"";
+    for (const char c : field) {
+        if (c == '"') {
+            quoted += '"';
+        }
+        quoted += c;
+    }
+    quoted += '"';
+    return quoted;
+}
+
+std::string JsonString(std::string_view name) {
+    std::string json = "\"";
+    while (!name.empty()) {
+        const Utf8Character character = FirstCharacter(name);
+        if (character.length == 0) {
+            json += kReplacementCharacter;
+            name.remove_prefix(1);
+            continue;
+        }
+        if (character.codePoint == '"' || character.codePoint == '\\') {
+            json += '\\';
+            json += static_cast<char>(character.codePoint);
+        } else if (IsControl(character.codePoint)) {
+            AppendFormatted(json, "\\u%04x", character.codePoint);
+        } else {
+            json.append(name.substr(0, character.length));
+        }
+        name.remove_prefix(character.length);
+    }
+    json += '"';
+    return json;
+}
+
+} // namespace tallowick::cli

@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// Every name that tallowick-cli prints goes through one of these, chosen by where it goes: a
+// person's terminal, or a file in one of the row formats.
+namespace tallowick::cli {
+
+/// A name made safe to show at a terminal and unambiguous to read: tab, line feed, carriage
+/// return and backslash as \t, \n, \r and \\; every other byte of a control character (C0, DEL,
+/// C1), of a character that turns the direction of text, or of no valid UTF-8 sequence as \xNN.
+/// The result holds no byte below 0x20 and no 0x7F, so a file name cannot send a terminal
+/// escape sequences.
+std::string TerminalText(std::string_view name);
+
+/// Columns that `text` takes at a terminal: one per character, a byte that is not UTF-8
+/// counted as one.
+std::size_t DisplayWidth(std::string_view text);
+
+/// A name with tab, line feed, carriage return and backslash written as \t, \n, \r and \\;
+/// every other byte as it is, so the name reads back byte for byte.
+std::string EscapeTsv(std::string_view name);
+
+/// A CSV field after RFC 4180: quoted, with quotes doubled, when it holds a comma, a quote or
+/// a line break; else as it is.
+std::string CsvField(std::string_view field);
+
+/// A name as a JSON string literal, quotes included; bytes that are not valid UTF-8 become
+/// U+FFFD, and control characters (and those that turn the direction of text) are written as
+/// \uXXXX.
+std::string JsonString(std::string_view name);
+
+} // namespace tallowick::cli

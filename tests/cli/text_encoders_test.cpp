@@ -1,0 +1,134 @@
+// SPDX-License-Identifier: MIT
+#include "cli/text_encoders.h"
+#include "tsv_reader.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace tallowick::cli {
+namespace {
+
+TEST(TerminalTextTest, ShowsEveryControlAsAnEscapeAndOtherCharactersAsTheyAre) {
+    struct Case {
+        const char* label;
+        std::string name;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"plain", "Game (USA) [!].png", "Game (USA) [!].png"},
+        {"clear screen and set title", "e\x1B[2J\x1B]0;T\x07.png", "e\\x1B[2J\\x1B]0;T\\x07.png"},
+        {"tab, line feed, carriage return", "a\tb\nc\rd", "a\\tb\\nc\\rd"},
+        {"backslash, so that the escapes read back unambiguously", "a\\x1B", "a\\\\x1B"},
+        {"DEL", "\x7F", "\\x7F"},
+        {"C1 control introducing a sequence",
+         "\xC2\x9B"
+         "2J",
+         "\\xC2\\x9B2J"},
+        {"right-to-left override", "a\xE2\x80\xAEgnp.exe", "a\\xE2\\x80\\xAEgnp.exe"},
+        {"bytes that are not UTF-8", "\xFF\xFE.png", "\\xFF\\xFE.png"},
+        {"a lone 0x9B",
+         "\x9B"
+         "2J",
+         "\\x9B2J"},
+        {"valid UTF-8 stays", "caf\xC3\xA9 \xF0\x9F\x8E\xAE", "caf\xC3\xA9 \xF0\x9F\x8E\xAE"},
+        {"empty", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(TerminalText(c.name), c.shown);
+    }
+}
+
+TEST(TerminalTextTest, NoTwoBytesGiveAControlByte) {
+    for (int first = 0; first < 256; ++first) {
+        for (int second = 0; second < 256; ++second) {
+            const std::string name = {static_cast<char>(first), static_cast<char>(second)};
+            for (const char byte : TerminalText(name)) {
+                const auto value = static_cast<unsigned char>(byte);
+                ASSERT_TRUE(value >= 0x20U && value != 0x7FU) << first << ' ' << second;
+            }
+        }
+    }
+}
+
+TEST(DisplayWidthTest, CountsCharactersNotBytes) {
+    EXPECT_EQ(DisplayWidth("abc"), 3U);
+    EXPECT_EQ(DisplayWidth("\xC3\x89mile"), 5U);
+    EXPECT_EQ(DisplayWidth("\xFF\xFE"), 2U);
+    EXPECT_EQ(DisplayWidth(""), 0U);
+}
+
+TEST(EscapeTsvTest, EscapesTheFourSpecialBytesOnly) {
+    struct Case {
+        std::string name;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"plain (USA) [!].png", "plain (USA) [!].png"},
+        {"a\tb", "a\\tb"},
+        {"a\nb", "a\\nb"},
+        {"a\rb", "a\\rb"},
+        {"a\\b", "a\\\\b"},
+        {"\\t", "\\\\t"}, // a backslash followed by t stays apart from an escaped tab
+        {"\v\f\x01\x7F", "\v\f\x01\x7F"},
+        {"\xFF\xFE.png", "\xFF\xFE.png"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(EscapeTsv(c.name), c.expected);
+        EXPECT_EQ(UnescapeTsv(EscapeTsv(c.name)), c.name);
+    }
+}
+
+TEST(EscapeTsvTest, EveryByteRoundTrips) {
+    std::string allBytes;
+    for (int byte = 1; byte < 256; ++byte) {
+        allBytes += static_cast<char>(byte);
+    }
+    const std::string escaped = EscapeTsv(allBytes);
+    EXPECT_EQ(escaped.find_first_of("\t\n\r"), std::string::npos);
+    EXPECT_EQ(UnescapeTsv(escaped), allBytes);
+}
+
+TEST(JsonStringTest, ValidUtf8WithControlBytesEscaped) {
+    const std::string fffd = "\xEF\xBF\xBD";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"plain", "Game (USA).png", "\"Game (USA).png\""},
+        {"quote and backslash", "a\"b\\c", "\"a\\\"b\\\\c\""},
+        {"control bytes", "\t\n\r\x01\x1F", "\"\\u0009\\u000a\\u000d\\u0001\\u001f\""},
+        {"DEL", "\x7F", "\"\\u007f\""},
+        // A terminal acts on these too: C1 controls and marks that turn the text's direction.
+        {"C1 control",
+         "\xC2\x9B"
+         "2J",
+         "\"\\u009b2J\""},
+        {"right-to-left override", "a\xE2\x80\xAEgnp.exe", "\"a\\u202egnp.exe\""},
+        {"two-byte UTF-8", "caf\xC3\xA9", "\"caf\xC3\xA9\""},
+        {"four-byte UTF-8", "\xF0\x9F\x8E\xAE", "\"\xF0\x9F\x8E\xAE\""},
+        {"U+10FFFF", "\xF4\x8F\xBF\xBF", "\"\xF4\x8F\xBF\xBF\""},
+        // Every byte that is not part of a valid sequence becomes one U+FFFD.
+        {"stray bytes", "\xFF\xFE.png", "\"" + fffd + fffd + ".png\""},
+        {"lone continuation", "\x80", "\"" + fffd + "\""},
+        {"overlong", "\xC0\x80", "\"" + fffd + fffd + "\""},
+        {"overlong three bytes", "\xE0\x80\xAF", "\"" + fffd + fffd + fffd + "\""},
+        {"surrogate", "\xED\xA0\x80", "\"" + fffd + fffd + fffd + "\""},
+        {"above U+10FFFF", "\xF4\x90\x80\x80", "\"" + fffd + fffd + fffd + fffd + "\""},
+        {"cut short", "\xE2\x82x", "\"" + fffd + fffd + "x\""},
+        {"cut short at the end", "a\xC3", "\"a" + fffd + "\""},
+        {"empty", "", "\"\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(JsonString(c.text), c.expected);
+    }
+}
+
+} // namespace
+} // namespace tallowick::cli
