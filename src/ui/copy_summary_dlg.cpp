@@ -14,14 +14,37 @@ QString FromBytes(const std::string& bytes) {
 
 } // namespace
 
+QString CopySummaryTitle(const tallowick::CopySummary& summary) {
+    if (summary.destinationProblem) {
+        return QObject::tr("Copying failed");
+    }
+    if (summary.cancelled) {
+        return QObject::tr("Copying stopped");
+    }
+    return summary.failures.empty() ? QObject::tr("Copying done")
+                                    : QObject::tr("Copying done, with failures");
+}
+
 QString CopySummaryText(const tallowick::CopySummary& summary, std::size_t rowCount) {
     QStringList sentences;
-    if (summary.cancelled) {
+    if (summary.destinationProblem) {
+        sentences << QObject::tr("Stopped after %1 of %2 rows: the destination folder takes no "
+                                 "more files (%3).")
+                         .arg(summary.rowsDone)
+                         .arg(rowCount)
+                         .arg(FromBytes(*summary.destinationProblem));
+    } else if (summary.cancelled) {
         sentences
             << QObject::tr("Stopped after %1 of %2 rows.").arg(summary.rowsDone).arg(rowCount);
     }
     sentences << (summary.copied == 1 ? QObject::tr("Copied 1 file.")
                                       : QObject::tr("Copied %1 files.").arg(summary.copied));
+    if (summary.replacedExisting > 0) {
+        sentences << (summary.replacedExisting == 1
+                          ? QObject::tr("1 of them replaced a file that was there before.")
+                          : QObject::tr("%1 of them replaced files that were there before.")
+                                .arg(summary.replacedExisting));
+    }
     if (summary.skippedNoMatch > 0) {
         sentences << QObject::tr("Skipped %1 without a match.")
                          .arg(summary.skippedNoMatch == 1
@@ -58,7 +81,7 @@ QString CopyFailuresText(const tallowick::CopySummary& summary) {
 CCopySummaryDlg::CCopySummaryDlg(const tallowick::CopySummary& summary, std::size_t rowCount,
                                  QWidget* parent)
     : QDialog(parent) {
-    setWindowTitle(summary.cancelled ? tr("Copying stopped") : tr("Copying done"));
+    setWindowTitle(CopySummaryTitle(summary));
     auto* layout = new QVBoxLayout(this);
 
     auto* text = new QLabel(CopySummaryText(summary, rowCount), this);

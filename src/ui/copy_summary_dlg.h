@@ -8,9 +8,14 @@
 #include <QDialog>
 #include <QString>
 
-/// What a copy run did, in a few sentences: the files copied, the rows skipped for want of a
-/// match, the copies that replaced an earlier one, how many failed, and where a stopped run
-/// stopped. `rowCount` is the number of rows the run was given.
+/// The summary's title: whether the run was done, done with failures, stopped by the user, or
+/// failed because the destination folder took no more files.
+QString CopySummaryTitle(const tallowick::CopySummary& summary);
+
+/// What a copy run did, in a few sentences: where and why a stopped run stopped, the files
+/// copied and how many of them replaced files that were there, the rows skipped for want of a
+/// match, the copies that replaced an earlier one, and how many failed. `rowCount` is the
+/// number of rows the run was given.
 QString CopySummaryText(const tallowick::CopySummary& summary, std::size_t rowCount);
 
 /// Every failed copy with its source, its target and why it failed, a line each.

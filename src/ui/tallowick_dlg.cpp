@@ -13,11 +13,15 @@
 
 #include <algorithm>
 #include <climits>
+#include <exception>
+#include <new>
+#include <optional>
 #include <ranges>
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QResizeEvent>
 
@@ -32,6 +36,26 @@ constexpr int kColumnNewName = 2;
 
 std::string_view BytesView(const QByteArray& bytes) {
     return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
+}
+
+/// A name or path for a message; bytes that are not UTF-8 show as replacement characters.
+QString ShownText(const std::string& bytes) {
+    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+/// The first line of the message about what of a folder could not be read.
+QString ListingProblemHeadline(const tallowick::CFileListing& listing) {
+    const QString folder = ShownText(listing.m_strFolder);
+    if (tallowick::AnyFolderNotListed(listing.m_problems)) {
+        return CTallowickDlg::tr("The folder %1 could not be read.").arg(folder);
+    }
+    if (listing.m_problems.size() == 1) {
+        return CTallowickDlg::tr("1 file of the folder %1 could not be read and is left out.")
+            .arg(folder);
+    }
+    return CTallowickDlg::tr("%1 files of the folder %2 could not be read and are left out.")
+        .arg(listing.m_problems.size())
+        .arg(folder);
 }
 
 /// A centred caption above a button; a carriage return in `text` starts a new line. Only a
@@ -166,6 +190,8 @@ void CTallowickDlg::OnBrowseSource() {
     m_strSourceFolder += '/';
     tallowick::RelistFolder(m_sourceListing, m_strSourceFolder);
     m_listResults->DeleteAllRows();
+    m_listedRomPaths.clear();
+    ReportListingProblems(m_sourceListing);
 }
 
 void CTallowickDlg::OnBrowseRom() {
@@ -177,6 +203,9 @@ void CTallowickDlg::OnBrowseRom() {
     tallowick::RelistFolder(m_romListing, m_strRomFolder);
     // The new rows go below those of earlier passes.
     AppendRows(LookUpNamesWithProgress());
+    const std::vector<std::string> romPaths = tallowick::PathsOf(m_romListing);
+    m_listedRomPaths.insert(m_listedRomPaths.end(), romPaths.begin(), romPaths.end());
+    ReportListingProblems(m_romListing);
 }
 
 void CTallowickDlg::OnBrowseDest() {
@@ -217,14 +246,22 @@ void CTallowickDlg::CopyRowsAndReport(const std::vector<ResultRow>& rows) {
     if (m_strDestFolder.empty()) {
         return; // "Go!" and "Rename" are off until then; an empty folder would name the root
     }
+    // The files the rows were made from are only read, also when the destination is their
+    // folder.
+    const std::vector<std::string> sourcePaths = tallowick::PathsOf(m_sourceListing);
+    const tallowick::CopyOptions options{.sourceFiles = sourcePaths, .romFiles = m_listedRomPaths};
     tallowick::CopySummary summary;
-    RunJob(rows.size(), tr("Copying files..."), [&](JobState& state) {
-        const tallowick::CopyControl control{
-            [&](const tallowick::RowCopyReport& report) { ReportDone(state, report.rowsDone); },
-            &state.cancelRequested};
-        summary = tallowick::CopyRows(rows, m_strSourceFolder, m_strDestFolder, {}, control);
-    });
-    CCopySummaryDlg(summary, rows.size(), this).exec();
+    const bool ran = RunJob(
+        rows.size(), tr("Copying files..."), tr("The copy stopped: %1"), [&](JobState& state) {
+            const tallowick::CopyControl control{
+                [&](const tallowick::RowCopyReport& report) { ReportDone(state, report.rowsDone); },
+                &state.cancelRequested};
+            summary =
+                tallowick::CopyRows(rows, m_strSourceFolder, m_strDestFolder, options, control);
+        });
+    if (ran) {
+        CCopySummaryDlg(summary, rows.size(), this).exec();
+    }
 }
 
 void CTallowickDlg::OnIgnoreBracketsToggled() {
@@ -236,6 +273,7 @@ void CTallowickDlg::OnIgnoreBracketsToggled() {
     std::vector<ResultRow> rows = LookUpNamesWithProgress();
     m_listResults->DeleteAllRows();
     AppendRows(rows);
+    m_listedRomPaths = tallowick::PathsOf(m_romListing);
 }
 
 std::vector<ResultRow> CTallowickDlg::LookUpNamesWithProgress() {
@@ -243,11 +281,12 @@ std::vector<ResultRow> CTallowickDlg::LookUpNamesWithProgress() {
     const std::vector<std::string> sourcePaths = tallowick::PathsOf(m_sourceListing);
     const bool ignoreBrackets = m_checkIgnoreBrackets->isChecked();
     std::vector<ResultRow> rows;
-    RunJob(romPaths.size(), tr("Looking for names, hang on..."), [&](JobState& state) {
-        const tallowick::LookupControl control{[&](std::size_t done) { ReportDone(state, done); },
-                                               &state.cancelRequested};
-        rows = tallowick::LookUpNames(romPaths, sourcePaths, ignoreBrackets, control);
-    });
+    RunJob(romPaths.size(), tr("Looking for names, hang on..."), tr("The lookup stopped: %1"),
+           [&](JobState& state) {
+               const tallowick::LookupControl control{
+                   [&](std::size_t done) { ReportDone(state, done); }, &state.cancelRequested};
+               rows = tallowick::LookUpNames(romPaths, sourcePaths, ignoreBrackets, control);
+           });
     m_nRowCount = static_cast<int>(rows.size());
     return rows;
 }
@@ -258,23 +297,59 @@ void CTallowickDlg::AppendRows(const std::vector<ResultRow>& rows) {
     }
 }
 
-void CTallowickDlg::RunJob(std::size_t itemCount, const QString& status,
-                           const std::function<void(JobState&)>& work) {
-    CProgressDlg progress(this);
-    progress.Open(true, static_cast<int>(std::min<std::size_t>(itemCount, INT_MAX)), status, {});
-    m_progressRunning = &progress;
-    // Turning the focused button off moves the focus on; it comes back afterwards, so that the
-    // keyboard goes on from the button the user pressed.
-    const QPointer<QWidget> focused = focusWidget();
-    SetJobCommandsEnabled(false);
-    RunWithProgress(progress, work);
-    SetJobCommandsEnabled(true);
-    m_progressRunning = nullptr;
-    progress.hide();
-    activateWindow(); // the progress window took it when it came to the front
-    if (focused) {
-        focused->setFocus();
+// The time a job runs under its progress window: the commands that start jobs are off, and
+// come back on when it ends however it ends, with the focus where the user left it.
+class CTallowickDlg::JobScope {
+public:
+    JobScope(CTallowickDlg& dialog, CProgressDlg& progress)
+        : m_dialog(dialog), m_progress(progress), m_focused(dialog.focusWidget()) {
+        m_dialog.m_progressRunning = &progress;
+        // Turning the focused button off moves the focus on; it comes back afterwards, so that
+        // the keyboard goes on from the button the user pressed.
+        m_dialog.SetJobCommandsEnabled(false);
     }
+    ~JobScope() {
+        m_dialog.SetJobCommandsEnabled(true);
+        m_dialog.m_progressRunning = nullptr;
+        m_progress.hide();
+        m_dialog.activateWindow(); // the progress window took it when it came to the front
+        if (m_focused) {
+            m_focused->setFocus();
+        }
+    }
+    JobScope(const JobScope&) = delete;
+    JobScope& operator=(const JobScope&) = delete;
+
+private:
+    CTallowickDlg& m_dialog;
+    CProgressDlg& m_progress;
+    QPointer<QWidget> m_focused;
+};
+
+bool CTallowickDlg::RunJob(std::size_t itemCount, const QString& status, const QString& failure,
+                           const std::function<void(JobState&)>& work) {
+    std::optional<QString> error;
+    {
+        CProgressDlg progress(this);
+        progress.Open(true, static_cast<int>(std::min<std::size_t>(itemCount, INT_MAX)), status,
+                      {});
+        const JobScope scope(*this, progress);
+        try {
+            RunWithProgress(progress, work);
+        } catch (const std::bad_alloc&) {
+            error = tr("there is not enough memory.");
+        } catch (const std::exception& exception) {
+            error = QString::fromLocal8Bit(exception.what());
+        }
+    }
+    if (error) {
+        QMessageBox box(QMessageBox::Critical, windowTitle(), failure.arg(*error), QMessageBox::Ok,
+                        this);
+        box.setObjectName(QStringLiteral("jobFailure"));
+        box.exec();
+        return false;
+    }
+    return true;
 }
 
 void CTallowickDlg::SetJobCommandsEnabled(bool enabled) {
@@ -284,6 +359,28 @@ void CTallowickDlg::SetJobCommandsEnabled(bool enabled) {
         control->setEnabled(enabled);
     }
     m_btnGo->setEnabled(enabled && !m_strDestFolder.empty());
+}
+
+void CTallowickDlg::ReportListingProblems(const tallowick::CFileListing& listing) {
+    constexpr qsizetype kLinesShown = 10;
+    if (listing.m_problems.empty()) {
+        return;
+    }
+    QStringList lines;
+    for (const tallowick::ListingProblem& problem : listing.m_problems) {
+        lines << ShownText(problem.path) + QStringLiteral(": ") +
+                     QString::fromStdString(problem.Reason());
+    }
+    QMessageBox box(QMessageBox::Warning, windowTitle(), ListingProblemHeadline(listing),
+                    QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("listingProblems"));
+    QStringList shown = lines.mid(0, kLinesShown);
+    if (lines.size() > kLinesShown) {
+        shown << tr("… and %1 more (see the details).").arg(lines.size() - kLinesShown);
+        box.setDetailedText(lines.join(QLatin1Char('\n')));
+    }
+    box.setInformativeText(shown.join(QLatin1Char('\n')));
+    box.exec();
 }
 
 void CTallowickDlg::ReportDone(JobState& state, std::size_t done) const {

@@ -26,6 +26,8 @@ class QPushButton;
 class CTallowickDlg : public QDialog {
     Q_OBJECT
 
+    class JobScope;
+
 public:
     /// The id under which the result list's column widths are stored.
     static constexpr int kResultListId = 1003;
@@ -88,10 +90,14 @@ private:
     /// Copies the rows' files under the progress window, then tells the user what was done.
     void CopyRowsAndReport(const std::vector<tallowick::ResultRow>& rows);
     /// Runs `work` off the user-interface thread under a progress window that shows `status`
-    /// and counts up to `itemCount`. The commands that start jobs are off meanwhile.
-    void RunJob(std::size_t itemCount, const QString& status,
+    /// and counts up to `itemCount`. The commands that start jobs are off meanwhile, and on
+    /// again afterwards whatever happened. An error that ends `work` is told to the user in
+    /// `failure`, with "%1" standing for what went wrong; then the result is false.
+    bool RunJob(std::size_t itemCount, const QString& status, const QString& failure,
                 const std::function<void(JobState&)>& work);
     void SetJobCommandsEnabled(bool enabled);
+    /// Tells the user what of the folder just listed could not be read, if anything.
+    void ReportListingProblems(const tallowick::CFileListing& listing);
     /// Records `done` for the progress window and tells the work observer.
     void ReportDone(JobState& state, std::size_t done) const;
     /// Records the list's distances to the dialog's edges (`record`), or places the list by
@@ -105,6 +111,9 @@ private:
     tallowick::CFileListing m_sourceListing;
     tallowick::CFileListing m_romListing;
     int m_nRowCount = 0; ///< rows that the last lookup pass added
+    /// The ROM files the list's rows were made from, of every ROM pick since the list was last
+    /// emptied: like the source files, a copy never replaces them.
+    std::vector<std::string> m_listedRomPaths;
     std::unique_ptr<FolderPicker> m_folderPicker;
     QPointer<CProgressDlg> m_progressRunning; ///< the running job's window; null when idle
     std::function<void(std::size_t)> m_workObserver;

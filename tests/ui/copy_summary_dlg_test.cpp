@@ -43,6 +43,25 @@ private slots:
 
         CopySummary nothing;
         QTest::newRow("no rows") << nothing << 0 << "Copied 0 files.\nNothing failed.";
+
+        CopySummary replacing;
+        replacing.rowsDone = 3;
+        replacing.copied = 3;
+        replacing.replacedExisting = 2;
+        QTest::newRow("replacing") << replacing << 3
+                                   << "Copied 3 files.\n2 of them replaced files that were "
+                                      "there before.\nNothing failed.";
+
+        CopySummary full;
+        full.rowsDone = 2;
+        full.copied = 1;
+        full.failures = {{1, "/s/b.png", "/d/B.png", "cannot write: No space left on device"}};
+        full.destinationProblem = "cannot write: No space left on device";
+        full.rowsNotTried = 912;
+        QTest::newRow("full destination")
+            << full << 914
+            << "Stopped after 2 of 914 rows: the destination folder takes no more files "
+               "(cannot write: No space left on device).\nCopied 1 file.\n1 copy failed:";
     }
 
     void saysWhatWasDone() {
@@ -63,6 +82,18 @@ private slots:
                                       "Reason: No space left on device\n\n"
                                       "Source: /s/c.png\nTarget: /d/../c.png\n"
                                       "Reason: not a plain file name");
+    }
+
+    void theTitleSaysWhetherSomethingFailed() {
+        CopySummary summary;
+        QCOMPARE(CopySummaryTitle(summary), "Copying done");
+        summary.failures = {{0, "/s/a.png", "/d/a.png", "gone"}};
+        QCOMPARE(CopySummaryTitle(summary), "Copying done, with failures");
+        summary.cancelled = true;
+        QCOMPARE(CopySummaryTitle(summary), "Copying stopped");
+        summary.cancelled = false;
+        summary.destinationProblem = "Read-only file system";
+        QCOMPARE(CopySummaryTitle(summary), "Copying failed");
     }
 
     void aRunWithoutFailuresHasNoList() {

@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -660,6 +661,103 @@ private slots:
         rows.erase(rows.begin() + 1);
         QCOMPARE(Checksums(m_dest->Path()), ExpectedCopies(rows));
         QVERIFY(!QFile::exists(QString::fromStdString(*m_dest / "../escaped.png")));
+    }
+
+    // The source or the ROM folder as the destination: new names that are files of either
+    // folder (a near-twin of the exact match, a ROM with the source's extension) are refused,
+    // the others are copied.
+    void copyingIntoTheSourceOrRomFolderLeavesTheirFilesAsTheyWere_data() {
+        QTest::addColumn<bool>("intoSources");
+        QTest::newRow("into the source folder") << true;
+        QTest::newRow("into the ROM folder") << false;
+    }
+
+    void copyingIntoTheSourceOrRomFolderLeavesTheirFilesAsTheyWere() {
+        QFETCH(bool, intoSources);
+        m_source->AddFile("Game (USA).png", "A\n");
+        m_source->AddFile("Game (USA) .png", "B\n");
+        m_source->AddFile("Space Harrier (Europe).sms", "a source with the ROMs' extension");
+        m_roms->AddFile("Game (USA) .sms", "rom");
+        m_roms->AddFile("Space Harrier (USA).sms", "the ROM");
+        const auto sourcesBefore = Checksums(m_source->Path());
+        const auto romsBefore = Checksums(m_roms->Path());
+        Pick("browseSourceButton", m_source->Path());
+        Pick("browseRomButton", m_roms->Path());
+        Pick("browseDestButton", intoSources ? m_source->Path() : m_roms->Path());
+
+        const CopySummaryShown summary = PressGo();
+
+        QCOMPARE(summary.title, "Copying done, with failures");
+        QVERIFY2(summary.failures.contains(intoSources ? "one of the files to rename"
+                                                       : "one of the ROM files"),
+                 qPrintable(summary.failures));
+        for (const auto& [before, folder] :
+             {std::pair{sourcesBefore, m_source->Path()}, std::pair{romsBefore, m_roms->Path()}}) {
+            const auto after = Checksums(folder);
+            for (const auto& [name, sum] : before) {
+                QVERIFY2(after.contains(name) && after.at(name) == sum, qPrintable(name));
+            }
+        }
+    }
+
+    // An error that ends a job (here: memory running out on the worker) is told, and the
+    // commands come back on.
+    void anErrorInAJobIsToldAndTheCommandsComeBack_data() {
+        QTest::addColumn<bool>("inTheCopy");
+        QTest::newRow("lookup") << false;
+        QTest::newRow("copy") << true;
+    }
+
+    void anErrorInAJobIsToldAndTheCommandsComeBack() {
+        QFETCH(bool, inTheCopy);
+        if (inTheCopy) {
+            PickAll();
+        } else {
+            Pick("browseSourceButton", m_source->Path());
+        }
+        m_dialog->SetWorkObserver([](std::size_t) { throw std::bad_alloc(); });
+        QString told;
+        const ModalAnswerer user([&](QWidget* window) {
+            if (auto* box = qobject_cast<QMessageBox*>(window)) {
+                told = box->text();
+            }
+            qobject_cast<QDialog*>(window)->reject();
+        });
+
+        if (inTheCopy) {
+            QTest::mouseClick(Button("goButton"), Qt::LeftButton);
+        } else {
+            Pick("browseRomButton", m_roms->Path());
+        }
+
+        QCOMPARE(told, inTheCopy ? "The copy stopped: there is not enough memory."
+                                 : "The lookup stopped: there is not enough memory.");
+        QVERIFY(!m_dialog->IsJobRunning());
+        for (const char* button : {"browseSourceButton", "browseRomButton", "browseDestButton"}) {
+            QVERIFY2(Button(button)->isEnabled(), button);
+        }
+        QCOMPARE(Button("goButton")->isEnabled(), inTheCopy);
+        QVERIFY(m_dialog->IgnoreBracketsCheck().isEnabled());
+    }
+
+    void aFolderThatCannotBeReadIsToldAfterItsPick() {
+        QString told;
+        const ModalAnswerer user([&](QWidget* window) {
+            if (window->objectName() == "listingProblems") {
+                told = qobject_cast<QMessageBox*>(window)->text() + '\n' +
+                       qobject_cast<QMessageBox*>(window)->informativeText();
+            }
+            qobject_cast<QDialog*>(window)->accept();
+        });
+        const std::string gone = *m_source / "gone";
+
+        Pick("browseSourceButton", gone);
+
+        QCOMPARE(told,
+                 QString::fromStdString("The folder " + gone + " could not be read.\n" + gone +
+                                        ": cannot list the folder: No such file or "
+                                        "directory"));
+        QCOMPARE(List().RowCount(), 0);
     }
 
     void stoppingGoKeepsTheCopiesMadeSoFar() {
