@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The lookup pass over arbitrary byte names. The input is the ROM names and the source names,
 // one per line, with a NUL byte between the two lists; its first byte sets the bracket option.
-// Every ROM name must give exactly one row, built from its own name and one of the sources.
+// Every ROM name must give exactly one row, built from its own name and one of the sources, and
+// the row's match and score must be those of the literal search for that name alone.
 #include "fuzz_check.h"
+#include "matching/closest_match.h"
 #include "matching/lookup_pass.h"
 #include "matching/name_parts.h"
 
@@ -26,8 +28,19 @@ std::vector<std::string> Paths(std::string_view folder, std::string_view lines) 
 }
 
 void CheckRow(const tallowick::ResultRow& row, const std::string& romPath,
-              const std::set<std::string_view>& sourceNames) {
+              const std::set<std::string_view>& sourceNames,
+              const std::vector<std::string>& sourcePaths, bool ignoreBrackets) {
     Require(row.romName == tallowick::FileNameOf(romPath), "the row holds the ROM's name");
+    auto closest =
+        tallowick::FindClosestName(sourcePaths, row.romName, ignoreBrackets, tallowick::CSimilar());
+    // An empty line stands for a source without a name, which no listing gives: its match reads
+    // as none.
+    if (closest && closest->fileName.empty()) {
+        closest.reset();
+    }
+    Require(row.closestMatch == (closest ? closest->fileName : std::string()),
+            "the match is that of FindClosestName");
+    Require(row.score == (closest ? closest->score : 0.0F), "the score is that of FindClosestName");
     if (row.closestMatch.empty()) {
         Require(row.newName.empty() && row.score == 0.0F, "no match, no new name, no score");
         return;
@@ -59,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     Require(rows.size() == romPaths.size(), "one row per ROM file");
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        CheckRow(rows[i], romPaths[i], sourceNames);
+        CheckRow(rows[i], romPaths[i], sourceNames, sourcePaths, ignoreBrackets);
     }
     return 0;
 }
