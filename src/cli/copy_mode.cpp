@@ -57,6 +57,8 @@ public:
     StopSignalCatcher(const StopSignalCatcher&) = delete;
     StopSignalCatcher& operator=(const StopSignalCatcher&) = delete;
 
+    /// True once a stop signal came, even if the copy was done by then.
+    static bool Caught() { return g_stopSignal.load() != 0; }
     /// The exit status that tells the caller which signal stopped the copy: 128 + its number.
     static int ExitStatus() { return 128 + g_stopSignal.load(); }
 
@@ -117,12 +119,12 @@ void ReportReplaced(std::ostream& err, const CopySummary& summary, std::span<con
 }
 
 void ReportStop(std::ostream& err, const CopySummary& summary, const CliOptions& options,
-                std::size_t rowCount) {
+                std::size_t rowCount, bool interrupted) {
     if (summary.destinationProblem) {
         err << kProgram << ": stopped: the destination folder " << Quoted(*options.copyFolder)
             << " takes no more files (" << TerminalText(*summary.destinationProblem) << "); "
             << summary.rowsNotTried << " of " << rowCount << " ROM files not tried\n";
-    } else if (summary.cancelled) {
+    } else if (interrupted) {
         err << kProgram << ": interrupted after " << summary.rowsDone << " of " << rowCount
             << " ROM files\n";
     }
@@ -179,10 +181,13 @@ int RunCopyMode(const CliOptions& options, const CopyInput& input, std::ostream&
         CopyRows(rows, options.sourceFolder, destFolder, copyOptions, control);
     progress.Clear();
     ReportReplaced(err, summary, rows, options.dryRun);
-    ReportStop(err, summary, options, rows.size());
+    // A signal during the last file stops nothing, but was still a request to stop: the exit
+    // status says so, as a caller that sent it expects.
+    const bool interrupted = summary.cancelled || StopSignalCatcher::Caught();
+    ReportStop(err, summary, options, rows.size(), interrupted);
     WriteSummary(out, summary, options);
     out.flush();
-    if (summary.cancelled) {
+    if (interrupted) {
         return StopSignalCatcher::ExitStatus();
     }
     return summary.failures.empty() ? kExitSuccess : kExitFailure;

@@ -185,6 +185,25 @@ TEST_P(StopSignalTest, StopsAfterTheFileInHand) {
     EXPECT_EQ(ReadFile(m_dest + "/Alpha (USA).png"), std::string(100'000, 'A'));
 }
 
+std::atomic<int> g_stretchesBeforeSignal = 0;
+
+// Stopped or not, a copy that got a signal says so: whoever sent it learns that it arrived.
+TEST_P(StopSignalTest, SignalDuringTheLastFileStillGivesItsStatus) {
+    g_signal = GetParam().signal;
+    g_stretchesBeforeSignal = 2;
+    detail::TestHooks().afterStretch = [](int) {
+        if (g_stretchesBeforeSignal-- == 0) {
+            raise(g_signal);
+        }
+    };
+
+    const CliRun run = RunWith({m_shots, m_roms, "--copy", m_dest});
+
+    EXPECT_EQ(run.status, GetParam().status);
+    EXPECT_NE(run.err.find("interrupted after 3 of 3 ROM files"), std::string::npos) << run.err;
+    EXPECT_EQ(NamesIn(m_dest).size(), 3U);
+}
+
 // A second signal gives up the file in hand at once, and what it wrote goes with it.
 TEST_P(StopSignalTest, SecondSignalAbandonsTheFileInHand) {
     for (const bool named : {false, true}) {
