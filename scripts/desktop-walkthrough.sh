@@ -58,7 +58,7 @@ xdotool key Tab Tab Tab space
 pick_folder 'Destination folder for renamed files...' "$work/dest"
 sleep 1
 xdotool key Tab space # to "Go!", and press it
-xdotool search --sync --name '^Copying (done|stopped)$' >/dev/null
+xdotool search --sync --name '^Copying (done|stopped|failed)' >/dev/null
 shot 05-summary
 xdotool key Return
 sleep 0.5

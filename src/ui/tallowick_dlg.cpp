@@ -2,6 +2,7 @@
 #include "ui/tallowick_dlg.h"
 
 #include "copy/copy_rows.h"
+#include "matching/name_parts.h"
 #include "ui/app_icon.h"
 #include "ui/background_job.h"
 #include "ui/copy_summary_dlg.h"
@@ -368,8 +369,11 @@ void CTallowickDlg::ReportListingProblems(const tallowick::CFileListing& listing
     }
     QStringList lines;
     for (const tallowick::ListingProblem& problem : listing.m_problems) {
-        lines << ShownText(problem.path) + QStringLiteral(": ") +
-                     QString::fromStdString(problem.Reason());
+        // The headline names the folder; a file is named by its name alone.
+        const bool isFile = problem.kind == tallowick::ListingProblem::Kind::EntryNotExamined;
+        lines << ShownText(std::string(isFile ? tallowick::FileNameOf(problem.path)
+                                              : std::string_view(problem.path))) +
+                     QStringLiteral(": ") + QString::fromStdString(problem.Reason());
     }
     QMessageBox box(QMessageBox::Warning, windowTitle(), ListingProblemHeadline(listing),
                     QMessageBox::Ok, this);
