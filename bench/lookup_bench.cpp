@@ -11,6 +11,7 @@
 #include "reference_search.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -43,7 +44,11 @@ struct Timings {
     double literalReference = 0.0; ///< the tests' reference: full LCS tables, slower still
     bool literalExtrapolated = false;
     double engine = 0.0;
+    std::map<std::size_t, double> withCandidates; ///< candidates asked for → best pass, s
 };
+
+// The candidate counts that the pass is timed with, 0 being the pass without candidates.
+constexpr std::array<std::size_t, 4> kCandidateCounts = {0, 1, 5, 10};
 std::map<std::string, Timings> g_timings;
 
 fs::path DataDir() {
@@ -213,6 +218,18 @@ void Engine(benchmark::State& state, const Corpus& corpus, LcsKernel kernel, uns
     state.counters["best_pass_ms"] = best * 1e3;
 }
 
+// The whole pass asked for `count` ranked candidates per row, on every core.
+void EngineWithCandidates(benchmark::State& state, const Corpus& corpus, std::size_t count) {
+    const LookupOptions options{.candidates = count};
+    const auto [best, bestCpu] = TimeBest(state, [&] {
+        benchmark::DoNotOptimize(
+            LookUpNames(corpus.romPaths, corpus.sourcePaths, false, {}, options));
+    });
+    g_timings[corpus.name].withCandidates[count] = best;
+    state.counters["best_pass_ms"] = best * 1e3;
+    state.counters["cpu_ms"] = bestCpu * 1e3;
+}
+
 // The searches alone, one thread, over an index built beforehand: what scoring costs per pair
 // without the index, the rows and the threads around it.
 void Searches(benchmark::State& state, const Corpus& corpus, LcsKernel kernel) {
@@ -257,6 +274,13 @@ void RegisterCorpus(const Corpus& corpus) {
                 ->Unit(benchmark::kMillisecond);
         }
     }
+    for (const std::size_t count : kCandidateCounts) {
+        benchmark::RegisterBenchmark(
+            ("candidates/" + corpus.name + "/" + std::to_string(count)).c_str(),
+            EngineWithCandidates, std::cref(corpus), count)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
     for (const LcsKernel kernel : {LcsKernel::Portable, LcsKernel::Avx2, LcsKernel::Avx512}) {
         if (IsKernelSupported(kernel)) {
             benchmark::RegisterBenchmark(
@@ -297,6 +321,18 @@ void PrintSummary() {
                     name.c_str(), t.engine, t.literalSearch, t.literalSearch / t.engine,
                     t.literalReference, t.literalReference / t.engine,
                     t.literalExtrapolated ? "  (literal times extrapolated from a sample)" : "");
+    }
+    std::printf("\nThe pass with ranked candidates, against the pass without (best wall time):\n");
+    for (const auto& [name, t] : g_timings) {
+        const auto without = t.withCandidates.find(0);
+        if (without == t.withCandidates.end() || without->second <= 0.0) {
+            continue;
+        }
+        std::printf("  %-9s", name.c_str());
+        for (const auto& [count, seconds] : t.withCandidates) {
+            std::printf(" | N=%zu %7.4f s (%.2fx)", count, seconds, seconds / without->second);
+        }
+        std::printf("\n");
     }
 }
 

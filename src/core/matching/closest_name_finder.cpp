@@ -5,8 +5,18 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 namespace tallowick::detail {
+
+namespace {
+
+// What a candidate's exact terms must reach to score at least `floor` (see MayReachFloor).
+double GateFor(float floor) {
+    return static_cast<double>(floor) * (1.0 - 0x1p-20);
+}
+
+} // namespace
 
 // Why this search gives the rows of the literal walk (FindClosestName):
 //
@@ -44,9 +54,130 @@ namespace tallowick::detail {
 //   winner, leaving it out changes neither the highest score nor the first source that has it.
 // The larger of the two is the leader's floor. A candidate that scores below the floor is let
 // go for the same reasons, so the leader only ever holds a score of at least kAcceptScore.
+//
+// Ranked candidates (FindRanked). The ranking orders the sources of the ROM's group by stored
+// score descending, an exact base name before any other source of the same score, then by
+// listing position; sources that score 0 are not ranked. An exact base name scores exactly 2,
+// the highest score (LCS = m = n, and 1 + 1 is exact): so the exact matches come first, in
+// listing order, as the ranking wants them. Every source is a candidate here, an exact match
+// does not end the walk, and the accept score plays no part. The podium holds the best `count`
+// sources met so far in that order, and its floor is the score of the last of them once it is
+// full (before that, the smallest score above 0). A source whose bound or score is below the
+// floor ranks after all `count` sources on the podium, which only ever give way to better
+// ones: it can never be among the first `count`, and leaving it out changes nothing. A source
+// that ties the floor is offered, and the order decides. The same bound and the same walk as
+// above apply, with the podium's floor for the leader's. The closest match is then the first
+// candidate: an exact match if there is one (the first in listing order, as above), else the
+// best score and first source among equals, the leader's answer, taken when it reaches
+// kAcceptScore.
 
 ClosestNameFinder::ClosestNameFinder(const SourceIndex& index, LcsKernel kernel)
     : m_index(index), m_blockLcs(BlockLcsFor(kernel)), m_wideBlockLcs(WideBlockLcsFor(kernel)) {}
+
+// The best candidate so far: the highest stored score, and among equal scores the source first
+// in listing order; and what a candidate must reach to matter at all.
+class ClosestNameFinder::Leader {
+public:
+    Leader() { RaiseFloor(); }
+
+    float Floor() const { return m_floor; }
+    double Gate() const { return m_gate; }
+    float Score() const { return m_score; }
+    std::uint32_t Source() const { return m_source; }
+
+    void Offer(float score, std::uint32_t source) {
+        if (score < m_floor) {
+            return;
+        }
+        if (score > m_score || (score == m_score && source < m_source)) {
+            m_score = score;
+            m_source = source;
+            RaiseFloor();
+        }
+    }
+
+private:
+    void RaiseFloor() {
+        m_floor = std::max(m_score, static_cast<float>(kAcceptScore));
+        m_gate = GateFor(m_floor);
+    }
+
+    float m_score = 0.0F;
+    std::uint32_t m_source = 0;
+    float m_floor = 0.0F; ///< the larger of the score and the accept score
+    double m_gate = 0.0;  ///< the floor less a margin for rounding (see MayReachFloor)
+};
+
+// The best `count` candidates so far, in ranking order (see the comment at the top).
+class ClosestNameFinder::Podium {
+public:
+    Podium(std::size_t count, const SourceIndex& index, std::string_view rom)
+        : m_count(count), m_index(index), m_rom(rom) {
+        m_places.reserve(count + 1);
+    }
+
+    float Floor() const { return m_floor; }
+    double Gate() const { return m_gate; }
+
+    void Offer(float score, std::uint32_t source) {
+        if (score < m_floor) {
+            return;
+        }
+        const Place place{score, score == kExactMatchScore && m_index.BaseName(source) == m_rom,
+                          source};
+        const auto at = std::upper_bound(m_places.begin(), m_places.end(), place, Before);
+        if (at == m_places.end() && m_places.size() == m_count) {
+            return;
+        }
+        m_places.insert(at, place);
+        if (m_places.size() > m_count) {
+            m_places.pop_back();
+        }
+        if (m_places.size() == m_count) {
+            m_floor = m_places.back().score;
+            m_gate = GateFor(m_floor);
+        }
+    }
+
+    /// The candidates in ranking order; the first one is the closest match when it is an exact
+    /// match or reaches the accept score.
+    std::optional<Pick> Result(std::vector<Pick>& ranked) const {
+        ranked.clear();
+        for (const Place& place : m_places) {
+            ranked.push_back({place.source, place.score});
+        }
+        if (m_places.empty() || (!m_places.front().exact &&
+                                 static_cast<double>(m_places.front().score) < kAcceptScore)) {
+            return std::nullopt;
+        }
+        return ranked.front();
+    }
+
+private:
+    struct Place {
+        float score;
+        bool exact;
+        std::uint32_t source;
+    };
+
+    static bool Before(const Place& a, const Place& b) {
+        if (a.score != b.score) {
+            return a.score > b.score;
+        }
+        if (a.exact != b.exact) {
+            return a.exact;
+        }
+        return a.source < b.source;
+    }
+
+    std::size_t m_count;
+    const SourceIndex& m_index;
+    std::string_view m_rom; ///< the ROM's trimmed base name, for telling exact matches
+    std::vector<Place> m_places;
+    // Nothing that scores 0 is ranked; anything above is, until the podium is full.
+    float m_floor = std::numeric_limits<float>::denorm_min();
+    double m_gate = 0.0;
+};
 
 std::optional<ClosestNameFinder::Pick> ClosestNameFinder::Find(std::string_view romName,
                                                                LookupStats& stats) {
@@ -55,55 +186,68 @@ std::optional<ClosestNameFinder::Pick> ClosestNameFinder::Find(std::string_view 
         stats.pairsSkippedByIndex += m_index.SourceCount();
         return Pick{*exact, kExactMatchScore};
     }
+    const auto blocks = PrepareSearch(rom, stats);
+    // An empty ROM name has only sources with an empty base name in its group, and those are
+    // exact matches; so from here on the ROM name has at least one byte.
+    if (blocks.empty()) {
+        return std::nullopt;
+    }
+    Leader leader;
+    WalkOutward(blocks, leader, stats);
+    if (static_cast<double>(leader.Score()) >= kAcceptScore) {
+        return Pick{leader.Source(), leader.Score()};
+    }
+    return std::nullopt;
+}
+
+std::optional<ClosestNameFinder::Pick> ClosestNameFinder::FindRanked(std::string_view romName,
+                                                                     std::size_t count,
+                                                                     std::vector<Pick>& ranked,
+                                                                     LookupStats& stats) {
+    const std::string_view rom = Trim(BaseNameOf(romName));
+    const auto blocks = PrepareSearch(rom, stats);
+    Podium podium(count, m_index, rom);
+    if (rom.empty()) {
+        // Every source of the group has an empty base name: all are exact matches, and none
+        // is scored (an empty name scores 0).
+        for (const CandidateBlock& block : blocks) {
+            for (std::uint32_t lane = 0; lane < block.lanes; ++lane) {
+                podium.Offer(kExactMatchScore,
+                             m_index.Candidate(block.firstCandidate + lane).source);
+            }
+        }
+    } else {
+        WalkOutward(blocks, podium, stats);
+    }
+    return podium.Result(ranked);
+}
+
+std::span<const CandidateBlock> ClosestNameFinder::PrepareSearch(std::string_view rom,
+                                                                 LookupStats& stats) {
     const auto blocks = m_index.BlocksFor(rom);
     std::size_t candidates = 0;
     for (const CandidateBlock& block : blocks) {
         candidates += block.lanes;
     }
     stats.pairsSkippedByIndex += m_index.SourceCount() - candidates;
-    // An empty ROM name has only sources with an empty base name in its group, and those are
-    // exact matches; so from here on the ROM name has at least one byte.
-    if (blocks.empty()) {
-        return std::nullopt;
+    if (!rom.empty()) {
+        m_rom.Prepare(m_index.IgnoresBrackets() ? WithoutTags(rom) : rom);
+        m_pattern = ViewOf(m_rom);
     }
-    m_rom.Prepare(m_index.IgnoresBrackets() ? WithoutTags(rom) : rom);
-    m_pattern = ViewOf(m_rom);
-
-    Leader leader;
-    RaiseFloor(leader);
-    WalkOutward(blocks, leader, stats);
-    if (static_cast<double>(leader.score) >= kAcceptScore) {
-        return Pick{leader.source, leader.score};
-    }
-    return std::nullopt;
-}
-
-void ClosestNameFinder::Offer(float score, std::uint32_t source, Leader& leader) {
-    if (score < leader.floor) {
-        return;
-    }
-    if (score > leader.score || (score == leader.score && source < leader.source)) {
-        leader.score = score;
-        leader.source = source;
-        RaiseFloor(leader);
-    }
-}
-
-void ClosestNameFinder::RaiseFloor(Leader& leader) {
-    leader.floor = std::max(leader.score, static_cast<float>(kAcceptScore));
-    leader.gate = static_cast<double>(leader.floor) * (1.0 - 0x1p-20);
+    return blocks;
 }
 
 // Working out a score takes two divisions; this test takes two multiplications and lets
 // through every candidate whose score reaches the floor. The stored score is L/m + L/n after
 // three roundings of relative error 2^-24 at most, so a score at the floor F has
 // L/m + L/n >= F (1 - 2^-22), that is L (m + n) >= F (1 - 2^-22) m n. The left side below is
-// exact (integers far below 2^53); the right side is F (1 - 2^-20) m n with two roundings of
-// 2^-53, still below F (1 - 2^-21) m n. A candidate that fails the test scores below the floor.
-bool ClosestNameFinder::MayReachFloor(const Leader& leader, std::uint32_t lcs, std::size_t m,
+// exact (integers far below 2^53); the right side is F (1 - 2^-20) m n (the gate, GateFor) with
+// two roundings of 2^-53, still below F (1 - 2^-21) m n. A candidate that fails the test scores
+// below the floor.
+bool ClosestNameFinder::MayReachFloor(double gate, std::uint32_t lcs, std::size_t m,
                                       std::size_t n) {
     return static_cast<double>(lcs) * static_cast<double>(m + n) >=
-           leader.gate * static_cast<double>(m * n);
+           gate * static_cast<double>(m * n);
 }
 
 float ClosestNameFinder::BestPossibleScore(const CandidateBlock& block) const {
@@ -114,7 +258,8 @@ float ClosestNameFinder::BestPossibleScore(const CandidateBlock& block) const {
 
 // Visits the blocks from the lengths nearest the ROM's outwards, so that a good leader is found
 // early and the bounds, which only fall from there on either side, end the walk soon.
-void ClosestNameFinder::WalkOutward(std::span<const CandidateBlock> blocks, Leader& leader,
+template <class Collector>
+void ClosestNameFinder::WalkOutward(std::span<const CandidateBlock> blocks, Collector& collector,
                                     LookupStats& stats) {
     const std::size_t m = m_rom.Size();
     // Blocks before `right` hold only names shorter than the ROM's; blocks after it only names
@@ -128,7 +273,7 @@ void ClosestNameFinder::WalkOutward(std::span<const CandidateBlock> blocks, Lead
         const float rightBound = right < blocks.size() ? BestPossibleScore(blocks[right]) : -1.0F;
         const float leftBound = left > 0 ? BestPossibleScore(blocks[left - 1]) : -1.0F;
         const bool takeRight = rightBound >= leftBound;
-        if ((takeRight ? rightBound : leftBound) < leader.floor) {
+        if ((takeRight ? rightBound : leftBound) < collector.Floor()) {
             // Every block still ahead on either side has a bound no higher.
             for (std::size_t i = 0; i < left; ++i) {
                 stats.pairsSkippedByPruning += blocks[i].lanes;
@@ -139,12 +284,13 @@ void ClosestNameFinder::WalkOutward(std::span<const CandidateBlock> blocks, Lead
             return;
         }
         const CandidateBlock& block = takeRight ? blocks[right++] : blocks[--left];
-        ScoreBlock(block, leader);
+        ScoreBlock(block, collector);
         stats.pairsScored += block.lanes;
     }
 }
 
-void ClosestNameFinder::ScoreBlock(const CandidateBlock& block, Leader& leader) {
+template <class Collector>
+void ClosestNameFinder::ScoreBlock(const CandidateBlock& block, Collector& collector) {
     std::array<std::uint32_t, kBlockLanes> lcs{};
     if (m_rom.Words() == 1) {
         m_blockLcs(m_pattern, m_index.Bytes(block), block.lengths.data(), block.steps, lcs.data());
@@ -160,9 +306,9 @@ void ClosestNameFinder::ScoreBlock(const CandidateBlock& block, Leader& leader) 
     const std::size_t m = m_rom.Size();
     for (std::uint32_t lane = 0; lane < block.lanes; ++lane) {
         const std::size_t n = block.lengths[lane];
-        if (MayReachFloor(leader, lcs[lane], m, n)) {
-            Offer(StoredPairScore(lcs[lane], m, n),
-                  m_index.Candidate(block.firstCandidate + lane).source, leader);
+        if (MayReachFloor(collector.Gate(), lcs[lane], m, n)) {
+            collector.Offer(StoredPairScore(lcs[lane], m, n),
+                            m_index.Candidate(block.firstCandidate + lane).source);
         }
     }
 }

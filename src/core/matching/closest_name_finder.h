@@ -8,7 +8,9 @@
 #include "matching/source_index.h"
 
 #include <optional>
+#include <span>
 #include <string_view>
+#include <vector>
 
 namespace tallowick::detail {
 
@@ -30,23 +32,26 @@ public:
     /// `stats`.
     std::optional<Pick> Find(std::string_view romName, LookupStats& stats);
 
-private:
-    // The best candidate so far: the highest stored score, and among equal scores the source
-    // first in listing order; and what a candidate must reach to matter at all.
-    struct Leader {
-        float score = 0.0F;
-        std::uint32_t source = 0;
-        float floor = 0.0F; ///< the larger of `score` and the accept score
-        double gate = 0.0;  ///< `floor` less a margin for rounding (see MayReachFloor)
-    };
+    /// The closest source file, as Find gives it, and in `ranked` the first `count` (at least 1)
+    /// candidates of `romName` in ranking order: the sources whose base name equals the ROM's,
+    /// in listing order; then every other source of the ROM's first byte whose score is above
+    /// 0, by stored score descending, then listing position.
+    std::optional<Pick> FindRanked(std::string_view romName, std::size_t count,
+                                   std::vector<Pick>& ranked, LookupStats& stats);
 
-    static void Offer(float score, std::uint32_t source, Leader& leader);
-    static void RaiseFloor(Leader& leader);
-    static bool MayReachFloor(const Leader& leader, std::uint32_t lcs, std::size_t m,
-                              std::size_t n);
+private:
+    class Leader;
+    class Podium;
+
+    /// The ROM's blocks of candidates, with the ROM's scored name prepared for them; counts the
+    /// sources of other groups in `stats`.
+    std::span<const CandidateBlock> PrepareSearch(std::string_view rom, LookupStats& stats);
+    static bool MayReachFloor(double gate, std::uint32_t lcs, std::size_t m, std::size_t n);
     float BestPossibleScore(const CandidateBlock& block) const;
-    void WalkOutward(std::span<const CandidateBlock> blocks, Leader& leader, LookupStats& stats);
-    void ScoreBlock(const CandidateBlock& block, Leader& leader);
+    template <class Collector>
+    void WalkOutward(std::span<const CandidateBlock> blocks, Collector& collector,
+                     LookupStats& stats);
+    template <class Collector> void ScoreBlock(const CandidateBlock& block, Collector& collector);
 
     const SourceIndex& m_index;
     BlockLcsFunction m_blockLcs;

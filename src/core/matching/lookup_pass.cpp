@@ -108,6 +108,7 @@ std::vector<ResultRow> LookUpNames(std::span<const std::string> romPaths,
                                    const LookupControl& control, const LookupOptions& options,
                                    LookupStats* stats) {
     const detail::SourceIndex index(sourcePaths, ignoreBrackets);
+    const std::size_t candidateCount = std::min(options.candidates, kMaxCandidates);
     std::vector<ResultRow> rows(romPaths.size());
     PassProgress progress(romPaths.size(), control);
     std::mutex statsMutex;
@@ -118,12 +119,20 @@ std::vector<ResultRow> LookUpNames(std::span<const std::string> romPaths,
         LookupStats local;
         try {
             detail::ClosestNameFinder finder(index, options.kernel);
+            std::vector<detail::ClosestNameFinder::Pick> ranked;
             while (const auto rom = progress.NextRom()) {
                 const std::string_view romName = FileNameOf(romPaths[*rom]);
-                const auto pick = finder.Find(romName, local);
-                rows[*rom] = pick
-                                 ? MakeResultRow(romName, index.FileName(pick->source), pick->score)
-                                 : MakeResultRow(romName, {}, 0.0F);
+                const auto pick = candidateCount == 0
+                                      ? finder.Find(romName, local)
+                                      : finder.FindRanked(romName, candidateCount, ranked, local);
+                ResultRow& row = rows[*rom];
+                row = pick ? MakeResultRow(romName, index.FileName(pick->source), pick->score)
+                           : MakeResultRow(romName, {}, 0.0F);
+                row.candidates.reserve(ranked.size());
+                for (const auto& candidate : ranked) {
+                    row.candidates.push_back(
+                        {std::string(index.FileName(candidate.source)), candidate.score});
+                }
                 progress.Done(*rom);
             }
         } catch (...) {

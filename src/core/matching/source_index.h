@@ -55,6 +55,7 @@ public:
     const IndexedCandidate& Candidate(std::uint32_t index) const { return m_candidates[index]; }
     std::string_view ScoredName(const IndexedCandidate& candidate) const;
     std::string_view FileName(std::uint32_t source) const;
+    std::string_view BaseName(std::uint32_t source) const;
     const std::uint8_t* Bytes(const CandidateBlock& block) const;
 
 private:
@@ -62,7 +63,6 @@ private:
     static constexpr std::size_t kGroups = 257;
 
     static std::size_t GroupOf(std::string_view baseName);
-    std::string_view BaseName(std::uint32_t source) const;
     void Group(std::span<const IndexedCandidate> candidates);
     void BuildBlocks();
     void BuildExactTable(std::span<const std::string_view> bases);

@@ -91,6 +91,56 @@ TEST_P(DifferentialTest, LookupPassMatchesTheReferenceOnRandomFolders) {
     EXPECT_GT(stats.pairsSkippedByPruning, 1000U);
 }
 
+// The ranked candidates of every row against the literal ranking (every source scored, stably
+// sorted), and the first nine against the literal search's own pool of ten, slot by slot. The
+// rows' matches stay those of the pass without candidates, whatever the number asked for.
+TEST_P(DifferentialTest, RankedCandidatesMatchTheLiteralRankingAndPool) {
+    const auto [kernel, ignoreBrackets] = GetParam();
+    if (!IsKernelSupported(kernel)) {
+        GTEST_SKIP() << "this processor cannot run the " << KernelName(kernel) << " kernel";
+    }
+    testing_support::RandomNames names(ignoreBrackets ? 77 : 78);
+    int fullRankings = 0;
+    int poolSlotsCompared = 0;
+    for (int round = 0; round < 3000; ++round) {
+        const int sourceCount = names.Chance(10) ? names.Uniform(100, 400) : names.Uniform(0, 40);
+        const auto sources = names.Folder("/shots", sourceCount, {});
+        const auto roms = names.Folder("/roms", names.Uniform(1, 6), BaseNamesOf(sources));
+        const auto expected = reference::LookUp(roms, sources, ignoreBrackets);
+        const std::size_t count =
+            round % 2 == 0 ? kMaxCandidates : static_cast<std::size_t>(names.Uniform(1, 9));
+        const unsigned threads = round % 3 == 0 ? 3U : 1U;
+        const std::string where =
+            "round " + std::to_string(round) + ", " + std::to_string(count) + " candidates";
+        const auto actual =
+            LookUpNames(roms, sources, ignoreBrackets, {}, LookupOptions{kernel, threads, count});
+        ExpectSameRows(actual, expected, where);
+        for (std::size_t i = 0; i < actual.size() && !HasFailure(); ++i) {
+            const std::string& romName = expected[i].romName;
+            const auto& candidates = actual[i].candidates;
+            EXPECT_EQ(candidates, reference::RankAll(sources, romName, ignoreBrackets, count))
+                << where << ", ROM " << romName;
+            fullRankings += candidates.size() == kMaxCandidates ? 1 : 0;
+            const auto pool = reference::FinalPool(sources, romName, ignoreBrackets);
+            for (std::size_t slot = 0; pool && slot < 9 && slot < count; ++slot) {
+                if ((*pool)[slot].score == 0.0F) {
+                    EXPECT_EQ(candidates.size(), slot) << where << ", ROM " << romName;
+                    break;
+                }
+                ASSERT_LT(slot, candidates.size()) << where << ", ROM " << romName;
+                EXPECT_EQ(candidates[slot], (*pool)[slot])
+                    << where << ", ROM " << romName << ", slot " << slot;
+                ++poolSlotsCompared;
+            }
+        }
+        if (HasFailure()) {
+            return;
+        }
+    }
+    EXPECT_GT(fullRankings, 200);
+    EXPECT_GT(poolSlotsCompared, 5000);
+}
+
 INSTANTIATE_TEST_SUITE_P(KernelsAndBracketOption, DifferentialTest,
                          testing::Combine(testing::Values(LcsKernel::Portable, LcsKernel::Avx2,
                                                           LcsKernel::Avx512),

@@ -98,8 +98,22 @@ double Score(const std::string& first, const std::string& second) {
     return static_cast<double>(length) / static_cast<double>(first.size());
 }
 
-std::optional<Match> FindClosest(const std::vector<std::string>& sourcePaths,
-                                 const std::string& romName, bool ignoreBrackets) {
+namespace {
+
+// What the literal walk ends with: an exact match, or the pool after its last ranking.
+struct Walk {
+    std::optional<Match> exact;
+    std::vector<Slot> slots;
+};
+
+// The score the walk stores for one candidate, both directions added.
+float StoredScore(const std::string& base, const std::string& rom) {
+    const float s1 = static_cast<float>(Score(base, rom));
+    return static_cast<float>(Score(rom, base) + static_cast<double>(s1));
+}
+
+Walk WalkSources(const std::vector<std::string>& sourcePaths, const std::string& romName,
+                 bool ignoreBrackets) {
     std::vector<Slot> slots(10);
     int count = 0;
     float threshold = 0.0F;
@@ -115,7 +129,7 @@ std::optional<Match> FindClosest(const std::vector<std::string>& sourcePaths,
             continue;
         }
         if (base == uncutRom) {
-            return Match{fileName, 2.0F};
+            return {Match{fileName, 2.0F}, {}};
         }
         const std::string uncut = base;
         if (ignoreBrackets) {
@@ -137,10 +151,71 @@ std::optional<Match> FindClosest(const std::vector<std::string>& sourcePaths,
         }
     }
     Rank(slots, threshold, count);
-    if (static_cast<double>(slots[0].score) >= 1.25) {
-        return Match{slots[0].name, slots[0].score};
+    return {std::nullopt, slots};
+}
+
+} // namespace
+
+std::optional<Match> FindClosest(const std::vector<std::string>& sourcePaths,
+                                 const std::string& romName, bool ignoreBrackets) {
+    const Walk walk = WalkSources(sourcePaths, romName, ignoreBrackets);
+    if (walk.exact) {
+        return walk.exact;
+    }
+    if (static_cast<double>(walk.slots[0].score) >= 1.25) {
+        return Match{walk.slots[0].name, walk.slots[0].score};
     }
     return std::nullopt;
+}
+
+std::optional<std::vector<Candidate>> FinalPool(const std::vector<std::string>& sourcePaths,
+                                                const std::string& romName, bool ignoreBrackets) {
+    const Walk walk = WalkSources(sourcePaths, romName, ignoreBrackets);
+    if (walk.exact) {
+        return std::nullopt;
+    }
+    std::vector<Candidate> pool;
+    for (const Slot& slot : walk.slots) {
+        pool.push_back({slot.name, slot.score});
+    }
+    return pool;
+}
+
+std::vector<Candidate> RankAll(const std::vector<std::string>& sourcePaths,
+                               const std::string& romName, bool ignoreBrackets, std::size_t count) {
+    const std::string uncutRom = TrimmedCopy(BeforeLastDot(romName));
+    const std::string rom = ignoreBrackets ? CutUnlessEmptied(uncutRom) : uncutRom;
+    struct Scored {
+        Candidate candidate;
+        bool exact;
+    };
+    std::vector<Scored> scored;
+    for (const std::string& path : sourcePaths) {
+        const std::string fileName = AfterLastSlash(path);
+        const std::string base = BeforeLastDot(fileName);
+        if (FirstByteText(base) != FirstByteText(uncutRom)) {
+            continue;
+        }
+        if (base == uncutRom) {
+            scored.push_back({{fileName, 2.0F}, true});
+            continue;
+        }
+        const float score = StoredScore(ignoreBrackets ? CutUnlessEmptied(base) : base, rom);
+        if (score > 0.0F) {
+            scored.push_back({{fileName, score}, false});
+        }
+    }
+    std::stable_sort(scored.begin(), scored.end(), [](const Scored& a, const Scored& b) {
+        if (a.exact != b.exact) {
+            return a.exact;
+        }
+        return a.candidate.score > b.candidate.score;
+    });
+    std::vector<Candidate> ranked;
+    for (std::size_t i = 0; i < std::min(count, scored.size()); ++i) {
+        ranked.push_back(scored[i].candidate);
+    }
+    return ranked;
 }
 
 std::vector<ResultRow> LookUp(const std::vector<std::string>& romPaths,

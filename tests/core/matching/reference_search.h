@@ -27,6 +27,16 @@ double Score(const std::string& first, const std::string& second);
 std::optional<Match> FindClosest(const std::vector<std::string>& sourcePaths,
                                  const std::string& romName, bool ignoreBrackets);
 
+/// The ten slots of the search's pool after its last ranking, or nothing when the search meets
+/// an exact match first.
+std::optional<std::vector<Candidate>> FinalPool(const std::vector<std::string>& sourcePaths,
+                                                const std::string& romName, bool ignoreBrackets);
+
+/// Every source of the ROM's first byte scored, then stably sorted: exact base names first (as
+/// score 2), then by score descending; those that score 0 left out; the first `count`.
+std::vector<Candidate> RankAll(const std::vector<std::string>& sourcePaths,
+                               const std::string& romName, bool ignoreBrackets, std::size_t count);
+
 std::vector<ResultRow> LookUp(const std::vector<std::string>& romPaths,
                               const std::vector<std::string>& sourcePaths, bool ignoreBrackets);
 
