@@ -68,12 +68,15 @@ int Run(const CliOptions& options, std::ostream& out, std::ostream& err,
     // The rows stand, but without what could not be read: not a complete success.
     const int listed =
         sources.problems.empty() && roms.problems.empty() ? kExitSuccess : kExitFailure;
-    const auto rows = LookUpNames(roms.paths, sources.paths, options.ignoreBrackets);
+    auto rows = LookUpNames(roms.paths, sources.paths, options.ignoreBrackets, {},
+                            LookupOptions{.candidates = options.candidates});
+    DropMatchesBelow(rows, options.minScore);
     int status = kExitSuccess;
     if (options.copyFolder) {
         status = RunCopyMode(options, {rows, sources.paths, roms.paths}, out, err, terminals.err);
     } else {
-        WriteRows(out, rows, options.format, terminals.out);
+        WriteRows(out, rows, options.format,
+                  RowFormatOptions{.toTerminal = terminals.out, .candidates = options.candidates});
     }
     const int output = FinishOutput(out, err);
     return status != kExitSuccess ? status : output != kExitSuccess ? output : listed;

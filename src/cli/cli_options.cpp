@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli/cli_options.h"
 
+#include <charconv>
 #include <vector>
 
 namespace tallowick::cli {
@@ -21,6 +22,16 @@ std::optional<std::string> OptionValue(std::span<const std::string> arguments, s
     return arguments[++i];
 }
 
+// The whole of `text` as a number, or nothing.
+template <typename Number> std::optional<Number> ParseNumber(std::string_view text) {
+    Number number{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (error != std::errc() || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return number;
+}
+
 bool IsOption(std::string_view argument, std::string_view name) {
     return argument == name || (argument.starts_with(name) && argument.size() > name.size() &&
                                 argument[name.size()] == '=');
@@ -31,6 +42,10 @@ std::optional<UsageError> CheckCopyOptions(const CliOptions& options, bool forma
         if (formatGiven) {
             return UsageError{
                 "--format sets the listing of proposals, which --copy does not print"};
+        }
+        if (options.candidates > 0) {
+            return UsageError{"--candidates adds to the listing of proposals, which --copy does "
+                              "not print"};
         }
         return std::nullopt;
     }
@@ -69,6 +84,21 @@ std::variant<CliOptions, UsageError> ParseCommandLine(std::span<const std::strin
             if (!options.copyFolder || options.copyFolder->empty()) {
                 return UsageError{"--copy needs a destination folder"};
             }
+        } else if (IsOption(argument, "--candidates")) {
+            const auto value = OptionValue(arguments, i, "--candidates");
+            const auto count = value ? ParseNumber<std::size_t>(*value) : std::nullopt;
+            if (!count || *count > kMaxCandidates) {
+                return UsageError{"--candidates needs a whole number from 0 to " +
+                                  std::to_string(kMaxCandidates)};
+            }
+            options.candidates = *count;
+        } else if (IsOption(argument, "--min-score")) {
+            const auto value = OptionValue(arguments, i, "--min-score");
+            const auto score = value ? ParseNumber<double>(*value) : std::nullopt;
+            if (!score || !(*score >= kAcceptScore && *score <= kExactMatchScore)) {
+                return UsageError{"--min-score needs a number from 1.25 to 2"};
+            }
+            options.minScore = *score;
         } else if (IsOption(argument, "--format")) {
             const auto name = OptionValue(arguments, i, "--format");
             if (!name) {
@@ -101,8 +131,8 @@ std::variant<CliOptions, UsageError> ParseCommandLine(std::span<const std::strin
 
 std::string HelpText() {
     return R"(Usage: tallowick-cli [OPTIONS] SOURCE_DIR ROM_DIR
-       tallowick-cli [--ignore-brackets] [--dry-run] [--skip-existing]
-                     SOURCE_DIR ROM_DIR --copy DEST_DIR
+       tallowick-cli [--ignore-brackets] [--min-score S] [--dry-run]
+                     [--skip-existing] SOURCE_DIR ROM_DIR --copy DEST_DIR
 
 Proposes new names for the files of SOURCE_DIR (screenshots, box art, videos)
 after the files of ROM_DIR. For every file directly inside ROM_DIR it finds the
@@ -125,8 +155,9 @@ skipped, failed, not tried. Progress is shown on stderr when it is a terminal.
 
 Columns: ROM Name, Closest Match, New Name, Score. The score is the similarity
 of the two base names (0 to 2; 2 for an identical base name); a match needs at
-least 1.25. A ROM file without a match has empty Closest Match, New Name and
-Score.
+least 1.25 (or --min-score). A ROM file without a match has empty Closest
+Match, New Name and Score. Wrong matches mostly score low: below 1.5 to 1.7,
+look at the match, or raise --min-score.
 
 Options:
   --ignore-brackets  compare names without their tags: everything from the
@@ -139,6 +170,14 @@ Options:
                      csv:  RFC 4180 with a header line
                      json: an array of objects (romName, closestMatch, newName,
                            score); bytes that are not UTF-8 become U+FFFD
+  --candidates N     list the N best candidates of each ROM file (0 to 10),
+                     ranked: identical base names first, then by score; in
+                     tsv two more fields each (name, score), in csv the columns
+                     "Candidate 1", "Score 1", ..., in json "candidates", in the
+                     table an indented line each under its row
+  --min-score S      leave ROM files whose match scores below S (1.25 to 2;
+                     1.25 by default) without a match, in every format and for
+                     --copy; their candidates are still listed
   --copy DEST_DIR    copy the matched files into DEST_DIR (which must exist)
   --dry-run          with --copy: check every copy and print each as
                      "source → target", but write nothing

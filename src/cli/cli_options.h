@@ -2,6 +2,7 @@
 #pragma once
 
 #include "cli/row_format.h"
+#include "matching/closest_match.h"
 
 #include <optional>
 #include <span>
@@ -18,8 +19,10 @@ struct CliOptions {
     RowFormat format = RowFormat::Table;
     bool showHelp = false;
     std::optional<std::string> copyFolder = std::nullopt; ///< --copy: copy matched files here
-    bool dryRun = false;       ///< --dry-run: say what --copy would do, write nothing
-    bool skipExisting = false; ///< --skip-existing: keep targets that exist
+    bool dryRun = false;            ///< --dry-run: say what --copy would do, write nothing
+    bool skipExisting = false;      ///< --skip-existing: keep targets that exist
+    std::size_t candidates = 0;     ///< --candidates: ranked candidates listed per row
+    double minScore = kAcceptScore; ///< --min-score: rows scoring below it have no match
 };
 
 /// A command line that cannot be used, with the reason to tell the user.

@@ -2,10 +2,10 @@
 #include "cli/row_format.h"
 
 #include "cli/text_encoders.h"
+#include "matching/score_text.h"
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -21,6 +21,11 @@ std::string Verbatim(std::string_view name) {
     return std::string(name);
 }
 
+// The score column of a row: empty for a row without a match.
+std::string RowScore(const ResultRow& row) {
+    return row.closestMatch.empty() ? std::string() : ScoreText(row.score);
+}
+
 void WriteTable(std::ostream& out, std::span<const ResultRow> rows) {
     using Line = std::array<std::string, 4>;
     std::vector<Line> lines;
@@ -28,7 +33,7 @@ void WriteTable(std::ostream& out, std::span<const ResultRow> rows) {
     lines.push_back({"ROM Name", "Closest Match", "New Name", "Score"});
     for (const ResultRow& row : rows) {
         lines.push_back({TerminalText(row.romName), TerminalText(row.closestMatch),
-                         TerminalText(row.newName), ScoreText(row)});
+                         TerminalText(row.newName), RowScore(row)});
     }
     std::array<std::size_t, 4> widths{};
     for (const Line& line : lines) {
@@ -36,42 +41,76 @@ void WriteTable(std::ostream& out, std::span<const ResultRow> rows) {
             widths[i] = std::max(widths[i], DisplayWidth(line[i]));
         }
     }
-    for (const Line& line : lines) {
+    for (std::size_t l = 0; l < lines.size(); ++l) {
         std::string text;
-        for (std::size_t i = 0; i < line.size(); ++i) {
-            text += line[i];
-            text.append(widths[i] - DisplayWidth(line[i]) + 2, ' ');
+        for (std::size_t i = 0; i < lines[l].size(); ++i) {
+            text += lines[l][i];
+            text.append(widths[i] - DisplayWidth(lines[l][i]) + 2, ' ');
         }
         text.erase(text.find_last_not_of(' ') + 1);
         out << text << '\n';
+        // Under its row, a line per candidate, indented so that the rows stand out.
+        const auto& candidates = l == 0 ? std::vector<Candidate>() : rows[l - 1].candidates;
+        for (std::size_t c = 0; c < candidates.size(); ++c) {
+            out << "    " << c + 1 << ". " << TerminalText(candidates[c].fileName) << "  "
+                << ScoreText(candidates[c].score) << '\n';
+        }
     }
 }
 
 void WriteTsv(std::ostream& out, std::span<const ResultRow> rows, NameEncoder name) {
     for (const ResultRow& row : rows) {
         out << name(row.romName) << '\t' << name(row.closestMatch) << '\t' << name(row.newName)
-            << '\t' << ScoreText(row) << '\n';
+            << '\t' << RowScore(row);
+        for (const Candidate& candidate : row.candidates) {
+            out << '\t' << name(candidate.fileName) << '\t' << ScoreText(candidate.score);
+        }
+        out << '\n';
     }
 }
 
-void WriteCsv(std::ostream& out, std::span<const ResultRow> rows, NameEncoder name) {
+void WriteCsv(std::ostream& out, std::span<const ResultRow> rows, NameEncoder name,
+              std::size_t candidateColumns) {
     const auto field = [&](std::string_view text) { return CsvField(name(text)); };
-    out << "ROM Name,Closest Match,New Name,Score\r\n";
+    out << "ROM Name,Closest Match,New Name,Score";
+    for (std::size_t c = 1; c <= candidateColumns; ++c) {
+        out << ",Candidate " << c << ",Score " << c;
+    }
+    out << "\r\n";
     for (const ResultRow& row : rows) {
         out << field(row.romName) << ',' << field(row.closestMatch) << ',' << field(row.newName)
-            << ',' << ScoreText(row) << "\r\n";
+            << ',' << RowScore(row);
+        for (std::size_t c = 0; c < candidateColumns; ++c) {
+            if (c < row.candidates.size()) {
+                out << ',' << field(row.candidates[c].fileName) << ','
+                    << ScoreText(row.candidates[c].score);
+            } else {
+                out << ",,";
+            }
+        }
+        out << "\r\n";
     }
 }
 
-void WriteJson(std::ostream& out, std::span<const ResultRow> rows) {
+void WriteJson(std::ostream& out, std::span<const ResultRow> rows, bool withCandidates) {
     out << '[';
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const ResultRow& row = rows[i];
-        const std::string score = ScoreText(row);
+        const std::string score = RowScore(row);
         out << (i == 0 ? "\n" : ",\n") << "  {\"romName\": " << JsonString(row.romName)
             << ", \"closestMatch\": " << JsonString(row.closestMatch)
             << ", \"newName\": " << JsonString(row.newName)
-            << ", \"score\": " << (score.empty() ? "null" : score) << '}';
+            << ", \"score\": " << (score.empty() ? "null" : score);
+        if (withCandidates) {
+            out << ", \"candidates\": [";
+            for (std::size_t c = 0; c < row.candidates.size(); ++c) {
+                out << (c == 0 ? "" : ", ")
+                    << "{\"name\": " << JsonString(row.candidates[c].fileName)
+                    << ", \"score\": " << ScoreText(row.candidates[c].score) << '}';
+            }
+            out << ']';
+        }
+        out << '}';
     }
     out << (rows.empty() ? "]\n" : "\n]\n");
 }
@@ -95,30 +134,21 @@ std::optional<RowFormat> ParseRowFormat(std::string_view name) {
 }
 
 void WriteRows(std::ostream& out, std::span<const ResultRow> rows, RowFormat format,
-               bool toTerminal) {
+               const RowFormatOptions& options) {
     switch (format) {
     case RowFormat::Table:
         WriteTable(out, rows);
         break;
     case RowFormat::Tsv:
-        WriteTsv(out, rows, toTerminal ? TerminalText : EscapeTsv);
+        WriteTsv(out, rows, options.toTerminal ? TerminalText : EscapeTsv);
         break;
     case RowFormat::Csv:
-        WriteCsv(out, rows, toTerminal ? TerminalText : Verbatim);
+        WriteCsv(out, rows, options.toTerminal ? TerminalText : Verbatim, options.candidates);
         break;
     case RowFormat::Json:
-        WriteJson(out, rows);
+        WriteJson(out, rows, options.candidates > 0);
         break;
     }
-}
-
-std::string ScoreText(const ResultRow& row) {
-    if (row.closestMatch.empty()) {
-        return {};
-    }
-    std::array<char, 32> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), row.score);
-    return {buffer.data(), result.ptr};
 }
 
 } // namespace tallowick::cli

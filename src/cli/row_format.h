@@ -16,14 +16,21 @@ enum class RowFormat { Table, Tsv, Csv, Json };
 /// The format named `name` ("table", "tsv", "csv", "json"), or nothing for an unknown name.
 std::optional<RowFormat> ParseRowFormat(std::string_view name);
 
-/// Writes the rows in `format`: ROM Name, Closest Match, New Name and the match's score. The
-/// table always shows names terminal-safe (see TerminalText); TSV and CSV do so only when
-/// written `toTerminal`, and are byte-exact otherwise; JSON is the same either way.
-void WriteRows(std::ostream& out, std::span<const ResultRow> rows, RowFormat format,
-               bool toTerminal = false);
+/// How the rows are written, beyond their format.
+struct RowFormatOptions {
+    /// Names terminal-safe in every format (see TerminalText): the table always shows them so,
+    /// TSV and CSV only when written to a terminal; JSON is the same either way.
+    bool toTerminal = false;
+    /// The candidates asked of the lookup pass: the CSV's candidate columns; JSON lists each
+    /// row's candidates when it is above 0. The table and TSV list what each row holds.
+    std::size_t candidates = 0;
+};
 
-/// The score as the shortest text that reads back as the same single-precision number; empty
-/// for a row without a match.
-std::string ScoreText(const ResultRow& row);
+/// Writes the rows in `format`: ROM Name, Closest Match, New Name and the match's score (empty
+/// for a row without a match), then each candidate's name and score: in TSV as two more fields
+/// each; in CSV as the columns "Candidate 1", "Score 1", …; in JSON as "candidates", a list of
+/// {"name", "score"}; in the table as an indented line each under its row.
+void WriteRows(std::ostream& out, std::span<const ResultRow> rows, RowFormat format,
+               const RowFormatOptions& options = {});
 
 } // namespace tallowick::cli

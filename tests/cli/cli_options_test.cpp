@@ -75,6 +75,14 @@ TEST(ParseCommandLineTest, RefusesWithAReason) {
         {{"a", "b", "--format"}, "--format needs a value"},
         // An unknown option is refused even when help is asked for as well.
         {{"--help", "--frobnicate"}, "'--frobnicate'"},
+        {{"--candidates", "11", "a", "b"}, "from 0 to 10"},
+        {{"--candidates", "-1", "a", "b"}, "from 0 to 10"},
+        {{"--candidates=3x", "a", "b"}, "from 0 to 10"},
+        {{"a", "b", "--candidates"}, "from 0 to 10"},
+        {{"--min-score", "1.2", "a", "b"}, "from 1.25 to 2"},
+        {{"--min-score=2.01", "a", "b"}, "from 1.25 to 2"},
+        {{"--min-score", "nan", "a", "b"}, "from 1.25 to 2"},
+        {{"--candidates", "3", "a", "b", "--copy", "d"}, "--candidates adds to the listing"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Joined(c.arguments));
@@ -85,10 +93,35 @@ TEST(ParseCommandLineTest, RefusesWithAReason) {
     }
 }
 
+TEST(ParseCommandLineTest, ReadsTheCandidatesAndTheMinimumScore) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::size_t candidates;
+        double minScore;
+    };
+    const Case cases[] = {
+        {{"a", "b"}, 0, 1.25},
+        {{"--candidates", "10", "a", "b"}, 10, 1.25},
+        {{"--candidates=0", "a", "b"}, 0, 1.25},
+        {{"--min-score", "1.7", "a", "b", "--candidates=5"}, 5, 1.7},
+        {{"--min-score=2", "a", "b"}, 0, 2.0},
+        {{"--min-score", "1.5", "a", "b", "--copy", "d"}, 0, 1.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Joined(c.arguments));
+        const auto parsed = ParseCommandLine(c.arguments);
+        const auto* options = std::get_if<CliOptions>(&parsed);
+        ASSERT_NE(options, nullptr) << std::get<UsageError>(parsed).message;
+        EXPECT_EQ(options->candidates, c.candidates);
+        EXPECT_EQ(options->minScore, c.minScore);
+    }
+}
+
 TEST(HelpTextTest, DocumentsEveryOptionFormatAndExitStatus) {
     const std::string help = HelpText();
-    for (const char* word : {"SOURCE_DIR", "ROM_DIR", "--ignore-brackets", "--format", "table",
-                             "tsv", "csv", "json", "-h, --help", "Exit status", "1.25"}) {
+    for (const char* word :
+         {"SOURCE_DIR", "ROM_DIR", "--ignore-brackets", "--format", "table", "tsv", "csv", "json",
+          "-h, --help", "Exit status", "1.25", "--candidates N", "--min-score S"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
     }
 }

@@ -31,28 +31,6 @@ TEST(ParseRowFormatTest, KnowsTheFourNames) {
     }
 }
 
-TEST(ScoreTextTest, ShortestTextThatReadsBackAsTheStoredScore) {
-    struct Case {
-        float score;
-        const char* expected;
-    };
-    const Case cases[] = {
-        {2.0F, "2"},
-        {1.25F, "1.25"},
-        {1.625F, "1.625"},
-        {1.7142857F, "1.7142857"},
-        {1.6800001F, "1.6800001"},
-        {std::nextafter(1.25F, 2.0F), "1.2500001"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.expected);
-        const std::string text = ScoreText({"r.zip", "m.png", "r.png", c.score});
-        EXPECT_EQ(text, c.expected);
-        EXPECT_EQ(std::strtof(text.c_str(), nullptr), c.score);
-    }
-    EXPECT_EQ(ScoreText({"r.zip", "", "", 0.0F}), "");
-}
-
 TEST(WriteRowsTest, TsvIsOneLinePerRowByteForByte) {
     const std::vector<ResultRow> rows = {
         {"Game (USA).zip", "Game.png", "Game (USA).png", 1.625F},
@@ -130,6 +108,52 @@ TEST(WriteRowsTest, JsonParsesWithAnIndependentReader) {
               "\"romName\": \"ctl\\u0001\\t\\\"\\\\.zip\", \"score\": 1.7142857}, "
               "{\"closestMatch\": \"\", \"newName\": \"\", \"romName\": \"caf\\u00e9.zip\", "
               "\"score\": null}]\n");
+}
+
+// A row with two candidates and one without a match but with a candidate, in every format.
+TEST(WriteRowsTest, CandidatesFollowTheirRowInEveryFormat) {
+    const std::vector<ResultRow> rows = {
+        {"Game (USA).zip",
+         "Game (Europe).png",
+         "Game (USA).png",
+         1.75F,
+         {{"Game (Europe).png", 1.75F}, {"Game, The\t2.png", 1.25F}}},
+        {"Other.zip", "", "", 0.0F, {{"Otter.png", 1.2F}}},
+    };
+    struct Case {
+        RowFormat format;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {RowFormat::Tsv, "Game (USA).zip\tGame (Europe).png\tGame (USA).png\t1.75\t"
+                         "Game (Europe).png\t1.75\tGame, The\\t2.png\t1.25\n"
+                         "Other.zip\t\t\t\tOtter.png\t1.2\n"},
+        {RowFormat::Csv, "ROM Name,Closest Match,New Name,Score,Candidate 1,Score 1,Candidate 2,"
+                         "Score 2,Candidate 3,Score 3\r\n"
+                         "Game (USA).zip,Game (Europe).png,Game (USA).png,1.75,Game (Europe).png,"
+                         "1.75,\"Game, The\t2.png\",1.25,,\r\n"
+                         "Other.zip,,,,Otter.png,1.2,,,,\r\n"},
+        {RowFormat::Json,
+         "[\n"
+         "  {\"romName\": \"Game (USA).zip\", \"closestMatch\": \"Game (Europe).png\", "
+         "\"newName\": \"Game (USA).png\", \"score\": 1.75, \"candidates\": [{\"name\": "
+         "\"Game (Europe).png\", \"score\": 1.75}, {\"name\": \"Game, The\\u00092.png\", "
+         "\"score\": 1.25}]},\n"
+         "  {\"romName\": \"Other.zip\", \"closestMatch\": \"\", \"newName\": \"\", \"score\": "
+         "null, \"candidates\": [{\"name\": \"Otter.png\", \"score\": 1.2}]}\n"
+         "]\n"},
+        {RowFormat::Table, "ROM Name        Closest Match      New Name        Score\n"
+                           "Game (USA).zip  Game (Europe).png  Game (USA).png  1.75\n"
+                           "    1. Game (Europe).png  1.75\n"
+                           "    2. Game, The\\t2.png  1.25\n"
+                           "Other.zip\n"
+                           "    1. Otter.png  1.2\n"},
+    };
+    for (const Case& c : cases) {
+        std::ostringstream out;
+        WriteRows(out, rows, c.format, {.candidates = 3});
+        EXPECT_EQ(out.str(), c.expected);
+    }
 }
 
 TEST(WriteRowsTest, TableShowsControlBytesAsEscapes) {

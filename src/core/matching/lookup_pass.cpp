@@ -97,6 +97,19 @@ ResultRow MakeResultRow(std::string_view romName, std::string_view closestMatch,
     return row;
 }
 
+std::size_t DropMatchesBelow(std::span<ResultRow> rows, double minimumScore) {
+    std::size_t dropped = 0;
+    for (ResultRow& row : rows) {
+        if (!row.closestMatch.empty() && static_cast<double>(row.score) < minimumScore) {
+            row.closestMatch.clear();
+            row.newName.clear();
+            row.score = 0.0F;
+            ++dropped;
+        }
+    }
+    return dropped;
+}
+
 std::vector<ResultRow> LookUpNames(std::span<const std::string> romPaths,
                                    std::span<const std::string> sourcePaths, bool ignoreBrackets,
                                    const LookupControl& control) {

@@ -77,6 +77,11 @@ std::vector<ResultRow> LookUpNames(std::span<const std::string> romPaths,
                                    const LookupControl& control, const LookupOptions& options,
                                    LookupStats* stats = nullptr);
 
+/// Takes the match away from every row whose score is below `minimumScore`: the row then reads
+/// as one without a match (no Closest Match, New Name or score), its candidates still listed.
+/// Gives the number of rows changed.
+std::size_t DropMatchesBelow(std::span<ResultRow> rows, double minimumScore);
+
 /// The row for one ROM file name and the closest source name (empty when there is none).
 ResultRow MakeResultRow(std::string_view romName, std::string_view closestMatch, float score);
 

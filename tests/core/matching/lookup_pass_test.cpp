@@ -122,5 +122,24 @@ TEST(LookUpNamesTest, SeveralThreadsCancelledBeforeTheStartGiveNoRows) {
     EXPECT_TRUE(rows.empty());
 }
 
+TEST(DropMatchesBelowTest, RowsBelowTheMinimumKeepOnlyTheirCandidates) {
+    std::vector<ResultRow> rows = {
+        {"A (USA).zip", "A.png", "A (USA).png", 1.625F, {{"A.png", 1.625F}}},
+        {"B.zip", "B.png", "B.png", 2.0F, {{"B.png", 2.0F}}},
+        {"C (USA).zip", "C (Europe).png", "C (USA).png", 1.7F, {}},
+        {"D.zip", "", "", 0.0F, {{"Dx.png", 1.0F}}},
+    };
+
+    EXPECT_EQ(DropMatchesBelow(rows, 1.7), 1U);
+
+    EXPECT_EQ(rows[0].closestMatch, "");
+    EXPECT_EQ(rows[0].newName, "");
+    EXPECT_EQ(rows[0].score, 0.0F);
+    EXPECT_EQ(rows[0].candidates, (std::vector<Candidate>{{"A.png", 1.625F}}));
+    EXPECT_EQ(rows[1].closestMatch, "B.png");
+    EXPECT_EQ(rows[2].closestMatch, "C (Europe).png") << "a score equal to the minimum stays";
+    EXPECT_EQ(rows[3].candidates.size(), 1U);
+}
+
 } // namespace
 } // namespace tallowick

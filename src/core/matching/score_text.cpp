@@ -1,0 +1,15 @@
+// SPDX-License-Identifier: MIT
+#include "matching/score_text.h"
+
+#include <array>
+#include <charconv>
+
+namespace tallowick {
+
+std::string ScoreText(float score) {
+    std::array<char, 32> buffer{};
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), score);
+    return {buffer.data(), result.ptr};
+}
+
+} // namespace tallowick
