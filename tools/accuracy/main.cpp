@@ -20,6 +20,9 @@ namespace fs = std::filesystem;
 
 constexpr std::array kImageFolders{"snaps", "boxarts", "titles"};
 
+// The minimum scores (--min-score) whose effect gets a column of its own.
+constexpr std::array kMinimumScores{1.5, 1.7};
+
 std::vector<std::string> ReadNames(const fs::path& file) {
     std::vector<std::string> names;
     std::ifstream in(file);
@@ -54,13 +57,31 @@ std::string Percent(int part, int whole) {
     return text;
 }
 
+// Per minimum score: the share of right titles among the rows still matched, and the picks of
+// the right title (right image or same title) that the minimum took away.
+std::string MinimumScoreColumns(const std::vector<ResultRow>& rows, const accuracy::Tally& all,
+                                const std::unordered_set<std::string>& imageBaseNames) {
+    std::string columns;
+    for (const double minimumScore : kMinimumScores) {
+        std::vector<ResultRow> strict = rows;
+        DropMatchesBelow(strict, minimumScore);
+        const accuracy::Tally t = accuracy::Judge(strict, imageBaseNames);
+        columns += " " + Percent(t.right + t.sameTitle, t.Matched()) + " (" +
+                   std::to_string(all.right + all.sameTitle - t.right - t.sameTitle) + " lost) |";
+    }
+    return columns;
+}
+
 void PrintRow(const std::string& system, const char* folder, std::size_t romCount,
-              std::size_t imageCount, bool ignoreBrackets, const accuracy::Tally& t) {
+              std::size_t imageCount, bool ignoreBrackets, const std::vector<ResultRow>& rows,
+              const std::unordered_set<std::string>& imageBaseNames) {
+    const accuracy::Tally t = accuracy::Judge(rows, imageBaseNames);
     std::cout << "| " << system << " | " << folder << " | " << romCount << " | " << imageCount
               << " | " << (ignoreBrackets ? "on" : "off") << " | " << t.right << " | "
               << t.sameTitle << " | " << t.wrong << " | " << t.correctlyUnmatched << " | "
               << t.missed << " | " << t.wrongWhereRightExists << " | "
-              << Percent(t.right + t.sameTitle, t.Matched()) << " |\n";
+              << Percent(t.right + t.sameTitle, t.Matched()) << " |"
+              << MinimumScoreColumns(rows, t, imageBaseNames) << "\n";
 }
 
 } // namespace
@@ -85,8 +106,15 @@ int main(int argc, char** argv) {
 
     std::cout << "| system | folder | ROMs | images | option | right | same title, other tags "
                  "| wrong | correctly unmatched | missed | other pick where right exists "
-                 "| title right of matched |\n"
-              << "|---|---|---:|---:|---|---:|---:|---:|---:|---:|---:|---:|\n";
+                 "| title right of matched |";
+    for (const double minimumScore : kMinimumScores) {
+        std::cout << " same, at --min-score " << minimumScore << " (right titles lost) |";
+    }
+    std::cout << "\n|---|---|---:|---:|---|---:|---:|---:|---:|---:|---:|---:|";
+    for (std::size_t i = 0; i < kMinimumScores.size(); ++i) {
+        std::cout << "---:|";
+    }
+    std::cout << '\n';
     for (const auto& system : systems) {
         const auto romPaths = AsListedPaths(ReadNames(system / "roms.txt"), "/roms");
         for (const char* folder : kImageFolders) {
@@ -103,7 +131,7 @@ int main(int argc, char** argv) {
             for (const bool ignoreBrackets : {false, true}) {
                 const auto rows = LookUpNames(romPaths, imagePaths, ignoreBrackets);
                 PrintRow(system.filename().string(), folder, romPaths.size(), images.size(),
-                         ignoreBrackets, accuracy::Judge(rows, imageBaseNames));
+                         ignoreBrackets, rows, imageBaseNames);
             }
         }
     }
