@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // How the result list copes with a very large ROM folder: appending 100,000 rows one by one,
-// as the lookup pass does, and sorting them by a column, as a header click does.
+// as the lookup pass does, sorting them by a column, as a header click does, and deleting half
+// of 20,000 rows, scattered, as "Delete" on a large selection does.
 #include "ui/sort_list_ctrl.h"
 
 #include <fstream>
@@ -88,6 +89,44 @@ void BM_SortByColumn(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK(BM_SortByColumn)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Every other row of 20,000, all at once (DeleteRows) or one by one from the last (DeleteRow),
+// on a list that is shown.
+void BM_DeleteScatteredRows(benchmark::State& state) {
+    constexpr int kListRows = 20'000;
+    const bool atOnce = state.range(0) != 0;
+    std::vector<int> everyOther;
+    for (int row = 0; row < kListRows; row += 2) {
+        everyOther.push_back(row);
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto list = ShownResultList();
+        const std::vector<std::string>& names = Names();
+        for (int i = 0; i < kListRows; ++i) {
+            list->AppendRow({names[static_cast<std::size_t>(i)], names[0], names[0]});
+        }
+        QApplication::processEvents();
+        state.ResumeTiming();
+        if (atOnce) {
+            list->DeleteRows(everyOther);
+        } else {
+            for (auto row = everyOther.rbegin(); row != everyOther.rend(); ++row) {
+                list->DeleteRow(*row);
+            }
+        }
+        QApplication::processEvents();
+        state.PauseTiming();
+        list.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(everyOther.size()));
+}
+BENCHMARK(BM_DeleteScatteredRows)
+    ->ArgName("at_once")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

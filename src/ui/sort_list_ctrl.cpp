@@ -68,12 +68,28 @@ int CSortListCtrl::AppendRow(const std::vector<std::string_view>& texts) {
     return m_model->AppendRow(std::move(record));
 }
 
+int CSortListCtrl::AppendResultRow(const tallowick::ResultRow& row) {
+    RowRecord record;
+    for (const std::string* name : {&row.romName, &row.closestMatch, &row.newName}) {
+        if (static_cast<int>(record.cells.size()) < m_nColumnCount) {
+            record.cells.push_back(MakeListCell(ToBytes(*name)));
+        }
+    }
+    record.score = row.score;
+    record.candidates = row.candidates;
+    return m_model->AppendRow(std::move(record));
+}
+
 bool CSortListCtrl::SetCellText(int row, int column, std::string_view text) {
     return m_model->SetCell(row, column, ToBytes(text));
 }
 
 bool CSortListCtrl::DeleteRow(int row) {
     return m_model->RemoveRow(row);
+}
+
+void CSortListCtrl::DeleteRows(const std::vector<int>& rows) {
+    m_model->RemoveRows(rows);
 }
 
 bool CSortListCtrl::DeleteAllRows() {
@@ -112,12 +128,34 @@ QString CSortListCtrl::CellText(int row, int column) const {
     return cell ? cell->text : QString();
 }
 
+const RowRecord* CSortListCtrl::Record(int row) const {
+    return m_model->Record(row);
+}
+
+tallowick::ResultRow CSortListCtrl::ResultRowAt(int row) const {
+    const RowRecord* record = m_model->Record(row);
+    if (record == nullptr) {
+        return {};
+    }
+    const auto name = [&](int column) {
+        return column < static_cast<int>(record->cells.size())
+                   ? record->cells[static_cast<std::size_t>(column)].bytes.toStdString()
+                   : std::string();
+    };
+    return {name(kColumnRomName), name(kColumnClosestMatch), name(kColumnNewName), record->score,
+            record->candidates};
+}
+
 std::vector<int> CSortListCtrl::SelectedRows() const {
+    // By ranges: on a large list, selectedRows() checks every row of every range one by one.
     std::vector<int> rows;
-    for (const QModelIndex& index : selectionModel()->selectedRows()) {
-        rows.push_back(index.row());
+    for (const QItemSelectionRange& range : selectionModel()->selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            rows.push_back(row);
+        }
     }
     std::ranges::sort(rows);
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     return rows;
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "matching/lookup_pass.h"
 #include "ui/text_collation.h"
 
 #include <string_view>
@@ -12,6 +13,7 @@
 
 class CSortHeaderCtrl;
 class SortListModel;
+struct RowRecord;
 
 /// A multi-column list of text rows that sorts by a column when its header is clicked: the
 /// first click sorts ascending, each further click on the same column flips the direction.
@@ -35,11 +37,18 @@ public:
     /// whatever the current sort. Missing texts are empty; texts beyond the columns are dropped.
     int AppendRow(const std::vector<std::string_view>& texts);
 
+    /// Appends a row of the lookup pass: its three names in the result list's columns (see
+    /// ResultColumn), its score and its candidates. Gives its index.
+    int AppendResultRow(const tallowick::ResultRow& row);
+
     /// False, and nothing changed, when the cell does not exist.
     bool SetCellText(int row, int column, std::string_view text);
 
     /// False when the row does not exist.
     bool DeleteRow(int row);
+    /// Deletes the rows at the given indexes (ascending, no repeats) at once, however many and
+    /// however scattered they are.
+    void DeleteRows(const std::vector<int>& rows);
     bool DeleteAllRows();
 
     /// Sorts the rows by the texts of `column` in the user's word order and marks the column
@@ -52,6 +61,11 @@ public:
     QByteArray CellBytes(int row, int column) const;
     /// The cell's text as shown.
     QString CellText(int row, int column) const;
+    /// The row as data, or nullptr when it does not exist.
+    const RowRecord* Record(int row) const;
+    /// The row of the result list as the lookup pass's row, with the New Name as it stands now:
+    /// what "Go!" and "Rename" copy. An empty row when it does not exist.
+    tallowick::ResultRow ResultRowAt(int row) const;
     /// The selected rows, in ascending order.
     std::vector<int> SelectedRows() const;
 

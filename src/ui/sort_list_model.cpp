@@ -16,11 +16,24 @@ int SortListModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant SortListModel::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole) {
+    const ListCell* cell = Cell(index.row(), index.column());
+    if (cell == nullptr) {
         return {};
     }
-    const ListCell* cell = Cell(index.row(), index.column());
-    return cell ? QVariant(cell->text) : QVariant();
+    switch (role) {
+    case Qt::DisplayRole:
+        return cell->text;
+    case BytesRole:
+        return cell->bytes;
+    case ScoreRole: {
+        const RowRecord& record = m_rows[static_cast<std::size_t>(index.row())];
+        const bool matched = record.cells.size() > kColumnClosestMatch &&
+                             !record.cells[kColumnClosestMatch].bytes.isEmpty();
+        return matched ? QVariant(record.score) : QVariant();
+    }
+    default:
+        return {};
+    }
 }
 
 QVariant SortListModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -54,7 +67,11 @@ bool SortListModel::SetCell(int row, int column, const QByteArray& bytes) {
     if (!HasCell(row, column)) {
         return false;
     }
-    m_rows[row].cells[column] = MakeListCell(bytes);
+    RowRecord& record = m_rows[row];
+    if (column == kColumnNewName && record.cells[column].bytes != bytes) {
+        record.newNameOrigin = NewNameOrigin::Edited;
+    }
+    record.cells[column] = MakeListCell(bytes);
     const QModelIndex changed = index(row, column);
     emit dataChanged(changed, changed, {Qt::DisplayRole});
     return true;
@@ -68,6 +85,40 @@ bool SortListModel::RemoveRow(int row) {
     m_rows.erase(m_rows.begin() + row);
     endRemoveRows();
     return true;
+}
+
+void SortListModel::RemoveRows(const std::vector<int>& rows) {
+    // A removal signal per row would cost the view work in proportion to the whole list each
+    // time; a layout change lets it catch up once. Removed rows' indexes become invalid.
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::vector<int> newRowOf(m_rows.size());
+    std::size_t kept = 0;
+    auto removed = rows.begin();
+    for (std::size_t row = 0; row < m_rows.size(); ++row) {
+        while (removed != rows.end() && *removed < static_cast<int>(row)) {
+            ++removed;
+        }
+        if (removed != rows.end() && *removed == static_cast<int>(row)) {
+            newRowOf[row] = -1;
+            continue;
+        }
+        newRowOf[row] = static_cast<int>(kept);
+        if (kept != row) {
+            m_rows[kept] = std::move(m_rows[row]);
+        }
+        ++kept;
+    }
+    m_rows.resize(kept);
+
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& old : before) {
+        const int row = newRowOf[static_cast<std::size_t>(old.row())];
+        after.append(row < 0 ? QModelIndex() : index(row, old.column()));
+    }
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 void SortListModel::RemoveAllRows() {
@@ -101,6 +152,10 @@ void SortListModel::Reorder(const std::vector<int>& order) {
 
 const ListCell* SortListModel::Cell(int row, int column) const {
     return HasCell(row, column) ? &m_rows[row].cells[column] : nullptr;
+}
+
+const RowRecord* SortListModel::Record(int row) const {
+    return row >= 0 && row < rowCount() ? &m_rows[static_cast<std::size_t>(row)] : nullptr;
 }
 
 bool SortListModel::HasCell(int row, int column) const {

@@ -11,13 +11,13 @@
 #include "ui/new_filename_dlg.h"
 #include "ui/progress_dlg.h"
 #include "ui/sort_list_ctrl.h"
+#include "ui/sort_list_model.h"
 
 #include <algorithm>
 #include <climits>
 #include <exception>
 #include <new>
 #include <optional>
-#include <ranges>
 
 #include <QCheckBox>
 #include <QLabel>
@@ -31,9 +31,6 @@ using tallowick::ResultRow;
 namespace {
 
 constexpr std::string_view kResultColumns = "ROM Name,240; Closest Match,240;  New Name,240;";
-constexpr int kColumnRomName = 0;
-constexpr int kColumnClosestMatch = 1;
-constexpr int kColumnNewName = 2;
 
 std::string_view BytesView(const QByteArray& bytes) {
     return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
@@ -224,7 +221,7 @@ void CTallowickDlg::OnGo() {
     std::vector<ResultRow> rows;
     rows.reserve(m_listResults->RowCount());
     for (int row = 0; row < m_listResults->RowCount(); ++row) {
-        rows.push_back(RowAt(row));
+        rows.push_back(m_listResults->ResultRowAt(row));
     }
     CopyRowsAndReport(rows);
 }
@@ -232,15 +229,9 @@ void CTallowickDlg::OnGo() {
 void CTallowickDlg::RenameSelectedRows() {
     std::vector<ResultRow> rows;
     for (const int row : m_listResults->SelectedRows()) {
-        rows.push_back(RowAt(row));
+        rows.push_back(m_listResults->ResultRowAt(row));
     }
     CopyRowsAndReport(rows);
-}
-
-ResultRow CTallowickDlg::RowAt(int row) const {
-    return {m_listResults->CellBytes(row, kColumnRomName).toStdString(),
-            m_listResults->CellBytes(row, kColumnClosestMatch).toStdString(),
-            m_listResults->CellBytes(row, kColumnNewName).toStdString(), 0.0F};
 }
 
 void CTallowickDlg::CopyRowsAndReport(const std::vector<ResultRow>& rows) {
@@ -294,7 +285,7 @@ std::vector<ResultRow> CTallowickDlg::LookUpNamesWithProgress() {
 
 void CTallowickDlg::AppendRows(const std::vector<ResultRow>& rows) {
     for (const ResultRow& row : rows) {
-        m_listResults->AppendRow({row.romName, row.closestMatch, row.newName});
+        m_listResults->AppendResultRow(row);
     }
 }
 
@@ -444,13 +435,9 @@ void CTallowickDlg::OnListDoubleClick() {
 
 void CTallowickDlg::DeleteSelectedRows() {
     const std::vector<int> selected = m_listResults->SelectedRows();
-    // Every selected row goes: the selection need not follow each removal, which with many
-    // scattered rows would take seconds.
+    // Every selected row goes, in one change of the list: the selection need not follow it.
     m_listResults->clearSelection();
-    // From the last row up, so that the rows still to delete keep their indexes.
-    for (const int row : std::views::reverse(selected)) {
-        m_listResults->DeleteRow(row);
-    }
+    m_listResults->DeleteRows(selected);
     // Where the last selected row stood once the rows above it were gone: the row after it.
     const int mark = selected.empty() ? 0 : selected.back() - static_cast<int>(selected.size() - 1);
     m_listResults->SetSelectionMark(mark);

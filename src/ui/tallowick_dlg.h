@@ -86,7 +86,6 @@ private:
     void AppendRows(const std::vector<tallowick::ResultRow>& rows);
     /// Copies the files of the selected rows at once, the way "Go!" copies every row.
     void RenameSelectedRows();
-    tallowick::ResultRow RowAt(int row) const;
     /// Copies the rows' files under the progress window, then tells the user what was done.
     void CopyRowsAndReport(const std::vector<tallowick::ResultRow>& rows);
     /// Runs `work` off the user-interface thread under a progress window that shows `status`

@@ -2,9 +2,11 @@
 #include "temporary_settings.h"
 #include "ui/sort_header_ctrl.h"
 #include "ui/sort_list_ctrl.h"
+#include "ui/sort_list_model.h"
 
 #include <memory>
 
+#include <QAbstractItemModelTester>
 #include <QDataStream>
 #include <QSignalSpy>
 #include <QTest>
@@ -205,6 +207,63 @@ private slots:
         QCOMPARE(m_list->CellText(0, 1), QString());
         QCOMPARE(m_list->CellText(1, 1), "b");
         QCOMPARE(m_list->model()->columnCount(), 2);
+    }
+
+    // The rows are data: a row of the lookup pass comes back whole, with its score and
+    // candidates, and the New Name as edited, whatever the sort did in between.
+    void resultRowsComeBackAsData() {
+        m_list->DefineColumns(kResultColumns);
+        const tallowick::ResultRow matched{
+            "Game (USA).zip", "Game \xff.png", "Game (USA).png", 1.75F, {{"Game \xff.png", 1.75F}}};
+        const tallowick::ResultRow unmatched{"Alone.zip", "", "", 0.0F, {{"Also.png", 1.0F}}};
+        m_list->AppendResultRow(matched);
+        m_list->AppendResultRow(unmatched);
+        m_list->SortByColumn(0, true);
+
+        QCOMPARE(m_list->ResultRowAt(1).closestMatch, matched.closestMatch);
+        QCOMPARE(m_list->ResultRowAt(1).score, 1.75F);
+        QCOMPARE(m_list->ResultRowAt(1).candidates, matched.candidates);
+        QCOMPARE(m_list->ResultRowAt(0).candidates, unmatched.candidates);
+        const QModelIndex score = m_list->model()->index(1, 0);
+        QCOMPARE(score.data(SortListModel::ScoreRole).toFloat(), 1.75F);
+        QVERIFY(!m_list->model()->index(0, 0).data(SortListModel::ScoreRole).isValid());
+        QCOMPARE(m_list->model()->index(1, 1).data(SortListModel::BytesRole).toByteArray(),
+                 QByteArray("Game \xff.png"));
+
+        QCOMPARE(m_list->Record(1)->newNameOrigin, NewNameOrigin::Proposed);
+        m_list->SetCellText(1, kColumnNewName, "Game (USA).png"); // unchanged: still proposed
+        QCOMPARE(m_list->Record(1)->newNameOrigin, NewNameOrigin::Proposed);
+        m_list->SetCellText(1, kColumnNewName, "Mine.png");
+        QCOMPARE(m_list->Record(1)->newNameOrigin, NewNameOrigin::Edited);
+        QCOMPARE(m_list->ResultRowAt(1).newName, "Mine.png");
+        QCOMPARE(m_list->ResultRowAt(5).romName, "");
+    }
+
+    // Scattered rows go in one change; the rows that stay keep their order, their data and
+    // their selection; the model stays sound throughout (QAbstractItemModelTester).
+    void deletesScatteredRowsAtOnce() {
+        m_list->DefineColumns(kResultColumns);
+        QAbstractItemModelTester tester(m_list->model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        for (int i = 0; i < 10; ++i) {
+            m_list->AppendRow({std::to_string(i), "m" + std::to_string(i), ""});
+        }
+        m_list->SortByColumn(1, false);
+        m_list->selectionModel()->select(m_list->model()->index(2, 0),
+                                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        m_list->SetSelectionMark(3);
+        QSignalSpy removals(m_list->model(), &QAbstractItemModel::rowsRemoved);
+
+        m_list->DeleteRows({0, 1, 4, 5, 9, 12});
+
+        QCOMPARE(ColumnTexts(*m_list, 0), (QStringList{"7", "6", "3", "2", "1"}));
+        QCOMPARE(m_list->SelectedRows(), std::vector<int>{0});
+        QCOMPARE(m_list->SelectionMark(), 1);
+        QCOMPARE(removals.count(), 0); // one layout change, no removal per row
+        m_list->SortByColumn(0, true);
+        QCOMPARE(ColumnTexts(*m_list, 0), (QStringList{"1", "2", "3", "6", "7"}));
+        m_list->DeleteRows({});
+        QCOMPARE(m_list->RowCount(), 5);
     }
 
     void restoresStoredWidths_data() {
