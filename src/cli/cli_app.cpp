@@ -5,7 +5,7 @@
 #include "cli/copy_mode.h"
 #include "cli/text_encoders.h"
 #include "listing/file_listing.h"
-#include "matching/lookup_pass.h"
+#include "matching/folder_lookup.h"
 
 #include <exception>
 #include <new>
@@ -23,24 +23,12 @@ bool CheckFolder(const std::string& folder, std::string_view role, std::ostream&
     return true;
 }
 
-// The files directly inside one folder, and what could not be read of it.
-struct FolderFiles {
-    std::vector<std::string> paths;
-    std::vector<ListingProblem> problems;
-};
-
-FolderFiles ListFiles(const std::string& folder) {
-    CFileListing listing;
-    RelistFolder(listing, folder + '/');
-    return {PathsOf(listing), std::move(listing.m_problems)};
-}
-
 // Says on `err` what could not be read; true when a whole folder could not be listed.
-bool ReportProblems(const FolderFiles& files, std::ostream& err) {
-    for (const ListingProblem& problem : files.problems) {
+bool ReportProblems(const std::vector<ListingProblem>& problems, std::ostream& err) {
+    for (const ListingProblem& problem : problems) {
         err << kProgram << ": '" << TerminalText(problem.path) << "': " << problem.Reason() << '\n';
     }
-    return AnyFolderNotListed(files.problems);
+    return AnyFolderNotListed(problems);
 }
 
 // A full disk or a closed pipe must not pass for complete output.
@@ -59,21 +47,22 @@ int Run(const CliOptions& options, std::ostream& out, std::ostream& err,
         !CheckFolder(options.romFolder, "ROM", err)) {
         return kExitUsage;
     }
-    const FolderFiles sources = ListFiles(options.sourceFolder);
-    const FolderFiles roms = ListFiles(options.romFolder);
-    const bool sourcesUnlisted = ReportProblems(sources, err);
-    if (ReportProblems(roms, err) || sourcesUnlisted) {
+    FolderLookup lookup =
+        LookUpFolders(options.sourceFolder, options.romFolder, options.ignoreBrackets, {},
+                      LookupOptions{.candidates = options.candidates});
+    const bool sourcesUnlisted = ReportProblems(lookup.sourceProblems, err);
+    if (ReportProblems(lookup.romProblems, err) || sourcesUnlisted) {
         return kExitUsage;
     }
     // The rows stand, but without what could not be read: not a complete success.
     const int listed =
-        sources.problems.empty() && roms.problems.empty() ? kExitSuccess : kExitFailure;
-    auto rows = LookUpNames(roms.paths, sources.paths, options.ignoreBrackets, {},
-                            LookupOptions{.candidates = options.candidates});
+        lookup.sourceProblems.empty() && lookup.romProblems.empty() ? kExitSuccess : kExitFailure;
+    std::vector<ResultRow>& rows = lookup.rows;
     DropMatchesBelow(rows, options.minScore);
     int status = kExitSuccess;
     if (options.copyFolder) {
-        status = RunCopyMode(options, {rows, sources.paths, roms.paths}, out, err, terminals.err);
+        status = RunCopyMode(options, {rows, lookup.sourcePaths, lookup.romPaths}, out, err,
+                             terminals.err);
     } else {
         WriteRows(out, rows, options.format,
                   RowFormatOptions{.toTerminal = terminals.out, .candidates = options.candidates});

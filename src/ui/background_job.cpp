@@ -18,6 +18,10 @@ namespace {
 constexpr int kRefreshIntervalMs = 40;
 
 void ShowDone(CProgressDlg& progress, const JobState& state) {
+    const std::size_t total = std::min<std::size_t>(state.total.load(), INT_MAX);
+    if (total > 0 && static_cast<int>(total) != progress.Maximum()) {
+        progress.SetRange(0, static_cast<int>(total));
+    }
     const std::size_t done = std::min<std::size_t>(state.done.load(), INT_MAX);
     progress.SetPosition(static_cast<int>(done));
 }

@@ -2,6 +2,7 @@
 #include "ui/tallowick_dlg.h"
 
 #include "copy/copy_rows.h"
+#include "matching/folder_lookup.h"
 #include "matching/name_parts.h"
 #include "ui/app_icon.h"
 #include "ui/background_job.h"
@@ -42,17 +43,20 @@ QString ShownText(const std::string& bytes) {
 }
 
 /// The first line of the message about what of a folder could not be read.
-QString ListingProblemHeadline(const tallowick::CFileListing& listing) {
-    const QString folder = ShownText(listing.m_strFolder);
-    if (tallowick::AnyFolderNotListed(listing.m_problems)) {
+QString ListingProblemHeadline(const std::string& folderPath,
+                               const std::vector<tallowick::ListingProblem>& problems) {
+    std::string stripped = folderPath;
+    tallowick::StripTrailingSeparator(stripped);
+    const QString folder = ShownText(stripped);
+    if (tallowick::AnyFolderNotListed(problems)) {
         return CTallowickDlg::tr("The folder %1 could not be read.").arg(folder);
     }
-    if (listing.m_problems.size() == 1) {
+    if (problems.size() == 1) {
         return CTallowickDlg::tr("1 file of the folder %1 could not be read and is left out.")
             .arg(folder);
     }
     return CTallowickDlg::tr("%1 files of the folder %2 could not be read and are left out.")
-        .arg(listing.m_problems.size())
+        .arg(problems.size())
         .arg(folder);
 }
 
@@ -188,8 +192,9 @@ void CTallowickDlg::OnBrowseSource() {
     m_strSourceFolder += '/';
     tallowick::RelistFolder(m_sourceListing, m_strSourceFolder);
     m_listResults->DeleteAllRows();
+    m_listedSourcePaths.clear();
     m_listedRomPaths.clear();
-    ReportListingProblems(m_sourceListing);
+    ReportListingProblems(m_sourceListing.m_strFolder, m_sourceListing.m_problems);
 }
 
 void CTallowickDlg::OnBrowseRom() {
@@ -198,12 +203,12 @@ void CTallowickDlg::OnBrowseRom() {
         return;
     }
     m_strRomFolder += '/';
-    tallowick::RelistFolder(m_romListing, m_strRomFolder);
+    const tallowick::FolderLookup lookup = LookUpFoldersWithProgress();
     // The new rows go below those of earlier passes.
-    AppendRows(LookUpNamesWithProgress());
-    const std::vector<std::string> romPaths = tallowick::PathsOf(m_romListing);
-    m_listedRomPaths.insert(m_listedRomPaths.end(), romPaths.begin(), romPaths.end());
-    ReportListingProblems(m_romListing);
+    AppendRows(lookup.rows);
+    m_listedSourcePaths = lookup.sourcePaths;
+    m_listedRomPaths.insert(m_listedRomPaths.end(), lookup.romPaths.begin(), lookup.romPaths.end());
+    ReportListingProblems(m_strRomFolder, lookup.romProblems);
 }
 
 void CTallowickDlg::OnBrowseDest() {
@@ -240,8 +245,8 @@ void CTallowickDlg::CopyRowsAndReport(const std::vector<ResultRow>& rows) {
     }
     // The files the rows were made from are only read, also when the destination is their
     // folder.
-    const std::vector<std::string> sourcePaths = tallowick::PathsOf(m_sourceListing);
-    const tallowick::CopyOptions options{.sourceFiles = sourcePaths, .romFiles = m_listedRomPaths};
+    const tallowick::CopyOptions options{.sourceFiles = m_listedSourcePaths,
+                                         .romFiles = m_listedRomPaths};
     tallowick::CopySummary summary;
     const bool ran = RunJob(
         rows.size(), tr("Copying files..."), tr("The copy stopped: %1"), [&](JobState& state) {
@@ -262,25 +267,28 @@ void CTallowickDlg::OnIgnoreBracketsToggled() {
     }
     // Rows found with the other setting would sit among the new ones with no telling them
     // apart, so the new pass replaces every row of the list.
-    std::vector<ResultRow> rows = LookUpNamesWithProgress();
+    const tallowick::FolderLookup lookup = LookUpFoldersWithProgress();
     m_listResults->DeleteAllRows();
-    AppendRows(rows);
-    m_listedRomPaths = tallowick::PathsOf(m_romListing);
+    AppendRows(lookup.rows);
+    m_listedSourcePaths = lookup.sourcePaths;
+    m_listedRomPaths = lookup.romPaths;
 }
 
-std::vector<ResultRow> CTallowickDlg::LookUpNamesWithProgress() {
-    const std::vector<std::string> romPaths = tallowick::PathsOf(m_romListing);
-    const std::vector<std::string> sourcePaths = tallowick::PathsOf(m_sourceListing);
+tallowick::FolderLookup CTallowickDlg::LookUpFoldersWithProgress() {
     const bool ignoreBrackets = m_checkIgnoreBrackets->isChecked();
-    std::vector<ResultRow> rows;
-    RunJob(romPaths.size(), tr("Looking for names, hang on..."), tr("The lookup stopped: %1"),
+    tallowick::FolderLookup lookup;
+    // The folders are listed on the worker too: a large folder takes a moment.
+    RunJob(0, tr("Looking for names, hang on..."), tr("The lookup stopped: %1"),
            [&](JobState& state) {
                const tallowick::LookupControl control{
-                   [&](std::size_t done) { ReportDone(state, done); }, &state.cancelRequested};
-               rows = tallowick::LookUpNames(romPaths, sourcePaths, ignoreBrackets, control);
+                   .onProgress = [&](std::size_t done) { ReportDone(state, done); },
+                   .cancelRequested = &state.cancelRequested,
+                   .onStart = [&](std::size_t total) { state.total = total; }};
+               lookup = tallowick::LookUpFolders(m_strSourceFolder, m_strRomFolder, ignoreBrackets,
+                                                 control);
            });
-    m_nRowCount = static_cast<int>(rows.size());
-    return rows;
+    m_nRowCount = static_cast<int>(lookup.rows.size());
+    return lookup;
 }
 
 void CTallowickDlg::AppendRows(const std::vector<ResultRow>& rows) {
@@ -353,20 +361,21 @@ void CTallowickDlg::SetJobCommandsEnabled(bool enabled) {
     m_btnGo->setEnabled(enabled && !m_strDestFolder.empty());
 }
 
-void CTallowickDlg::ReportListingProblems(const tallowick::CFileListing& listing) {
+void CTallowickDlg::ReportListingProblems(const std::string& folder,
+                                          const std::vector<tallowick::ListingProblem>& problems) {
     constexpr qsizetype kLinesShown = 10;
-    if (listing.m_problems.empty()) {
+    if (problems.empty()) {
         return;
     }
     QStringList lines;
-    for (const tallowick::ListingProblem& problem : listing.m_problems) {
+    for (const tallowick::ListingProblem& problem : problems) {
         // The headline names the folder; a file is named by its name alone.
         const bool isFile = problem.kind == tallowick::ListingProblem::Kind::EntryNotExamined;
         lines << ShownText(std::string(isFile ? tallowick::FileNameOf(problem.path)
                                               : std::string_view(problem.path))) +
                      QStringLiteral(": ") + QString::fromStdString(problem.Reason());
     }
-    QMessageBox box(QMessageBox::Warning, windowTitle(), ListingProblemHeadline(listing),
+    QMessageBox box(QMessageBox::Warning, windowTitle(), ListingProblemHeadline(folder, problems),
                     QMessageBox::Ok, this);
     box.setObjectName(QStringLiteral("listingProblems"));
     QStringList shown = lines.mid(0, kLinesShown);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "listing/file_listing.h"
+#include "matching/folder_lookup.h"
 #include "matching/lookup_pass.h"
 
 #include <cstddef>
@@ -80,9 +81,9 @@ private:
     void CreateControls();
     void ConnectCommands();
     void OnInitDialog();
-    /// Runs the lookup pass over the two listings under the progress window and gives the rows
-    /// found, all of them unless the user stopped the pass.
-    std::vector<tallowick::ResultRow> LookUpNamesWithProgress();
+    /// Lists the source and ROM folders and runs the lookup pass over them under the progress
+    /// window; the rows are all of them unless the user stopped the pass.
+    tallowick::FolderLookup LookUpFoldersWithProgress();
     void AppendRows(const std::vector<tallowick::ResultRow>& rows);
     /// Copies the files of the selected rows at once, the way "Go!" copies every row.
     void RenameSelectedRows();
@@ -96,7 +97,8 @@ private:
                 const std::function<void(JobState&)>& work);
     void SetJobCommandsEnabled(bool enabled);
     /// Tells the user what of the folder just listed could not be read, if anything.
-    void ReportListingProblems(const tallowick::CFileListing& listing);
+    void ReportListingProblems(const std::string& folder,
+                               const std::vector<tallowick::ListingProblem>& problems);
     /// Records `done` for the progress window and tells the work observer.
     void ReportDone(JobState& state, std::size_t done) const;
     /// Records the list's distances to the dialog's edges (`record`), or places the list by
@@ -107,11 +109,12 @@ private:
     std::string m_strSourceFolder; ///< folder of the files to rename, bytes; '/'-terminated
     std::string m_strRomFolder;    ///< folder whose file names are wanted, bytes
     std::string m_strDestFolder;   ///< folder that receives the copies, bytes
-    tallowick::CFileListing m_sourceListing;
-    tallowick::CFileListing m_romListing;
-    int m_nRowCount = 0; ///< rows that the last lookup pass added
-    /// The ROM files the list's rows were made from, of every ROM pick since the list was last
-    /// emptied: like the source files, a copy never replaces them.
+    tallowick::CFileListing m_sourceListing; ///< listed at its pick; the lookup lists it afresh
+    int m_nRowCount = 0;                     ///< rows that the last lookup pass added
+    /// The files the list's rows were made from: the files to rename of the last lookup pass
+    /// and the ROM files of every pass since the list was last emptied. A copy never replaces
+    /// them.
+    std::vector<std::string> m_listedSourcePaths;
     std::vector<std::string> m_listedRomPaths;
     std::unique_ptr<FolderPicker> m_folderPicker;
     QPointer<CProgressDlg> m_progressRunning; ///< the running job's window; null when idle

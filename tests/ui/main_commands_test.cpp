@@ -352,6 +352,8 @@ private slots:
         const WorkPause pause(*m_dialog, 1, [&] {
             const auto* progress = m_dialog->findChild<CProgressDlg*>();
             status = progress->Status();
+            // The folders are listed on the worker; the bar learns the count at its next update.
+            static_cast<void>(QTest::qWaitFor([&] { return progress->Maximum() > 0; }, 1000));
             maximum = progress->Maximum();
             visible = progress->isVisible();
             for (const char* name : {"browseSourceButton", "browseRomButton", "browseDestButton",

@@ -120,6 +120,9 @@ std::vector<ResultRow> LookUpNames(std::span<const std::string> romPaths,
                                    std::span<const std::string> sourcePaths, bool ignoreBrackets,
                                    const LookupControl& control, const LookupOptions& options,
                                    LookupStats* stats) {
+    if (control.onStart) {
+        control.onStart(romPaths.size());
+    }
     const detail::SourceIndex index(sourcePaths, ignoreBrackets);
     const std::size_t candidateCount = std::min(options.candidates, kMaxCandidates);
     std::vector<ResultRow> rows(romPaths.size());

@@ -45,6 +45,8 @@ struct LookupControl {
     /// When set to true, the pass stops between two ROM files and returns the rows of the
     /// leading ROM files it has completed, in listing order: at least as many as last reported.
     const std::atomic<bool>* cancelRequested = nullptr;
+    /// Called once, before any ROM file is done, with the number of ROM files.
+    std::function<void(std::size_t total)> onStart;
 };
 
 /// How a lookup pass runs; nothing of it changes the rows' matches.

@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "listing/file_listing.h"
+#include "matching/lookup_pass.h"
+
+#include <string>
+#include <vector>
+
+namespace tallowick {
+
+/// What a lookup over two folders gives: the rows, the files they were made from, and what of
+/// the folders could not be read.
+struct FolderLookup {
+    std::vector<ResultRow> rows;
+    std::vector<std::string> sourcePaths; ///< the listed files to rename, in listing order
+    std::vector<std::string> romPaths;    ///< the listed ROM files, in listing order
+    std::vector<ListingProblem> sourceProblems;
+    std::vector<ListingProblem> romProblems;
+};
+
+/// The pipeline of both front ends: lists the files directly inside `sourceFolder` and
+/// `romFolder` the way a picked folder is listed (see RelistFolder; either folder may end in
+/// '/' or not), then runs the lookup pass over them as `control` and `options` ask.
+FolderLookup LookUpFolders(const std::string& sourceFolder, const std::string& romFolder,
+                           bool ignoreBrackets, const LookupControl& control = {},
+                           const LookupOptions& options = {});
+
+} // namespace tallowick
