@@ -39,6 +39,12 @@ CSortListCtrl::CSortListCtrl(int controlId, QWidget* parent)
     m_header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_header->setMinimumSectionSize(0);
     connect(m_header, &QHeaderView::sectionClicked, this, &CSortListCtrl::OnColumnClick);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) { ApplyFilter(first, last); });
+    connect(m_model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                ApplyFilter(topLeft.row(), bottomRight.row());
+            });
 }
 
 bool CSortListCtrl::DefineColumns(std::string_view text) {
@@ -157,6 +163,18 @@ std::vector<int> CSortListCtrl::SelectedRows() const {
     std::ranges::sort(rows);
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     return rows;
+}
+
+void CSortListCtrl::SetRowFilter(RowFilter filter) {
+    m_filter = std::move(filter);
+    ApplyFilter(0, RowCount() - 1);
+}
+
+void CSortListCtrl::ApplyFilter(int first, int last) {
+    for (int row = first; row <= last; ++row) {
+        const RowRecord* record = m_model->Record(row);
+        setRowHidden(row, {}, m_filter && record != nullptr && !m_filter(*record));
+    }
 }
 
 void CSortListCtrl::SetSelectionMark(int row) {

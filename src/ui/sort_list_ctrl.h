@@ -4,6 +4,7 @@
 #include "matching/lookup_pass.h"
 #include "ui/text_collation.h"
 
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -69,6 +70,13 @@ public:
     /// The selected rows, in ascending order.
     std::vector<int> SelectedRows() const;
 
+    /// Which rows the list shows: those for which the filter is true; the others stay in the
+    /// list (and in every count and every copy) but are hidden. An empty filter shows all rows.
+    /// The filter is asked again for each row appended or changed.
+    using RowFilter = std::function<bool(const RowRecord&)>;
+    void SetRowFilter(RowFilter filter);
+    bool IsRowShown(int row) const { return !isRowHidden(row, {}); }
+
     /// Makes `row` the current row, where keyboard moves and shift-clicks start, without
     /// changing the selection. A row past the end marks the last row; none is marked when the
     /// list is empty.
@@ -94,9 +102,14 @@ private slots:
     void OnColumnClick(int column);
 
 private:
+    /// Shows or hides the rows `first` to `last` as the filter says.
+    void ApplyFilter(int first, int last);
+
+private:
     SortListModel* m_model;    ///< owned by this list as its Qt child
     CSortHeaderCtrl* m_header; ///< owned by this list as its Qt child
     TextCollation m_collation;
+    RowFilter m_filter;
     int m_nControlId;
     int m_nColumnCount = 0;
     int m_nSortColumn = -1;

@@ -266,6 +266,31 @@ private slots:
         QCOMPARE(m_list->RowCount(), 5);
     }
 
+    // A filter hides rows without removing them; hidden rows follow a sort and are asked again
+    // when they change or arrive.
+    void filterHidesRowsWithoutRemovingThem() {
+        m_list->DefineColumns(kResultColumns);
+        m_list->AppendResultRow({"b.zip", "b.png", "b.png", 2.0F});
+        m_list->AppendResultRow({"a.zip", "", "", 0.0F});
+        m_list->AppendResultRow({"c.zip", "c.png", "c.png", 1.3F});
+        m_list->SetRowFilter([](const RowRecord& row) { return row.score < 1.5F; });
+
+        QCOMPARE(m_list->RowCount(), 3);
+        QVERIFY(!m_list->IsRowShown(0));
+        QVERIFY(m_list->IsRowShown(1));
+        m_list->SortByColumn(0, true); // a, b, c
+        QVERIFY(m_list->IsRowShown(0));
+        QVERIFY(!m_list->IsRowShown(1));
+        QCOMPARE(m_list->ResultRowAt(1).romName, "b.zip");
+        m_list->AppendResultRow({"d.zip", "d.png", "d.png", 1.9F});
+        QVERIFY(!m_list->IsRowShown(3));
+
+        m_list->SetRowFilter({});
+        for (int row = 0; row < m_list->RowCount(); ++row) {
+            QVERIFY(m_list->IsRowShown(row));
+        }
+    }
+
     void restoresStoredWidths_data() {
         QTest::addColumn<QByteArray>("stored");
         QTest::addColumn<QList<int>>("widths");
