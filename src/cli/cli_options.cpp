@@ -143,8 +143,9 @@ are printed, one row per ROM file, in the order of ROM_DIR sorted by name.
 With --copy, every matched file of SOURCE_DIR is copied into DEST_DIR under its
 new name, in that order; files of SOURCE_DIR and ROM_DIR are only read. Each
 copy replaces an existing file of that name whole, or leaves it as it was when
-the copy fails; a copy cut short (by a crash or a kill) leaves nothing behind.
-A copy is refused when its target is one of the files of SOURCE_DIR or ROM_DIR
+the copy fails. A copy cut short by a crash or a kill leaves nothing behind on
+file systems with unnamed files (ext4, xfs, btrfs, tmpfs); elsewhere (FAT, NFS)
+it may leave a hidden .tallowick-*.tmp file. A copy is refused when its target is one of the files of SOURCE_DIR or ROM_DIR
 (so DEST_DIR may be either folder), when the new name is not a plain file name,
 and a copy fails when its source changes while it is copied. Failed copies are
 reported on stderr as they happen and the others go on, unless DEST_DIR takes

@@ -44,6 +44,8 @@ public:
         g_abandonRequested = false;
         struct sigaction action {};
         action.sa_handler = NoteStopSignal;
+        // The file in hand goes on to its end: its system calls must not fail with EINTR.
+        action.sa_flags = SA_RESTART;
         sigemptyset(&action.sa_mask);
         for (std::size_t i = 0; i < kStopSignals.size(); ++i) {
             sigaction(kStopSignals[i], &action, &m_previous[i]);

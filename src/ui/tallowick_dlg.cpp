@@ -203,12 +203,16 @@ void CTallowickDlg::OnBrowseRom() {
         return;
     }
     m_strRomFolder += '/';
-    const tallowick::FolderLookup lookup = LookUpFoldersWithProgress();
+    const auto lookup = LookUpFoldersWithProgress();
+    if (!lookup) {
+        return; // told already; the list and what it protects stay as they were
+    }
     // The new rows go below those of earlier passes.
-    AppendRows(lookup.rows);
-    m_listedSourcePaths = lookup.sourcePaths;
-    m_listedRomPaths.insert(m_listedRomPaths.end(), lookup.romPaths.begin(), lookup.romPaths.end());
-    ReportListingProblems(m_strRomFolder, lookup.romProblems);
+    AppendRows(lookup->rows);
+    m_listedSourcePaths = lookup->sourcePaths;
+    m_listedRomPaths.insert(m_listedRomPaths.end(), lookup->romPaths.begin(),
+                            lookup->romPaths.end());
+    ReportListingProblems(m_strRomFolder, lookup->romProblems);
 }
 
 void CTallowickDlg::OnBrowseDest() {
@@ -267,26 +271,32 @@ void CTallowickDlg::OnIgnoreBracketsToggled() {
     }
     // Rows found with the other setting would sit among the new ones with no telling them
     // apart, so the new pass replaces every row of the list.
-    const tallowick::FolderLookup lookup = LookUpFoldersWithProgress();
+    const auto lookup = LookUpFoldersWithProgress();
+    if (!lookup) {
+        return;
+    }
     m_listResults->DeleteAllRows();
-    AppendRows(lookup.rows);
-    m_listedSourcePaths = lookup.sourcePaths;
-    m_listedRomPaths = lookup.romPaths;
+    AppendRows(lookup->rows);
+    m_listedSourcePaths = lookup->sourcePaths;
+    m_listedRomPaths = lookup->romPaths;
 }
 
-tallowick::FolderLookup CTallowickDlg::LookUpFoldersWithProgress() {
+std::optional<tallowick::FolderLookup> CTallowickDlg::LookUpFoldersWithProgress() {
     const bool ignoreBrackets = m_checkIgnoreBrackets->isChecked();
     tallowick::FolderLookup lookup;
     // The folders are listed on the worker too: a large folder takes a moment.
-    RunJob(0, tr("Looking for names, hang on..."), tr("The lookup stopped: %1"),
-           [&](JobState& state) {
-               const tallowick::LookupControl control{
-                   .onProgress = [&](std::size_t done) { ReportDone(state, done); },
-                   .cancelRequested = &state.cancelRequested,
-                   .onStart = [&](std::size_t total) { state.total = total; }};
-               lookup = tallowick::LookUpFolders(m_strSourceFolder, m_strRomFolder, ignoreBrackets,
-                                                 control);
-           });
+    const bool ran = RunJob(
+        0, tr("Looking for names, hang on..."), tr("The lookup stopped: %1"), [&](JobState& state) {
+            const tallowick::LookupControl control{
+                .onProgress = [&](std::size_t done) { ReportDone(state, done); },
+                .cancelRequested = &state.cancelRequested,
+                .onStart = [&](std::size_t total) { state.total = total; }};
+            lookup = tallowick::LookUpFolders(m_strSourceFolder, m_strRomFolder, ignoreBrackets,
+                                              control);
+        });
+    if (!ran) {
+        return std::nullopt;
+    }
     m_nRowCount = static_cast<int>(lookup.rows.size());
     return lookup;
 }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,8 +83,9 @@ private:
     void ConnectCommands();
     void OnInitDialog();
     /// Lists the source and ROM folders and runs the lookup pass over them under the progress
-    /// window; the rows are all of them unless the user stopped the pass.
-    tallowick::FolderLookup LookUpFoldersWithProgress();
+    /// window; the rows are all of them unless the user stopped the pass. Nothing when the
+    /// job failed (the user has been told).
+    std::optional<tallowick::FolderLookup> LookUpFoldersWithProgress();
     void AppendRows(const std::vector<tallowick::ResultRow>& rows);
     /// Copies the files of the selected rows at once, the way "Go!" copies every row.
     void RenameSelectedRows();

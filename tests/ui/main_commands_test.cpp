@@ -353,7 +353,7 @@ private slots:
             const auto* progress = m_dialog->findChild<CProgressDlg*>();
             status = progress->Status();
             // The folders are listed on the worker; the bar learns the count at its next update.
-            static_cast<void>(QTest::qWaitFor([&] { return progress->Maximum() > 0; }, 1000));
+            QVERIFY(QTest::qWaitFor([&] { return progress->Maximum() > 0; }, 5000));
             maximum = progress->Maximum();
             visible = progress->isVisible();
             for (const char* name : {"browseSourceButton", "browseRomButton", "browseDestButton",
@@ -712,11 +712,8 @@ private slots:
 
     void anErrorInAJobIsToldAndTheCommandsComeBack() {
         QFETCH(bool, inTheCopy);
-        if (inTheCopy) {
-            PickAll();
-        } else {
-            Pick("browseSourceButton", m_source->Path());
-        }
+        PickAll();
+        const std::vector<Row> rowsBefore = RowsOf(List());
         m_dialog->SetWorkObserver([](std::size_t) { throw std::bad_alloc(); });
         QString told;
         const ModalAnswerer user([&](QWidget* window) {
@@ -738,8 +735,11 @@ private slots:
         for (const char* button : {"browseSourceButton", "browseRomButton", "browseDestButton"}) {
             QVERIFY2(Button(button)->isEnabled(), button);
         }
-        QCOMPARE(Button("goButton")->isEnabled(), inTheCopy);
+        QVERIFY(Button("goButton")->isEnabled());
         QVERIFY(m_dialog->IgnoreBracketsCheck().isEnabled());
+        // A second ROM pick that failed leaves the rows of the first, and their count.
+        QCOMPARE(RowsOf(List()), rowsBefore);
+        QCOMPARE(m_dialog->LastPassRowCount(), int(rowsBefore.size()));
     }
 
     void aFolderThatCannotBeReadIsToldAfterItsPick() {

@@ -55,6 +55,9 @@ int WriteAll(int target, const char* data, std::size_t size, off_t offset) {
             }
             return errno;
         }
+        if (put == 0) {
+            return EIO; // no progress and no error: retrying would never end
+        }
         written += static_cast<std::size_t>(put);
     }
     return 0;

@@ -240,6 +240,12 @@ void InputFiles::LookUp(std::span<const std::string> paths, std::string_view ref
         if (found) {
             m_refusals.emplace(Identity{info.st_dev, info.st_ino}, refusal);
         }
+        // What a link among the inputs shows is read too: the file it points to stays as well.
+        if (found && S_ISLNK(info.st_mode) &&
+            (folder.IsOpen() ? fstatat(folder.Get(), name.c_str(), &info, 0) == 0
+                             : stat(path.c_str(), &info) == 0)) {
+            m_refusals.emplace(Identity{info.st_dev, info.st_ino}, refusal);
+        }
     }
 }
 

@@ -62,7 +62,8 @@ public:
     /// system has them; else to a hidden temporary name), gets the source's permission bits and
     /// modification time, is flushed to disk and only then takes the target's name: the target
     /// holds either its old content or the whole copy, never a part, and a copy cut short, even
-    /// by a crash, leaves nothing behind. A source that changed while it was copied fails the
+    /// by a crash, leaves nothing behind where the file system has unnamed files (a hidden
+    /// temporary file elsewhere). A source that changed while it was copied fails the
     /// copy. Refused, with nothing written: names that are not one plain file name, a source
     /// that is not a regular file, a target that is the source itself (also through a hard
     /// link), one of the input files, or a folder. A target that is a symbolic link is replaced

@@ -111,8 +111,12 @@ private:
 // The best `count` candidates so far, in ranking order (see the comment at the top).
 class ClosestNameFinder::Podium {
 public:
-    Podium(std::size_t count, const SourceIndex& index, std::string_view rom)
-        : m_count(count), m_index(index), m_rom(rom) {
+    /// Holds its places in `places`, emptied first: a search allocates nothing once the
+    /// first has run.
+    Podium(std::size_t count, const SourceIndex& index, std::string_view rom,
+           std::vector<Place>& places)
+        : m_count(count), m_index(index), m_rom(rom), m_places(places) {
+        m_places.clear();
         m_places.reserve(count + 1);
     }
 
@@ -154,12 +158,6 @@ public:
     }
 
 private:
-    struct Place {
-        float score;
-        bool exact;
-        std::uint32_t source;
-    };
-
     static bool Before(const Place& a, const Place& b) {
         if (a.score != b.score) {
             return a.score > b.score;
@@ -172,8 +170,8 @@ private:
 
     std::size_t m_count;
     const SourceIndex& m_index;
-    std::string_view m_rom; ///< the ROM's trimmed base name, for telling exact matches
-    std::vector<Place> m_places;
+    std::string_view m_rom;       ///< the ROM's trimmed base name, for telling exact matches
+    std::vector<Place>& m_places; ///< in ranking order; owned by the finder
     // Nothing that scores 0 is ranked; anything above is, until the podium is full.
     float m_floor = std::numeric_limits<float>::denorm_min();
     double m_gate = 0.0;
@@ -206,7 +204,7 @@ std::optional<ClosestNameFinder::Pick> ClosestNameFinder::FindRanked(std::string
                                                                      LookupStats& stats) {
     const std::string_view rom = Trim(BaseNameOf(romName));
     const auto blocks = PrepareSearch(rom, stats);
-    Podium podium(count, m_index, rom);
+    Podium podium(count, m_index, rom, m_places);
     if (rom.empty()) {
         // Every source of the group has an empty base name: all are exact matches, and none
         // is scored (an empty name scores 0).

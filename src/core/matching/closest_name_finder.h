@@ -42,6 +42,12 @@ public:
 private:
     class Leader;
     class Podium;
+    /// A candidate on the podium of FindRanked.
+    struct Place {
+        float score;
+        bool exact; ///< its base name is the ROM's
+        std::uint32_t source;
+    };
 
     /// The ROM's blocks of candidates, with the ROM's scored name prepared for them; counts the
     /// sources of other groups in `stats`.
@@ -57,8 +63,9 @@ private:
     BlockLcsFunction m_blockLcs;
     WideBlockLcsFunction m_wideBlockLcs;
     PreparedLcs m_rom;
-    PatternView m_pattern; ///< m_rom as the kernels read it
-                           ///< the ROM's scored base name of the current search
+    PatternView m_pattern;       ///< m_rom as the kernels read it
+    std::vector<Place> m_places; ///< the podium's places, kept from search to search
+                                 ///< the ROM's scored base name of the current search
 };
 
 } // namespace tallowick::detail

@@ -100,7 +100,8 @@ ResultRow MakeResultRow(std::string_view romName, std::string_view closestMatch,
 std::size_t DropMatchesBelow(std::span<ResultRow> rows, double minimumScore) {
     std::size_t dropped = 0;
     for (ResultRow& row : rows) {
-        if (!row.closestMatch.empty() && static_cast<double>(row.score) < minimumScore) {
+        // In single precision, as scores are stored: a score shown as S stays at a minimum of S.
+        if (!row.closestMatch.empty() && row.score < static_cast<float>(minimumScore)) {
             row.closestMatch.clear();
             row.newName.clear();
             row.score = 0.0F;

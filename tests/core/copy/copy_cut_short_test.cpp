@@ -144,6 +144,12 @@ TEST_F(HookedCopyTest, AbandonedCopyLeavesNothingBehind) {
 // The unnamed file has no name to leave behind, even when the process gets no chance to clean
 // up. In a child process, killed at the end of the first stretch of the copy.
 TEST_F(HookedCopyTest, KilledCopyLeavesNothingBehind) {
+    const int unnamed = open(Dest().c_str(), O_TMPFILE | O_WRONLY, 0600);
+    if (unnamed < 0) {
+        GTEST_SKIP() << "this file system has no unnamed files; a killed copy leaves its hidden "
+                        "temporary file";
+    }
+    close(unnamed);
     AddSparseSource("shot.png");
     const pid_t child = fork();
     ASSERT_GE(child, 0);

@@ -243,6 +243,20 @@ TEST_F(InputFilesTest, CopyIntoTheSourceOrRomFolderNeverReplacesOneOfTheirFiles)
     }
 }
 
+// A link among the files to rename shows another file's content: that file is read too.
+TEST_F(CopyRowsTest, FileThatALinkAmongTheInputsPointsToIsNotReplaced) {
+    AddTarget("Old.png", "what the link shows");
+    m_root.AddLink("src/Linked.png", Target("Old.png"));
+    const std::vector<std::string> sources = {Source("Linked.png"), Source("a.png")};
+    const std::vector<ResultRow> rows = {Row("Old.zip", "a.png", "Old.png")};
+
+    const CopySummary summary = CopyRows(rows, m_root / "src", Dest(), {.sourceFiles = sources});
+
+    ASSERT_EQ(summary.failures.size(), 1U);
+    EXPECT_NE(summary.failures[0].reason.find("one of the files to rename"), std::string::npos);
+    EXPECT_EQ(ReadFile(Target("Old.png")), "what the link shows");
+}
+
 TEST(DestinationProblemTest, FolderThatCannotTakeFilesStopsTheLoopOnce) {
     struct Case {
         const char* label;

@@ -139,6 +139,12 @@ TEST(DropMatchesBelowTest, RowsBelowTheMinimumKeepOnlyTheirCandidates) {
     EXPECT_EQ(rows[1].closestMatch, "B.png");
     EXPECT_EQ(rows[2].closestMatch, "C (Europe).png") << "a score equal to the minimum stays";
     EXPECT_EQ(rows[3].candidates.size(), 1U);
+
+    // Stored as 1.29999995 and shown as "1.3": a minimum of 1.3 keeps it.
+    std::vector<ResultRow> atShownScore = {
+        {"abcde.zip", "abcdwxyz.png", "abcde.png", static_cast<float>(0.8 + 0.5), {}}};
+    EXPECT_EQ(DropMatchesBelow(atShownScore, 1.3), 0U);
+    EXPECT_EQ(atShownScore[0].closestMatch, "abcdwxyz.png");
 }
 
 } // namespace
