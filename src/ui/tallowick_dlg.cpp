@@ -190,7 +190,8 @@ void CTallowickDlg::OnBrowseSource() {
         return;
     }
     m_strSourceFolder += '/';
-    tallowick::RelistFolder(m_sourceListing, m_strSourceFolder);
+    tallowick::RelistFolder(m_sourceListing, m_strSourceFolder,
+                            tallowick::EntryDetail::NamesAndTypes);
     m_listResults->DeleteAllRows();
     m_listedSourcePaths.clear();
     m_listedRomPaths.clear();

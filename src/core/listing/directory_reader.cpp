@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tallowick {
 
@@ -42,10 +43,36 @@ std::uint64_t ToFileTime(std::int64_t seconds, std::uint32_t nanoseconds) {
                                       nanoseconds / 100);
 }
 
-DirectoryReader::DirectoryReader(const std::string& folder) : m_dir(opendir(folder.c_str())) {
+DirectoryReader::DirectoryReader(const std::string& folder, EntryDetail detail)
+    : m_dir(opendir(folder.c_str())), m_detail(detail) {
     if (!m_dir) {
         m_error = errno;
+        return;
     }
+    // Where the folder may be read but not searched, no entry can be looked at: each is then
+    // tried and reported as in a full listing.
+    if (m_detail == EntryDetail::NamesAndTypes &&
+        faccessat(dirfd(m_dir.get()), ".", X_OK, AT_EACCESS) != 0) {
+        m_detail = EntryDetail::All;
+    }
+}
+
+int ExamineEntry(int folderFd, DirectoryItem& item) {
+    constexpr unsigned kWanted = STATX_BASIC_STATS | STATX_BTIME;
+    struct statx info {};
+    if (statx(folderFd, item.name.c_str(), AT_STATX_SYNC_AS_STAT, kWanted, &info) != 0 &&
+        statx(folderFd, item.name.c_str(), AT_SYMLINK_NOFOLLOW, kWanted, &info) != 0) {
+        return errno;
+    }
+    item.isFolder = S_ISDIR(info.stx_mode);
+    item.attributes = AttributesOf(item.name, info, item.isFolder);
+    // Not every file system records a birth time; the last status change stands in.
+    const auto& born = (info.stx_mask & STATX_BTIME) != 0 ? info.stx_btime : info.stx_ctime;
+    item.creationTime = ToFileTime(born.tv_sec, born.tv_nsec);
+    item.lastWriteTime = ToFileTime(info.stx_mtime.tv_sec, info.stx_mtime.tv_nsec);
+    item.size = item.isFolder ? 0 : info.stx_size;
+    item.detailsKnown = true;
+    return 0;
 }
 
 std::optional<DirectoryItem> DirectoryReader::Next() {
@@ -64,16 +91,19 @@ std::optional<DirectoryItem> DirectoryReader::Next() {
         }
         DirectoryItem item;
         item.name = found->d_name;
-
         const int folderFd = dirfd(m_dir.get());
-        constexpr unsigned kWanted = STATX_BASIC_STATS | STATX_BTIME;
-        struct statx info {};
-        if (statx(folderFd, found->d_name, AT_STATX_SYNC_AS_STAT, kWanted, &info) != 0 &&
-            statx(folderFd, found->d_name, AT_SYMLINK_NOFOLLOW, kWanted, &info) != 0) {
-            if (errno == ENOENT) {
+        if (m_detail == EntryDetail::NamesAndTypes && found->d_type != DT_UNKNOWN &&
+            found->d_type != DT_LNK) {
+            item.isFolder = found->d_type == DT_DIR;
+            item.attributes = item.isFolder ? kAttributeFolder : 0;
+            item.detailsKnown = false;
+            return item;
+        }
+        if (const int error = ExamineEntry(folderFd, item)) {
+            if (error == ENOENT) {
                 continue; // gone since it was read
             }
-            item.error = errno;
+            item.error = error;
             return item;
         }
         if (found->d_type == DT_LNK) {
@@ -83,13 +113,6 @@ std::optional<DirectoryItem> DirectoryReader::Next() {
             item.isLink = fstatat(folderFd, found->d_name, &linkInfo, AT_SYMLINK_NOFOLLOW) == 0 &&
                           S_ISLNK(linkInfo.st_mode);
         }
-        item.isFolder = S_ISDIR(info.stx_mode);
-        item.attributes = AttributesOf(item.name, info, item.isFolder);
-        // Not every file system records a birth time; the last status change stands in.
-        const auto& born = (info.stx_mask & STATX_BTIME) != 0 ? info.stx_btime : info.stx_ctime;
-        item.creationTime = ToFileTime(born.tv_sec, born.tv_nsec);
-        item.lastWriteTime = ToFileTime(info.stx_mtime.tv_sec, info.stx_mtime.tv_nsec);
-        item.size = item.isFolder ? 0 : info.stx_size;
         return item;
     }
 }

@@ -10,6 +10,13 @@
 
 namespace tallowick {
 
+/// How much a DirectoryReader finds out about each entry.
+enum class EntryDetail {
+    All,           ///< attributes, times and size: a statx call per entry
+    NamesAndTypes, ///< what the folder itself tells: a statx call only for a link or an
+                   ///< entry whose type the folder does not record
+};
+
 /// One name read from a folder, with what the listing records of it.
 struct DirectoryItem {
     std::string name;
@@ -22,6 +29,9 @@ struct DirectoryItem {
     /// errno when the entry could not be examined (its folder may be read but not searched);
     /// only `name` is set then.
     int error = 0;
+    /// The attributes, times and size are set; with EntryDetail::NamesAndTypes only the folder
+    /// bit of the attributes may be.
+    bool detailsKnown = true;
 };
 
 /// Reads the names of one folder, "." and ".." left out. A link is described as what it points
@@ -29,7 +39,7 @@ struct DirectoryItem {
 /// is examined is left out.
 class DirectoryReader {
 public:
-    explicit DirectoryReader(const std::string& folder);
+    explicit DirectoryReader(const std::string& folder, EntryDetail detail = EntryDetail::All);
 
     bool IsOpen() const { return m_dir != nullptr; }
 
@@ -49,7 +59,12 @@ private:
     };
     std::unique_ptr<DIR, CloseDir> m_dir;
     int m_error = 0;
+    EntryDetail m_detail;
 };
+
+/// Looks up the attributes, times and size of `item`, named in the folder `folderFd`; gives 0
+/// or the errno of the failed lookup.
+int ExamineEntry(int folderFd, DirectoryItem& item);
 
 /// The folder as a prefix for its names: trailing separators stripped, one '/' appended.
 std::string FolderPrefix(std::string folder);

@@ -4,8 +4,10 @@
 #include "listing/directory_reader.h"
 
 #include <algorithm>
+#include <fcntl.h>
 #include <new>
 #include <system_error>
+#include <unistd.h>
 
 namespace tallowick {
 
@@ -40,12 +42,13 @@ bool CFileListing::SetFolder(std::string_view folderPath, bool includeSubfolders
     return true;
 }
 
-bool CFileListing::Find(std::string_view pattern, bool includeFiles, bool includeFolders) {
+bool CFileListing::Find(std::string_view pattern, bool includeFiles, bool includeFolders,
+                        EntryDetail detail) {
     for (const std::string& folder : m_folders) {
         if (folder.empty()) {
             continue;
         }
-        if (!ListFolder(folder, pattern, includeFiles, includeFolders)) {
+        if (!ListFolder(folder, pattern, includeFiles, includeFolders, detail)) {
             return false;
         }
     }
@@ -53,13 +56,13 @@ bool CFileListing::Find(std::string_view pattern, bool includeFiles, bool includ
 }
 
 bool CFileListing::ListFolder(const std::string& folder, std::string_view pattern,
-                              bool includeFiles, bool includeFolders) {
+                              bool includeFiles, bool includeFolders, EntryDetail detail) {
     const std::string basePath = FolderPrefix(folder);
     // Opened without the '/' that the entries' paths get: a folder path one byte short of the
     // system's limit still opens.
     const std::string folderPath =
         basePath.size() > 1 ? basePath.substr(0, basePath.size() - 1) : basePath;
-    DirectoryReader reader(folderPath);
+    DirectoryReader reader(folderPath, detail);
     using Kind = ListingProblem::Kind;
     if (!reader.IsOpen()) {
         m_problems.push_back({Kind::FolderNotListed, folderPath, reader.Error()});
@@ -85,6 +88,7 @@ bool CFileListing::ListFolder(const std::string& folder, std::string_view patter
             entry.creationTime = found->creationTime;
             entry.lastWriteTime = found->lastWriteTime;
             entry.size = found->size;
+            entry.detailsKnown = found->detailsKnown;
             m_entries.push_back(std::move(entry));
         }
         if (reader.Error() != 0) {
@@ -135,11 +139,48 @@ bool CollectSubfolders(std::vector<std::string>& folders, const std::string& par
     return true;
 }
 
-void RelistFolder(CFileListing& listing, std::string_view folder) {
+bool CFileListing::FillDetails() {
+    bool all = true;
+    std::string_view openFolder;
+    int folderFd = -1;
+    for (FileEntry& entry : m_entries) {
+        if (entry.detailsKnown) {
+            continue;
+        }
+        // The entries of one folder stand together; each folder is opened once.
+        const std::string_view path = entry.path;
+        const std::size_t slash = path.rfind('/');
+        const std::string_view folder = path.substr(0, slash == 0 ? 1 : slash);
+        if (folder != openFolder || folderFd < 0) {
+            if (folderFd >= 0) {
+                close(folderFd);
+            }
+            folderFd = open(std::string(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            openFolder = folder;
+        }
+        DirectoryItem item;
+        item.name = path.substr(slash + 1);
+        if (folderFd < 0 || ExamineEntry(folderFd, item) != 0) {
+            all = false;
+            continue;
+        }
+        entry.attributes = item.attributes;
+        entry.creationTime = item.creationTime;
+        entry.lastWriteTime = item.lastWriteTime;
+        entry.size = item.size;
+        entry.detailsKnown = true;
+    }
+    if (folderFd >= 0) {
+        close(folderFd);
+    }
+    return all;
+}
+
+void RelistFolder(CFileListing& listing, std::string_view folder, EntryDetail detail) {
     listing.ClearFolders();
     listing.ClearEntries();
     listing.SetFolder(folder, false);
-    listing.Find("*.*", true, false);
+    listing.Find("*.*", true, false, detail);
     listing.Sort(kSortByPath, false);
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "listing/directory_reader.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,6 +23,9 @@ struct FileEntry {
     std::uint64_t reserved = 0;      ///< never set, never read; always 0
     std::uint64_t lastWriteTime = 0; ///< 100-ns intervals since 1601-01-01 UTC
     std::uint64_t size = 0;          ///< bytes
+    /// The attributes (but the folder bit), times and size are set; false for an entry listed
+    /// with EntryDetail::NamesAndTypes until CFileListing::FillDetails looks them up.
+    bool detailsKnown = true;
 };
 
 /// Something Find could not read.
@@ -53,9 +58,16 @@ public:
     /// Appends to m_entries the names in every non-empty folder of m_folders that match
     /// `pattern` ("*.*" and "*" match every name), files and folders as the flags ask. "." and
     /// ".." are never listed. A folder that cannot be read contributes nothing, an entry that
-    /// cannot be examined is left out, and each is recorded in m_problems. False only when
+    /// cannot be examined is left out, and each is recorded in m_problems. With
+    /// EntryDetail::NamesAndTypes the entries get their paths and folder bits only (their other
+    /// details on request, see FillDetails), and the disk is asked far less. False only when
     /// memory ran out while a folder was read.
-    bool Find(std::string_view pattern, bool includeFiles, bool includeFolders);
+    bool Find(std::string_view pattern, bool includeFiles, bool includeFolders,
+              EntryDetail detail = EntryDetail::All);
+
+    /// Looks up the attributes, times and size of every entry listed without them. False when
+    /// some could not be examined; those keep zeros.
+    bool FillDetails();
 
     /// Reorders m_entries by `key` (see SortKey); any other key leaves them as they are.
     /// Always true.
@@ -72,7 +84,7 @@ public:
 
 private:
     bool ListFolder(const std::string& folder, std::string_view pattern, bool includeFiles,
-                    bool includeFolders);
+                    bool includeFolders, EntryDetail detail);
 };
 
 /// Removes trailing separators ('/'); the root folder "/" keeps its one. White space is part of
@@ -90,7 +102,8 @@ int ComparePathsFolded(std::string_view a, std::string_view b);
 /// Lists the files directly inside `folder` afresh, the way the program always lists a picked
 /// folder: both lists cleared, the folder set without subfolders, every file found, then sorted
 /// by path, ascending. What could not be read is in listing.m_problems.
-void RelistFolder(CFileListing& listing, std::string_view folder);
+void RelistFolder(CFileListing& listing, std::string_view folder,
+                  EntryDetail detail = EntryDetail::All);
 
 /// The paths of the listing's entries, in listing order.
 std::vector<std::string> PathsOf(const CFileListing& listing);

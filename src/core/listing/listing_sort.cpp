@@ -2,6 +2,7 @@
 #include "listing/file_listing.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace tallowick {
 
@@ -11,11 +12,11 @@ constexpr unsigned char FoldAsciiUpper(unsigned char byte) {
     return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte + ('a' - 'A')) : byte;
 }
 
-template <typename Less>
-void SortEntries(std::vector<FileEntry>& entries, bool descending, Less less) {
+template <typename Entry, typename Less>
+void SortEntries(std::vector<Entry>& entries, bool descending, Less less) {
     if (descending) {
         std::sort(entries.begin(), entries.end(),
-                  [&](const FileEntry& a, const FileEntry& b) { return less(b, a); });
+                  [&](const Entry& a, const Entry& b) { return less(b, a); });
     } else {
         std::sort(entries.begin(), entries.end(), less);
     }
@@ -38,19 +39,76 @@ int ComparePathsFolded(std::string_view a, std::string_view b) {
     return a.size() < b.size() ? -1 : 1;
 }
 
+namespace {
+
+// Eight bytes of a key from `offset` on as one number that orders as the bytes do; a key that
+// ends before is padded with zeros, which the full comparison then tells apart.
+std::uint64_t PrefixOf(const std::string& key, std::size_t offset) {
+    std::uint64_t prefix = 0;
+    for (std::size_t i = offset; i < offset + 8; ++i) {
+        prefix = (prefix << 8U) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0U);
+    }
+    return prefix;
+}
+
+// The entries in the order of their paths folded to lower case. Each path is folded once, and
+// the folded keys are sorted by the same algorithm and with the same outcomes of comparison as
+// the paths by ComparePathsFolded: entries with equal keys end in the same order too.
+void SortByFoldedPath(std::vector<FileEntry>& entries, bool descending) {
+    struct Keyed {
+        std::uint64_t prefix; ///< bytes after the common start: decides most comparisons
+        std::string key;
+        std::size_t entry;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        std::string key = entries[i].path;
+        for (char& c : key) {
+            c = static_cast<char>(FoldAsciiUpper(static_cast<unsigned char>(c)));
+        }
+        keyed.push_back({0, std::move(key), i});
+    }
+    // The paths of a folder share its path: the bytes that tell them apart come after it.
+    std::size_t common = keyed.empty() ? 0 : keyed.front().key.size();
+    for (const Keyed& k : keyed) {
+        common = std::min(
+            common, static_cast<std::size_t>(
+                        std::mismatch(k.key.begin(), k.key.begin() + std::min(common, k.key.size()),
+                                      keyed.front().key.begin())
+                            .first -
+                        k.key.begin()));
+    }
+    for (Keyed& k : keyed) {
+        k.prefix = PrefixOf(k.key, common);
+    }
+    // std::string compares its bytes as unsigned, as ComparePathsFolded does.
+    SortEntries(keyed, descending, [](const Keyed& a, const Keyed& b) {
+        return a.prefix != b.prefix ? a.prefix < b.prefix : a.key < b.key;
+    });
+    std::vector<FileEntry> sorted;
+    sorted.reserve(entries.size());
+    for (const Keyed& k : keyed) {
+        sorted.push_back(std::move(entries[k.entry]));
+    }
+    entries = std::move(sorted);
+}
+
+} // namespace
+
 bool CFileListing::Sort(int key, bool descending) {
     switch (key) {
     case kSortByPath:
-        SortEntries(m_entries, descending, [](const FileEntry& a, const FileEntry& b) {
-            return ComparePathsFolded(a.path, b.path) < 0;
-        });
+        SortByFoldedPath(m_entries, descending);
         break;
     case kSortByLastWriteTime:
+        FillDetails();
         SortEntries(m_entries, descending, [](const FileEntry& a, const FileEntry& b) {
             return a.lastWriteTime < b.lastWriteTime;
         });
         break;
     case kSortBySize:
+        FillDetails();
         SortEntries(m_entries, descending,
                     [](const FileEntry& a, const FileEntry& b) { return a.size < b.size; });
         break;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "matching/folder_lookup.h"
 
+#include <future>
+
 namespace tallowick {
 
 namespace {
@@ -9,7 +11,8 @@ namespace {
 void ListFiles(const std::string& folder, std::vector<std::string>& paths,
                std::vector<ListingProblem>& problems) {
     CFileListing listing;
-    RelistFolder(listing, folder);
+    // The lookup needs names: the disk is asked nothing more.
+    RelistFolder(listing, folder, EntryDetail::NamesAndTypes);
     paths = PathsOf(listing);
     problems = std::move(listing.m_problems);
 }
@@ -20,8 +23,11 @@ FolderLookup LookUpFolders(const std::string& sourceFolder, const std::string& r
                            bool ignoreBrackets, const LookupControl& control,
                            const LookupOptions& options) {
     FolderLookup lookup;
+    // The two folders are listed side by side: most of the time goes to reading and sorting.
+    auto roms = std::async(std::launch::async,
+                           [&] { ListFiles(romFolder, lookup.romPaths, lookup.romProblems); });
     ListFiles(sourceFolder, lookup.sourcePaths, lookup.sourceProblems);
-    ListFiles(romFolder, lookup.romPaths, lookup.romProblems);
+    roms.get();
     lookup.rows =
         LookUpNames(lookup.romPaths, lookup.sourcePaths, ignoreBrackets, control, options);
     return lookup;

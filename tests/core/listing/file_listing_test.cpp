@@ -259,24 +259,27 @@ TEST_F(FileListingTest, EntriesThatCannotBeExaminedAreReported) {
     ASSERT_EQ(chmod(shots.c_str(), 0744), 0);
     ASSERT_EQ(chmod(m_dir.Path().c_str(), 0755), 0);
 
-    const testing_support::ChildRun child =
-        testing_support::RunInChild(testing_support::GiveUpRoot, [&] {
-            CFileListing listing;
-            RelistFolder(listing, shots + '/');
-            std::string seen = std::to_string(listing.m_entries.size()) + " entries";
-            for (const ListingProblem& problem : listing.m_problems) {
-                seen += "; " + problem.path + ": " + problem.Reason();
-            }
-            return seen;
-        });
+    for (const EntryDetail detail : {EntryDetail::All, EntryDetail::NamesAndTypes}) {
+        SCOPED_TRACE(detail == EntryDetail::All ? "all details" : "names and types");
+        const testing_support::ChildRun child =
+            testing_support::RunInChild(testing_support::GiveUpRoot, [&] {
+                CFileListing listing;
+                RelistFolder(listing, shots + '/', detail);
+                std::string seen = std::to_string(listing.m_entries.size()) + " entries";
+                for (const ListingProblem& problem : listing.m_problems) {
+                    seen += "; " + problem.path + ": " + problem.Reason();
+                }
+                return seen;
+            });
 
-    ASSERT_TRUE(child.prepared) << "cannot give up root in a child process here";
-    ASSERT_TRUE(child.finished);
-    // In the order read, which is the file system's.
-    const std::string a = "; " + shots + "/a.png: cannot examine the file: Permission denied";
-    const std::string b = "; " + shots + "/b.png: cannot examine the file: Permission denied";
-    EXPECT_TRUE(child.text == "0 entries" + a + b || child.text == "0 entries" + b + a)
-        << child.text;
+        ASSERT_TRUE(child.prepared) << "cannot give up root in a child process here";
+        ASSERT_TRUE(child.finished);
+        // In the order read, which is the file system's.
+        const std::string a = "; " + shots + "/a.png: cannot examine the file: Permission denied";
+        const std::string b = "; " + shots + "/b.png: cannot examine the file: Permission denied";
+        EXPECT_TRUE(child.text == "0 entries" + a + b || child.text == "0 entries" + b + a)
+            << child.text;
+    }
 }
 
 // The folder is opened as given, not with the '/' its entries' paths get, which would take it
@@ -401,6 +404,8 @@ TEST_F(FileListingTest, CollectSubfoldersOfAnUnreadableFolderAppendsNothing) {
     EXPECT_EQ(folders, std::vector<std::string>{"earlier"});
 }
 
+void ExpectLinksAsWhatTheyPointTo(const CFileListing& listing, const TempDir& dir);
+
 TEST_F(FileListingTest, LinksAreListedAsWhatTheyPointTo) {
     m_dir.AddFile("target.png", "12345");
     m_dir.AddFolder("folder");
@@ -409,7 +414,49 @@ TEST_F(FileListingTest, LinksAreListedAsWhatTheyPointTo) {
     m_dir.AddLink("dangling.png", "nowhere.png");
     m_dir.AddLink("self", "self"); // a loop: resolving it fails with ELOOP
 
-    const CFileListing listing = List(true, true);
+    for (const EntryDetail detail : {EntryDetail::All, EntryDetail::NamesAndTypes}) {
+        SCOPED_TRACE(detail == EntryDetail::All ? "all details" : "names and types");
+        CFileListing listing;
+        listing.SetFolder(m_dir.Path(), false);
+        listing.Find("*.*", true, true, detail);
+        ExpectLinksAsWhatTheyPointTo(listing, m_dir);
+    }
+}
+
+// The names and types alone, as the lookup lists folders, give the same entries in the same
+// order as a full listing; the other details come on request, and a sort by time or size asks.
+TEST_F(FileListingTest, NamesAndTypesGiveTheSameEntriesAndTheRestOnRequest) {
+    m_dir.AddFile("b.png", "12345");
+    m_dir.AddFile("A.png", "1");
+    m_dir.AddFolder("sub");
+    m_dir.AddLink("link.png", "b.png");
+    CFileListing full;
+    CFileListing quick;
+    RelistFolder(full, m_dir.Path());
+    RelistFolder(quick, m_dir.Path(), EntryDetail::NamesAndTypes);
+    EXPECT_EQ(PathsOf(quick), PathsOf(full));
+    const FileEntry* plain = FindEntry(quick, m_dir / "b.png");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_FALSE(plain->detailsKnown);
+    EXPECT_EQ(plain->size, 0U);
+    EXPECT_TRUE(FindEntry(quick, m_dir / "link.png")->detailsKnown) << "a link is examined";
+
+    EXPECT_TRUE(quick.FillDetails());
+    for (std::size_t i = 0; i < full.m_entries.size(); ++i) {
+        SCOPED_TRACE(full.m_entries[i].path);
+        EXPECT_TRUE(quick.m_entries[i].detailsKnown);
+        EXPECT_EQ(quick.m_entries[i].size, full.m_entries[i].size);
+        EXPECT_EQ(quick.m_entries[i].attributes, full.m_entries[i].attributes);
+        EXPECT_EQ(quick.m_entries[i].lastWriteTime, full.m_entries[i].lastWriteTime);
+    }
+
+    CFileListing bySize;
+    RelistFolder(bySize, m_dir.Path(), EntryDetail::NamesAndTypes);
+    bySize.Sort(kSortBySize, true);
+    EXPECT_EQ(bySize.m_entries.front().size, 5U);
+}
+
+void ExpectLinksAsWhatTheyPointTo(const CFileListing& listing, const TempDir& dir) {
     EXPECT_EQ(listing.m_entries.size(), 6U);
     struct Case {
         const char* name;
@@ -423,12 +470,12 @@ TEST_F(FileListingTest, LinksAreListedAsWhatTheyPointTo) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const FileEntry* entry = FindEntry(listing, m_dir / c.name);
+        const FileEntry* entry = FindEntry(listing, dir / c.name);
         ASSERT_NE(entry, nullptr);
         EXPECT_EQ(entry->isFolder, c.isFolder);
         EXPECT_EQ((entry->attributes & kAttributeFolder) != 0, c.isFolder);
     }
-    EXPECT_EQ(FindEntry(listing, m_dir / "to-file.png")->size, 5U);
+    EXPECT_EQ(FindEntry(listing, dir / "to-file.png")->size, 5U);
 }
 
 TEST_F(FileListingTest, SubfolderWalkDoesNotFollowLinks) {
