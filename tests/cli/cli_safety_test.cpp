@@ -220,7 +220,7 @@ TEST_P(StopSignalTest, SecondSignalAbandonsTheFileInHand) {
         const CliRun run = RunWith({m_shots, m_roms, "--copy", m_dest});
 
         EXPECT_EQ(run.status, GetParam().status);
-        EXPECT_NE(run.err.find("stopped before it was whole"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("stopped before it was finished"), std::string::npos) << run.err;
         EXPECT_TRUE(NamesIn(m_dest).empty());
     }
 }

@@ -25,6 +25,8 @@ namespace {
 
 // Small enough that an abandoned copy stops within a fraction of a second.
 constexpr off_t kKernelChunk = off_t{16} << 20;
+// Smaller files are copied whole: asking for their holes costs more than it could save.
+constexpr off_t kSmallFile = off_t{1} << 20;
 constexpr std::size_t kBufferSize = std::size_t{1} << 20;
 
 bool Abandoned(const std::atomic<bool>* abandon) {
@@ -124,8 +126,8 @@ int CopyRange(int source, int target, off_t offset, off_t end, bool& kernelCopyW
 }
 
 // Copies the data of a sparse or dense source of `size` bytes, stretch by stretch of data.
-int CopyDataStretches(int source, int target, off_t size, const std::atomic<bool>* abandon) {
-    bool kernelCopyWorks = true;
+int CopyDataStretches(int source, int target, off_t size, bool& kernelCopyWorks,
+                      const std::atomic<bool>* abandon) {
     off_t position = 0;
     while (position < size) {
         off_t dataStart = lseek(source, position, SEEK_DATA);
@@ -152,25 +154,40 @@ int CopyDataStretches(int source, int target, off_t size, const std::atomic<bool
         position = dataEnd;
     }
     // A trailing hole has no data to copy; the size makes it part of the file.
-    if (ftruncate(target, size) != 0) {
+    if (position < size && ftruncate(target, size) != 0) {
         return errno;
     }
     return 0;
 }
 
+// Errors by which FICLONE says the two files cannot share blocks at all.
+bool ReflinkUnsupported(int error) {
+    return error == EOPNOTSUPP || error == ENOTTY || error == EXDEV || error == EINVAL ||
+           error == ENOSYS || error == EBADF || error == EPERM;
+}
+
 } // namespace
 
-int CopyFileContent(int source, int target, off_t size, const std::atomic<bool>* abandon) {
+int CopyFileContent(int source, int target, off_t size, ContentCopyWays& ways,
+                    const std::atomic<bool>* abandon) {
     if (size == 0) {
         const int error = CopyRangeByReadWrite(source, target, 0, 0, true, abandon);
         StretchCopied(source);
         return error;
     }
-    if (ioctl(target, FICLONE, source) == 0) {
-        StretchCopied(source);
-        return 0;
+    if (ways.reflink) {
+        if (ioctl(target, FICLONE, source) == 0) {
+            StretchCopied(source);
+            return 0;
+        }
+        ways.reflink = !ReflinkUnsupported(errno);
     }
-    return CopyDataStretches(source, target, size, abandon);
+    if (size < kSmallFile) {
+        const int error = CopyRange(source, target, 0, size, ways.kernelCopy, abandon);
+        StretchCopied(source);
+        return error;
+    }
+    return CopyDataStretches(source, target, size, ways.kernelCopy, abandon);
 }
 
 } // namespace tallowick

@@ -6,13 +6,22 @@
 
 namespace tallowick {
 
+/// What the copies into one destination have learnt about it: which ways of copying it takes.
+/// Each way that fails as unsupported is not tried again.
+struct ContentCopyWays {
+    bool reflink = true;    ///< sharing the source's blocks (FICLONE)
+    bool kernelCopy = true; ///< copy_file_range
+};
+
 /// Copies the content of the open file `source`, `size` bytes long when the copy began, into
 /// the open, empty file `target`. Uses a reflink where the file system shares blocks, else the
 /// kernel's in-kernel copy, else reads and writes; holes of a sparse source stay holes wherever
-/// the file system reports them. A source whose size reads 0 is read to its end, since some
-/// files (those under /proc) have content but report no size. Stops at once when `abandon` is
-/// set. Returns 0, or the errno of the step that failed: ENODATA when the source ended before
-/// `size` bytes, ECANCELED when abandoned.
-int CopyFileContent(int source, int target, off_t size, const std::atomic<bool>* abandon = nullptr);
+/// the file system reports them (in files of 1 MiB and more). A source whose size reads 0 is
+/// read to its end, since some files (those under /proc) have content but report no size.
+/// `ways` says which ways to try, and learns of those that do not work. Stops at once when
+/// `abandon` is set. Returns 0, or the errno of the step that failed: ENODATA when the source ended
+/// before `size` bytes, ECANCELED when abandoned.
+int CopyFileContent(int source, int target, off_t size, ContentCopyWays& ways,
+                    const std::atomic<bool>* abandon = nullptr);
 
 } // namespace tallowick

@@ -3,8 +3,13 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace tallowick {
+
+/// Why a copy failed that was asked to stop at once (see CopyControl::abandonRequested).
+inline constexpr std::string_view kCopyStoppedReason =
+    "the copy was stopped before it was finished";
 
 /// What became of one copy, or of one row of the copy loop.
 enum class CopyStatus {

@@ -4,12 +4,32 @@
 #include "copy/file_copy.h"
 #include "copy/plain_name.h"
 
+#include <algorithm>
+#include <future>
 #include <optional>
+#include <sys/resource.h>
 #include <unordered_map>
+#include <unordered_set>
+#include <variant>
 
 namespace tallowick {
 
 namespace {
+
+// A batch's copies are written, made durable together and only then named. Its bounds keep the
+// open files, the dirty memory and the wait for the first named copy small, while many small
+// copies share one sync and large ones are written out side by side.
+constexpr std::size_t kBatchFiles = 256;
+constexpr std::uint64_t kBatchBytes = std::uint64_t{1} << 30;
+
+// At most a quarter of the open files this process may have: the batch holds one per copy.
+std::size_t BatchFiles() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+        return kBatchFiles;
+    }
+    return std::clamp<std::size_t>(static_cast<std::size_t>(limit.rlim_cur / 4), 1, kBatchFiles);
+}
 
 std::string_view WithoutTrailingSeparators(std::string_view folder) {
     while (folder.size() > 1 && folder.back() == '/') {
@@ -22,12 +42,22 @@ bool IsSet(const std::atomic<bool>* flag) {
     return flag != nullptr && flag->load();
 }
 
+// One row of a batch: what became of it when it was prepared, or the copy it waits with.
+struct BatchRow {
+    std::size_t index = 0;
+    std::string sourcePath;
+    std::string targetPath;
+    std::optional<CopyOutcome> outcome;    ///< set unless the row waits with a prepared copy
+    std::optional<std::size_t> preparedAt; ///< its copy in the batch's prepared copies
+};
+
 // One run of the loop: the folders, the options and what has been done so far.
 class CopyRun {
 public:
     CopyRun(std::string_view sourceFolder, std::string_view destFolder, const CopyOptions& options,
             const CopyControl& control)
         : m_sourceFolder(sourceFolder), m_destFolder(destFolder), m_options(options),
+          m_control(control),
           m_copier(m_sourceFolder, m_destFolder, options, control.abandonRequested) {
         if (sourceFolder.empty()) {
             m_folderProblem = "no source folder was given";
@@ -36,54 +66,151 @@ public:
         }
     }
 
-    /// Copies the row's file, records what happened and tells `onProgress`. False when the
-    /// destination folder cannot take any more files.
-    bool Handle(std::size_t index, const ResultRow& row, const CopyControl& control) {
-        std::string sourcePath;
-        std::string targetPath;
-        CopyOutcome outcome{CopyStatus::SkippedNoMatch, 0, {}};
-        if (!row.closestMatch.empty()) {
-            sourcePath = JoinPath(m_sourceFolder, row.closestMatch);
-            targetPath = JoinPath(m_destFolder, row.newName);
-            outcome = Copy(row);
-            if (outcome.status == CopyStatus::Copied) {
-                NoteWritten(index, row.newName, targetPath, outcome.replacedExisting);
+    /// Copies every row, in batches: the copies of one batch are written, then made durable on
+    /// a thread of their own while the next batch is written, then named in order. Each row is
+    /// told to `onProgress` once it is done: a copy once it has its name.
+    void CopyAll(std::span<const ResultRow> rows) {
+        std::optional<Batch> inFlight;
+        std::future<std::vector<std::optional<CopyOutcome>>> durable;
+        std::size_t next = 0;
+        while (next < rows.size() && !Stopping()) {
+            Batch batch = Gather(rows, next);
+            if (inFlight) {
+                NameAndReport(*inFlight, durable.get());
             }
+            inFlight = std::move(batch);
+            durable = std::async(std::launch::async, [this, &inFlight] {
+                return m_copier.MakeDurable(inFlight->prepared);
+            });
         }
-        Count(index, outcome, sourcePath, targetPath);
-        if (outcome.destinationFailed) {
-            m_summary.destinationProblem = outcome.reason;
+        if (inFlight) {
+            NameAndReport(*inFlight, durable.get());
         }
-        if (control.onProgress) {
-            control.onProgress({index, m_summary.rowsDone, outcome.status, sourcePath, targetPath,
-                                outcome.reason});
-        }
-        return !outcome.destinationFailed;
+    }
+
+    bool Stopping() const {
+        return m_summary.destinationProblem || IsSet(m_control.cancelRequested) ||
+               IsSet(m_control.abandonRequested);
     }
 
     CopySummary& Summary() { return m_summary; }
 
 private:
-    CopyOutcome Copy(const ResultRow& row) {
+    // The rows of one batch and the copies they wait with.
+    struct Batch {
+        std::vector<BatchRow> rows;
+        std::vector<PreparedCopy> prepared;
+    };
+
+    // Prepares the rows from `next` on, as many as one batch takes, and moves `next` past them.
+    Batch Gather(std::span<const ResultRow> rows, std::size_t& next) {
+        Batch batch;
+        std::uint64_t bytes = 0;
+        while (next < rows.size() && batch.prepared.size() < m_batchFiles && bytes < kBatchBytes &&
+               !Stopping()) {
+            batch.rows.push_back(Prepare(next, rows[next], batch.prepared));
+            if (batch.rows.back().preparedAt) {
+                bytes += batch.prepared.back().Bytes();
+            }
+            ++next;
+        }
+        return batch;
+    }
+
+    // Names the batch's durable copies in order and reports every row. Asked to stop before
+    // the naming began (while copies were written), the copies written are the files in hand
+    // and get their names; asked while they get their names, the rest are dropped with all
+    // later ones (unnamed, they leave nothing behind); asked a second time, all that is in hand
+    // is given up.
+    void NameAndReport(Batch& batch, const std::vector<std::optional<CopyOutcome>>& failures) {
+        const bool stopBeforeNaming = Stopping();
+        std::size_t named = 0;
+        for (BatchRow& row : batch.rows) {
+            if (!row.outcome && IsSet(m_control.abandonRequested)) {
+                row.outcome = CopyOutcome{CopyStatus::Failed, 0, std::string(kCopyStoppedReason)};
+            } else if (!row.outcome && (m_droppedOnStop || (Stopping() && !stopBeforeNaming))) {
+                m_droppedOnStop = true;
+                break;
+            } else if (!row.outcome) {
+                const std::size_t at = *row.preparedAt;
+                row.outcome = failures[at] ? *failures[at] : m_copier.Publish(batch.prepared[at]);
+                named += row.outcome->status == CopyStatus::Copied ? 1 : 0;
+            }
+            Report(row);
+            if (row.preparedAt && row.outcome->destinationFailed) {
+                m_summary.destinationProblem = row.outcome->reason;
+                m_droppedOnStop = true;
+                break;
+            }
+        }
+        if (named > 0) {
+            m_copier.SyncDestinationFolder();
+        }
+    }
+
+    BatchRow Prepare(std::size_t index, const ResultRow& row, std::vector<PreparedCopy>& prepared) {
+        BatchRow batchRow;
+        batchRow.index = index;
+        if (row.closestMatch.empty()) {
+            batchRow.outcome = CopyOutcome{CopyStatus::SkippedNoMatch, 0, {}};
+            return batchRow;
+        }
+        batchRow.sourcePath = JoinPath(m_sourceFolder, row.closestMatch);
+        batchRow.targetPath = JoinPath(m_destFolder, row.newName);
+        if (auto refusal = RowRefusal(row)) {
+            batchRow.outcome = std::move(*refusal);
+            return batchRow;
+        }
+        auto result = m_copier.Prepare(row.closestMatch, row.newName);
+        if (auto* outcome = std::get_if<CopyOutcome>(&result)) {
+            batchRow.outcome = std::move(*outcome);
+        } else {
+            batchRow.preparedAt = prepared.size();
+            prepared.push_back(std::move(std::get<PreparedCopy>(result)));
+        }
+        if (!batchRow.outcome || batchRow.outcome->status == CopyStatus::Copied) {
+            m_claimed.insert(row.newName);
+        }
+        if (batchRow.outcome && batchRow.outcome->destinationFailed) {
+            m_summary.destinationProblem = batchRow.outcome->reason;
+        }
+        return batchRow;
+    }
+
+    // Why the row is not copied before any file is looked at, or nothing.
+    std::optional<CopyOutcome> RowRefusal(const ResultRow& row) const {
         if (m_folderProblem) {
-            return {CopyStatus::Failed, 0, *m_folderProblem};
+            return CopyOutcome{CopyStatus::Failed, 0, *m_folderProblem};
         }
         // Closest Match comes from the source listing, but a row is only data: a name that
         // leads out of the source folder is not read.
         if (const auto problem = PlainFileNameError(row.closestMatch)) {
-            return {CopyStatus::Failed, 0, "the closest match cannot be used: " + *problem};
+            return CopyOutcome{CopyStatus::Failed, 0,
+                               "the closest match cannot be used: " + *problem};
         }
-        // A target written earlier in this run is kept like any existing one. Decided here, so
-        // that a dry run, which writes nothing, gives the same answer as the real run.
-        if (m_options.keepExisting && m_writtenBy.contains(row.newName)) {
-            return {CopyStatus::SkippedExisting, 0, {}};
+        // A target that an earlier row of this run copies to is kept like any existing one.
+        // Decided here, so that a dry run, which writes nothing, gives the same answer as the
+        // real run.
+        if (m_options.keepExisting && m_claimed.contains(row.newName)) {
+            return CopyOutcome{CopyStatus::SkippedExisting, 0, {}};
         }
-        return m_copier.Copy(row.closestMatch, row.newName);
+        return std::nullopt;
     }
 
-    void NoteWritten(std::size_t index, const std::string& newName, const std::string& targetPath,
-                     bool replacedExisting) {
-        const auto [earlier, isFirst] = m_writtenBy.try_emplace(newName, index);
+    void Report(const BatchRow& row) {
+        const CopyOutcome& outcome = *row.outcome;
+        if (outcome.status == CopyStatus::Copied) {
+            NoteWritten(row.index, row.targetPath, outcome.replacedExisting);
+        }
+        Count(row.index, outcome, row.sourcePath, row.targetPath);
+        if (m_control.onProgress) {
+            m_control.onProgress({row.index, m_summary.rowsDone, outcome.status, row.sourcePath,
+                                  row.targetPath, outcome.reason});
+        }
+    }
+
+    void NoteWritten(std::size_t index, const std::string& targetPath, bool replacedExisting) {
+        const auto [earlier, isFirst] = m_writtenBy.try_emplace(targetPath, index);
         if (!isFirst) {
             m_summary.replaced.push_back({targetPath, earlier->second, index});
             earlier->second = index;
@@ -114,9 +241,13 @@ private:
     std::string m_sourceFolder;
     std::string m_destFolder;
     CopyOptions m_options;
+    const CopyControl& m_control;
     FileCopier m_copier;
+    std::size_t m_batchFiles = BatchFiles();
+    bool m_droppedOnStop = false; ///< copies went unnamed on a stop: none is named after them
     std::optional<std::string> m_folderProblem;               ///< fails every row that has a match
-    std::unordered_map<std::string, std::size_t> m_writtenBy; ///< New Name → last row to write it
+    std::unordered_set<std::string> m_claimed;                ///< New Names copied to this run
+    std::unordered_map<std::string, std::size_t> m_writtenBy; ///< target → last row to write it
     CopySummary m_summary;
 };
 
@@ -136,21 +267,11 @@ CopySummary CopyRows(std::span<const ResultRow> rows, std::string_view sourceFol
                      const CopyControl& control) {
     CopyRun run(sourceFolder, destFolder, options, control);
     CopySummary& summary = run.Summary();
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (IsSet(control.cancelRequested) || IsSet(control.abandonRequested)) {
-            summary.cancelled = true;
-            break;
-        }
-        if (!run.Handle(i, rows[i], control)) {
-            break;
-        }
-    }
+    run.CopyAll(rows);
+    summary.cancelled = !summary.destinationProblem &&
+                        (IsSet(control.cancelRequested) || IsSet(control.abandonRequested)) &&
+                        summary.rowsDone < rows.size();
     summary.rowsNotTried = rows.size() - summary.rowsDone;
-    if (summary.copied > 0 && !options.dryRun) {
-        // Each copy's content is on disk already; this makes their names last as well. The
-        // copies are in place whatever it gives.
-        SyncFolder(std::string(destFolder));
-    }
     return std::move(summary);
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <string_view>
+
 namespace tallowick::detail {
 
 /// Seams through which tests reach the middle of a copy at a known point, without timing races.
@@ -10,6 +12,12 @@ struct CopyTestHooks {
     void (*afterStretch)(int source) = nullptr;
     /// Writes every copy under a hidden name first, as on a file system without unnamed files.
     bool namedTemporaryFiles = false;
+    /// Called at each step that makes a copy durable or named: "written" (its content, with
+    /// the target's name), "sync" (the content of the copies in hand to disk), "link" and
+    /// "rename" (with the name given), "sync folder".
+    void (*onStep)(std::string_view step, std::string_view name) = nullptr;
+    /// Called just before a durable copy is given its name, with that name.
+    void (*beforeName)(std::string_view name) = nullptr;
 };
 
 /// The hooks of this process.

@@ -3,16 +3,14 @@
 
 #include "copy/content_copy.h"
 #include "copy/copy_test_hooks.h"
+#include "copy/pending_file.h"
 #include "copy/plain_name.h"
 #include "matching/name_parts.h"
 
-#include <array>
 #include <cerrno>
-#include <charconv>
 #include <cstdint>
 #include <fcntl.h>
 #include <functional>
-#include <random>
 #include <system_error>
 #include <unistd.h>
 
@@ -20,7 +18,7 @@ namespace tallowick {
 
 namespace {
 
-constexpr int kTempNameAttempts = 16;
+constexpr off_t kEarlyWriteOut = off_t{8} << 20;
 
 CopyOutcome Copied(bool replacedExisting) {
     return {CopyStatus::Copied, 0, {}, replacedExisting};
@@ -35,7 +33,7 @@ CopyOutcome Refused(std::string reason) {
 }
 
 CopyOutcome Abandoned() {
-    return Refused("the copy was stopped before it was whole");
+    return Refused(std::string(kCopyStoppedReason));
 }
 
 CopyOutcome FailedStep(int error, std::string_view step) {
@@ -66,131 +64,11 @@ FileDescriptor OpenFolder(const std::string& folder) {
     return FileDescriptor(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
-// A hidden name, so that a file left by a crash does not pass for one of the user's files.
-std::string RandomTempName() {
-    std::random_device random;
-    const auto value = (std::uint64_t{random()} << 32U) | random();
-    std::array<char, 16> digits{};
-    const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value, 16).ptr;
-    return ".tallowick-" + std::string(digits.data(), end) + ".tmp";
+void Step(std::string_view step, std::string_view name) {
+    if (const auto hook = detail::TestHooks().onStep) {
+        hook(step, name);
+    }
 }
-
-// Tries `attempt` with fresh hidden names until one is not taken; gives its errno or 0.
-int WithFreshTempName(std::string& name, const std::function<int(const std::string&)>& attempt) {
-    int error = EEXIST;
-    for (int i = 0; i < kTempNameAttempts && error == EEXIST; ++i) {
-        name = RandomTempName();
-        error = attempt(name);
-    }
-    return error;
-}
-
-// An unnamed file is given a name through /proc; without /proc the copies take hidden names.
-bool ProcFdAvailable() {
-    static const bool available = access("/proc/self/fd", X_OK) == 0;
-    return available;
-}
-
-// The errors by which a file system says it has no unnamed files.
-bool UnnamedFilesUnsupported(int error) {
-    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
-}
-
-// The copy's file in the destination folder until it is whole. Where the file system allows,
-// it has no name until then (O_TMPFILE), so that a copy cut short, even by SIGKILL or a power
-// cut, leaves nothing behind; elsewhere it has a hidden name, removed again unless the file is
-// given the target's name.
-class PendingFile {
-public:
-    explicit PendingFile(int folder) : m_folder(folder) {
-        if (!detail::TestHooks().namedTemporaryFiles && ProcFdAvailable()) {
-            m_file = FileDescriptor(
-                openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR));
-            if (m_file.IsOpen() || !UnnamedFilesUnsupported(errno)) {
-                m_error = m_file.IsOpen() ? 0 : errno;
-                return;
-            }
-        }
-        // O_EXCL: never a file or link that is there already, whoever made it.
-        m_error = WithFreshTempName(m_name, [&](const std::string& name) {
-            m_file = FileDescriptor(openat(
-                folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR));
-            return m_file.IsOpen() ? 0 : errno;
-        });
-        if (m_error != 0) {
-            m_name.clear();
-        }
-    }
-    PendingFile(const PendingFile&) = delete;
-    PendingFile& operator=(const PendingFile&) = delete;
-    ~PendingFile() {
-        m_file.Close();
-        if (!m_name.empty()) {
-            unlinkat(m_folder, m_name.c_str(), 0);
-        }
-    }
-
-    int OpenError() const { return m_error; }
-    int Fd() const { return m_file.Get(); }
-
-    /// Gives the whole, flushed file the name `target`; with `noReplace` an existing target is
-    /// kept and this fails with EEXIST. Gives 0 or the errno of the failed step.
-    int Publish(const std::string& target, bool noReplace) {
-        return m_name.empty() ? PublishUnnamed(target, noReplace) : PublishNamed(target, noReplace);
-    }
-
-private:
-    int LinkAs(const std::string& name) const {
-        const std::string self = "/proc/self/fd/" + std::to_string(m_file.Get());
-        return linkat(AT_FDCWD, self.c_str(), m_folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0
-                   ? 0
-                   : errno;
-    }
-
-    int PublishUnnamed(const std::string& target, bool noReplace) {
-        if (noReplace) {
-            return LinkAs(target); // fails with EEXIST where the target exists
-        }
-        // No call links over an existing name, so the file gets a hidden name for the moment
-        // of the rename: what a crash in that moment leaves is whole.
-        std::string name;
-        if (const int error =
-                WithFreshTempName(name, [&](const std::string& n) { return LinkAs(n); })) {
-            return error;
-        }
-        if (renameat(m_folder, name.c_str(), m_folder, target.c_str()) != 0) {
-            const int error = errno;
-            unlinkat(m_folder, name.c_str(), 0);
-            return error;
-        }
-        m_file.Close();
-        return 0;
-    }
-
-    int PublishNamed(const std::string& target, bool noReplace) {
-        // Some file systems (NFS among them) report a failed write only when the file closes.
-        if (const int error = m_file.Close()) {
-            return error;
-        }
-        const unsigned flags = noReplace ? RENAME_NOREPLACE : 0U;
-        int result = renameat2(m_folder, m_name.c_str(), m_folder, target.c_str(), flags);
-        // A file system that cannot keep the target atomically: the caller has just seen that
-        // no target exists, which is as close as it gets there.
-        if (result != 0 && noReplace && errno == EINVAL) {
-            result = renameat(m_folder, m_name.c_str(), m_folder, target.c_str());
-        }
-        if (result != 0) {
-            return errno;
-        }
-        m_name.clear();
-        return 0;
-    }
-
-    int m_folder;          ///< the destination folder; not owned
-    std::string m_name;    ///< the hidden name inside m_folder; empty for an unnamed file
-    FileDescriptor m_file; ///< open for writing
-    int m_error = 0;       ///< errno of the failed creation, 0 once created
-};
 
 bool SameContentState(const struct stat& before, const struct stat& after) {
     return before.st_size == after.st_size && before.st_mtim.tv_sec == after.st_mtim.tv_sec &&
@@ -203,7 +81,7 @@ InputFiles::InputFiles(std::span<const std::string> sourceFiles,
                        std::span<const std::string> romFiles)
     : m_sourceFiles(sourceFiles), m_romFiles(romFiles) {}
 
-std::size_t InputFiles::IdentityHash::operator()(const Identity& id) const {
+std::size_t FileIdentityHash::operator()(const FileIdentity& id) const {
     return std::hash<std::uint64_t>()(static_cast<std::uint64_t>(id.inode) * 0x9E3779B97F4A7C15U ^
                                       static_cast<std::uint64_t>(id.device));
 }
@@ -214,7 +92,7 @@ std::optional<std::string_view> InputFiles::RefusalFor(const struct stat& entryI
         LookUp(m_sourceFiles, "one of the files to rename");
         m_lookedUp = true;
     }
-    const auto found = m_refusals.find({entryInfo.st_dev, entryInfo.st_ino});
+    const auto found = m_refusals.find(FileIdentity{entryInfo.st_dev, entryInfo.st_ino});
     if (found == m_refusals.end()) {
         return std::nullopt;
     }
@@ -238,13 +116,13 @@ void InputFiles::LookUp(std::span<const std::string> paths, std::string_view ref
             folder.IsOpen() ? fstatat(folder.Get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0
                             : lstat(path.c_str(), &info) == 0;
         if (found) {
-            m_refusals.emplace(Identity{info.st_dev, info.st_ino}, refusal);
+            m_refusals.emplace(FileIdentity{info.st_dev, info.st_ino}, refusal);
         }
         // What a link among the inputs shows is read too: the file it points to stays as well.
         if (found && S_ISLNK(info.st_mode) &&
             (folder.IsOpen() ? fstatat(folder.Get(), name.c_str(), &info, 0) == 0
                              : stat(path.c_str(), &info) == 0)) {
-            m_refusals.emplace(Identity{info.st_dev, info.st_ino}, refusal);
+            m_refusals.emplace(FileIdentity{info.st_dev, info.st_ino}, refusal);
         }
     }
 }
@@ -264,6 +142,19 @@ FileCopier::FileCopier(const std::string& sourceFolder, const std::string& destF
 }
 
 CopyOutcome FileCopier::Copy(std::string_view sourceName, std::string_view newName) {
+    auto prepared = Prepare(sourceName, newName);
+    if (auto* outcome = std::get_if<CopyOutcome>(&prepared)) {
+        return *outcome;
+    }
+    PreparedCopy& copy = std::get<PreparedCopy>(prepared);
+    if (auto failed = MakeDurable(std::span(&copy, 1)).front()) {
+        return *failed;
+    }
+    return Publish(copy);
+}
+
+std::variant<CopyOutcome, PreparedCopy> FileCopier::Prepare(std::string_view sourceName,
+                                                            std::string_view newName) {
     if (const auto problem = PlainFileNameError(newName)) {
         return Refused("the new name cannot be used: " + *problem);
     }
@@ -299,7 +190,7 @@ CopyOutcome FileCopier::Copy(std::string_view sourceName, std::string_view newNa
     if (checked.status != CopyStatus::Copied || m_options.dryRun) {
         return checked;
     }
-    return WriteCopy(source.Get(), sourceInfo, target, checked.replacedExisting);
+    return WriteContent(source.Get(), sourceInfo, target, checked.replacedExisting);
 }
 
 // A link is looked at, not followed: the copy replaces the link itself.
@@ -315,8 +206,10 @@ CopyOutcome FileCopier::CheckTarget(const std::string& target, const struct stat
     if (targetInfo.st_dev == sourceInfo.st_dev && targetInfo.st_ino == sourceInfo.st_ino) {
         return Refused("the target is the source file itself");
     }
-    if (const auto refusal = m_inputs.RefusalFor(targetInfo)) {
-        return Refused("the target is " + std::string(*refusal) + "; it is only read");
+    if (!m_named.contains(FileIdentity{targetInfo.st_dev, targetInfo.st_ino})) {
+        if (const auto refusal = m_inputs.RefusalFor(targetInfo)) {
+            return Refused("the target is " + std::string(*refusal) + "; it is only read");
+        }
     }
     if (S_ISDIR(targetInfo.st_mode)) {
         return FailedStep(EISDIR, "cannot replace the target");
@@ -327,17 +220,20 @@ CopyOutcome FileCopier::CheckTarget(const std::string& target, const struct stat
     return Copied(true);
 }
 
-CopyOutcome FileCopier::WriteCopy(int source, const struct stat& sourceInfo,
-                                  const std::string& target, bool replacing) {
-    PendingFile pending(m_destFolder.Get());
-    if (const int error = pending.OpenError()) {
+std::variant<CopyOutcome, PreparedCopy> FileCopier::WriteContent(int source,
+                                                                 const struct stat& sourceInfo,
+                                                                 const std::string& target,
+                                                                 bool replacing) {
+    auto pending = std::make_unique<detail::PendingFile>(m_destFolder.Get());
+    if (const int error = pending->OpenError()) {
         CopyOutcome outcome = DestinationStepFailed(error, "cannot create a file in the "
                                                            "destination folder");
         // A folder the user may not write to takes no file either.
         outcome.destinationFailed |= error == EACCES || error == EPERM;
         return outcome;
     }
-    const int copyError = CopyFileContent(source, pending.Fd(), sourceInfo.st_size, m_abandon);
+    const int copyError =
+        CopyFileContent(source, pending->Fd(), sourceInfo.st_size, m_ways, m_abandon);
     if (copyError == ECANCELED) {
         return Abandoned();
     }
@@ -349,28 +245,88 @@ CopyOutcome FileCopier::WriteCopy(int source, const struct stat& sourceInfo,
     if (copyError != 0) {
         return DestinationStepFailed(copyError, "cannot write the copy");
     }
-    if (fchmod(pending.Fd(), sourceInfo.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO)) != 0) {
+    if (fchmod(pending->Fd(), sourceInfo.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO)) != 0) {
         return FailedStep(errno, "cannot set the copy's permissions");
     }
     const struct timespec times[2] = {{0, UTIME_OMIT}, sourceInfo.st_mtim};
-    if (futimens(pending.Fd(), times) != 0) {
+    if (futimens(pending->Fd(), times) != 0) {
         return FailedStep(errno, "cannot set the copy's modification time");
     }
-    if (fsync(pending.Fd()) != 0) {
-        return DestinationStepFailed(errno, "cannot write the copy to disk");
+    // The disk starts on a large copy at once, while the next ones are written; for a small one
+    // the request would cost more than the head start gains.
+    if (sourceAfter.st_size >= kEarlyWriteOut) {
+        sync_file_range(pending->Fd(), 0, 0, SYNC_FILE_RANGE_WRITE);
     }
+    struct stat copyInfo {};
+    if (fstat(pending->Fd(), &copyInfo) != 0) {
+        return FailedStep(errno, "cannot look at the copy");
+    }
+    Step("written", target);
+    return PreparedCopy(std::move(pending), target, replacing,
+                        static_cast<std::uint64_t>(sourceAfter.st_size),
+                        FileIdentity{copyInfo.st_dev, copyInfo.st_ino});
+}
+
+std::vector<std::optional<CopyOutcome>> FileCopier::MakeDurable(std::span<PreparedCopy> copies) {
+    std::vector<std::optional<CopyOutcome>> failures(copies.size());
+    if (copies.empty()) {
+        return failures;
+    }
+    Step("sync", {});
+    // One sync of the whole file system writes many copies at once; where it fails (or for a
+    // single copy), each copy is written on its own and fails on its own.
+    if (copies.size() > 1 && syncfs(m_destFolder.Get()) == 0) {
+        for (PreparedCopy& copy : copies) {
+            copy.m_durable = true;
+        }
+        return failures;
+    }
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+        if (fsync(copies[i].m_file->Fd()) == 0) {
+            copies[i].m_durable = true;
+        } else {
+            failures[i] = DestinationStepFailed(errno, "cannot write the copy to disk");
+        }
+    }
+    return failures;
+}
+
+CopyOutcome FileCopier::Publish(PreparedCopy& copy) {
     // The last chance to give the copy up: once it has its name, it stays.
     if (m_abandon != nullptr && m_abandon->load()) {
         return Abandoned();
     }
-    if (const int error = pending.Publish(target, m_options.keepExisting)) {
+    if (!copy.m_durable) {
+        return Refused("the copy was not written to disk");
+    }
+    if (const auto hook = detail::TestHooks().beforeName) {
+        hook(copy.m_target);
+    }
+    if (const int error =
+            copy.m_file->Publish(copy.m_target, m_options.keepExisting, copy.m_replacing)) {
         if (m_options.keepExisting && error == EEXIST) {
             return KeptExisting(); // appeared while the copy was being written
         }
         return DestinationStepFailed(error, "cannot replace the target");
     }
-    return Copied(replacing);
+    copy.m_file.reset();
+    m_named.insert(copy.m_identity);
+    return Copied(copy.m_replacing);
 }
+
+int FileCopier::SyncDestinationFolder() const {
+    Step("sync folder", {});
+    return fsync(m_destFolder.Get()) == 0 ? 0 : errno;
+}
+
+PreparedCopy::PreparedCopy(std::unique_ptr<detail::PendingFile> file, std::string target,
+                           bool replacing, std::uint64_t bytes, FileIdentity identity)
+    : m_file(std::move(file)), m_target(std::move(target)), m_replacing(replacing), m_bytes(bytes),
+      m_identity(identity) {}
+
+PreparedCopy::PreparedCopy(PreparedCopy&&) noexcept = default;
+PreparedCopy& PreparedCopy::operator=(PreparedCopy&&) noexcept = default;
+PreparedCopy::~PreparedCopy() = default;
 
 CopyOutcome FileCopier::DestinationStepFailed(int error, std::string_view step) const {
     struct stat folderInfo {};
@@ -390,14 +346,6 @@ CopyOutcome CopyFileInto(const std::string& sourcePath, const std::string& destF
                          std::string_view newName, const CopyOptions& options) {
     FileCopier copier(FolderOf(sourcePath), destFolder, options);
     return copier.Copy(FileNameOf(sourcePath), newName);
-}
-
-int SyncFolder(const std::string& folder) {
-    const FileDescriptor handle = OpenFolder(folder);
-    if (!handle.IsOpen()) {
-        return errno;
-    }
-    return fsync(handle.Get()) == 0 ? 0 : errno;
 }
 
 std::optional<std::string> DestinationFolderError(const std::string& folder) {

@@ -1,19 +1,63 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "copy/content_copy.h"
 #include "copy/copy_outcome.h"
 #include "copy/file_descriptor.h"
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
 #include <unordered_map>
+#include <unordered_set>
+#include <variant>
+#include <vector>
 
 namespace tallowick {
+
+namespace detail {
+class PendingFile;
+} // namespace detail
+
+/// A file's device and inode numbers.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+struct FileIdentityHash {
+    std::size_t operator()(const FileIdentity& id) const;
+};
+
+/// A copy whose content is written in full but that is neither surely on disk nor named yet:
+/// what FileCopier::Prepare gives and FileCopier::Publish completes. Dropped before, it leaves
+/// nothing behind.
+class PreparedCopy {
+public:
+    PreparedCopy(std::unique_ptr<detail::PendingFile> file, std::string target, bool replacing,
+                 std::uint64_t bytes, FileIdentity identity);
+    PreparedCopy(PreparedCopy&&) noexcept;
+    PreparedCopy& operator=(PreparedCopy&&) noexcept;
+    ~PreparedCopy();
+
+    std::uint64_t Bytes() const { return m_bytes; }
+
+private:
+    friend class FileCopier;
+    std::unique_ptr<detail::PendingFile> m_file;
+    std::string m_target;    ///< the name it gets in the destination folder
+    bool m_replacing;        ///< a file of that name was there when the copy was checked
+    std::uint64_t m_bytes;   ///< of content
+    FileIdentity m_identity; ///< the copy's own file
+    bool m_durable = false;  ///< its content is on disk (see FileCopier::MakeDurable)
+};
 
 /// The files a copy job only reads. Their identities (device and inode of the entry itself, so
 /// a symbolic link counts as the link) are looked up once, when the first target that exists
@@ -28,21 +72,12 @@ public:
     std::optional<std::string_view> RefusalFor(const struct stat& entryInfo);
 
 private:
-    struct Identity {
-        dev_t device;
-        ino_t inode;
-        bool operator==(const Identity&) const = default;
-    };
-    struct IdentityHash {
-        std::size_t operator()(const Identity& id) const;
-    };
-
     void LookUp(std::span<const std::string> paths, std::string_view refusal);
 
     std::span<const std::string> m_sourceFiles;
     std::span<const std::string> m_romFiles;
     bool m_lookedUp = false;
-    std::unordered_map<Identity, std::string_view, IdentityHash> m_refusals;
+    std::unordered_map<FileIdentity, std::string_view, FileIdentityHash> m_refusals;
 };
 
 /// Copies files of one folder into another. Both folders are opened once, when the copier is
@@ -56,7 +91,8 @@ public:
                const CopyOptions& options = {}, const std::atomic<bool>* abandon = nullptr);
 
     /// Copies the file `sourceName` of the source folder into the destination folder under
-    /// `newName`, replacing a file of that name unless the options ask to keep it.
+    /// `newName`, replacing a file of that name unless the options ask to keep it: Prepare,
+    /// MakeDurable and Publish in one.
     ///
     /// The content goes to a file without a name in the destination folder (where the file
     /// system has them; else to a hidden temporary name), gets the source's permission bits and
@@ -70,10 +106,28 @@ public:
     /// by the copy; nothing is written through it.
     CopyOutcome Copy(std::string_view sourceName, std::string_view newName);
 
+    /// The first part of Copy: every check, then the content written into a file without a
+    /// name. Gives the outcome when the copy ends here (refused, kept, failed; copied in a dry
+    /// run), else the prepared copy.
+    std::variant<CopyOutcome, PreparedCopy> Prepare(std::string_view sourceName,
+                                                    std::string_view newName);
+
+    /// Puts the content of all `copies` on disk together: one sync of the destination's file
+    /// system where there are several (far cheaper than a sync each), else of the one file.
+    /// Gives, per copy, the outcome of one that could not be made durable, or nothing.
+    std::vector<std::optional<CopyOutcome>> MakeDurable(std::span<PreparedCopy> copies);
+
+    /// Gives a durable copy its name: the last step of Copy.
+    CopyOutcome Publish(PreparedCopy& copy);
+
+    /// Writes the destination folder's entries to disk, so that the names given last through
+    /// a power cut. Gives 0 or the errno.
+    int SyncDestinationFolder() const;
+
 private:
     CopyOutcome CheckTarget(const std::string& target, const struct stat& sourceInfo);
-    CopyOutcome WriteCopy(int source, const struct stat& sourceInfo, const std::string& target,
-                          bool replacing);
+    std::variant<CopyOutcome, PreparedCopy> WriteContent(int source, const struct stat& sourceInfo,
+                                                         const std::string& target, bool replacing);
     /// The outcome of a failed step that wrote into the destination folder.
     CopyOutcome DestinationStepFailed(int error, std::string_view step) const;
 
@@ -84,16 +138,15 @@ private:
     CopyOptions m_options;
     InputFiles m_inputs;
     const std::atomic<bool>* m_abandon;
+    ContentCopyWays m_ways; ///< how content reaches this destination
+    /// The copies this copier named. None is an input file, so a target that is one of them
+    /// needs no look at the inputs (which would list them all).
+    std::unordered_set<FileIdentity, FileIdentityHash> m_named;
 };
 
 /// Copies the file at `sourcePath` into `destFolder` under `newName`; see FileCopier::Copy.
 CopyOutcome CopyFileInto(const std::string& sourcePath, const std::string& destFolder,
                          std::string_view newName, const CopyOptions& options = {});
-
-/// Writes the entries of `folder` to disk, so that the names of copies renamed into it last
-/// through a power cut. Gives 0 or the errno of the failed step. One call after many copies
-/// costs far less than one per copy.
-int SyncFolder(const std::string& folder);
 
 /// Why files cannot be copied into `folder` (missing, not a folder, not writable), or nothing
 /// when they can.

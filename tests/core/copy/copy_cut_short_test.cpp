@@ -135,7 +135,7 @@ TEST_F(HookedCopyTest, AbandonedCopyLeavesNothingBehind) {
         const CopyOutcome outcome = copier.Copy("shot.png", "old.png");
 
         EXPECT_EQ(outcome.status, CopyStatus::Failed);
-        EXPECT_EQ(outcome.reason, "the copy was stopped before it was whole");
+        EXPECT_EQ(outcome.reason, "the copy was stopped before it was finished");
         EXPECT_EQ(ReadFile(Target("old.png")), "old");
         EXPECT_EQ(NamesIn(Dest()), std::vector<std::string>{"old.png"});
     }

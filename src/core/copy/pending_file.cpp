@@ -1,0 +1,147 @@
+// SPDX-License-Identifier: MIT
+#include "copy/pending_file.h"
+
+#include "copy/copy_test_hooks.h"
+
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cstdint>
+#include <fcntl.h>
+#include <functional>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tallowick::detail {
+
+namespace {
+
+constexpr int kTempNameAttempts = 16;
+
+// A hidden name, so that a file left by a crash does not pass for one of the user's files.
+std::string RandomTempName() {
+    std::random_device random;
+    const auto value = (std::uint64_t{random()} << 32U) | random();
+    std::array<char, 16> digits{};
+    const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value, 16).ptr;
+    return ".tallowick-" + std::string(digits.data(), end) + ".tmp";
+}
+
+// Tries `attempt` with fresh hidden names until one is not taken; gives its errno or 0.
+int WithFreshTempName(std::string& name, const std::function<int(const std::string&)>& attempt) {
+    int error = EEXIST;
+    for (int i = 0; i < kTempNameAttempts && error == EEXIST; ++i) {
+        name = RandomTempName();
+        error = attempt(name);
+    }
+    return error;
+}
+
+// An unnamed file is given a name through /proc; without /proc the copies take hidden names.
+bool ProcFdAvailable() {
+    static const bool available = access("/proc/self/fd", X_OK) == 0;
+    return available;
+}
+
+// The errors by which a file system says it has no unnamed files.
+bool UnnamedFilesUnsupported(int error) {
+    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
+}
+
+void Step(std::string_view step, std::string_view name) {
+    if (const auto hook = TestHooks().onStep) {
+        hook(step, name);
+    }
+}
+
+} // namespace
+
+PendingFile::PendingFile(int folder) : m_folder(folder) {
+    if (!TestHooks().namedTemporaryFiles && ProcFdAvailable()) {
+        m_file = FileDescriptor(
+            openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR));
+        if (m_file.IsOpen() || !UnnamedFilesUnsupported(errno)) {
+            m_error = m_file.IsOpen() ? 0 : errno;
+            return;
+        }
+    }
+    // O_EXCL: never a file or link that is there already, whoever made it.
+    m_error = WithFreshTempName(m_name, [&](const std::string& name) {
+        m_file = FileDescriptor(openat(folder, name.c_str(),
+                                       O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR));
+        return m_file.IsOpen() ? 0 : errno;
+    });
+    if (m_error != 0) {
+        m_name.clear();
+    }
+}
+
+PendingFile::~PendingFile() {
+    m_file.Close();
+    if (!m_name.empty()) {
+        unlinkat(m_folder, m_name.c_str(), 0);
+    }
+}
+
+int PendingFile::Publish(const std::string& target, bool noReplace, bool targetSeen) {
+    return m_name.empty() ? PublishUnnamed(target, noReplace, targetSeen)
+                          : PublishNamed(target, noReplace);
+}
+
+int PendingFile::LinkAs(const std::string& name) const {
+    Step("link", name);
+    const std::string self = "/proc/self/fd/" + std::to_string(m_file.Get());
+    return linkat(AT_FDCWD, self.c_str(), m_folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0
+                                                                                          : errno;
+}
+
+int PendingFile::PublishUnnamed(const std::string& target, bool noReplace, bool targetSeen) {
+    if (noReplace || !targetSeen) {
+        // Fails with EEXIST where the target exists, kept as asked or made meanwhile.
+        const int error = LinkAs(target);
+        if (error != EEXIST || noReplace) {
+            if (error == 0) {
+                m_file.Close();
+            }
+            return error;
+        }
+    }
+    // No call links over an existing name, so the file gets a hidden name for the moment of
+    // the rename: what a crash in that moment leaves is whole.
+    std::string name;
+    if (const int error =
+            WithFreshTempName(name, [&](const std::string& n) { return LinkAs(n); })) {
+        return error;
+    }
+    Step("rename", target);
+    if (renameat(m_folder, name.c_str(), m_folder, target.c_str()) != 0) {
+        const int error = errno;
+        unlinkat(m_folder, name.c_str(), 0);
+        return error;
+    }
+    m_file.Close();
+    return 0;
+}
+
+int PendingFile::PublishNamed(const std::string& target, bool noReplace) {
+    // Some file systems (NFS among them) report a failed write only when the file closes.
+    if (const int error = m_file.Close()) {
+        return error;
+    }
+    Step("rename", target);
+    const unsigned flags = noReplace ? RENAME_NOREPLACE : 0U;
+    int result = renameat2(m_folder, m_name.c_str(), m_folder, target.c_str(), flags);
+    // A file system that cannot keep the target atomically: the caller has just seen that no
+    // target exists, which is as close as it gets there.
+    if (result != 0 && noReplace && errno == EINVAL) {
+        result = renameat(m_folder, m_name.c_str(), m_folder, target.c_str());
+    }
+    if (result != 0) {
+        return errno;
+    }
+    m_name.clear();
+    return 0;
+}
+
+} // namespace tallowick::detail

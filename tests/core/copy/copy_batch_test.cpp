@@ -1,0 +1,144 @@
+// SPDX-License-Identifier: MIT
+// The copy loop writes the content of many copies, puts them on disk together and only then
+// names them. What it guarantees on the way: no name before the content is synced, a stop in
+// the middle leaves only whole, named copies, and a target made by someone else in the meantime
+// is kept when asked to keep existing ones.
+#include "copy/copy_rows.h"
+#include "copy/copy_test_hooks.h"
+#include "copy_folders.h"
+#include "folder_contents.h"
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include <gtest/gtest.h>
+
+namespace tallowick {
+namespace {
+
+using testing_support::NamesIn;
+using testing_support::ReadFile;
+
+std::vector<std::pair<std::string, std::string>> g_steps;
+
+class CopyBatchTest : public testing_support::CopyFolders {
+protected:
+    void SetUp() override {
+        CopyFolders::SetUp();
+        g_steps.clear();
+        for (int i = 0; i < 6; ++i) {
+            const std::string name = "shot " + std::to_string(i) + ".png";
+            AddSource(name, "content of " + name);
+            m_rows.push_back({"Game " + std::to_string(i) + ".zip", name,
+                              "Game " + std::to_string(i) + ".png", 1.5F});
+        }
+    }
+    void TearDown() override { detail::TestHooks() = {}; }
+
+    std::vector<ResultRow> m_rows;
+};
+
+// For every copy: its content written, then a sync, then its name, and only then.
+TEST_F(CopyBatchTest, NoCopyIsNamedBeforeItsContentIsSynced) {
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "hidden names" : "unnamed files");
+        g_steps.clear();
+        std::filesystem::remove_all(Dest());
+        std::filesystem::create_directory(Dest());
+        detail::TestHooks().namedTemporaryFiles = named;
+        detail::TestHooks().onStep = [](std::string_view step, std::string_view name) {
+            g_steps.emplace_back(step, name);
+        };
+
+        const CopySummary summary = CopyRows(m_rows, m_root / "src", Dest());
+
+        ASSERT_EQ(summary.copied, m_rows.size());
+        std::map<std::string, std::size_t> writtenAt;
+        std::size_t lastSync = 0;
+        bool syncedSince = false;
+        std::size_t names = 0;
+        for (std::size_t i = 0; i < g_steps.size(); ++i) {
+            const auto& [step, name] = g_steps[i];
+            if (step == "written") {
+                writtenAt[name] = i;
+            } else if (step == "sync") {
+                lastSync = i;
+                syncedSince = true;
+            } else if (step == "rename" || (step == "link" && !name.starts_with(".tallowick"))) {
+                ASSERT_TRUE(syncedSince && writtenAt.contains(name) && writtenAt[name] < lastSync)
+                    << name << " named at step " << i << " before its content was synced";
+                ++names;
+            }
+        }
+        EXPECT_EQ(names, m_rows.size());
+        EXPECT_EQ(std::count(g_steps.begin(), g_steps.end(),
+                             std::pair<std::string, std::string>{"sync", ""}),
+                  1)
+            << "one sync for the whole batch";
+        EXPECT_EQ(NamesIn(Dest()).size(), m_rows.size());
+    }
+}
+
+// Stopped while the copies get their names: those named stay whole, the others leave nothing.
+TEST_F(CopyBatchTest, StopWhileNamingLeavesOnlyWholeNamedCopies) {
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "hidden names" : "unnamed files");
+        std::filesystem::remove_all(Dest());
+        std::filesystem::create_directory(Dest());
+        detail::TestHooks().namedTemporaryFiles = named;
+        std::atomic<bool> cancel = false;
+        const CopyControl control{[&](const RowCopyReport& report) { cancel = report.row == 1; },
+                                  &cancel};
+
+        const CopySummary summary = CopyRows(m_rows, m_root / "src", Dest(), {}, control);
+
+        EXPECT_TRUE(summary.cancelled);
+        EXPECT_EQ(summary.copied, 2U);
+        EXPECT_EQ(NamesIn(Dest()), (std::vector<std::string>{"Game 0.png", "Game 1.png"}));
+        EXPECT_EQ(ReadFile(Target("Game 1.png")), "content of shot 1.png");
+    }
+}
+
+std::atomic<bool>* g_cancel = nullptr;
+
+// Stopped while the copies are written: the copy in hand is the last, and it gets its name.
+TEST_F(CopyBatchTest, StopWhileWritingNamesTheCopiesInHand) {
+    std::atomic<bool> cancel = false;
+    g_cancel = &cancel;
+    detail::TestHooks().onStep = [](std::string_view step, std::string_view name) {
+        if (step == "written" && name == "Game 2.png") {
+            *g_cancel = true;
+        }
+    };
+    const CopyControl control{{}, &cancel};
+
+    const CopySummary summary = CopyRows(m_rows, m_root / "src", Dest(), {}, control);
+
+    EXPECT_TRUE(summary.cancelled);
+    EXPECT_EQ(summary.rowsDone, 3U);
+    EXPECT_EQ(NamesIn(Dest()),
+              (std::vector<std::string>{"Game 0.png", "Game 1.png", "Game 2.png"}));
+}
+
+// Someone else makes the target between the check and the name: asked to keep existing files,
+// the copy keeps theirs.
+TEST_F(CopyBatchTest, TargetMadeMeanwhileIsKeptWhenAskedTo) {
+    static std::string target;
+    target = Target("Game 3.png");
+    detail::TestHooks().beforeName = [](std::string_view name) {
+        if (name == "Game 3.png") {
+            std::ofstream(target) << "someone else's";
+        }
+    };
+
+    const CopySummary summary = CopyRows(m_rows, m_root / "src", Dest(), {.keepExisting = true});
+
+    EXPECT_EQ(summary.copied, m_rows.size() - 1);
+    EXPECT_EQ(summary.skippedExisting, 1U);
+    EXPECT_EQ(ReadFile(target), "someone else's");
+    EXPECT_EQ(NamesIn(Dest()).size(), m_rows.size());
+}
+
+} // namespace
+} // namespace tallowick
