@@ -54,10 +54,12 @@ fuzz: deps $(FUZZ_DIR)/build.ninja
 	scripts/run-fuzzers $(FUZZ_DIR) $(FUZZ_SECONDS)
 
 # Every benchmark program (the lookup one holds the engine against the literal search on real
-# name lists), then the command line on real folders (both need ../shared/data).
+# name lists), then the command line on real folders against ls -f, and its copies against cp
+# and rsync (these need ../shared/data; the copies write about 10 GB and take minutes).
 bench: build
 	@for program in $(BUILD_DIR)/bench/*_bench; do echo "== $$program"; "$$program" || exit 1; done
 	bench/cli_timing.sh $(BUILD_DIR)/src/cli/tallowick-cli ../shared/data
+	bench/copy_timing.sh $(BUILD_DIR)/src/cli/tallowick-cli ../shared/data
 
 # How well the matching pairs real ROM names with real thumbnail folders (needs ../shared/data).
 accuracy: build

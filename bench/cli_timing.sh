@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Times tallowick-cli --format tsv on real folders: empty files named after the combined name
-# lists, listing and output included. Usage: cli_timing.sh CLI DATA_DIR
+# Times tallowick-cli --format tsv on real folders (empty files named after the combined name
+# lists), listing and output included, against `ls -f` of both folders: what reading the
+# folders' names alone costs. Medians of paired runs. Usage: cli_timing.sh CLI DATA_DIR
 set -euo pipefail
 cli=${1:?usage: cli_timing.sh CLI DATA_DIR}
 data=${2:?usage: cli_timing.sh CLI DATA_DIR}
@@ -16,15 +17,27 @@ mkdir "$work/roms" "$work/images"
 (cd "$work/roms" && tr '\n' '\0' <"$data/combined/roms.txt" | xargs -0 touch --)
 (cd "$work/images" && tr '\n' '\0' <"$data/combined/images.txt" | xargs -0 touch --)
 
+seconds() {
+    local start end
+    start=$(date +%s.%N)
+    "$@" >/dev/null
+    end=$(date +%s.%N)
+    echo "$end - $start" | bc
+}
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+list_both() { ls -f "$work/images" >/dev/null && ls -f "$work/roms"; }
+
 count() { find "$1" -maxdepth 1 -type f | wc -l; }
 echo "tallowick-cli --format tsv: $(count "$work/roms") ROM files, $(count "$work/images") image files"
-command=("$cli" --format tsv "$work/images" "$work/roms")
-if command -v hyperfine >/dev/null; then
-    hyperfine --warmup 1 --runs 5 --output null "${command[*]}"
-else
-    "${command[@]}" >/dev/null # warm the directory caches
-    for run in 1 2 3 4 5; do
-        /usr/bin/time -f "run $run: %e s wall, %U s user, %S s system, %M KB peak" \
-            "${command[@]}" >/dev/null
-    done
-fi
+"$cli" --format tsv "$work/images" "$work/roms" >/dev/null # warm the directory caches
+cli_runs=()
+ls_runs=()
+for run in 1 2 3 4 5 6 7; do
+    cli_runs+=("$(seconds "$cli" --format tsv "$work/images" "$work/roms")")
+    ls_runs+=("$(seconds list_both)")
+done
+cli_median=$(printf '%s\n' "${cli_runs[@]}" | median)
+ls_median=$(printf '%s\n' "${ls_runs[@]}" | median)
+printf '  tallowick-cli --format tsv %6.3f s  (%.1fx ls -f of both folders)\n' "$cli_median" \
+    "$(echo "$cli_median / $ls_median" | bc -l)"
+printf '  ls -f of both folders      %6.3f s  (medians of 7 paired runs)\n' "$ls_median"
