@@ -14,7 +14,8 @@ struct CopyTestHooks {
     bool namedTemporaryFiles = false;
     /// Called at each step that makes a copy durable or named: "written" (its content, with
     /// the target's name), "sync" (the content of the copies in hand to disk), "link" and
-    /// "rename" (with the name given), "sync folder".
+    /// "rename" (with the name given), "sync folder". "sync" comes from the thread that makes a
+    /// batch durable, at the same time as the next batch is written.
     void (*onStep)(std::string_view step, std::string_view name) = nullptr;
     /// Called just before a durable copy is given its name, with that name.
     void (*beforeName)(std::string_view name) = nullptr;

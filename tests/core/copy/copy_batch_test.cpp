@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@ using testing_support::NamesIn;
 using testing_support::ReadFile;
 
 std::vector<std::pair<std::string, std::string>> g_steps;
+std::mutex g_stepsMutex; // "sync" comes from the thread that makes a batch durable
 
 class CopyBatchTest : public testing_support::CopyFolders {
 protected:
@@ -48,6 +50,7 @@ TEST_F(CopyBatchTest, NoCopyIsNamedBeforeItsContentIsSynced) {
         std::filesystem::create_directory(Dest());
         detail::TestHooks().namedTemporaryFiles = named;
         detail::TestHooks().onStep = [](std::string_view step, std::string_view name) {
+            const std::scoped_lock lock(g_stepsMutex);
             g_steps.emplace_back(step, name);
         };
 
@@ -78,6 +81,47 @@ TEST_F(CopyBatchTest, NoCopyIsNamedBeforeItsContentIsSynced) {
             << "one sync for the whole batch";
         EXPECT_EQ(NamesIn(Dest()).size(), m_rows.size());
     }
+}
+
+// More rows than a batch takes: a batch is made durable while the next is written, and every
+// row is still reported once, in order, and named only after a sync that followed its content.
+TEST_F(CopyBatchTest, BatchesOverlapAndStillNameInOrder) {
+    std::vector<ResultRow> rows;
+    for (int i = 0; i < 600; ++i) {
+        rows.push_back({"R" + std::to_string(i) + ".zip", "shot " + std::to_string(i % 6) + ".png",
+                        "R" + std::to_string(i) + ".png", 1.5F});
+    }
+    detail::TestHooks().onStep = [](std::string_view step, std::string_view name) {
+        const std::scoped_lock lock(g_stepsMutex);
+        g_steps.emplace_back(step, name);
+    };
+    std::vector<std::size_t> reported;
+    const CopyControl control{[&](const RowCopyReport& report) { reported.push_back(report.row); },
+                              nullptr};
+
+    const CopySummary summary = CopyRows(rows, m_root / "src", Dest(), {}, control);
+
+    EXPECT_EQ(summary.copied, rows.size());
+    ASSERT_EQ(reported.size(), rows.size());
+    for (std::size_t i = 0; i < reported.size(); ++i) {
+        ASSERT_EQ(reported[i], i);
+    }
+    std::map<std::string, std::size_t> writtenAt;
+    std::vector<std::size_t> syncs;
+    for (std::size_t i = 0; i < g_steps.size(); ++i) {
+        const auto& [step, name] = g_steps[i];
+        if (step == "written") {
+            writtenAt[name] = i;
+        } else if (step == "sync") {
+            syncs.push_back(i);
+        } else if (step == "link" && !name.starts_with(".tallowick")) {
+            const auto sync = std::find_if(syncs.begin(), syncs.end(),
+                                           [&](std::size_t at) { return at > writtenAt[name]; });
+            ASSERT_TRUE(sync != syncs.end() && *sync < i) << name;
+        }
+    }
+    EXPECT_GE(syncs.size(), 3U) << "600 copies take several batches";
+    EXPECT_EQ(NamesIn(Dest()).size(), rows.size());
 }
 
 // Stopped while the copies get their names: those named stay whole, the others leave nothing.
