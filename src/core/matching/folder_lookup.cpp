@@ -13,7 +13,11 @@ void ListFiles(const std::string& folder, std::vector<std::string>& paths,
     CFileListing listing;
     // The lookup needs names: the disk is asked nothing more.
     RelistFolder(listing, folder, EntryDetail::NamesAndTypes);
-    paths = PathsOf(listing);
+    // The listing goes with this call: its paths are taken, not copied.
+    paths.reserve(listing.m_entries.size());
+    for (FileEntry& entry : listing.m_entries) {
+        paths.push_back(std::move(entry.path));
+    }
     problems = std::move(listing.m_problems);
 }
 
