@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli/cli_app.h"
 
+#include "cli/apply_mode.h"
 #include "cli/cli_options.h"
 #include "cli/copy_mode.h"
 #include "cli/text_encoders.h"
@@ -88,6 +89,11 @@ int RunCli(std::span<const std::string> arguments, std::ostream& out, std::ostre
     }
     // Whatever goes wrong deep inside ends here, as a message and a status, not as an abort.
     try {
+        if (options.applyPlan) {
+            const int status = RunApplyMode(options, out, err, terminals);
+            const int output = FinishOutput(out, err);
+            return status != kExitSuccess ? status : output;
+        }
         return Run(options, out, err, terminals);
     } catch (const std::bad_alloc&) {
         err << kProgram << ": stopped: not enough memory\n";

@@ -58,6 +58,26 @@ std::optional<UsageError> CheckCopyOptions(const CliOptions& options, bool forma
     return std::nullopt;
 }
 
+// A plan names the files it copies: only the source folder is given, the copy is asked for, and
+// nothing that shapes a lookup applies.
+std::variant<CliOptions, UsageError>
+CheckApplyOptions(CliOptions options, const std::vector<std::string>& folders, bool formatGiven) {
+    if (folders.size() != 1) {
+        return UsageError{"--apply expects one folder, SOURCE_DIR, got " +
+                          std::to_string(folders.size())};
+    }
+    if (!options.copyFolder) {
+        return UsageError{"--apply needs --copy DEST_DIR"};
+    }
+    if (formatGiven || options.candidates > 0 || options.ignoreBrackets ||
+        options.minScore != kAcceptScore) {
+        return UsageError{"--apply copies the rows of its plan: --format, --candidates, "
+                          "--ignore-brackets and --min-score do not apply"};
+    }
+    options.sourceFolder = folders[0];
+    return options;
+}
+
 } // namespace
 
 std::variant<CliOptions, UsageError> ParseCommandLine(std::span<const std::string> arguments) {
@@ -99,6 +119,17 @@ std::variant<CliOptions, UsageError> ParseCommandLine(std::span<const std::strin
                 return UsageError{"--min-score needs a number from 1.25 to 2"};
             }
             options.minScore = *score;
+        } else if (IsOption(argument, "--apply")) {
+            options.applyPlan = OptionValue(arguments, i, "--apply");
+            if (!options.applyPlan || options.applyPlan->empty()) {
+                return UsageError{"--apply needs a plan file"};
+            }
+        } else if (IsOption(argument, "--plan-format")) {
+            const auto name = OptionValue(arguments, i, "--plan-format");
+            options.planFormat = name ? ParsePlanFormat(*name) : std::nullopt;
+            if (!options.planFormat) {
+                return UsageError{"--plan-format needs tsv, csv or json"};
+            }
         } else if (IsOption(argument, "--format")) {
             const auto name = OptionValue(arguments, i, "--format");
             if (!name) {
@@ -117,6 +148,12 @@ std::variant<CliOptions, UsageError> ParseCommandLine(std::span<const std::strin
     if (options.showHelp) {
         return options;
     }
+    if (options.applyPlan) {
+        return CheckApplyOptions(std::move(options), folders, formatGiven);
+    }
+    if (options.planFormat) {
+        return UsageError{"--plan-format needs --apply PLAN"};
+    }
     if (folders.size() != 2) {
         return UsageError{"expected two folders, SOURCE_DIR and ROM_DIR, got " +
                           std::to_string(folders.size())};
@@ -133,6 +170,8 @@ std::string HelpText() {
     return R"(Usage: tallowick-cli [OPTIONS] SOURCE_DIR ROM_DIR
        tallowick-cli [--ignore-brackets] [--min-score S] [--dry-run]
                      [--skip-existing] SOURCE_DIR ROM_DIR --copy DEST_DIR
+       tallowick-cli --apply PLAN [--plan-format F] [--dry-run] [--skip-existing]
+                     SOURCE_DIR --copy DEST_DIR
 
 Proposes new names for the files of SOURCE_DIR (screenshots, box art, videos)
 after the files of ROM_DIR. For every file directly inside ROM_DIR it finds the
@@ -180,6 +219,14 @@ Options:
                      1.25 by default) without a match, in every format and for
                      --copy; their candidates are still listed
   --copy DEST_DIR    copy the matched files into DEST_DIR (which must exist)
+  --apply PLAN       copy the rows of PLAN instead of looking names up: a listing
+                     this program wrote (tsv, csv or json), edited as you like
+                     (rows removed, New Names or Closest Matches changed, columns
+                     added); each row's Closest Match must be a file of
+                     SOURCE_DIR. A row that cannot be read or used is refused
+                     with its line number; the others are copied. Use tsv to
+                     keep every byte of every name.
+  --plan-format F    read PLAN as tsv, csv or json (else told by its content)
   --dry-run          with --copy: check every copy and print each as
                      "source → target", but write nothing
   --skip-existing    with --copy: keep files that already exist in DEST_DIR

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "cli/plan_reader.h"
 #include "cli/row_format.h"
 #include "matching/closest_match.h"
 
@@ -23,6 +24,8 @@ struct CliOptions {
     bool skipExisting = false;      ///< --skip-existing: keep targets that exist
     std::size_t candidates = 0;     ///< --candidates: ranked candidates listed per row
     double minScore = kAcceptScore; ///< --min-score: rows scoring below it have no match
+    std::optional<std::string> applyPlan = std::nullopt; ///< --apply: copy the rows of this plan
+    std::optional<PlanFormat> planFormat = std::nullopt; ///< --plan-format; else by content
 };
 
 /// A command line that cannot be used, with the reason to tell the user.

@@ -132,7 +132,8 @@ void ReportStop(std::ostream& err, const CopySummary& summary, const CliOptions&
     }
 }
 
-void WriteSummary(std::ostream& out, const CopySummary& summary, const CliOptions& options) {
+void WriteSummary(std::ostream& out, const CopySummary& summary, const CliOptions& options,
+                  std::size_t refusedRows) {
     const auto line = [&](std::string_view label, std::size_t count) {
         out << std::left << std::setw(21) << label << std::right << std::setw(8) << count << '\n';
     };
@@ -146,6 +147,9 @@ void WriteSummary(std::ostream& out, const CopySummary& summary, const CliOption
     line(options.dryRun ? "would fail:" : "failed:", summary.failures.size());
     if (summary.rowsNotTried > 0) {
         line("not tried:", summary.rowsNotTried);
+    }
+    if (options.applyPlan) {
+        line("refused (plan):", refusedRows);
     }
 }
 
@@ -187,12 +191,12 @@ int RunCopyMode(const CliOptions& options, const CopyInput& input, std::ostream&
     // status says so, as a caller that sent it expects.
     const bool interrupted = summary.cancelled || StopSignalCatcher::Caught();
     ReportStop(err, summary, options, rows.size(), interrupted);
-    WriteSummary(out, summary, options);
+    WriteSummary(out, summary, options, input.refusedRows);
     out.flush();
     if (interrupted) {
         return StopSignalCatcher::ExitStatus();
     }
-    return summary.failures.empty() ? kExitSuccess : kExitFailure;
+    return summary.failures.empty() && input.refusedRows == 0 ? kExitSuccess : kExitFailure;
 }
 
 } // namespace tallowick::cli

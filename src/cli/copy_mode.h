@@ -15,6 +15,7 @@ struct CopyInput {
     std::span<const ResultRow> rows;
     std::span<const std::string> sourceFiles; ///< full paths of the listed files to rename
     std::span<const std::string> romFiles;    ///< full paths of the listed ROM files
+    std::size_t refusedRows = 0; ///< rows of a plan refused before the copy; a failure each
 };
 
 /// Copies the matched files of the rows into options.copyFolder (or, with --dry-run, prints

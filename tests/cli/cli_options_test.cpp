@@ -83,6 +83,13 @@ TEST(ParseCommandLineTest, RefusesWithAReason) {
         {{"--min-score=2.01", "a", "b"}, "from 1.25 to 2"},
         {{"--min-score", "nan", "a", "b"}, "from 1.25 to 2"},
         {{"--candidates", "3", "a", "b", "--copy", "d"}, "--candidates adds to the listing"},
+        {{"--apply", "p", "a", "b", "--copy", "d"}, "--apply expects one folder"},
+        {{"--apply", "p", "a"}, "--apply needs --copy"},
+        {{"--apply", "p", "a", "--copy", "d", "--min-score", "1.5"}, "do not apply"},
+        {{"--apply", "p", "a", "--copy", "d", "--format", "tsv"}, "do not apply"},
+        {{"--apply=", "a", "--copy", "d"}, "--apply needs a plan file"},
+        {{"--plan-format", "tsv", "a", "b"}, "--plan-format needs --apply"},
+        {{"--apply", "p", "a", "--copy", "d", "--plan-format", "xml"}, "tsv, csv or json"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Joined(c.arguments));
@@ -117,11 +124,24 @@ TEST(ParseCommandLineTest, ReadsTheCandidatesAndTheMinimumScore) {
     }
 }
 
+TEST(ParseCommandLineTest, ApplyTakesAPlanAndOneFolder) {
+    const auto parsed = ParseCommandLine(std::vector<std::string>{
+        "--apply=plan.csv", "shots", "--copy", "dest", "--plan-format", "csv", "--dry-run"});
+    const auto* options = std::get_if<CliOptions>(&parsed);
+    ASSERT_NE(options, nullptr) << std::get<UsageError>(parsed).message;
+    EXPECT_EQ(options->applyPlan, "plan.csv");
+    EXPECT_EQ(options->planFormat, PlanFormat::Csv);
+    EXPECT_EQ(options->sourceFolder, "shots");
+    EXPECT_EQ(options->copyFolder, "dest");
+    EXPECT_TRUE(options->dryRun);
+}
+
 TEST(HelpTextTest, DocumentsEveryOptionFormatAndExitStatus) {
     const std::string help = HelpText();
     for (const char* word :
          {"SOURCE_DIR", "ROM_DIR", "--ignore-brackets", "--format", "table", "tsv", "csv", "json",
-          "-h, --help", "Exit status", "1.25", "--candidates N", "--min-score S"}) {
+          "-h, --help", "Exit status", "1.25", "--candidates N", "--min-score S", "--apply PLAN",
+          "--plan-format F"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
     }
 }

@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "cli/cli_app.h"
+#include "cli/cli_options.h"
+
+#include <ostream>
+
+namespace tallowick::cli {
+
+/// Copies the rows of the plan options.applyPlan (a listing tallowick-cli wrote, possibly
+/// edited) from options.sourceFolder into options.copyFolder, through the same copy as --copy.
+/// A row is refused, with its line number and why, when it cannot be read, when its Closest
+/// Match is not a plain file name of the source folder, or when its New Name cannot be used;
+/// the other rows are copied. Gives the exit status.
+int RunApplyMode(const CliOptions& options, std::ostream& out, std::ostream& err,
+                 const Terminals& terminals);
+
+} // namespace tallowick::cli

@@ -1,0 +1,173 @@
+// SPDX-License-Identifier: MIT
+// tallowick-cli --apply: a listing written in each format, edited as a user would, then copied
+// exactly as edited; rows that lead out of their folders or name no source file are refused by
+// line, and nothing is written outside the destination.
+#include "cli/cli_app.h"
+#include "folder_contents.h"
+#include "temp_dir.h"
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+namespace tallowick::cli {
+namespace {
+
+using testing_support::EntriesIn;
+using testing_support::NamesIn;
+using testing_support::ReadFile;
+using testing_support::TempDir;
+
+struct CliRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+CliRun RunWith(const std::vector<std::string>& arguments) {
+    std::ostringstream out;
+    std::ostringstream err;
+    CliRun run;
+    run.status = RunCli(arguments, out, err);
+    run.out = out.str();
+    run.err = err.str();
+    return run;
+}
+
+void Replace(std::string& text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+}
+
+std::size_t LineCount(const std::string& text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+struct FormatCase {
+    const char* format;
+    // Appends one row to the plan, in the format's own syntax; gives the row's line number.
+    std::size_t (*append)(std::string& plan, const std::string& rom, const std::string& match,
+                          const std::string& newName);
+    bool byteExact;         ///< names that are not UTF-8 come back as they were
+    const char* fieldStart; ///< what stands before and after a middle field of a row
+    const char* fieldEnd;
+};
+
+void PrintTo(const FormatCase& c, std::ostream* out) {
+    *out << c.format;
+}
+
+const FormatCase kFormats[] = {
+    {"tsv",
+     [](std::string& plan, const std::string& rom, const std::string& match,
+        const std::string& newName) {
+         plan += rom + '\t' + match + '\t' + newName + "\t1.5\n";
+         return LineCount(plan);
+     },
+     true, "\t", "\t"},
+    {"csv",
+     [](std::string& plan, const std::string& rom, const std::string& match,
+        const std::string& newName) {
+         plan += rom + ',' + match + ',' + newName + ",1.5\r\n";
+         return LineCount(plan);
+     },
+     true, ",", ","},
+    {"json",
+     [](std::string& plan, const std::string& rom, const std::string& match,
+        const std::string& newName) {
+         const std::size_t end = plan.rfind(']');
+         const std::string object = ",\n  {\"romName\": \"" + rom + "\", \"closestMatch\": \"" +
+                                    match + "\", \"newName\": \"" + newName + "\"}\n";
+         plan.replace(plan.rfind('}', end) + 1, end - plan.rfind('}', end) - 1, object);
+         return LineCount(plan.substr(0, plan.rfind('{'))) + 1;
+     },
+     false, "\"", "\""},
+};
+
+class CliApplyTest : public testing::TestWithParam<FormatCase> {
+protected:
+    void SetUp() override {
+        m_root.AddFolder("shots");
+        m_root.AddFolder("roms");
+        m_root.AddFolder("dest");
+        m_root.AddFile("outside.png", "outside");
+        for (const std::string& name :
+             {std::string("Alpha Run"), std::string("Bravo Quest"), std::string("Charlie Fields"),
+              std::string("Delta Drift"), std::string("Tab\tName \xff")}) {
+            m_root.AddFile("shots/" + name + ".png", "image of " + name);
+            m_root.AddFile("roms/" + name + " (USA).zip");
+        }
+    }
+
+    TempDir m_root;
+};
+
+TEST_P(CliApplyTest, CopiesThePlanAsEditedAndRefusesWhatLeadsOut) {
+    const FormatCase& c = GetParam();
+    const CliRun listed = RunWith({"--format", c.format, m_root / "shots", m_root / "roms"});
+    ASSERT_EQ(listed.status, kExitSuccess) << listed.err;
+    std::string plan = listed.out;
+
+    // The user's edits: a row removed, a New Name changed, a Closest Match changed to another
+    // file of the source folder, and three rows that must be refused.
+    const std::size_t alpha = plan.find("Alpha Run (USA).zip");
+    plan.erase(plan.rfind('\n', alpha) + 1, plan.find('\n', alpha) - plan.rfind('\n', alpha));
+    Replace(plan, "Bravo Quest (USA).png", "Bravo renamed.png");
+    Replace(plan, std::string(c.fieldStart) + "Charlie Fields.png" + c.fieldEnd,
+            std::string(c.fieldStart) + "Delta Drift.png" + c.fieldEnd);
+    const std::size_t outsideLine = c.append(plan, "Out.zip", "../outside.png", "Out.png");
+    const std::size_t missingLine = c.append(plan, "Gone.zip", "Gone.png", "Gone.png");
+    const std::size_t escapedLine = c.append(plan, "Esc.zip", "Delta Drift.png", "../escaped.png");
+    const std::string planPath = m_root / (std::string("plan.") + c.format);
+    std::ofstream(planPath, std::ios::binary) << plan;
+    const auto rootBefore = EntriesIn(m_root.Path());
+
+    const CliRun applied =
+        RunWith({"--apply", planPath, m_root / "shots", "--copy", m_root / "dest"});
+
+    EXPECT_EQ(applied.status, kExitFailure) << "refused rows fail the run";
+    std::map<std::string, std::string> expected = {
+        {"Bravo renamed.png", "image of Bravo Quest"},
+        {"Charlie Fields (USA).png", "image of Delta Drift"},
+        {"Delta Drift (USA).png", "image of Delta Drift"},
+    };
+    if (c.byteExact) {
+        expected["Tab\tName \xff (USA).png"] = "image of Tab\tName \xff";
+    }
+    EXPECT_EQ(EntriesIn(m_root / "dest"), expected);
+    EXPECT_EQ(EntriesIn(m_root.Path()), rootBefore) << "nothing written beside the destination";
+    for (const std::size_t line : {outsideLine, missingLine, escapedLine}) {
+        EXPECT_NE(applied.err.find(planPath + ':' + std::to_string(line) + ": refused: "),
+                  std::string::npos)
+            << "line " << line << " in\n"
+            << applied.err;
+    }
+    EXPECT_NE(applied.out.find("refused (plan):"), std::string::npos) << applied.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, CliApplyTest, testing::ValuesIn(kFormats),
+                         [](const auto& param) { return std::string(param.param.format); });
+
+TEST(CliApplyOptionsTest, DryRunChecksEveryRowAndWritesNothing) {
+    const TempDir root;
+    root.AddFolder("shots");
+    root.AddFolder("dest");
+    root.AddFile("shots/a.png", "a");
+    root.AddFile("plan.tsv", "A.zip\ta.png\tA.png\nB.zip\tb.png\tB.png\n");
+
+    const CliRun run = RunWith(
+        {"--apply", root / "plan.tsv", root / "shots", "--copy", root / "dest", "--dry-run"});
+
+    EXPECT_EQ(run.status, kExitFailure);
+    EXPECT_NE(run.err.find("plan.tsv:2: would refuse: the closest match 'b.png' is no file"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.out.find("would copy:                 1"), std::string::npos) << run.out;
+    EXPECT_TRUE(NamesIn(root / "dest").empty());
+}
+
+} // namespace
+} // namespace tallowick::cli
