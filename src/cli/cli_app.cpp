@@ -87,6 +87,10 @@ int RunCli(std::span<const std::string> arguments, std::ostream& out, std::ostre
         out << HelpText();
         return FinishOutput(out, err);
     }
+    if (options.showVersion) {
+        out << VersionText();
+        return FinishOutput(out, err);
+    }
     // Whatever goes wrong deep inside ends here, as a message and a status, not as an abort.
     try {
         if (options.applyPlan) {

@@ -1,26 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "cli/cli_options.h"
 
+#include "cli/cli_app.h"
+
+#include <algorithm>
+#include <array>
 #include <charconv>
+#include <set>
 #include <vector>
 
 namespace tallowick::cli {
 
 namespace {
-
-// The value of an option given as "--name VALUE" or "--name=VALUE"; `i` moves past a separate
-// value. Nothing when the option is missing its value.
-std::optional<std::string> OptionValue(std::span<const std::string> arguments, std::size_t& i,
-                                       std::string_view name) {
-    const std::string& argument = arguments[i];
-    if (argument.size() > name.size()) {
-        return argument.substr(name.size() + 1);
-    }
-    if (i + 1 == arguments.size()) {
-        return std::nullopt;
-    }
-    return arguments[++i];
-}
 
 // The whole of `text` as a number, or nothing.
 template <typename Number> std::optional<Number> ParseNumber(std::string_view text) {
@@ -32,9 +23,168 @@ template <typename Number> std::optional<Number> ParseNumber(std::string_view te
     return number;
 }
 
-bool IsOption(std::string_view argument, std::string_view name) {
-    return argument == name || (argument.starts_with(name) && argument.size() > name.size() &&
-                                argument[name.size()] == '=');
+// One option: its names, the value it takes (none for a flag), its text in --help and what it
+// sets. The parser and --help both read this table.
+struct OptionSpec {
+    std::string_view name;      ///< "--format"
+    std::string_view shortName; ///< "-h", or empty
+    std::string_view valueName; ///< "FORMAT"; empty for a flag
+    std::string_view help;      ///< lines of --help; continuation lines are indented for it
+    /// Sets the option; for a flag the value is empty. A usage error when the value is no use.
+    std::optional<UsageError> (*set)(CliOptions& options, std::string_view value);
+};
+
+const std::array<OptionSpec, 12> kOptions = {{
+    {"--ignore-brackets", "", "",
+     "compare names without their tags: everything from the\n"
+     "first \"(\" or \"[\" on is left out",
+     [](CliOptions& o, std::string_view) -> std::optional<UsageError> {
+         o.ignoreBrackets = true;
+         return std::nullopt;
+     }},
+    {"--format", "", "FORMAT",
+     "table (default): aligned columns for reading\n"
+     "tsv:  one line per row, tab-separated, no header; names\n"
+     "      byte for byte, with tab, line feed, carriage return\n"
+     "      and backslash written \\t \\n \\r \\\\ (the byte-exact\n"
+     "      format: every name reads back as it is)\n"
+     "csv:  RFC 4180 with a header line\n"
+     "json: an array of objects (romName, closestMatch, newName,\n"
+     "      score); bytes that are not UTF-8 become U+FFFD",
+     [](CliOptions& o, std::string_view value) -> std::optional<UsageError> {
+         const auto format = ParseRowFormat(value);
+         if (!format) {
+             return UsageError{"unknown format '" + std::string(value) +
+                               "': use table, tsv, csv or json"};
+         }
+         o.format = *format;
+         return std::nullopt;
+     }},
+    {"--candidates", "", "N",
+     "list the N best candidates of each ROM file (0 to 10),\n"
+     "ranked: identical base names first, then by score; in\n"
+     "tsv two more fields each (name, score), in csv the columns\n"
+     "\"Candidate 1\", \"Score 1\", ..., in json \"candidates\", in the\n"
+     "table an indented line each under its row",
+     [](CliOptions& o, std::string_view value) -> std::optional<UsageError> {
+         const auto count = ParseNumber<std::size_t>(value);
+         if (!count || *count > kMaxCandidates) {
+             return UsageError{"--candidates needs a whole number from 0 to " +
+                               std::to_string(kMaxCandidates)};
+         }
+         o.candidates = *count;
+         return std::nullopt;
+     }},
+    {"--min-score", "", "S",
+     "leave ROM files whose match scores below S (1.25 to 2;\n"
+     "1.25 by default) without a match, in every format and for\n"
+     "--copy; their candidates are still listed",
+     [](CliOptions& o, std::string_view value) -> std::optional<UsageError> {
+         const auto score = ParseNumber<double>(value);
+         if (!score || !(*score >= kAcceptScore && *score <= kExactMatchScore)) {
+             return UsageError{"--min-score needs a number from 1.25 to 2"};
+         }
+         o.minScore = *score;
+         return std::nullopt;
+     }},
+    {"--copy", "", "DEST_DIR", "copy the matched files into DEST_DIR (which must exist)",
+     [](CliOptions& o, std::string_view value) -> std::optional<UsageError> {
+         if (value.empty()) {
+             return UsageError{"--copy needs a destination folder"};
+         }
+         o.copyFolder = std::string(value);
+         return std::nullopt;
+     }},
+    {"--apply", "", "PLAN",
+     "copy the rows of PLAN instead of looking names up: a listing\n"
+     "this program wrote (tsv, csv or json), edited as you like\n"
+     "(rows removed, New Names or Closest Matches changed, columns\n"
+     "added); each row's Closest Match must be a file of\n"
+     "SOURCE_DIR. A row that cannot be read or used is refused\n"
+     "with its line number; the others are copied. Use tsv to\n"
+     "keep every byte of every name.",
+     [](CliOptions& o, std::string_view value) -> std::optional<UsageError> {
+         if (value.empty()) {
+             return UsageError{"--apply needs a plan file"};
+         }
+         o.applyPlan = std::string(value);
+         return std::nullopt;
+     }},
+    {"--plan-format", "", "F", "read PLAN as tsv, csv or json (else told by its content)",
+     [](CliOptions& o, std::string_view value) -> std::optional<UsageError> {
+         o.planFormat = ParsePlanFormat(value);
+         if (!o.planFormat) {
+             return UsageError{"--plan-format needs tsv, csv or json"};
+         }
+         return std::nullopt;
+     }},
+    {"--dry-run", "", "",
+     "with --copy: check every copy and print each as\n"
+     "\"source → target\", but write nothing",
+     [](CliOptions& o, std::string_view) -> std::optional<UsageError> {
+         o.dryRun = true;
+         return std::nullopt;
+     }},
+    {"--skip-existing", "", "",
+     "with --copy: keep files that already exist in DEST_DIR\n"
+     "(by default they are replaced)",
+     [](CliOptions& o, std::string_view) -> std::optional<UsageError> {
+         o.skipExisting = true;
+         return std::nullopt;
+     }},
+    {"--version", "", "", "show the program's version",
+     [](CliOptions& o, std::string_view) -> std::optional<UsageError> {
+         o.showVersion = true;
+         return std::nullopt;
+     }},
+    {"--help", "-h", "", "show this text",
+     [](CliOptions& o, std::string_view) -> std::optional<UsageError> {
+         o.showHelp = true;
+         return std::nullopt;
+     }},
+    {"--", "", "", "", nullptr}, // ends the options: every argument after it is a folder
+}};
+
+// The option that `argument` names ("--name", "--name=VALUE" or its short name), or nothing.
+const OptionSpec* FindOption(std::string_view argument) {
+    const std::string_view name = argument.substr(0, argument.find('='));
+    for (const OptionSpec& option : kOptions) {
+        if (name == option.name || (!option.shortName.empty() && argument == option.shortName)) {
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
+// The lines of --help's list of options, from the table.
+std::string OptionsHelp() {
+    constexpr std::size_t kHelpColumn = 21;
+    std::string text;
+    for (const OptionSpec& option : kOptions) {
+        if (option.help.empty()) {
+            continue;
+        }
+        std::string names = "  ";
+        if (!option.shortName.empty()) {
+            names += std::string(option.shortName) + ", ";
+        }
+        names += std::string(option.name);
+        if (!option.valueName.empty()) {
+            names += ' ' + std::string(option.valueName);
+        }
+        names.resize(std::max(kHelpColumn, names.size() + 2), ' ');
+        std::string_view help = option.help;
+        text += names;
+        for (bool first = true; !help.empty(); first = false) {
+            const std::size_t end = std::min(help.find('\n'), help.size());
+            if (!first) {
+                text += std::string(kHelpColumn, ' ');
+            }
+            text += std::string(help.substr(0, end)) + '\n';
+            help.remove_prefix(std::min(end + 1, help.size()));
+        }
+    }
+    return text;
 }
 
 std::optional<UsageError> CheckCopyOptions(const CliOptions& options, bool formatGiven) {
@@ -83,71 +233,47 @@ CheckApplyOptions(CliOptions options, const std::vector<std::string>& folders, b
 std::variant<CliOptions, UsageError> ParseCommandLine(std::span<const std::string> arguments) {
     CliOptions options;
     std::vector<std::string> folders;
+    std::set<std::string_view> given;
     bool optionsEnded = false;
-    bool formatGiven = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
             folders.push_back(argument);
-        } else if (argument == "--") {
-            optionsEnded = true;
-        } else if (argument == "-h" || argument == "--help") {
-            options.showHelp = true;
-        } else if (argument == "--ignore-brackets") {
-            options.ignoreBrackets = true;
-        } else if (argument == "--dry-run") {
-            options.dryRun = true;
-        } else if (argument == "--skip-existing") {
-            options.skipExisting = true;
-        } else if (IsOption(argument, "--copy")) {
-            options.copyFolder = OptionValue(arguments, i, "--copy");
-            if (!options.copyFolder || options.copyFolder->empty()) {
-                return UsageError{"--copy needs a destination folder"};
-            }
-        } else if (IsOption(argument, "--candidates")) {
-            const auto value = OptionValue(arguments, i, "--candidates");
-            const auto count = value ? ParseNumber<std::size_t>(*value) : std::nullopt;
-            if (!count || *count > kMaxCandidates) {
-                return UsageError{"--candidates needs a whole number from 0 to " +
-                                  std::to_string(kMaxCandidates)};
-            }
-            options.candidates = *count;
-        } else if (IsOption(argument, "--min-score")) {
-            const auto value = OptionValue(arguments, i, "--min-score");
-            const auto score = value ? ParseNumber<double>(*value) : std::nullopt;
-            if (!score || !(*score >= kAcceptScore && *score <= kExactMatchScore)) {
-                return UsageError{"--min-score needs a number from 1.25 to 2"};
-            }
-            options.minScore = *score;
-        } else if (IsOption(argument, "--apply")) {
-            options.applyPlan = OptionValue(arguments, i, "--apply");
-            if (!options.applyPlan || options.applyPlan->empty()) {
-                return UsageError{"--apply needs a plan file"};
-            }
-        } else if (IsOption(argument, "--plan-format")) {
-            const auto name = OptionValue(arguments, i, "--plan-format");
-            options.planFormat = name ? ParsePlanFormat(*name) : std::nullopt;
-            if (!options.planFormat) {
-                return UsageError{"--plan-format needs tsv, csv or json"};
-            }
-        } else if (IsOption(argument, "--format")) {
-            const auto name = OptionValue(arguments, i, "--format");
-            if (!name) {
-                return UsageError{"--format needs a value: table, tsv, csv or json"};
-            }
-            const auto format = ParseRowFormat(*name);
-            if (!format) {
-                return UsageError{"unknown format '" + *name + "': use table, tsv, csv or json"};
-            }
-            options.format = *format;
-            formatGiven = true;
-        } else {
+            continue;
+        }
+        const OptionSpec* option = FindOption(argument);
+        if (option == nullptr) {
             return UsageError{"unknown option '" + argument + "'"};
         }
+        if (option->set == nullptr) {
+            optionsEnded = true;
+            continue;
+        }
+        if (!given.insert(option->name).second) {
+            return UsageError{std::string(option->name) + " is given more than once"};
+        }
+        const std::size_t equals = argument.find('=');
+        std::string_view value;
+        if (option->valueName.empty()) {
+            if (equals != std::string::npos) {
+                return UsageError{std::string(option->name) + " takes no value"};
+            }
+        } else if (equals != std::string::npos) {
+            value = std::string_view(argument).substr(equals + 1);
+        } else if (i + 1 < arguments.size()) {
+            value = arguments[++i];
+        } else {
+            return UsageError{std::string(option->name) +
+                              " needs a value: " + std::string(option->valueName)};
+        }
+        if (auto error = option->set(options, value)) {
+            return *error;
+        }
     }
-    if (options.showHelp) {
+    if (options.showHelp || options.showVersion) {
         return options;
     }
+    const bool formatGiven = given.contains("--format");
     if (options.applyPlan) {
         return CheckApplyOptions(std::move(options), folders, formatGiven);
     }
@@ -167,7 +293,7 @@ std::variant<CliOptions, UsageError> ParseCommandLine(std::span<const std::strin
 }
 
 std::string HelpText() {
-    return R"(Usage: tallowick-cli [OPTIONS] SOURCE_DIR ROM_DIR
+    return std::string(R"(Usage: tallowick-cli [OPTIONS] SOURCE_DIR ROM_DIR
        tallowick-cli [--ignore-brackets] [--min-score S] [--dry-run]
                      [--skip-existing] SOURCE_DIR ROM_DIR --copy DEST_DIR
        tallowick-cli --apply PLAN [--plan-format F] [--dry-run] [--skip-existing]
@@ -184,8 +310,9 @@ new name, in that order; files of SOURCE_DIR and ROM_DIR are only read. Each
 copy replaces an existing file of that name whole, or leaves it as it was when
 the copy fails. A copy cut short by a crash or a kill leaves nothing behind on
 file systems with unnamed files (ext4, xfs, btrfs, tmpfs); elsewhere (FAT, NFS)
-it may leave a hidden .tallowick-*.tmp file. A copy is refused when its target is one of the files of SOURCE_DIR or ROM_DIR
-(so DEST_DIR may be either folder), when the new name is not a plain file name,
+it may leave a hidden .tallowick-*.tmp file. A copy is refused when its target
+is one of the files of SOURCE_DIR or ROM_DIR (so DEST_DIR may be either
+folder), when the new name is not a plain file name,
 and a copy fails when its source changes while it is copied. Failed copies are
 reported on stderr as they happen and the others go on, unless DEST_DIR takes
 no more files (full, read-only, removed): then the copy stops there. Two ROM
@@ -200,39 +327,8 @@ Match, New Name and Score. Wrong matches mostly score low: below 1.5 to 1.7,
 look at the match, or raise --min-score.
 
 Options:
-  --ignore-brackets  compare names without their tags: everything from the
-                     first "(" or "[" on is left out
-  --format FORMAT    table (default): aligned columns for reading
-                     tsv:  one line per row, tab-separated, no header; names
-                           byte for byte, with tab, line feed, carriage return
-                           and backslash written \t \n \r \\ (the byte-exact
-                           format: every name reads back as it is)
-                     csv:  RFC 4180 with a header line
-                     json: an array of objects (romName, closestMatch, newName,
-                           score); bytes that are not UTF-8 become U+FFFD
-  --candidates N     list the N best candidates of each ROM file (0 to 10),
-                     ranked: identical base names first, then by score; in
-                     tsv two more fields each (name, score), in csv the columns
-                     "Candidate 1", "Score 1", ..., in json "candidates", in the
-                     table an indented line each under its row
-  --min-score S      leave ROM files whose match scores below S (1.25 to 2;
-                     1.25 by default) without a match, in every format and for
-                     --copy; their candidates are still listed
-  --copy DEST_DIR    copy the matched files into DEST_DIR (which must exist)
-  --apply PLAN       copy the rows of PLAN instead of looking names up: a listing
-                     this program wrote (tsv, csv or json), edited as you like
-                     (rows removed, New Names or Closest Matches changed, columns
-                     added); each row's Closest Match must be a file of
-                     SOURCE_DIR. A row that cannot be read or used is refused
-                     with its line number; the others are copied. Use tsv to
-                     keep every byte of every name.
-  --plan-format F    read PLAN as tsv, csv or json (else told by its content)
-  --dry-run          with --copy: check every copy and print each as
-                     "source → target", but write nothing
-  --skip-existing    with --copy: keep files that already exist in DEST_DIR
-                     (by default they are replaced)
-  -h, --help         show this text
-
+)") + OptionsHelp() +
+           R"(
 Names are shown at a terminal with control characters written as \xNN (and
 \t \n \r \\), so that no file name can send the terminal escape sequences;
 redirected to a file, tsv and csv keep every byte. Files that cannot be read
@@ -247,6 +343,10 @@ be read, or an error stopped the run; 2 for a usage error or a folder that
 cannot be read or written; 128 + the signal's number when --copy was stopped
 by a signal (130 for Ctrl-C).
 )";
+}
+
+std::string VersionText() {
+    return std::string(kProgram) + ' ' + TALLOWICK_VERSION + '\n';
 }
 
 } // namespace tallowick::cli

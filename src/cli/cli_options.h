@@ -19,6 +19,7 @@ struct CliOptions {
     bool ignoreBrackets = false;
     RowFormat format = RowFormat::Table;
     bool showHelp = false;
+    bool showVersion = false;
     std::optional<std::string> copyFolder = std::nullopt; ///< --copy: copy matched files here
     bool dryRun = false;            ///< --dry-run: say what --copy would do, write nothing
     bool skipExisting = false;      ///< --skip-existing: keep targets that exist
@@ -38,5 +39,8 @@ std::variant<CliOptions, UsageError> ParseCommandLine(std::span<const std::strin
 
 /// The text of --help.
 std::string HelpText();
+
+/// The text of --version: the name and the version of the build.
+std::string VersionText();
 
 } // namespace tallowick::cli

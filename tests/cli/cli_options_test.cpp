@@ -29,8 +29,6 @@ TEST(ParseCommandLineTest, AcceptsWhatHelpDocuments) {
         {{"--format=csv", "shots", "roms"}, {"shots", "roms", false, RowFormat::Csv, false}},
         {{"shots", "--format", "json", "roms"}, {"shots", "roms", false, RowFormat::Json, false}},
         {{"shots", "roms", "--format", "table"}, {"shots", "roms", false, RowFormat::Table, false}},
-        // The last --format counts.
-        {{"--format", "csv", "--format=tsv", "s", "r"}, {"s", "r", false, RowFormat::Tsv, false}},
         // After "--" everything is a folder, also what looks like an option.
         {{"--", "--help", "-r"}, {"--help", "-r", false, RowFormat::Table, false}},
         {{"--format", "csv", "--", "-s", "--"}, {"-s", "--", false, RowFormat::Csv, false}},
@@ -78,7 +76,11 @@ TEST(ParseCommandLineTest, RefusesWithAReason) {
         {{"--candidates", "11", "a", "b"}, "from 0 to 10"},
         {{"--candidates", "-1", "a", "b"}, "from 0 to 10"},
         {{"--candidates=3x", "a", "b"}, "from 0 to 10"},
-        {{"a", "b", "--candidates"}, "from 0 to 10"},
+        {{"a", "b", "--candidates"}, "--candidates needs a value: N"},
+        // An option given twice is a mistake to point out, not to settle by position.
+        {{"--format", "csv", "--format=tsv", "s", "r"}, "--format is given more than once"},
+        {{"-h", "--help"}, "--help is given more than once"},
+        {{"--dry-run=yes", "a", "b", "--copy", "d"}, "--dry-run takes no value"},
         {{"--min-score", "1.2", "a", "b"}, "from 1.25 to 2"},
         {{"--min-score=2.01", "a", "b"}, "from 1.25 to 2"},
         {{"--min-score", "nan", "a", "b"}, "from 1.25 to 2"},
@@ -124,6 +126,13 @@ TEST(ParseCommandLineTest, ReadsTheCandidatesAndTheMinimumScore) {
     }
 }
 
+TEST(ParseCommandLineTest, VersionNeedsNoFolders) {
+    const auto parsed = ParseCommandLine(std::vector<std::string>{"--version"});
+    ASSERT_TRUE(std::holds_alternative<CliOptions>(parsed));
+    EXPECT_TRUE(std::get<CliOptions>(parsed).showVersion);
+    EXPECT_TRUE(VersionText().starts_with("tallowick-cli ")) << VersionText();
+}
+
 TEST(ParseCommandLineTest, ApplyTakesAPlanAndOneFolder) {
     const auto parsed = ParseCommandLine(std::vector<std::string>{
         "--apply=plan.csv", "shots", "--copy", "dest", "--plan-format", "csv", "--dry-run"});
@@ -141,7 +150,7 @@ TEST(HelpTextTest, DocumentsEveryOptionFormatAndExitStatus) {
     for (const char* word :
          {"SOURCE_DIR", "ROM_DIR", "--ignore-brackets", "--format", "table", "tsv", "csv", "json",
           "-h, --help", "Exit status", "1.25", "--candidates N", "--min-score S", "--apply PLAN",
-          "--plan-format F"}) {
+          "--plan-format F", "--version", "--copy DEST_DIR", "--dry-run", "--skip-existing"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
     }
 }
