@@ -6,7 +6,7 @@ ASAN_DIR ?= build-asan
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 5
 
-.PHONY: all deps configure build run demo test hardening sanitize fuzz bench accuracy format clean
+.PHONY: all deps configure build run demo test hardening sanitize fuzz bench accuracy package format clean
 
 all: build
 
@@ -64,6 +64,11 @@ bench: build
 # How well the matching pairs real ROM names with real thumbnail folders (needs ../shared/data).
 accuracy: build
 	$(BUILD_DIR)/tools/tallowick-accuracy ../shared/data
+
+# A Debian package of both programs in $(BUILD_DIR): install it with
+# sudo apt install ./$(BUILD_DIR)/tallowick_*.deb
+package: build
+	cd $(BUILD_DIR) && cpack -G DEB
 
 format:
 	find src tests bench tools fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i
