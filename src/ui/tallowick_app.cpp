@@ -4,6 +4,7 @@
 #include "ui/app_icon.h"
 #include "ui/tallowick_dlg.h"
 
+#include <QEventLoop>
 #include <QFileInfo>
 
 CTallowickApp::CTallowickApp(int& argc, char** argv) : QApplication(argc, argv) {
@@ -14,6 +15,12 @@ CTallowickApp::CTallowickApp(int& argc, char** argv) : QApplication(argc, argv) 
 
 int CTallowickApp::InitInstance() {
     CTallowickDlg dialog;
-    dialog.exec(); // closing the dialog, however it is closed, ends the program normally
+    // A top-level window of its own, not a modal dialog: desktops then list it in their task
+    // bars and in Alt-Tab. Closing it, however it is closed, ends the program normally.
+    dialog.setWindowFlags((dialog.windowFlags() & ~Qt::WindowType_Mask) | Qt::Window);
+    QEventLoop loop;
+    QObject::connect(&dialog, &QDialog::finished, &loop, &QEventLoop::quit);
+    dialog.show();
+    loop.exec();
     return 0;
 }

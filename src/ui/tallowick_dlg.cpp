@@ -101,6 +101,8 @@ void CTallowickDlg::CreateControls() {
     setWindowTitle(QStringLiteral("Tallowick"));
     const DialogUnits units(font());
     resize(units.ToPixels(350, 201));
+    // Never so small that a button or the option is cut off.
+    setMinimumSize(units.ToPixels(345, 90));
 
     // Created in tab order.
     m_btnGo =

@@ -10,11 +10,21 @@
 
 namespace {
 
+/// The main window, once it is shown.
+QDialog* MainWindow() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<QDialog*>(window); dialog && dialog->isVisible()) {
+            return dialog;
+        }
+    }
+    return nullptr;
+}
+
 /// Once the main dialog runs, presses `keys` on it in turn and records whether it was still
 /// open after each.
 void PressOnMainDialog(const QList<Qt::Key>& keys, QList<bool>* stillOpen) {
     QTimer::singleShot(0, [keys, stillOpen] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        QDialog* dialog = MainWindow();
         QVERIFY(dialog);
         for (const Qt::Key key : keys) {
             if (key == Qt::Key_Return) {
@@ -36,6 +46,22 @@ private slots:
         QCOMPARE(QCoreApplication::organizationName(), "Local AppWizard-Generated Applications");
         QCOMPARE(QCoreApplication::applicationName(), "tallowick_app_test");
         QVERIFY(!QApplication::windowIcon().isNull());
+    }
+
+    // Not a modal dialog, which desktops keep out of their task bars: a window of its own.
+    void runsAsATopLevelWindowOfItsOwn() {
+        bool modal = true;
+        Qt::WindowType type = Qt::Dialog;
+        QTimer::singleShot(0, [&] {
+            QDialog* dialog = MainWindow();
+            QVERIFY(dialog);
+            modal = dialog->isModal() || QApplication::activeModalWidget() != nullptr;
+            type = dialog->windowType();
+            dialog->reject();
+        });
+        QCOMPARE(static_cast<CTallowickApp*>(qApp)->InitInstance(), 0);
+        QVERIFY(!modal);
+        QCOMPARE(type, Qt::Window);
     }
 
     void runsTheDialogUntilEscape() {
