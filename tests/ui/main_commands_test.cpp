@@ -609,10 +609,13 @@ private slots:
         QCOMPARE(List().CellBytes(0, 2), "Caf\xe9 Racer (USA).png");
 
         SelectRows({0});
-        const ModalAnswerer user([](QWidget* window) {
-            QTest::keyClick(window->findChild<QLineEdit*>("nameEdit"), Qt::Key_Return);
-        });
-        m_dialog->EditSelectedNames();
+        {
+            // Gone before "Go!", whose summary it would not know how to answer.
+            const ModalAnswerer user([](QWidget* window) {
+                QTest::keyClick(window->findChild<QLineEdit*>("nameEdit"), Qt::Key_Return);
+            });
+            m_dialog->EditSelectedNames();
+        }
         QCOMPARE(List().CellBytes(0, 2), "Caf\xe9 Racer (USA).png");
 
         PressGo();

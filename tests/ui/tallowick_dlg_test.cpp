@@ -138,7 +138,7 @@ private slots:
         QTest::newRow("wider") << QSize(120, 0);
         QTest::newRow("taller") << QSize(0, 90);
         QTest::newRow("both") << QSize(57, 33);
-        QTest::newRow("smaller") << QSize(-100, -60);
+        QTest::newRow("smaller") << QSize(-6, -60); // down to about its minimum width
     }
 
     void listFollowsTheDialogSize() {
@@ -159,15 +159,27 @@ private slots:
         QCOMPARE(m_dialog->height() - (list.bottom() + 1), 0);
     }
 
+    // The window keeps a minimum size, but a window manager may still shrink it below (when it
+    // is minimised): the list is then empty, never of a negative size.
     void survivesAClientAreaSmallerThanTheMargins() {
         const QSize dialogBefore = m_dialog->size();
         const QRect listBefore = m_dialog->ResultList().geometry();
+        m_dialog->setMinimumSize(0, 0);
         m_dialog->resize(1, 1);
         QCOMPARE(m_dialog->ResultList().size(), QSize(0, 0));
         QCOMPARE(m_dialog->ResultList().pos(), listBefore.topLeft());
 
         m_dialog->resize(dialogBefore + QSize(10, 20));
         QCOMPARE(m_dialog->ResultList().geometry(), listBefore.adjusted(0, 0, 10, 20));
+    }
+
+    void keepsItsButtonsInSight() {
+        m_dialog->resize(1, 1);
+        for (const char* name :
+             {"goButton", "browseSourceButton", "browseRomButton", "browseDestButton"}) {
+            const QRect button = Button(name)->geometry();
+            QVERIFY2(m_dialog->rect().contains(button), name);
+        }
     }
 
     void enterAndGoNeverClose() {
