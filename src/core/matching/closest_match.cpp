@@ -17,6 +17,15 @@ bool SameFirstByte(std::string_view a, std::string_view b) {
     return a.front() == b.front();
 }
 
+// The similarity of the two names both ways, added, before it is stored in single precision:
+// the search compares the sum itself. The candidate's direction is rounded first, as it always
+// has been.
+double BothWaysSimilarity(std::string_view rom, std::string_view candidate,
+                          const CSimilar& similar) {
+    const auto candidateAgainstRom = static_cast<float>(similar.LcsSimilarity(candidate, rom));
+    return similar.LcsSimilarity(rom, candidate) + static_cast<double>(candidateAgainstRom);
+}
+
 } // namespace
 
 void RankCandidates(CandidatePool& pool, float& threshold) {
@@ -56,10 +65,7 @@ std::optional<ClosestMatch> FindClosestName(std::span<const std::string> sourceP
         const std::string_view scoredCandidate =
             ignoreBrackets ? WithoutTags(candidate) : candidate;
 
-        const auto candidateAgainstRom =
-            static_cast<float>(similar.LcsSimilarity(scoredCandidate, scoredRom));
-        const double sum = similar.LcsSimilarity(scoredRom, scoredCandidate) +
-                           static_cast<double>(candidateAgainstRom);
+        const double sum = BothWaysSimilarity(scoredRom, scoredCandidate, similar);
         if (sum > static_cast<double>(threshold)) {
             pool.names[pool.count] = std::string(fileName);
             pool.scores[pool.count] = static_cast<float>(sum);
@@ -74,6 +80,17 @@ std::optional<ClosestMatch> FindClosestName(std::span<const std::string> sourceP
         return ClosestMatch{std::move(pool.names[0]), pool.scores[0]};
     }
     return std::nullopt;
+}
+
+float ScoreOf(std::string_view romName, std::string_view sourceFileName, bool ignoreBrackets) {
+    const std::string_view rom = Trim(BaseNameOf(romName));
+    const std::string_view candidate = BaseNameOf(sourceFileName);
+    if (candidate == rom) {
+        return kExactMatchScore;
+    }
+    const std::string_view scoredRom = ignoreBrackets ? WithoutTags(rom) : rom;
+    const std::string_view scoredCandidate = ignoreBrackets ? WithoutTags(candidate) : candidate;
+    return static_cast<float>(BothWaysSimilarity(scoredRom, scoredCandidate, CSimilar()));
 }
 
 } // namespace tallowick

@@ -48,4 +48,10 @@ std::optional<ClosestMatch> FindClosestName(std::span<const std::string> sourceP
                                             std::string_view romName, bool ignoreBrackets,
                                             const CSimilar& similar);
 
+/// The stored score that the search above gives `sourceFileName` (a file name, no folder) as a
+/// candidate for `romName`: kExactMatchScore for the ROM's own base name, otherwise the sum of
+/// both directions' similarity. Whatever the first bytes, so that a source picked by hand gets
+/// a score too.
+float ScoreOf(std::string_view romName, std::string_view sourceFileName, bool ignoreBrackets);
+
 } // namespace tallowick

@@ -56,6 +56,19 @@ TEST_P(FindClosestNameTest, LookupPassPicksTheSameSource) {
     }
 }
 
+// A source picked by hand is scored as the search scores it.
+TEST_P(FindClosestNameTest, ScoreOfGivesThePicksStoredScore) {
+    const auto& c = GetParam();
+    std::vector<std::string> paths;
+    for (const auto& name : c.sources) {
+        paths.push_back("/shots/" + name);
+    }
+    const auto match = FindClosestName(paths, c.romName, c.ignoreBrackets, CSimilar());
+    if (match) {
+        EXPECT_EQ(ScoreOf(c.romName, match->fileName, c.ignoreBrackets), match->score) << c.what;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Searches, FindClosestNameTest,
     testing::Values(
@@ -153,6 +166,15 @@ TEST(FindClosestNameTest, ReportsTheStoredScore) {
     const auto exact = FindClosestName(sources, "Super Game.zip", false, CSimilar());
     ASSERT_TRUE(exact);
     EXPECT_EQ(exact->score, kExactMatchScore);
+}
+
+TEST(ScoreOfTest, ScoresANameTheSearchWouldPassOver) {
+    // Another first byte keeps a source out of the search, not out of a pick by hand.
+    EXPECT_EQ(ScoreOf("Super Game (USA).zip", "super Game.png", false),
+              ScoreOf("Super Game (USA).zip", "Xuper Game.png", false));
+    EXPECT_GT(ScoreOf("Super Game (USA).zip", "super Game.png", false), 1.0F);
+    EXPECT_EQ(ScoreOf(" Super Game .zip", "Super Game.png", false), kExactMatchScore);
+    EXPECT_LT(ScoreOf("Super Game.zip", "Other.png", false), 1.0F);
 }
 
 TEST(FindClosestNameTest, KeepsTheBestOfMoreThanTenCandidates) {

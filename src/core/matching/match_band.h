@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <string_view>
+
+namespace tallowick {
+
+/// How far a row's match can be trusted, from its stored score.
+enum class MatchBand {
+    Identical, ///< the base names are the same (score 2)
+    Strong,    ///< at least kStrongScore
+    Fair,      ///< below kStrongScore, but not doubtful
+    Doubtful,  ///< below the doubtful threshold: most wrong picks score here
+    None,      ///< the row has no match
+};
+
+/// The score from which a match is strong.
+inline constexpr double kStrongScore = 1.7;
+/// The doubtful threshold a user starts with: below it, nearly all wrong picks and almost no
+/// right ones.
+inline constexpr double kDefaultDoubtfulBelow = 1.5;
+
+/// The band of a row that has a match (`hasMatch`) with `score`, when matches below
+/// `doubtfulBelow` are doubtful. The comparisons are made in single precision, as scores are
+/// stored, so that a score shown as S is never below a threshold of S.
+MatchBand BandOf(bool hasMatch, float score, double doubtfulBelow);
+
+/// Whether the band counts as matched (every band but None).
+constexpr bool IsMatched(MatchBand band) {
+    return band != MatchBand::None;
+}
+
+} // namespace tallowick
