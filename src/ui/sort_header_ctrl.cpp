@@ -59,12 +59,12 @@ void CSortHeaderCtrl::MarkSortColumn(int column, bool ascending) {
     viewport()->update();
 }
 
-void CSortHeaderCtrl::ReadColumnWidths(const QByteArray& value) {
+void CSortHeaderCtrl::ReadColumnWidths(const QByteArray& value, int columnCount) {
     QDataStream stream(value);
     stream.setByteOrder(QDataStream::LittleEndian);
     qint32 storedCount = 0;
     stream >> storedCount;
-    if (stream.status() != QDataStream::Ok || storedCount != count()) {
+    if (stream.status() != QDataStream::Ok || storedCount != columnCount || columnCount > count()) {
         return;
     }
     for (int column = 0; column < storedCount; ++column) {

@@ -17,10 +17,10 @@ public:
     /// Puts the mark on `column` in the given direction and repaints.
     void MarkSortColumn(int column, bool ascending);
 
-    /// Applies stored column widths: a 32-bit little-endian count, then one 32-bit
-    /// little-endian width per column. A count that differs from the number of columns changes
-    /// nothing; a value that ends early applies the widths it holds in full.
-    void ReadColumnWidths(const QByteArray& value);
+    /// Applies stored widths to the first `columnCount` columns: a 32-bit little-endian count,
+    /// then one 32-bit little-endian width per column. A count that differs from `columnCount`
+    /// changes nothing; a value that ends early applies the widths it holds in full.
+    void ReadColumnWidths(const QByteArray& value, int columnCount);
 
     int SortColumn() const { return m_nSortColumn; }
     bool IsSortAscending() const { return m_bSortAscending; }

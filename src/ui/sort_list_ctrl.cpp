@@ -6,9 +6,11 @@
 #include "ui/sort_list_model.h"
 
 #include <algorithm>
+#include <numeric>
 #include <ranges>
 
 #include <QKeyEvent>
+#include <QMenu>
 #include <QSettings>
 
 namespace {
@@ -39,6 +41,9 @@ CSortListCtrl::CSortListCtrl(int controlId, QWidget* parent)
     m_header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_header->setMinimumSectionSize(0);
     connect(m_header, &QHeaderView::sectionClicked, this, &CSortListCtrl::OnColumnClick);
+    m_header->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_header, &QWidget::customContextMenuRequested, this,
+            &CSortListCtrl::OnHeaderRightClick);
     connect(m_model, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex&, int first, int last) { ApplyFilter(first, last); });
     connect(m_model, &QAbstractItemModel::dataChanged, this,
@@ -56,12 +61,22 @@ bool CSortListCtrl::DefineColumns(std::string_view text) {
     return true;
 }
 
+void CSortListCtrl::AppendScoreColumn(const QString& heading, int width) {
+    const int column = m_model->AppendScoreColumn(heading);
+    m_header->resizeSection(column, width);
+    m_header->setSectionHidden(column, true);
+}
+
+int CSortListCtrl::ScoreColumn() const {
+    return m_model->ScoreColumn();
+}
+
 void CSortListCtrl::RestoreColumnWidths() {
     const QSettings settings;
     const QByteArray value =
         settings.value(QStringLiteral("ListCtrls/%1").arg(m_nControlId)).toByteArray();
     if (!value.isEmpty()) {
-        m_header->ReadColumnWidths(value);
+        m_header->ReadColumnWidths(value, m_nColumnCount);
     }
 }
 
@@ -104,12 +119,17 @@ bool CSortListCtrl::DeleteAllRows() {
 }
 
 bool CSortListCtrl::SortByColumn(int column, bool ascending) {
-    if (column < 0 || column >= m_nColumnCount) {
+    const bool byScore = column >= 0 && column == ScoreColumn();
+    if (!byScore && (column < 0 || column >= m_nColumnCount)) {
         return false;
     }
     m_bSortAscending = ascending;
     m_nSortColumn = column;
     m_header->MarkSortColumn(column, ascending);
+    if (byScore) {
+        m_model->Reorder(OrderByScore(ascending));
+        return true;
+    }
 
     std::vector<QString> texts;
     texts.reserve(RowCount());
@@ -118,6 +138,19 @@ bool CSortListCtrl::SortByColumn(int column, bool ascending) {
     }
     m_model->Reorder(m_collation.SortedOrder(texts, ascending));
     return true;
+}
+
+std::vector<int> CSortListCtrl::OrderByScore(bool ascending) const {
+    // A row without a match sorts as the lowest score of all.
+    const auto key = [this](int row) {
+        const RowRecord* record = m_model->Record(row);
+        return record->HasMatch() ? record->score : -1.0F;
+    };
+    std::vector<int> order(static_cast<std::size_t>(RowCount()));
+    std::iota(order.begin(), order.end(), 0);
+    std::ranges::stable_sort(
+        order, [&](int a, int b) { return ascending ? key(a) < key(b) : key(b) < key(a); });
+    return order;
 }
 
 int CSortListCtrl::RowCount() const {
@@ -194,6 +227,22 @@ void CSortListCtrl::keyPressEvent(QKeyEvent* event) {
 void CSortListCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
     QTreeView::mouseDoubleClickEvent(event);
     emit listDoubleClicked();
+}
+
+void CSortListCtrl::OnHeaderRightClick(const QPoint& position) {
+    const int column = ScoreColumn();
+    if (column < 0) {
+        return;
+    }
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("headerMenu"));
+    QAction* score =
+        menu.addAction(m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString());
+    score->setCheckable(true);
+    score->setChecked(!m_header->isSectionHidden(column));
+    if (menu.exec(m_header->mapToGlobal(position)) == score) {
+        m_header->setSectionHidden(column, !score->isChecked());
+    }
 }
 
 void CSortListCtrl::OnColumnClick(int column) {

@@ -30,8 +30,15 @@ public:
     /// Appends one column per "heading,width;" pair of `text` (see ParseColumnText).
     bool DefineColumns(std::string_view text);
 
+    /// Adds a column after the text columns that shows each row's score, `width` pixels wide.
+    /// It starts hidden; the header's context menu shows and hides it. Sorting by it orders the
+    /// rows by score, rows without a match last when descending.
+    void AppendScoreColumn(const QString& heading, int width);
+    int ScoreColumn() const;
+
     /// Applies the widths stored under "ListCtrls/<control id>" in the application's settings
-    /// (see CSortHeaderCtrl::ReadColumnWidths). The settings are never written.
+    /// to the text columns (see CSortHeaderCtrl::ReadColumnWidths). The settings are never
+    /// written.
     void RestoreColumnWidths();
 
     /// Appends a row with one text per column and gives its index. The row goes to the end
@@ -52,11 +59,13 @@ public:
     void DeleteRows(const std::vector<int>& rows);
     bool DeleteAllRows();
 
-    /// Sorts the rows by the texts of `column` in the user's word order and marks the column
-    /// in the header. False, and nothing changed, when there is no such column.
+    /// Sorts the rows by the texts of `column` in the user's word order (the score column by
+    /// score) and marks the column in the header. False, and nothing changed, when there is no
+    /// such column.
     bool SortByColumn(int column, bool ascending);
 
     int RowCount() const;
+    /// The number of text columns.
     int ColumnCount() const { return m_nColumnCount; }
     /// The cell's text exactly as it was given; empty when the cell does not exist.
     QByteArray CellBytes(int row, int column) const;
@@ -87,6 +96,7 @@ public:
     int SortColumn() const { return m_nSortColumn; }
     bool IsSortAscending() const { return m_bSortAscending; }
     CSortHeaderCtrl& Header() const { return *m_header; }
+    SortListModel& Model() const { return *m_model; }
 
 signals:
     /// A key was pressed while the list has the focus.
@@ -100,10 +110,13 @@ protected:
 
 private slots:
     void OnColumnClick(int column);
+    void OnHeaderRightClick(const QPoint& position);
 
 private:
     /// Shows or hides the rows `first` to `last` as the filter says.
     void ApplyFilter(int first, int last);
+    /// The order of the rows by score, the rows without a match below all others.
+    std::vector<int> OrderByScore(bool ascending) const;
 
 private:
     SortListModel* m_model;    ///< owned by this list as its Qt child

@@ -2,11 +2,14 @@
 #pragma once
 
 #include "matching/lookup_pass.h"
+#include "matching/match_band.h"
 
+#include <span>
 #include <vector>
 
 #include <QAbstractTableModel>
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
 /// One cell of a row: the bytes it was given, and what the list shows of them.
@@ -27,17 +30,50 @@ enum class NewNameOrigin {
     Edited,   ///< the user changed it
 };
 
-/// One row of the list as data: its private copies of its texts, one per column in column
+/// Where a row's Closest Match comes from.
+enum class MatchOrigin {
+    Proposed, ///< the lookup pass found it (or found none)
+    Chosen,   ///< the user chose it, or chose to have none
+};
+
+/// One row of the list as data: its private copies of its texts, one per text column in column
 /// order, and what the lookup pass knew of the row beyond them.
 struct RowRecord {
     std::vector<ListCell> cells;
     float score = 0.0F;                           ///< the match's stored score; 0 without one
     std::vector<tallowick::Candidate> candidates; ///< ranked, as the lookup pass gave them
     NewNameOrigin newNameOrigin = NewNameOrigin::Proposed;
+    MatchOrigin matchOrigin = MatchOrigin::Proposed;
+    int romFolder = 0; ///< which of the ROM folders picked the row's ROM file is in
+
+    /// The cell of a text column; an empty one when the row has none there.
+    const ListCell& Cell(int column) const;
+    bool HasMatch() const;
+    /// The row's match as a candidate would rank it: 1 for the first; 0 when the match is not
+    /// among the candidates or the row has none.
+    int MatchRank() const;
+};
+
+/// A match to give a row: an empty file name takes the match away.
+struct MatchChoice {
+    int row;
+    QByteArray fileName;
+    float score;
+};
+
+/// What the rows of the list hold, counted.
+struct ListCounts {
+    int rows = 0;
+    int matched = 0;           ///< rows with a match, the doubtful ones included
+    int doubtful = 0;          ///< matches proposed with a score below the doubtful threshold
+    int unmatched = 0;         ///< rows without a match
+    int newNamesUsedTwice = 0; ///< New Names that more than one matched row would copy to
 };
 
 /// The rows and column headings behind a CSortListCtrl. Rows stay in the order they were
-/// appended until Reorder puts them in another.
+/// appended until Reorder puts them in another. Besides its text columns, the model may show a
+/// score column, whose cells are the rows' scores. The Closest Match cell is tinted by the
+/// match's band, and every cell's tooltip tells the row in full.
 class SortListModel : public QAbstractTableModel {
     Q_OBJECT
 
@@ -46,6 +82,7 @@ public:
     enum Role {
         BytesRole = Qt::UserRole, ///< the cell's text exactly as given, as a QByteArray
         ScoreRole,                ///< the row's score as a float; nothing for a row without a match
+        BandRole,                 ///< the row's tallowick::MatchBand, as an int
     };
 
     using QAbstractTableModel::QAbstractTableModel;
@@ -55,8 +92,13 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-    /// Adds a column at the end; rows already present get an empty cell in it.
+    /// Adds a text column at the end; rows already present get an empty cell in it. Text
+    /// columns come before the score column.
     void AppendColumn(const QString& heading);
+    /// Adds the score column at the end and gives its index.
+    int AppendScoreColumn(const QString& heading);
+    /// The score column's index, or -1.
+    int ScoreColumn() const { return m_scoreColumn; }
     /// Adds a row at the end and gives its index.
     int AppendRow(RowRecord record);
     /// False when the cell does not exist. New bytes in the New Name column mark the row's New
@@ -71,6 +113,24 @@ public:
     /// Puts the row that stands at `order[i]` at index i; the selection follows its rows.
     void Reorder(const std::vector<int>& order);
 
+    /// Gives each row its chosen match, with the score shown for it, in one change. Unless the
+    /// row's New Name was edited, it becomes what the lookup pass would have proposed with that
+    /// match: the ROM's base name with the match's extension (empty without a match).
+    void ChooseMatches(std::span<const MatchChoice> choices);
+    /// Gives rows found again by a new lookup pass (`rows[i]` for the row at `indexes[i]`) their
+    /// new proposal and candidates, in one change; a match the user chose and a New Name the
+    /// user edited stay as they are. Gives the number of rows that kept a choice of the user.
+    int Repropose(std::span<const int> indexes, std::span<const tallowick::ResultRow> rows);
+
+    /// Matches proposed below `score` are doubtful. Retints the list.
+    void SetDoubtfulBelow(double score);
+    double DoubtfulBelow() const { return m_doubtfulBelow; }
+    /// The band of the row's match; a match the user chose is never doubtful.
+    tallowick::MatchBand Band(const RowRecord& record) const;
+    /// True when the row's match would copy to the same New Name as another row's.
+    bool IsNewNameUsedTwice(const RowRecord& record) const;
+    ListCounts Counts() const;
+
     /// The cell, or nullptr when it does not exist.
     const ListCell* Cell(int row, int column) const;
     /// The row, or nullptr when it does not exist.
@@ -78,7 +138,17 @@ public:
 
 private:
     bool HasCell(int row, int column) const;
+    QVariant ScoreCellData(const RowRecord& record, int role) const;
+    QString ToolTip(const RowRecord& record) const;
+    /// Counts the New Name of the row among those in use, or stops counting it.
+    void CountNewName(const RowRecord& record, int change);
+    /// Tells the views that every column of the rows `first` to `last` changed.
+    void EmitRowsChanged(int first, int last);
 
     std::vector<QString> m_headings;
+    int m_textColumns = 0;
+    int m_scoreColumn = -1;
     std::vector<RowRecord> m_rows;
+    double m_doubtfulBelow = tallowick::kDefaultDoubtfulBelow;
+    QHash<QByteArray, int> m_newNameUses; ///< matched rows per New Name
 };

@@ -152,6 +152,7 @@ void CTallowickDlg::OnInitDialog() {
     LayoutList(true);
     setWindowIcon(m_hIcon);
     m_listResults->DefineColumns(kResultColumns);
+    m_listResults->AppendScoreColumn(tr("Score"), DialogUnits(font()).ToPixels(40, 0).width());
     m_listResults->RestoreColumnWidths();
     m_strDestFolder.clear();
     m_btnGo->setEnabled(false);

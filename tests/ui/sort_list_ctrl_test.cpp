@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "modal_answerer.h"
 #include "temporary_settings.h"
 #include "ui/sort_header_ctrl.h"
 #include "ui/sort_list_ctrl.h"
@@ -8,6 +9,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QDataStream>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -313,10 +315,46 @@ private slots:
             TemporarySettings::StoreColumnWidths(stored);
         }
         m_list->DefineColumns(kResultColumns);
+        m_list->AppendScoreColumn("Score", 60); // stored widths are those of the text columns
         m_list->RestoreColumnWidths();
         for (int column = 0; column < widths.size(); ++column) {
             QCOMPARE(m_list->Header().sectionSize(column), widths[column]);
         }
+    }
+
+    // The score column waits in the header's menu; shown, it sorts by score, rows without a
+    // match below every score.
+    void scoreColumnIsShownFromTheHeaderAndSortsByScore() {
+        m_list->DefineColumns(kResultColumns);
+        m_list->AppendScoreColumn("Score", 60);
+        m_list->AppendResultRow({"b.zip", "b.png", "b.png", 1.5F});
+        m_list->AppendResultRow({"a.zip", "", "", 0.0F});
+        m_list->AppendResultRow({"c.zip", "c.png", "c.png", 2.0F});
+        m_list->AppendResultRow({"d.zip", "d.png", "d.png", 1.25F});
+        m_list->resize(900, 300);
+        m_list->show();
+        QVERIFY(m_list->Header().isSectionHidden(3));
+
+        QStringList items;
+        const ModalAnswerer user([&](QWidget* window) {
+            auto* menu = qobject_cast<QMenu*>(window);
+            for (QAction* action : menu->actions()) {
+                items << action->text() + (action->isChecked() ? " (checked)" : "");
+            }
+            menu->setActiveAction(menu->actions().value(0));
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        emit m_list->Header().customContextMenuRequested(QPoint(5, 5));
+        QCOMPARE(items, QStringList{"Score"});
+        QVERIFY(!m_list->Header().isSectionHidden(3));
+        QCOMPARE(m_list->Header().sectionSize(3), 60);
+
+        ClickHeader(*m_list, 3);
+        QCOMPARE(ColumnTexts(*m_list, 0), (QStringList{"a.zip", "d.zip", "b.zip", "c.zip"}));
+        ClickHeader(*m_list, 3);
+        QCOMPARE(ColumnTexts(*m_list, 0), (QStringList{"c.zip", "b.zip", "d.zip", "a.zip"}));
+        QCOMPARE(m_list->SortColumn(), 3);
+        QCOMPARE(m_list->model()->index(0, 3).data().toString(), "2");
     }
 
     void reportsKeysAndDoubleClicks() {

@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "matching/match_band.h"
+
+#include <QColor>
+#include <QIcon>
+#include <QString>
+
+/// The tint of a row's Closest Match cell in `band`: translucent, so that it reads over the
+/// light and the dark palettes alike with the palette's own text colour.
+QColor BandTint(tallowick::MatchBand band);
+
+/// A small square of the band's tint, for menus and legends.
+QIcon BandSwatch(tallowick::MatchBand band);
+
+/// What the band means, for tooltips and the legend, with the doubtful threshold in force.
+QString BandDescription(tallowick::MatchBand band, double doubtfulBelow);
+
+/// A score as the list shows it, the same text the command line writes.
+QString ScoreString(float score);
+
+/// The legend of the tints, as rich text.
+QString BandLegend(double doubtfulBelow);

@@ -1,0 +1,213 @@
+// SPDX-License-Identifier: MIT
+#include "ui/match_band_style.h"
+#include "ui/sort_list_model.h"
+
+#include <QAbstractItemModelTester>
+#include <QBrush>
+#include <QSignalSpy>
+#include <QTest>
+
+using tallowick::MatchBand;
+using tallowick::ResultRow;
+
+Q_DECLARE_METATYPE(MatchBand)
+
+namespace {
+
+RowRecord Record(const ResultRow& row) {
+    RowRecord record;
+    for (const std::string* name : {&row.romName, &row.closestMatch, &row.newName}) {
+        record.cells.push_back(MakeListCell(QByteArray::fromStdString(*name)));
+    }
+    record.score = row.score;
+    record.candidates = row.candidates;
+    return record;
+}
+
+/// The three result columns and a score column, checked throughout by the model tester.
+class ResultModel {
+public:
+    ResultModel() {
+        for (const char* heading : {"ROM Name", "Closest Match", "New Name"}) {
+            model.AppendColumn(QString::fromLatin1(heading));
+        }
+        model.AppendScoreColumn(QStringLiteral("Score"));
+    }
+    int Append(const ResultRow& row) { return model.AppendRow(Record(row)); }
+    QByteArray Text(int row, int column) const { return model.Cell(row, column)->bytes; }
+    QVariant Data(int row, int column, int role) const {
+        return model.data(model.index(row, column), role);
+    }
+
+    SortListModel model;
+    QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::QtTest};
+};
+
+} // namespace
+
+class SortListModelTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void tintsAndTellsEachBand_data() {
+        QTest::addColumn<float>("score");
+        QTest::addColumn<bool>("matched");
+        QTest::addColumn<MatchBand>("band");
+        QTest::addColumn<QString>("scoreLine");
+
+        QTest::newRow("identical")
+            << 2.0F << true << MatchBand::Identical << "Score: 2, identical name";
+        QTest::newRow("strong") << 1.75F << true << MatchBand::Strong
+                                << "Score: 1.75, score of 1.7 or more";
+        QTest::newRow("fair") << 1.5F << true << MatchBand::Fair
+                              << "Score: 1.5, score from 1.5 to below 1.7";
+        QTest::newRow("doubtful") << 1.375F << true << MatchBand::Doubtful
+                                  << "Score: 1.375, doubtful: score below 1.5";
+        QTest::newRow("no match") << 0.0F << false << MatchBand::None << "";
+    }
+
+    // Only the Closest Match cell is tinted; the tooltip of every cell tells the whole row.
+    void tintsAndTellsEachBand() {
+        QFETCH(float, score);
+        QFETCH(bool, matched);
+        QFETCH(MatchBand, band);
+        QFETCH(QString, scoreLine);
+        ResultModel list;
+        const std::string match = matched ? "A Long Game Name (Europe).png" : "";
+        const std::string newName = matched ? "A Long Game Name (USA).png" : "";
+        list.Append({"A Long Game Name (USA).zip",
+                     match,
+                     newName,
+                     score,
+                     {{"Other.png", 2.0F}, {"A Long Game Name (Europe).png", score}}});
+
+        QCOMPARE(list.Data(0, kColumnClosestMatch, Qt::BackgroundRole).value<QBrush>().color(),
+                 BandTint(band));
+        QVERIFY(!list.Data(0, kColumnRomName, Qt::BackgroundRole).isValid());
+        QCOMPARE(list.Data(0, 0, SortListModel::BandRole).toInt(), static_cast<int>(band));
+        const QString tip = list.Data(0, kColumnNewName, Qt::ToolTipRole).toString();
+        QCOMPARE(tip, list.Data(0, kColumnRomName, Qt::ToolTipRole).toString());
+        QVERIFY2(tip.contains("ROM Name: A Long Game Name (USA).zip"), qPrintable(tip));
+        if (matched) {
+            QVERIFY2(tip.contains("Closest Match: A Long Game Name (Europe).png"), qPrintable(tip));
+            QVERIFY2(tip.contains(scoreLine), qPrintable(tip));
+            QVERIFY2(tip.contains("Candidate 2 of 2"), qPrintable(tip));
+            QCOMPARE(list.Data(0, 3, Qt::DisplayRole).toString(), ScoreString(score));
+        } else {
+            QVERIFY2(tip.contains("Closest Match: none"), qPrintable(tip));
+            QVERIFY2(!tip.contains("Score:"), qPrintable(tip));
+            QCOMPARE(list.Data(0, 3, Qt::DisplayRole).toString(), QString());
+        }
+    }
+
+    void doubtfulThresholdRetintsTheList() {
+        ResultModel list;
+        list.Append({"Game.zip", "Gamer.png", "Game.png", 1.6F});
+        QSignalSpy changes(&list.model, &QAbstractItemModel::dataChanged);
+        list.model.SetDoubtfulBelow(1.65);
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(list.Data(0, 0, SortListModel::BandRole).toInt(),
+                 static_cast<int>(MatchBand::Doubtful));
+        QCOMPARE(list.model.Counts().doubtful, 1);
+    }
+
+    // A chosen match proposes its New Name as the lookup pass would, unless the user wrote the
+    // New Name; no match takes the New Name away. A chosen match is never doubtful.
+    void choosingAMatchSetsTheNewNameUnlessEdited() {
+        ResultModel list;
+        list.Append({"Alpha (USA).zip", "Alpha.png", "Alpha (USA).png", 1.4F});
+        list.Append({"Beta.zip", "Beta.png", "Beta.png", 2.0F});
+        list.Append({"Gamma.zip", "", "", 0.0F});
+        list.model.SetCell(1, kColumnNewName, "Mine.png");
+        QSignalSpy changes(&list.model, &QAbstractItemModel::dataChanged);
+
+        const MatchChoice choices[] = {
+            {0, "Alpha (World).jpg", 1.9F}, {1, "", 0.0F}, {2, "Gamma.webm", 1.2F}, {9, "x", 1}};
+        list.model.ChooseMatches(choices);
+
+        QCOMPARE(changes.size(), 1); // one change for all the rows
+        QCOMPARE(list.Text(0, kColumnClosestMatch), "Alpha (World).jpg");
+        QCOMPARE(list.Text(0, kColumnNewName), "Alpha (USA).jpg");
+        QCOMPARE(list.Text(1, kColumnClosestMatch), "");
+        QCOMPARE(list.Text(1, kColumnNewName), "Mine.png");
+        QCOMPARE(list.Text(2, kColumnNewName), "Gamma.webm");
+        QCOMPARE(list.model.Record(1)->score, 0.0F);
+        QCOMPARE(list.model.Record(2)->matchOrigin, MatchOrigin::Chosen);
+        // Chosen by hand at 1.2: not doubtful, however low.
+        QCOMPARE(list.Data(2, 0, SortListModel::BandRole).toInt(),
+                 static_cast<int>(MatchBand::Fair));
+        const ListCounts counts = list.model.Counts();
+        QCOMPARE(counts.matched, 2);
+        QCOMPARE(counts.unmatched, 1);
+        QCOMPARE(counts.doubtful, 0);
+    }
+
+    // The counts follow every change of the rows, New Names used twice included; a row
+    // without a match copies nothing, so its New Name is in no one's way.
+    void countsFollowTheRows() {
+        ResultModel list;
+        list.Append({"Game.zip", "Game.png", "Game.png", 2.0F});
+        list.Append({"Game.7z", "Game.png", "Game.png", 1.8F});
+        list.Append({"Other.zip", "Othello.png", "Other.png", 1.3F});
+        list.Append({"None.zip", "", "", 0.0F});
+        list.Append({"None.7z", "", "", 0.0F});
+        const auto check = [&](int rows, int matched, int doubtful, int twice) {
+            const ListCounts counts = list.model.Counts();
+            QCOMPARE(counts.rows, rows);
+            QCOMPARE(counts.matched, matched);
+            QCOMPARE(counts.doubtful, doubtful);
+            QCOMPARE(counts.unmatched, rows - matched);
+            QCOMPARE(counts.newNamesUsedTwice, twice);
+        };
+        check(5, 3, 1, 1);
+        QVERIFY(list.model.IsNewNameUsedTwice(*list.model.Record(1)));
+        QVERIFY(!list.model.IsNewNameUsedTwice(*list.model.Record(3)));
+
+        list.model.SetCell(2, kColumnNewName, "Game.png");
+        check(5, 3, 1, 1);
+        QVERIFY(list.model.IsNewNameUsedTwice(*list.model.Record(2)));
+        list.model.SetCell(0, kColumnNewName, "Game (1).png");
+        list.model.RemoveRows({1});
+        check(4, 2, 1, 0);
+        list.model.Reorder({3, 2, 1, 0});
+        list.Append({"Game.rom", "Game.png", "Game.png", 2.0F});
+        check(5, 3, 1, 1);
+        list.model.RemoveRow(4);
+        check(4, 2, 1, 0);
+        list.model.RemoveAllRows();
+        check(0, 0, 0, 0);
+    }
+
+    // A new pass over the same ROM files renews what the user left to it and keeps what the
+    // user chose or wrote.
+    void reproposingKeepsTheUsersChoices() {
+        ResultModel list;
+        list.Append({"Alpha.zip", "Alpa.png", "Alpha.png", 1.6F});
+        list.Append({"Beta.zip", "Bet.png", "Beta.png", 1.6F});
+        list.Append({"Gamma.zip", "Gam.png", "Gamma.png", 1.6F});
+        const MatchChoice choice[] = {{1, "Beta (1).jpg", 1.9F}};
+        list.model.ChooseMatches(choice);
+        list.model.SetCell(2, kColumnNewName, "Mine.png");
+
+        const int indexes[] = {0, 1, 2};
+        const ResultRow again[] = {
+            {"Alpha.zip", "Alpha.jpg", "Alpha.jpg", 2.0F, {{"Alpha.jpg", 2.0F}}},
+            {"Beta.zip", "Beta.gif", "Beta.gif", 2.0F, {{"Beta.gif", 2.0F}}},
+            {"Gamma.zip", "Gamma.gif", "Gamma.gif", 2.0F, {{"Gamma.gif", 2.0F}}},
+        };
+        QCOMPARE(list.model.Repropose(indexes, again), 2);
+
+        QCOMPARE(list.Text(0, kColumnClosestMatch), "Alpha.jpg");
+        QCOMPARE(list.Text(0, kColumnNewName), "Alpha.jpg");
+        QCOMPARE(list.model.Record(0)->score, 2.0F);
+        QCOMPARE(list.Text(1, kColumnClosestMatch), "Beta (1).jpg");
+        QCOMPARE(list.Text(1, kColumnNewName), "Beta.jpg");
+        QCOMPARE(list.model.Record(1)->score, 1.9F);
+        QCOMPARE(list.model.Record(1)->candidates, again[1].candidates);
+        QCOMPARE(list.Text(2, kColumnClosestMatch), "Gamma.gif");
+        QCOMPARE(list.Text(2, kColumnNewName), "Mine.png");
+    }
+};
+
+QTEST_MAIN(SortListModelTest)
+#include "sort_list_model_test.moc"
