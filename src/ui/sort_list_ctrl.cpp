@@ -89,7 +89,7 @@ int CSortListCtrl::AppendRow(const std::vector<std::string_view>& texts) {
     return m_model->AppendRow(std::move(record));
 }
 
-int CSortListCtrl::AppendResultRow(const tallowick::ResultRow& row) {
+int CSortListCtrl::AppendResultRow(const tallowick::ResultRow& row, int romFolder) {
     RowRecord record;
     for (const std::string* name : {&row.romName, &row.closestMatch, &row.newName}) {
         if (static_cast<int>(record.cells.size()) < m_nColumnCount) {
@@ -98,6 +98,7 @@ int CSortListCtrl::AppendResultRow(const tallowick::ResultRow& row) {
     }
     record.score = row.score;
     record.candidates = row.candidates;
+    record.romFolder = romFolder;
     return m_model->AppendRow(std::move(record));
 }
 

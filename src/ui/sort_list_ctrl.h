@@ -46,8 +46,9 @@ public:
     int AppendRow(const std::vector<std::string_view>& texts);
 
     /// Appends a row of the lookup pass: its three names in the result list's columns (see
-    /// ResultColumn), its score and its candidates. Gives its index.
-    int AppendResultRow(const tallowick::ResultRow& row);
+    /// ResultColumn), its score and its candidates, and the ROM folder it came from (see
+    /// RowRecord::romFolder). Gives its index.
+    int AppendResultRow(const tallowick::ResultRow& row, int romFolder = 0);
 
     /// False, and nothing changed, when the cell does not exist.
     bool SetCellText(int row, int column, std::string_view text);

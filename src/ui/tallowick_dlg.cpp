@@ -7,8 +7,10 @@
 #include "ui/app_icon.h"
 #include "ui/background_job.h"
 #include "ui/copy_summary_dlg.h"
+#include "ui/counts_line.h"
 #include "ui/dialog_units.h"
 #include "ui/folder_picker.h"
+#include "ui/match_band_style.h"
 #include "ui/new_filename_dlg.h"
 #include "ui/progress_dlg.h"
 #include "ui/sort_list_ctrl.h"
@@ -20,18 +22,30 @@
 #include <new>
 #include <optional>
 
+#include <QAction>
+#include <QActionGroup>
 #include <QCheckBox>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QSettings>
+#include <QTimer>
 
 using tallowick::ResultRow;
 
 namespace {
 
 constexpr std::string_view kResultColumns = "ROM Name,240; Closest Match,240;  New Name,240;";
+
+/// Where the doubtful threshold is kept among the program's settings.
+const QString kDoubtfulBelowKey = QStringLiteral("Settings/DoubtfulBelow");
+
+/// The ranked candidates a lookup pass keeps per row, for the user to choose from: as many as
+/// the number keys can pick.
+constexpr std::size_t kCandidatesKept = 9;
 
 std::string_view BytesView(const QByteArray& bytes) {
     return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
@@ -87,6 +101,7 @@ CTallowickDlg::CTallowickDlg(QWidget* parent)
     : QDialog(parent), m_hIcon(AppIcon()),
       m_folderPicker(std::make_unique<FileDialogFolderPicker>()) {
     CreateControls();
+    CreateActions();
     ConnectCommands();
     OnInitDialog();
 }
@@ -132,6 +147,41 @@ void CTallowickDlg::CreateControls() {
                 units.ToPixels(189, 0, 119, 17), this);
     m_btnBrowseDest = MakeButton(tr("Browse"), QStringLiteral("browseDestButton"),
                                  units.ToPixels(220, 20, 50, 14), this);
+
+    // In the free space right of the option, up to the list's right edge (see LayoutList).
+    m_countsLine = new CountsLine(this);
+    m_countsLine->setObjectName(QStringLiteral("countsLine"));
+}
+
+void CTallowickDlg::CreateActions() {
+    const auto makeAction = [this](const QString& text, const QKeySequence& keys) {
+        auto* action = new QAction(text, this);
+        action->setShortcut(keys);
+        addAction(action); // the keys work wherever the focus is in the window
+        return action;
+    };
+    m_showGroup = new QActionGroup(this);
+    const auto makeShow = [&](const QString& text, int key, RowsShown rows) {
+        QAction* action = makeAction(text, QKeySequence(Qt::CTRL | key));
+        action->setCheckable(true);
+        action->setActionGroup(m_showGroup);
+        connect(action, &QAction::triggered, this, [this, rows] { ShowRows(rows); });
+        return action;
+    };
+    m_actShowAll = makeShow(tr("All Rows"), Qt::Key_1, RowsShown::All);
+    m_actShowAll->setChecked(true);
+    m_actShowDoubtful = makeShow(tr("Doubtful Matches"), Qt::Key_2, RowsShown::Doubtful);
+    m_actShowDoubtful->setIcon(BandSwatch(tallowick::MatchBand::Doubtful));
+    m_actShowWithoutMatch =
+        makeShow(tr("Rows Without a Match"), Qt::Key_3, RowsShown::WithoutMatch);
+    m_actShowWithoutMatch->setIcon(BandSwatch(tallowick::MatchBand::None));
+    m_actShowUsedTwice =
+        makeShow(tr("New Names Used Twice"), Qt::Key_4, RowsShown::NewNameUsedTwice);
+    m_actDoubtfulThreshold = makeAction(tr("Doubtful Below..."), {});
+    connect(m_actDoubtfulThreshold, &QAction::triggered, this,
+            &CTallowickDlg::AskDoubtfulThreshold);
+    m_actClearDoubtful = makeAction(tr("Clear Doubtful Matches..."), {});
+    connect(m_actClearDoubtful, &QAction::triggered, this, &CTallowickDlg::ClearDoubtfulMatches);
 }
 
 void CTallowickDlg::ConnectCommands() {
@@ -146,6 +196,14 @@ void CTallowickDlg::ConnectCommands() {
             &CTallowickDlg::OnListDoubleClick);
     connect(m_checkIgnoreBrackets, &QCheckBox::toggled, this,
             &CTallowickDlg::OnIgnoreBracketsToggled);
+    const QAbstractItemModel* rows = m_listResults->model();
+    for (const auto signal :
+         {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
+        connect(rows, signal, this, &CTallowickDlg::ScheduleCounts);
+    }
+    connect(rows, &QAbstractItemModel::dataChanged, this, &CTallowickDlg::ScheduleCounts);
+    connect(rows, &QAbstractItemModel::layoutChanged, this, &CTallowickDlg::ScheduleCounts);
+    connect(rows, &QAbstractItemModel::modelReset, this, &CTallowickDlg::ScheduleCounts);
 }
 
 void CTallowickDlg::OnInitDialog() {
@@ -154,6 +212,10 @@ void CTallowickDlg::OnInitDialog() {
     m_listResults->DefineColumns(kResultColumns);
     m_listResults->AppendScoreColumn(tr("Score"), DialogUnits(font()).ToPixels(40, 0).width());
     m_listResults->RestoreColumnWidths();
+    const QSettings settings;
+    m_listResults->Model().SetDoubtfulBelow(
+        settings.value(kDoubtfulBelowKey, tallowick::kDefaultDoubtfulBelow).toDouble());
+    UpdateCounts();
     m_strDestFolder.clear();
     m_btnGo->setEnabled(false);
 }
@@ -182,6 +244,11 @@ void CTallowickDlg::LayoutList(bool record) {
         const int height = std::max(0, client.height() - m_nListBottomMargin - top);
         m_listResults->setGeometry(m_nListLeftMargin, top, width, height);
     }
+    const QRect option = m_checkIgnoreBrackets->geometry();
+    const int countsLeft = option.right() + 1 + option.height();
+    const int countsRight = client.width() - m_nListRightMargin;
+    m_countsLine->setGeometry(countsLeft, option.top(), std::max(0, countsRight - countsLeft),
+                              option.height());
     update();
 }
 
@@ -195,9 +262,7 @@ void CTallowickDlg::OnBrowseSource() {
     m_strSourceFolder += '/';
     tallowick::RelistFolder(m_sourceListing, m_strSourceFolder,
                             tallowick::EntryDetail::NamesAndTypes);
-    m_listResults->DeleteAllRows();
-    m_listedSourcePaths.clear();
-    m_listedRomPaths.clear();
+    ClearRows();
     ReportListingProblems(m_sourceListing.m_strFolder, m_sourceListing.m_problems);
 }
 
@@ -212,6 +277,7 @@ void CTallowickDlg::OnBrowseRom() {
         return; // told already; the list and what it protects stay as they were
     }
     // The new rows go below those of earlier passes.
+    m_romFolders.push_back(m_strRomFolder);
     AppendRows(lookup->rows);
     m_listedSourcePaths = lookup->sourcePaths;
     m_listedRomPaths.insert(m_listedRomPaths.end(), lookup->romPaths.begin(),
@@ -279,7 +345,8 @@ void CTallowickDlg::OnIgnoreBracketsToggled() {
     if (!lookup) {
         return;
     }
-    m_listResults->DeleteAllRows();
+    ClearRows();
+    m_romFolders.push_back(m_strRomFolder);
     AppendRows(lookup->rows);
     m_listedSourcePaths = lookup->sourcePaths;
     m_listedRomPaths = lookup->romPaths;
@@ -296,7 +363,7 @@ std::optional<tallowick::FolderLookup> CTallowickDlg::LookUpFoldersWithProgress(
                 .cancelRequested = &state.cancelRequested,
                 .onStart = [&](std::size_t total) { state.total = total; }};
             lookup = tallowick::LookUpFolders(m_strSourceFolder, m_strRomFolder, ignoreBrackets,
-                                              control);
+                                              control, {.candidates = kCandidatesKept});
         });
     if (!ran) {
         return std::nullopt;
@@ -306,9 +373,18 @@ std::optional<tallowick::FolderLookup> CTallowickDlg::LookUpFoldersWithProgress(
 }
 
 void CTallowickDlg::AppendRows(const std::vector<ResultRow>& rows) {
+    const int romFolder = static_cast<int>(m_romFolders.size()) - 1;
     for (const ResultRow& row : rows) {
-        m_listResults->AppendResultRow(row);
+        m_listResults->AppendResultRow(row, romFolder);
     }
+}
+
+void CTallowickDlg::ClearRows() {
+    m_listResults->DeleteAllRows();
+    m_listedSourcePaths.clear();
+    m_listedRomPaths.clear();
+    m_romFolders.clear();
+    m_nKeptChoices = 0;
 }
 
 // The time a job runs under its progress window: the commands that start jobs are off, and
@@ -424,17 +500,28 @@ void CTallowickDlg::reject() {
 // rows under it.
 
 void CTallowickDlg::OnListRightClick(const QPoint& position) {
-    if (IsJobRunning() || m_listResults->SelectedRows().empty()) {
+    if (IsJobRunning()) {
         return;
     }
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("rowMenu"));
-    QAction* rename = menu.addAction(tr("Rename"));
-    const QAction* modify = menu.addAction(tr("Modify"));
-    const QAction* remove = menu.addAction(tr("Delete"));
-    rename->setEnabled(!m_strDestFolder.empty());
+    const QAction* rename = nullptr;
+    const QAction* modify = nullptr;
+    const QAction* remove = nullptr;
+    if (!m_listResults->SelectedRows().empty()) {
+        QAction* renameAction = menu.addAction(tr("Rename"));
+        renameAction->setEnabled(!m_strDestFolder.empty());
+        rename = renameAction;
+        modify = menu.addAction(tr("Modify"));
+        remove = menu.addAction(tr("Delete"));
+        menu.addSeparator();
+    }
+    AddListCommands(menu);
 
     const QAction* chosen = menu.exec(m_listResults->viewport()->mapToGlobal(position));
+    if (chosen == nullptr) {
+        return;
+    }
     if (chosen == rename) {
         RenameSelectedRows();
     } else if (chosen == remove) {
@@ -442,6 +529,15 @@ void CTallowickDlg::OnListRightClick(const QPoint& position) {
     } else if (chosen == modify) {
         EditSelectedNames();
     }
+}
+
+void CTallowickDlg::AddListCommands(QMenu& menu) {
+    QMenu* show = menu.addMenu(tr("Show"));
+    show->setObjectName(QStringLiteral("showMenu"));
+    show->addActions(m_showGroup->actions());
+    show->addSeparator();
+    show->addAction(m_actDoubtfulThreshold);
+    menu.addAction(m_actClearDoubtful);
 }
 
 void CTallowickDlg::OnListKeyDown(int key) {
@@ -464,6 +560,96 @@ void CTallowickDlg::DeleteSelectedRows() {
     // Where the last selected row stood once the rows above it were gone: the row after it.
     const int mark = selected.empty() ? 0 : selected.back() - static_cast<int>(selected.size() - 1);
     m_listResults->SetSelectionMark(mark);
+}
+
+void CTallowickDlg::ShowRows(RowsShown rows) {
+    m_rowsShown = rows;
+    const SortListModel& model = m_listResults->Model();
+    switch (rows) {
+    case RowsShown::All:
+        m_listResults->SetRowFilter({});
+        m_actShowAll->setChecked(true);
+        break;
+    case RowsShown::Doubtful:
+        m_listResults->SetRowFilter([&model](const RowRecord& row) {
+            return model.Band(row) == tallowick::MatchBand::Doubtful;
+        });
+        m_actShowDoubtful->setChecked(true);
+        break;
+    case RowsShown::WithoutMatch:
+        m_listResults->SetRowFilter([](const RowRecord& row) { return !row.HasMatch(); });
+        m_actShowWithoutMatch->setChecked(true);
+        break;
+    case RowsShown::NewNameUsedTwice:
+        m_listResults->SetRowFilter(
+            [&model](const RowRecord& row) { return model.IsNewNameUsedTwice(row); });
+        m_actShowUsedTwice->setChecked(true);
+        break;
+    }
+}
+
+void CTallowickDlg::ClearDoubtfulMatches() {
+    if (IsJobRunning()) {
+        return;
+    }
+    const SortListModel& model = m_listResults->Model();
+    std::vector<MatchChoice> noMatch;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        if (model.Band(*model.Record(row)) == tallowick::MatchBand::Doubtful) {
+            noMatch.push_back({row, {}, 0.0F});
+        }
+    }
+    if (noMatch.empty()) {
+        QMessageBox box(QMessageBox::Information, windowTitle(),
+                        tr("No match scores below %1.").arg(model.DoubtfulBelow()), QMessageBox::Ok,
+                        this);
+        box.setObjectName(QStringLiteral("clearDoubtful"));
+        box.exec();
+        return;
+    }
+    const QString question = noMatch.size() == 1
+                                 ? tr("1 doubtful match scores below %1.")
+                                 : tr("%1 doubtful matches score below %2.").arg(noMatch.size());
+    QMessageBox box(QMessageBox::Question, windowTitle(), question.arg(model.DoubtfulBelow()),
+                    QMessageBox::NoButton, this);
+    box.setObjectName(QStringLiteral("clearDoubtful"));
+    box.setInformativeText(
+        tr("Their rows are left without a match, and \"Go!\" copies nothing for them."));
+    QPushButton* clear = box.addButton(tr("Clear Them"), QMessageBox::AcceptRole);
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(clear);
+    box.exec();
+    if (box.clickedButton() == clear) {
+        m_listResults->Model().ChooseMatches(noMatch);
+    }
+}
+
+void CTallowickDlg::AskDoubtfulThreshold() {
+    SortListModel& model = m_listResults->Model();
+    bool ok = false;
+    const double score = QInputDialog::getDouble(
+        this, tr("Doubtful Matches"), tr("Matches that score below this are doubtful:"),
+        model.DoubtfulBelow(), 0.0, 2.0, 2, &ok, Qt::WindowFlags(), 0.05);
+    if (!ok) {
+        return;
+    }
+    model.SetDoubtfulBelow(score);
+    QSettings settings;
+    settings.setValue(kDoubtfulBelowKey, score);
+}
+
+void CTallowickDlg::ScheduleCounts() {
+    // A pass appends its rows one by one: count once they are all there.
+    if (!m_bCountsScheduled) {
+        m_bCountsScheduled = true;
+        QTimer::singleShot(0, this, &CTallowickDlg::UpdateCounts);
+    }
+}
+
+void CTallowickDlg::UpdateCounts() {
+    m_bCountsScheduled = false;
+    const SortListModel& model = m_listResults->Model();
+    m_countsLine->SetCounts(model.Counts(), m_nKeptChoices, model.DoubtfulBelow());
 }
 
 void CTallowickDlg::EditSelectedNames() {

@@ -16,11 +16,16 @@
 #include <QIcon>
 #include <QPointer>
 
+class CountsLine;
 class CProgressDlg;
 class CSortListCtrl;
 class FolderPicker;
 struct JobState;
+struct RowRecord;
+class QAction;
+class QActionGroup;
 class QCheckBox;
+class QMenu;
 class QPushButton;
 
 /// The main window: three folder pickers, "Go!" and the result list. Esc and the close box end
@@ -40,6 +45,13 @@ public:
     CSortListCtrl& ResultList() const { return *m_listResults; }
     /// The "Ignore everything in () and []'s" option, read by every lookup pass.
     QCheckBox& IgnoreBracketsCheck() const { return *m_checkIgnoreBrackets; }
+    /// The line that counts the list's rows.
+    CountsLine& Counts() const { return *m_countsLine; }
+
+    /// Which rows the list shows; the others stay in the list, and "Go!" copies them too.
+    enum class RowsShown { All, Doubtful, WithoutMatch, NewNameUsedTwice };
+    void ShowRows(RowsShown rows);
+    RowsShown Shown() const { return m_rowsShown; }
     void SetFolderPicker(std::unique_ptr<FolderPicker> picker);
 
     const std::string& SourceFolder() const { return m_strSourceFolder; }
@@ -57,6 +69,11 @@ public:
     void DeleteSelectedRows();
     /// Lets the user edit the New Name of each selected row in turn, in a New Filename dialog.
     void EditSelectedNames();
+    /// Takes the match away from every doubtful row, once the user agrees.
+    void ClearDoubtfulMatches();
+    /// Asks for the score below which proposed matches are doubtful, and keeps it in the
+    /// settings.
+    void AskDoubtfulThreshold();
 
 public slots:
     /// Enter never closes the main window.
@@ -80,13 +97,22 @@ private slots:
 
 private:
     void CreateControls();
+    void CreateActions();
     void ConnectCommands();
+    /// The list-wide commands of the row menu: what it shows, and what is done to all rows.
+    void AddListCommands(QMenu& menu);
+    /// Counts the rows again once the events at hand are done, however many changes they make.
+    void ScheduleCounts();
+    void UpdateCounts();
     void OnInitDialog();
     /// Lists the source and ROM folders and runs the lookup pass over them under the progress
     /// window; the rows are all of them unless the user stopped the pass. Nothing when the
     /// job failed (the user has been told).
     std::optional<tallowick::FolderLookup> LookUpFoldersWithProgress();
+    /// Appends the rows of a lookup pass over the ROM folder picked last.
     void AppendRows(const std::vector<tallowick::ResultRow>& rows);
+    /// Empties the list and forgets the files and folders its rows came from.
+    void ClearRows();
     /// Copies the files of the selected rows at once, the way "Go!" copies every row.
     void RenameSelectedRows();
     /// Copies the rows' files under the progress window, then tells the user what was done.
@@ -113,6 +139,8 @@ private:
     std::string m_strDestFolder;   ///< folder that receives the copies, bytes
     tallowick::CFileListing m_sourceListing; ///< listed at its pick; the lookup lists it afresh
     int m_nRowCount = 0;                     ///< rows that the last lookup pass added
+    /// The ROM folders whose rows the list holds, in the order picked (see RowRecord::romFolder).
+    std::vector<std::string> m_romFolders;
     /// The files the list's rows were made from: the files to rename of the last lookup pass
     /// and the ROM files of every pass since the list was last emptied. A copy never replaces
     /// them.
@@ -128,6 +156,20 @@ private:
     QPushButton* m_btnBrowseDest;
     QCheckBox* m_checkIgnoreBrackets;
     CSortListCtrl* m_listResults;
+    CountsLine* m_countsLine;
+
+    // The commands that the row menu shares with the keyboard; Qt children.
+    QActionGroup* m_showGroup;
+    QAction* m_actShowAll;
+    QAction* m_actShowDoubtful;
+    QAction* m_actShowWithoutMatch;
+    QAction* m_actShowUsedTwice;
+    QAction* m_actDoubtfulThreshold;
+    QAction* m_actClearDoubtful;
+
+    RowsShown m_rowsShown = RowsShown::All;
+    int m_nKeptChoices = 0; ///< rows that kept a hand-made choice through the last new pass
+    bool m_bCountsScheduled = false;
 
     // The list's distances to the dialog's edges, in pixels, recorded once.
     int m_nListLeftMargin = 0;

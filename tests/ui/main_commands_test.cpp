@@ -200,7 +200,7 @@ private:
             QAction* chosen = nullptr;
             for (QAction* action : menu->actions()) {
                 items << action->text() + (action->isEnabled() ? "" : " (greyed)");
-                if (action->text() == choice) {
+                if (!choice.isEmpty() && action->text() == choice) {
                     chosen = action;
                 }
             }
@@ -469,12 +469,15 @@ private slots:
         Pick("browseSourceButton", m_source->Path());
         Pick("browseRomButton", m_roms->Path());
         List().clearSelection();
-        QCOMPARE(RightClick(), QStringList());
+        // Without a selection, only the commands for the whole list.
+        const QStringList listCommands = RightClick();
+        QVERIFY(!listCommands.isEmpty());
+        QVERIFY(!listCommands.contains("Rename (greyed)") && !listCommands.contains("Modify"));
 
         SelectRows({0});
-        QCOMPARE(RightClick(), (QStringList{"Rename (greyed)", "Modify", "Delete"}));
+        QCOMPARE(RightClick().mid(0, 3), (QStringList{"Rename (greyed)", "Modify", "Delete"}));
         Pick("browseDestButton", m_dest->Path());
-        QCOMPARE(RightClick(), (QStringList{"Rename", "Modify", "Delete"}));
+        QCOMPARE(RightClick().mid(0, 3), (QStringList{"Rename", "Modify", "Delete"}));
         QCOMPARE(List().RowCount(), 5);
     }
 

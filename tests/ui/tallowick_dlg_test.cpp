@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "temporary_settings.h"
+#include "ui/counts_line.h"
 #include "ui/dialog_units.h"
 #include "ui/folder_picker.h"
 #include "ui/sort_header_ctrl.h"
@@ -120,7 +121,9 @@ private slots:
     void showsTheCaptions() {
         QStringList captions;
         for (const QLabel* label : m_dialog->findChildren<QLabel*>()) {
-            captions << label->text();
+            if (qobject_cast<const CountsLine*>(label) == nullptr) {
+                captions << label->text();
+            }
         }
         captions.sort();
         QCOMPARE(captions, (QStringList{"Destination Folder\n(renamed files will be copied here)",

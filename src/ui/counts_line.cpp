@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: MIT
+#include "ui/counts_line.h"
+
+#include "ui/match_band_style.h"
+
+#include <QLocale>
+
+namespace {
+
+/// `count` in the user's digits, in the phrase for one or for several.
+QString Counted(int count, const char* one, const char* several) {
+    return CountsLine::tr(count == 1 ? one : several).arg(QLocale().toString(count));
+}
+
+} // namespace
+
+QString CountsText(const ListCounts& counts, int keptChoices) {
+    QStringList parts{Counted(counts.rows, "%1 row", "%1 rows")};
+    if (counts.rows > 0) {
+        parts << Counted(counts.matched, "%1 matched", "%1 matched");
+    }
+    if (counts.doubtful > 0) {
+        parts << Counted(counts.doubtful, "%1 doubtful", "%1 doubtful");
+    }
+    if (counts.unmatched > 0) {
+        parts << Counted(counts.unmatched, "%1 without a match", "%1 without a match");
+    }
+    if (counts.newNamesUsedTwice > 0) {
+        parts << Counted(counts.newNamesUsedTwice, "%1 New Name used twice",
+                         "%1 New Names used twice");
+    }
+    if (keptChoices > 0) {
+        parts << Counted(keptChoices, "%1 row kept a choice made by hand",
+                         "%1 rows kept a choice made by hand");
+    }
+    return parts.join(QStringLiteral(" · "));
+}
+
+CountsLine::CountsLine(QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // The line is cut to the room it has, so it never asks for more.
+    setMinimumWidth(0);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+}
+
+void CountsLine::SetCounts(const ListCounts& counts, int keptChoices, double doubtfulBelow) {
+    // An empty list has nothing to count yet.
+    m_fullText = counts.rows > 0 || keptChoices > 0 ? CountsText(counts, keptChoices) : QString();
+    setToolTip(
+        QStringLiteral("<p>%1</p>%2").arg(m_fullText.toHtmlEscaped(), BandLegend(doubtfulBelow)));
+    ShowFitting();
+}
+
+void CountsLine::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    ShowFitting();
+}
+
+void CountsLine::ShowFitting() {
+    setText(fontMetrics().elidedText(m_fullText, Qt::ElideRight, width()));
+}
