@@ -15,6 +15,17 @@ std::optional<QString> FileDialogFolderPicker::PickFolder(const QString& title, 
     return dialog.selectedFiles().constFirst();
 }
 
+std::optional<QString> FileDialogFolderPicker::PickFile(const QString& title, const QString& folder,
+                                                        QWidget* owner) {
+    QFileDialog dialog(owner, title, folder);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return dialog.selectedFiles().constFirst();
+}
+
 int BrowseForFolder(std::string& path, const QString& title, FolderPicker& picker, QWidget* owner) {
     const std::optional<QString> folder = picker.PickFolder(title, owner);
     if (!folder || folder->isEmpty()) {

@@ -8,18 +8,26 @@
 
 class QWidget;
 
-/// Asks the user for a folder. An interface so that tests can answer in the user's place.
+/// Asks the user for a folder, or for a file of a folder. An interface so that tests can answer
+/// in the user's place.
 class FolderPicker {
 public:
     virtual ~FolderPicker() = default;
     /// The chosen folder's path, or nothing when the user cancelled.
     virtual std::optional<QString> PickFolder(const QString& title, QWidget* owner) = 0;
+    /// The path of the chosen existing file, shown first the files of `folder`; or nothing when
+    /// the user cancelled.
+    virtual std::optional<QString> PickFile(const QString& title, const QString& folder,
+                                            QWidget* owner) = 0;
 };
 
-/// Qt's own folder dialog, opening at the root folder, where a folder name can also be typed.
+/// Qt's own file dialogs, where a name can also be typed; folders are picked from the root
+/// folder on.
 class FileDialogFolderPicker final : public FolderPicker {
 public:
     std::optional<QString> PickFolder(const QString& title, QWidget* owner) override;
+    std::optional<QString> PickFile(const QString& title, const QString& folder,
+                                    QWidget* owner) override;
 };
 
 /// Lets the user pick a folder with `picker`. Gives 1 and writes the folder's path (its file

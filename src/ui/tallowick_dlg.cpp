@@ -2,7 +2,9 @@
 #include "ui/tallowick_dlg.h"
 
 #include "copy/copy_rows.h"
+#include "matching/closest_match.h"
 #include "matching/folder_lookup.h"
+#include "matching/match_band.h"
 #include "matching/name_parts.h"
 #include "ui/app_icon.h"
 #include "ui/background_job.h"
@@ -12,6 +14,7 @@
 #include "ui/folder_picker.h"
 #include "ui/match_band_style.h"
 #include "ui/new_filename_dlg.h"
+#include "ui/preview_wnd.h"
 #include "ui/progress_dlg.h"
 #include "ui/sort_list_ctrl.h"
 #include "ui/sort_list_model.h"
@@ -19,18 +22,22 @@
 #include <algorithm>
 #include <climits>
 #include <exception>
+#include <map>
 #include <new>
 #include <optional>
+#include <sys/stat.h>
 
 #include <QAction>
 #include <QActionGroup>
 #include <QCheckBox>
+#include <QFile>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QSettings>
 #include <QTimer>
 
@@ -54,6 +61,14 @@ std::string_view BytesView(const QByteArray& bytes) {
 /// A name or path for a message; bytes that are not UTF-8 show as replacement characters.
 QString ShownText(const std::string& bytes) {
     return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+/// True when both paths name the same folder, however they spell it.
+bool IsSameFolder(const std::string& one, const std::string& other) {
+    struct stat oneStat {};
+    struct stat otherStat {};
+    return ::stat(one.c_str(), &oneStat) == 0 && ::stat(other.c_str(), &otherStat) == 0 &&
+           oneStat.st_dev == otherStat.st_dev && oneStat.st_ino == otherStat.st_ino;
 }
 
 /// The first line of the message about what of a folder could not be read.
@@ -180,6 +195,11 @@ void CTallowickDlg::CreateActions() {
     m_actDoubtfulThreshold = makeAction(tr("Doubtful Below..."), {});
     connect(m_actDoubtfulThreshold, &QAction::triggered, this,
             &CTallowickDlg::AskDoubtfulThreshold);
+    m_actPreview = makeAction(tr("Preview"), QKeySequence(Qt::Key_F3));
+    m_actPreview->setCheckable(true);
+    // F3 also closes the preview from the preview itself.
+    m_actPreview->setShortcutContext(Qt::ApplicationShortcut);
+    connect(m_actPreview, &QAction::toggled, this, &CTallowickDlg::ShowPreview);
     m_actClearDoubtful = makeAction(tr("Clear Doubtful Matches..."), {});
     connect(m_actClearDoubtful, &QAction::triggered, this, &CTallowickDlg::ClearDoubtfulMatches);
 }
@@ -199,11 +219,13 @@ void CTallowickDlg::ConnectCommands() {
     const QAbstractItemModel* rows = m_listResults->model();
     for (const auto signal :
          {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
-        connect(rows, signal, this, &CTallowickDlg::ScheduleCounts);
+        connect(rows, signal, this, &CTallowickDlg::ScheduleRowsShown);
     }
-    connect(rows, &QAbstractItemModel::dataChanged, this, &CTallowickDlg::ScheduleCounts);
-    connect(rows, &QAbstractItemModel::layoutChanged, this, &CTallowickDlg::ScheduleCounts);
-    connect(rows, &QAbstractItemModel::modelReset, this, &CTallowickDlg::ScheduleCounts);
+    connect(rows, &QAbstractItemModel::dataChanged, this, &CTallowickDlg::ScheduleRowsShown);
+    connect(rows, &QAbstractItemModel::layoutChanged, this, &CTallowickDlg::ScheduleRowsShown);
+    connect(rows, &QAbstractItemModel::modelReset, this, &CTallowickDlg::ScheduleRowsShown);
+    connect(m_listResults->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &CTallowickDlg::UpdatePreview);
 }
 
 void CTallowickDlg::OnInitDialog() {
@@ -505,30 +527,110 @@ void CTallowickDlg::OnListRightClick(const QPoint& position) {
     }
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("rowMenu"));
-    const QAction* rename = nullptr;
-    const QAction* modify = nullptr;
-    const QAction* remove = nullptr;
-    if (!m_listResults->SelectedRows().empty()) {
-        QAction* renameAction = menu.addAction(tr("Rename"));
-        renameAction->setEnabled(!m_strDestFolder.empty());
-        rename = renameAction;
-        modify = menu.addAction(tr("Modify"));
-        remove = menu.addAction(tr("Delete"));
+    // What each of the menu's own actions does; the window-wide ones do it themselves.
+    std::map<const QAction*, std::function<void()>> commands;
+    const std::vector<int> selected = m_listResults->SelectedRows();
+    if (!selected.empty()) {
+        QAction* rename = menu.addAction(tr("Rename"));
+        rename->setEnabled(!m_strDestFolder.empty());
+        commands[rename] = [this] { RenameSelectedRows(); };
+        commands[menu.addAction(tr("Modify"))] = [this] { EditSelectedNames(); };
+        commands[menu.addAction(tr("Delete"))] = [this] { DeleteSelectedRows(); };
         menu.addSeparator();
+        AddChooseMatchMenu(menu, selected, commands);
     }
+    menu.addAction(m_actPreview);
     AddListCommands(menu);
 
     const QAction* chosen = menu.exec(m_listResults->viewport()->mapToGlobal(position));
-    if (chosen == nullptr) {
+    if (const auto command = commands.find(chosen); command != commands.end()) {
+        command->second();
+    }
+}
+
+void CTallowickDlg::AddChooseMatchMenu(QMenu& menu, const std::vector<int>& rows,
+                                       std::map<const QAction*, std::function<void()>>& commands) {
+    QMenu* choose = menu.addMenu(tr("Choose Match"));
+    choose->setObjectName(QStringLiteral("chooseMatchMenu"));
+    if (rows.size() == 1) {
+        AddCandidateActions(*choose, rows.front(), commands);
+    }
+    commands[choose->addAction(tr("No Match"))] = [this, rows] {
+        std::vector<MatchChoice> choices;
+        for (const int row : rows) {
+            choices.push_back({row, {}, 0.0F});
+        }
+        m_listResults->Model().ChooseMatches(choices);
+    };
+    QAction* other = choose->addAction(tr("Other File..."));
+    other->setEnabled(!m_strSourceFolder.empty());
+    commands[other] = [this, rows] { ChooseOtherFile(rows); };
+}
+
+void CTallowickDlg::AddCandidateActions(QMenu& menu, int row,
+                                        std::map<const QAction*, std::function<void()>>& commands) {
+    const SortListModel& model = m_listResults->Model();
+    const RowRecord* record = model.Record(row);
+    if (record == nullptr) {
         return;
     }
-    if (chosen == rename) {
-        RenameSelectedRows();
-    } else if (chosen == remove) {
-        DeleteSelectedRows();
-    } else if (chosen == modify) {
-        EditSelectedNames();
+    const QByteArray& current = record->Cell(kColumnClosestMatch).bytes;
+    const auto addChoice = [&](const QByteArray& fileName, float score) {
+        // The score goes where a menu puts a shortcut: right-aligned, in a column of its own.
+        QAction* action = menu.addAction(
+            BandSwatch(tallowick::BandOf(true, score, model.DoubtfulBelow())),
+            QString::fromUtf8(fileName).replace(QLatin1Char('&'), QStringLiteral("&&")) +
+                QLatin1Char('\t') + ScoreString(score));
+        action->setCheckable(true);
+        action->setChecked(fileName == current);
+        commands[action] = [this, row, fileName, score] {
+            const MatchChoice choice{row, fileName, score};
+            m_listResults->Model().ChooseMatches({&choice, 1});
+        };
+    };
+    // A match chosen from elsewhere is among the choices too, so that it shows as the current.
+    if (record->HasMatch() && record->MatchRank() == 0) {
+        addChoice(current, record->score);
     }
+    for (const tallowick::Candidate& candidate : record->candidates) {
+        addChoice(QByteArray::fromStdString(candidate.fileName), candidate.score);
+    }
+    if (!menu.isEmpty()) {
+        menu.addSeparator();
+    }
+}
+
+void CTallowickDlg::ChooseOtherFile(const std::vector<int>& rows) {
+    const std::optional<QString> picked = m_folderPicker->PickFile(
+        tr("Choose Match"), QFile::decodeName(QByteArray::fromStdString(m_strSourceFolder)), this);
+    if (!picked || picked->isEmpty()) {
+        return;
+    }
+    const QByteArray path = QFile::encodeName(*picked);
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray folder = path.left(slash + 1);
+    const QByteArray fileName = path.mid(slash + 1);
+    // "Go!" copies a match from the folder of files to rename, and from nowhere else.
+    if (!IsSameFolder(folder.toStdString(), m_strSourceFolder)) {
+        QMessageBox box(QMessageBox::Warning, windowTitle(),
+                        tr("%1 is not in the folder of files to rename, %2.")
+                            .arg(QString::fromUtf8(path), ShownText(m_strSourceFolder)),
+                        QMessageBox::Ok, this);
+        box.setObjectName(QStringLiteral("otherFileRefused"));
+        box.exec();
+        return;
+    }
+    const SortListModel& model = m_listResults->Model();
+    const bool ignoreBrackets = m_checkIgnoreBrackets->isChecked();
+    std::vector<MatchChoice> choices;
+    for (const int row : rows) {
+        if (const RowRecord* record = model.Record(row)) {
+            const float score = tallowick::ScoreOf(BytesView(record->Cell(kColumnRomName).bytes),
+                                                   BytesView(fileName), ignoreBrackets);
+            choices.push_back({row, fileName, score});
+        }
+    }
+    m_listResults->Model().ChooseMatches(choices);
 }
 
 void CTallowickDlg::AddListCommands(QMenu& menu) {
@@ -638,18 +740,82 @@ void CTallowickDlg::AskDoubtfulThreshold() {
     settings.setValue(kDoubtfulBelowKey, score);
 }
 
-void CTallowickDlg::ScheduleCounts() {
+void CTallowickDlg::ScheduleRowsShown() {
     // A pass appends its rows one by one: count once they are all there.
-    if (!m_bCountsScheduled) {
-        m_bCountsScheduled = true;
-        QTimer::singleShot(0, this, &CTallowickDlg::UpdateCounts);
+    if (!m_bRowsShownScheduled) {
+        m_bRowsShownScheduled = true;
+        QTimer::singleShot(0, this, [this] {
+            m_bRowsShownScheduled = false;
+            UpdateCounts();
+            UpdatePreview();
+        });
     }
 }
 
 void CTallowickDlg::UpdateCounts() {
-    m_bCountsScheduled = false;
     const SortListModel& model = m_listResults->Model();
     m_countsLine->SetCounts(model.Counts(), m_nKeptChoices, model.DoubtfulBelow());
+}
+
+void CTallowickDlg::ShowPreview(bool shown) {
+    if (!shown) {
+        if (m_preview != nullptr) {
+            m_preview->hide();
+        }
+        return;
+    }
+    if (m_preview == nullptr) {
+        m_preview = new CPreviewWnd(this);
+        m_preview->setObjectName(QStringLiteral("preview"));
+        connect(m_preview, &CPreviewWnd::candidateChosen, this,
+                &CTallowickDlg::ChooseForCurrentRow);
+        connect(m_preview, &CPreviewWnd::hidden, this, [this] { m_actPreview->setChecked(false); });
+        PlaceBeside(*m_preview);
+    }
+    m_preview->show();
+    UpdatePreview();
+}
+
+void CTallowickDlg::PlaceBeside(QWidget& window) const {
+    constexpr int kGap = 8;
+    const QRect main = frameGeometry();
+    const QScreen* screen = this->screen();
+    const QRect available = screen != nullptr ? screen->availableGeometry() : QRect();
+    QPoint place(main.right() + 1 + kGap, main.top());
+    if (available.isValid() && place.x() + window.width() > available.right()) {
+        // No room on the right: on the left, or where the window manager puts it.
+        place.setX(main.left() - kGap - window.frameGeometry().width());
+        if (place.x() < available.left()) {
+            return;
+        }
+    }
+    window.move(place);
+}
+
+void CTallowickDlg::UpdatePreview() {
+    if (m_preview == nullptr || !m_preview->isVisible()) {
+        return;
+    }
+    m_preview->ShowRow(m_strSourceFolder,
+                       m_listResults->Record(m_listResults->currentIndex().row()));
+}
+
+void CTallowickDlg::ChooseForCurrentRow(const QByteArray& fileName) {
+    const int row = m_listResults->currentIndex().row();
+    const RowRecord* record = m_listResults->Record(row);
+    if (record == nullptr || IsJobRunning()) {
+        return;
+    }
+    const auto candidate = std::find_if(
+        record->candidates.begin(), record->candidates.end(),
+        [&](const tallowick::Candidate& c) { return BytesView(fileName) == c.fileName; });
+    const float score =
+        candidate != record->candidates.end()
+            ? candidate->score
+            : tallowick::ScoreOf(BytesView(record->Cell(kColumnRomName).bytes), BytesView(fileName),
+                                 m_checkIgnoreBrackets->isChecked());
+    const MatchChoice choice{row, fileName, score};
+    m_listResults->Model().ChooseMatches({&choice, 1});
 }
 
 void CTallowickDlg::EditSelectedNames() {

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 #include <QPointer>
 
 class CountsLine;
+class CPreviewWnd;
 class CProgressDlg;
 class CSortListCtrl;
 class FolderPicker;
@@ -99,11 +101,27 @@ private:
     void CreateControls();
     void CreateActions();
     void ConnectCommands();
+    /// The "Choose Match" submenu for the selected `rows`; `commands` gets what its actions do.
+    void AddChooseMatchMenu(QMenu& menu, const std::vector<int>& rows,
+                            std::map<const QAction*, std::function<void()>>& commands);
+    /// The row's ranked candidates, and its match if that is none of them, as choices.
+    void AddCandidateActions(QMenu& menu, int row,
+                             std::map<const QAction*, std::function<void()>>& commands);
+    /// Asks for a file of the source folder and makes it the match of each of `rows`.
+    void ChooseOtherFile(const std::vector<int>& rows);
     /// The list-wide commands of the row menu: what it shows, and what is done to all rows.
     void AddListCommands(QMenu& menu);
-    /// Counts the rows again once the events at hand are done, however many changes they make.
-    void ScheduleCounts();
+    /// Counts the rows again and shows the current row in the preview once the events at hand
+    /// are done, however many changes they make.
+    void ScheduleRowsShown();
     void UpdateCounts();
+    /// Shows or hides the preview window, made beside the main window the first time.
+    void ShowPreview(bool shown);
+    void PlaceBeside(QWidget& window) const;
+    /// Shows the current row in the preview window, if that is open.
+    void UpdatePreview();
+    /// Makes `fileName`, a file of the source folder, the current row's match.
+    void ChooseForCurrentRow(const QByteArray& fileName);
     void OnInitDialog();
     /// Lists the source and ROM folders and runs the lookup pass over them under the progress
     /// window; the rows are all of them unless the user stopped the pass. Nothing when the
@@ -157,6 +175,7 @@ private:
     QCheckBox* m_checkIgnoreBrackets;
     CSortListCtrl* m_listResults;
     CountsLine* m_countsLine;
+    CPreviewWnd* m_preview = nullptr; ///< made when first asked for
 
     // The commands that the row menu shares with the keyboard; Qt children.
     QActionGroup* m_showGroup;
@@ -166,10 +185,11 @@ private:
     QAction* m_actShowUsedTwice;
     QAction* m_actDoubtfulThreshold;
     QAction* m_actClearDoubtful;
+    QAction* m_actPreview;
 
     RowsShown m_rowsShown = RowsShown::All;
     int m_nKeptChoices = 0; ///< rows that kept a hand-made choice through the last new pass
-    bool m_bCountsScheduled = false;
+    bool m_bRowsShownScheduled = false;
 
     // The list's distances to the dialog's edges, in pixels, recorded once.
     int m_nListLeftMargin = 0;

@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: MIT
+#include "matching/closest_match.h"
 #include "modal_answerer.h"
 #include "scripted_folder_picker.h"
 #include "temp_dir.h"
 #include "temporary_settings.h"
 #include "ui/counts_line.h"
+#include "ui/preview_wnd.h"
 #include "ui/sort_list_ctrl.h"
 #include "ui/sort_list_model.h"
 #include "ui/tallowick_dlg.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +18,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
@@ -89,12 +93,13 @@ private:
                                                 QItemSelectionModel::Rows);
         }
     }
-    /// Presses Ctrl and `key` in the list, as a user does once the window is in front.
-    void PressCtrl(Qt::Key key) {
+    /// Presses `key` in the list, as a user does once the window is in front.
+    void PressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         m_dialog->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
-        QTest::keyClick(&List(), key, Qt::ControlModifier);
+        QTest::keyClick(&List(), key, modifiers);
     }
+    void PressCtrl(Qt::Key key) { PressKey(key, Qt::ControlModifier); }
     QStringList ShownRomNames() const {
         QStringList names;
         for (int row = 0; row < List().RowCount(); ++row) {
@@ -124,6 +129,60 @@ private:
         });
         QTest::mouseClick(m_dialog->findChild<QPushButton*>("goButton"), Qt::LeftButton);
         return asked;
+    }
+
+    /// Opens the row menu on the selected rows and its "Choose Match" submenu, then clicks the
+    /// submenu's item whose text starts with `choice`, if any, and answers the dialog that this
+    /// may bring with `answerDialog`. Gives the submenu's items, "[x] " before a checked one.
+    QStringList ChooseMatch(const QString& choice,
+                            const std::function<void(QWidget*)>& answerDialog = {}) {
+        QStringList items;
+        const ModalAnswerer user([&](QWidget* window) {
+            auto* menu = qobject_cast<QMenu*>(window);
+            if (menu == nullptr) {
+                QVERIFY2(answerDialog, qPrintable(window->windowTitle()));
+                answerDialog(window);
+                return;
+            }
+            if (menu->objectName() == "rowMenu") {
+                // Into the submenu, as the arrow keys go.
+                for (QAction* action : menu->actions()) {
+                    if (action->menu() != nullptr &&
+                        action->menu()->objectName() == "chooseMatchMenu") {
+                        menu->setActiveAction(action);
+                        QTest::keyClick(menu, Qt::Key_Right);
+                        return;
+                    }
+                }
+                QFAIL("the row menu has no Choose Match");
+            }
+            QAction* chosen = nullptr;
+            for (QAction* action : menu->actions()) {
+                if (action->isSeparator()) {
+                    continue;
+                }
+                items << (action->isChecked() ? "[x] " : "") + action->text();
+                if (chosen == nullptr && !choice.isEmpty() && action->text().startsWith(choice)) {
+                    chosen = action;
+                }
+            }
+            if (chosen != nullptr) {
+                menu->setActiveAction(chosen);
+                QTest::keyClick(menu, Qt::Key_Return);
+            } else {
+                QTest::keyClick(menu, Qt::Key_Escape);
+                QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+            }
+        });
+        emit List().customContextMenuRequested(QPoint(5, 5));
+        return items;
+    }
+
+    QByteArray MatchOf(const char* romName) const {
+        return Model().Record(RowOf(romName))->Cell(kColumnClosestMatch).bytes;
+    }
+    QByteArray NewNameOf(const char* romName) const {
+        return Model().Record(RowOf(romName))->Cell(kColumnNewName).bytes;
     }
 
 private slots:
@@ -232,6 +291,93 @@ private slots:
 
         CTallowickDlg again;
         QCOMPARE(again.ResultList().Model().DoubtfulBelow(), 1.6);
+    }
+
+    void chooseMatchListsTheRankedCandidatesWithTheCurrentOneChecked() {
+        PickAll();
+        Select({"Bravo Quest (USA).sms"});
+        const QStringList items = ChooseMatch({});
+        QCOMPARE(items.size(), 4);
+        QVERIFY(items[0].startsWith("[x] Bravo Quest (Japan).jpg\t1.5"));
+        QVERIFY(items[1].startsWith("Bravo Quest (Europe).png\t1.5"));
+        QCOMPARE(items.mid(2), (QStringList{"No Match", "Other File..."}));
+
+        // Several rows: no candidates, only what applies to all of them.
+        Select({"Alpha.sms", "Echo Warrior.sms"});
+        QCOMPARE(ChooseMatch({}), (QStringList{"No Match", "Other File..."}));
+    }
+
+    // Each way of choosing, on one row and on several; "Go!" then copies exactly the choices.
+    void choicesAreWhatGoCopies() {
+        PickAll();
+        List().SetCellText(RowOf("Charlie (USA) [!].sms"), kColumnNewName, "Charlie by hand.png");
+
+        Select({"Bravo Quest (USA).sms"});
+        ChooseMatch("Bravo Quest (Europe).png");
+        QCOMPARE(MatchOf("Bravo Quest (USA).sms"), "Bravo Quest (Europe).png");
+        QCOMPARE(NewNameOf("Bravo Quest (USA).sms"), "Bravo Quest (USA).png");
+
+        Select({"Alpha.sms", "Alpha.zip"});
+        ChooseMatch("No Match");
+        QCOMPARE(MatchOf("Alpha.zip"), QByteArray());
+        QCOMPARE(NewNameOf("Alpha.zip"), QByteArray());
+
+        Select({"Zzyzx.sms", "Charlie (USA) [!].sms"});
+        m_picker->Answer(QString::fromStdString(m_source->Path() + "/Charlie.png"));
+        ChooseMatch("Other File...");
+        QCOMPARE(m_picker->m_fileFolders,
+                 QStringList{QString::fromStdString(m_source->Path() + "/")});
+        QCOMPARE(MatchOf("Zzyzx.sms"), "Charlie.png");
+        QCOMPARE(NewNameOf("Zzyzx.sms"), "Zzyzx.png");
+        QCOMPARE(NewNameOf("Charlie (USA) [!].sms"), "Charlie by hand.png"); // edited: kept
+        // A file picked by hand is scored as the lookup would score it.
+        QCOMPARE(Model().Record(RowOf("Zzyzx.sms"))->score,
+                 tallowick::ScoreOf("Zzyzx.sms", "Charlie.png", false));
+        QCOMPARE(CountsShown(), "6 rows · 4 matched · 1 doubtful · 2 without a match");
+
+        PressGo();
+        QCOMPARE(FilesOf(m_dest->Path()),
+                 (QStringList{"Bravo Quest (USA).png", "Charlie by hand.png", "Echo Warrior.png",
+                              "Zzyzx.png"}));
+        QCOMPARE(QFile(QString::fromStdString(m_dest->Path() + "/Zzyzx.png")).size(),
+                 QByteArray("picture of Charlie.png").size());
+    }
+
+    void aFileFromAnotherFolderIsNotTakenAsAMatch() {
+        PickAll();
+        TempDir elsewhere;
+        elsewhere.AddFile("Zzyzx.png");
+        Select({"Zzyzx.sms"});
+        m_picker->Answer(QString::fromStdString(elsewhere.Path() + "/Zzyzx.png"));
+        QString refusal;
+        ChooseMatch("Other File...", [&](QWidget* window) {
+            refusal = qobject_cast<QMessageBox*>(window)->text();
+            QTest::keyClick(window, Qt::Key_Return);
+        });
+        QVERIFY2(refusal.contains("is not in the folder of files to rename"), qPrintable(refusal));
+        QCOMPARE(MatchOf("Zzyzx.sms"), QByteArray());
+    }
+
+    // F3 opens the preview beside the list; it follows the current row, and its number keys
+    // choose that row's match.
+    void thePreviewFollowsTheCurrentRowAndChoosesForIt() {
+        PickAll();
+        List().setCurrentIndex(Model().index(RowOf("Bravo Quest (USA).sms"), 0));
+        PressKey(Qt::Key_F3);
+        auto* preview = m_dialog->findChild<CPreviewWnd*>("preview");
+        QVERIFY(preview != nullptr && preview->isVisible());
+        QCOMPARE(preview->findChild<QLabel*>("matchName")->text(), "Bravo Quest (Japan).jpg");
+
+        QTest::keyClick(preview, Qt::Key_2);
+        QCOMPARE(MatchOf("Bravo Quest (USA).sms"), "Bravo Quest (Europe).png");
+        QCoreApplication::processEvents();
+        QCOMPARE(preview->findChild<QLabel*>("matchName")->text(), "Bravo Quest (Europe).png");
+
+        List().setCurrentIndex(Model().index(RowOf("Zzyzx.sms"), 0));
+        QCOMPARE(preview->findChild<QLabel*>("picture")->text(), "No match");
+
+        PressKey(Qt::Key_F3);
+        QVERIFY(!preview->isVisible());
     }
 };
 

@@ -9,10 +9,27 @@
 #include <QStringList>
 
 /// Answers the folder picker in the user's place with the answers it was given, in order
-/// (none left: the user cancels), and remembers the titles it was asked with.
+/// (none left: the user cancels), whether a folder or a file is asked for, and remembers the
+/// titles it was asked with.
 class ScriptedFolderPicker final : public FolderPicker {
 public:
     std::optional<QString> PickFolder(const QString& title, QWidget* /*owner*/) override {
+        return NextAnswer(title);
+    }
+    std::optional<QString> PickFile(const QString& title, const QString& folder,
+                                    QWidget* /*owner*/) override {
+        m_fileFolders << folder;
+        return NextAnswer(title);
+    }
+
+    /// The next pick gives `folder` (or a file); nothing stands for a cancelled pick.
+    void Answer(std::optional<QString> folder) { m_answers.push_back(std::move(folder)); }
+
+    QStringList m_titles;
+    QStringList m_fileFolders; ///< where each file pick started
+
+private:
+    std::optional<QString> NextAnswer(const QString& title) {
         m_titles << title;
         if (m_answers.empty()) {
             return std::nullopt;
@@ -22,11 +39,5 @@ public:
         return answer;
     }
 
-    /// The next pick gives `folder`; nothing stands for a cancelled pick.
-    void Answer(std::optional<QString> folder) { m_answers.push_back(std::move(folder)); }
-
-    QStringList m_titles;
-
-private:
     std::deque<std::optional<QString>> m_answers;
 };

@@ -26,6 +26,11 @@ public:
         m_titles << title;
         return m_answer;
     }
+    std::optional<QString> PickFile(const QString& title, const QString& /*folder*/,
+                                    QWidget* /*owner*/) override {
+        m_titles << title;
+        return m_answer;
+    }
 
     QStringList m_titles;
 

@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <unordered_map>
+
+#include <QByteArray>
+#include <QCache>
+#include <QImage>
+#include <QObject>
+#include <QSize>
+#include <QString>
+#include <QThreadPool>
+
+/// What reading one source file gave.
+struct LoadedFile {
+    QImage image;         ///< fitted to the box asked for; null when Qt cannot decode the file
+    QSize fullSize;       ///< the picture's own size, turned as its metadata says; or invalid
+    qint64 fileSize = -1; ///< in bytes; -1 when the file could not be examined
+    QString typeComment;  ///< what kind of file it is, for people ("MP4 video")
+    QString iconName;     ///< the icon theme's name for the type
+    QString genericIconName;
+    QString problem; ///< why the file could not be read or decoded; empty when it was
+};
+
+/// The size a picture of `full` pixels is decoded to so that it fits into `box`, its aspect
+/// ratio kept. Never larger than `full`: enlarging belongs to painting, not to decoding.
+QSize FittedSize(QSize full, QSize box);
+
+/// Reads source files on threads of its own and gives them back, decoded to the size asked
+/// for, on the thread that owns the loader. A request is answered under a ticket unless it is
+/// cancelled first: then it is dropped from the queue, or its reading is cut short. Results are
+/// kept in a cache keyed by path and box.
+class CImageLoader : public QObject {
+    Q_OBJECT
+
+public:
+    using Ticket = quint64;
+    /// Which requests the threads take up first.
+    enum class Urgency { Thumbnail, Picture };
+
+    explicit CImageLoader(QObject* parent = nullptr);
+    /// Waits for the files being read now; the ones still waiting are dropped.
+    ~CImageLoader() override;
+
+    /// The file as read before for this box, or nullptr.
+    const LoadedFile* Cached(const QByteArray& path, QSize box) const;
+    /// Starts reading the file at `path` (bytes, as the file system has them). `loaded` gives
+    /// the result under the ticket returned, later, from the event loop.
+    Ticket Load(const QByteArray& path, QSize box, Urgency urgency);
+    /// `loaded` will not give the result of `ticket`; its file is no longer read.
+    void Cancel(Ticket ticket);
+    /// Cancels every request given so far.
+    void CancelAll();
+    /// Files the threads began to read so far: requests cancelled in time never count.
+    int FilesRead() const { return m_filesRead.load(); }
+    /// No thread is reading a file.
+    bool IsIdle() const { return m_pool.activeThreadCount() == 0; }
+
+signals:
+    void loaded(CImageLoader::Ticket ticket, const LoadedFile& file);
+
+private:
+    using CancelFlag = std::shared_ptr<std::atomic<bool>>;
+
+    void Finish(Ticket ticket, const QByteArray& key, const LoadedFile& file);
+
+    QCache<QByteArray, LoadedFile> m_cache;
+    std::unordered_map<Ticket, CancelFlag> m_waiting; ///< requests whose result is still wanted
+    Ticket m_lastTicket = 0;
+    std::atomic<int> m_filesRead{0};
+    QThreadPool m_pool; ///< last, so that it is gone, with its threads, before the rest
+};
