@@ -9,6 +9,7 @@
 #include <thread>
 
 #include <QEventLoop>
+#include <QLocale>
 #include <QTimer>
 
 namespace {
@@ -24,6 +25,13 @@ void ShowDone(CProgressDlg& progress, const JobState& state) {
     }
     const std::size_t done = std::min<std::size_t>(state.done.load(), INT_MAX);
     progress.SetPosition(static_cast<int>(done));
+    if (total > 0) {
+        const QLocale locale;
+        progress.SetTexts(progress.Status(),
+                          CProgressDlg::tr("%1 of %2")
+                              .arg(locale.toString(static_cast<qulonglong>(done)),
+                                   locale.toString(static_cast<qulonglong>(total))));
+    }
 }
 
 } // namespace

@@ -14,7 +14,7 @@ CProgressDlg::CProgressDlg(QWidget* owner)
     setWindowTitle(tr("Progress..."));
     setModal(false);
     CreateControls();
-    connect(m_btnStop, &QPushButton::clicked, this, &CProgressDlg::OnOK);
+    connect(m_btnStop, &QPushButton::clicked, this, &CProgressDlg::reject);
 }
 
 void CProgressDlg::CreateControls() {
@@ -23,8 +23,8 @@ void CProgressDlg::CreateControls() {
 
     m_btnStop->setObjectName(QStringLiteral("stopButton"));
     m_btnStop->setGeometry(units.ToPixels(7, 7, 50, 14));
-    m_btnStop->setDefault(true);
-    m_btnStop->hide();
+    // Not the default button: Enter must not stop the work by accident, only Esc and a click.
+    m_btnStop->setAutoDefault(false);
 
     m_progress->setObjectName(QStringLiteral("progressBar"));
     m_progress->setGeometry(units.ToPixels(7, 68, 184, 9));

@@ -9,8 +9,8 @@ class QProgressBar;
 class QPushButton;
 
 /// The small modeless window shown while a long command runs: what is going on, a second line
-/// of detail and a progress bar. Esc (or the close box) rejects it and emits canceled(); the
-/// command that opened it decides what that means. Enter does nothing.
+/// of detail and a progress bar. "STOP", Esc and the close box reject it and emit canceled();
+/// the command that opened it decides what that means. Enter does nothing.
 class CProgressDlg : public QDialog {
     Q_OBJECT
 
@@ -39,19 +39,19 @@ public:
 public slots:
     /// Advances the bar by its step; past the end it starts over at the beginning.
     void OnStepIt();
-    /// Enter and the hidden "STOP" button: the window stays.
+    /// Enter: the window stays.
     void OnOK() {}
     void accept() override { OnOK(); }
     void reject() override;
 
 signals:
-    /// The user asked to stop (Esc or the close box).
+    /// The user asked to stop ("STOP", Esc or the close box).
     void canceled();
 
 private:
     void CreateControls();
 
-    QPushButton* m_btnStop;   ///< hidden default button, Qt child
+    QPushButton* m_btnStop;   ///< Qt child
     QProgressBar* m_progress; ///< Qt child
     QLabel* m_labelStatus;    ///< shows m_strStatus, Qt child
     QLabel* m_labelDetail;    ///< shows m_strDetail, Qt child

@@ -33,6 +33,7 @@
 #include <QFile>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -305,6 +306,23 @@ void CTallowickDlg::OnBrowseRom() {
     m_listedRomPaths.insert(m_listedRomPaths.end(), lookup->romPaths.begin(),
                             lookup->romPaths.end());
     ReportListingProblems(m_strRomFolder, lookup->romProblems);
+    ReportStoppedLookup(*lookup);
+}
+
+void CTallowickDlg::ReportStoppedLookup(const tallowick::FolderLookup& lookup) {
+    // Every ROM file listed gets a row unless the user stopped the pass.
+    if (lookup.rows.size() >= lookup.romPaths.size()) {
+        return;
+    }
+    const QLocale locale;
+    QMessageBox box(QMessageBox::Information, windowTitle(),
+                    tr("The lookup stopped after %1 of %2 ROM files.")
+                        .arg(locale.toString(static_cast<qulonglong>(lookup.rows.size())),
+                             locale.toString(static_cast<qulonglong>(lookup.romPaths.size()))),
+                    QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("lookupStopped"));
+    box.setInformativeText(tr("The list holds the rows of the files it got to."));
+    box.exec();
 }
 
 void CTallowickDlg::OnBrowseDest() {

@@ -142,6 +142,8 @@ private:
     bool RunJob(std::size_t itemCount, const QString& status, const QString& failure,
                 const std::function<void(JobState&)>& work);
     void SetJobCommandsEnabled(bool enabled);
+    /// Tells the user how far the lookup got, if it was stopped before its last ROM file.
+    void ReportStoppedLookup(const tallowick::FolderLookup& lookup);
     /// Tells the user what of the folder just listed could not be read, if anything.
     void ReportListingProblems(const std::string& folder,
                                const std::vector<tallowick::ListingProblem>& problems);

@@ -41,6 +41,7 @@ private slots:
         Qt::HANDLE workerThread = nullptr;
         RunWithProgress(*m_progress, [&](JobState& state) {
             workerThread = QThread::currentThreadId();
+            state.total = 50;
             for (std::size_t item = 1; item <= 50; ++item) {
                 std::this_thread::sleep_for(4ms);
                 state.done = item;
@@ -51,6 +52,8 @@ private slots:
         QVERIFY2(ticksDuringWork > 5, "the event loop stood still during the work");
         QVERIFY2(positions.size() > 2, "the bar did not follow the work");
         QCOMPARE(m_progress->Position(), 50);
+        QCOMPARE(m_progress->Detail(), "50 of 50");
+        QCOMPARE(m_progress->Status(), "Working");
     }
 
     void escapeOnTheProgressWindowAsksTheWorkToStop() {

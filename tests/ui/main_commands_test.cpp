@@ -417,7 +417,14 @@ private slots:
                 QTest::keyClick(m_dialog->findChild<CProgressDlg*>(), Qt::Key_Escape);
             }
         });
-        Pick("browseRomButton", roms.Path());
+        QString told;
+        {
+            const ModalAnswerer user([&](QWidget* window) {
+                told = qobject_cast<QMessageBox*>(window)->text();
+                QTest::keyClick(window, Qt::Key_Return);
+            });
+            Pick("browseRomButton", roms.Path());
+        }
 
         QVERIFY(pause.Happened());
         if (pause.PausedAt() == manyRoms.size()) {
@@ -431,6 +438,9 @@ private slots:
         QCOMPARE(rows, std::vector<Row>(all.begin(), all.begin() + rows.size()));
         QCOMPARE(m_dialog->LastPassRowCount(), int(rows.size()));
         QVERIFY(!m_dialog->IsJobRunning());
+        QCOMPARE(told, QString("The lookup stopped after %1 of %2 ROM files.")
+                           .arg(QLocale().toString(qulonglong(rows.size())),
+                                QLocale().toString(qulonglong(manyRoms.size()))));
     }
 
     void deleteRemovesTheSelectedRowsAndMarksTheNext_data() {

@@ -42,7 +42,7 @@ private slots:
                  units.ToPixels(7, 45, 184, 19));
         auto* stop = m_progress->findChild<QPushButton*>("stopButton");
         QCOMPARE(stop->text(), "STOP");
-        QVERIFY(stop->isDefault());
+        QCOMPARE(stop->geometry(), units.ToPixels(7, 7, 50, 14));
     }
 
     void openSetsRangeAndTexts_data() {
@@ -63,7 +63,7 @@ private slots:
         QCOMPARE(m_progress->Step(), 1);
         QCOMPARE(LabelText("statusText"), "Looking for names, hang on...");
         QCOMPARE(LabelText("detailText"), QString());
-        QVERIFY(!m_progress->findChild<QPushButton*>("stopButton")->isVisible());
+        QVERIFY(m_progress->findChild<QPushButton*>("stopButton")->isVisible());
     }
 
     void stepsAndRestarts() {
@@ -89,18 +89,33 @@ private slots:
         QCOMPARE(m_progress->Position(), 0);
     }
 
-    void enterDoesNothingEscapeCancels() {
+    void enterDoesNothingEscapeAndStopCancel_data() {
+        QTest::addColumn<bool>("byStopButton");
+        QTest::newRow("Esc") << false;
+        QTest::newRow("STOP") << true;
+    }
+
+    void enterDoesNothingEscapeAndStopCancel() {
+        QFETCH(bool, byStopButton);
         m_progress->Open(false, 1000, QStringLiteral("Working"), {});
         QVERIFY(QTest::qWaitForWindowExposed(m_progress));
         QSignalSpy finished(m_progress, &QDialog::finished);
         QSignalSpy canceled(m_progress, &CProgressDlg::canceled);
 
-        QTest::keyClick(m_progress, Qt::Key_Return);
-        QTest::keyClick(m_progress, Qt::Key_Enter);
+        // Also with the focus on "STOP", where a button would take Enter for itself.
+        auto* stop = m_progress->findChild<QPushButton*>("stopButton");
+        for (QWidget* target : {static_cast<QWidget*>(m_progress), static_cast<QWidget*>(stop)}) {
+            QTest::keyClick(target, Qt::Key_Return);
+            QTest::keyClick(target, Qt::Key_Enter);
+        }
         QCOMPARE(finished.size(), 0);
         QVERIFY(m_progress->isVisible());
 
-        QTest::keyClick(m_progress, Qt::Key_Escape);
+        if (byStopButton) {
+            QTest::mouseClick(stop, Qt::LeftButton);
+        } else {
+            QTest::keyClick(m_progress, Qt::Key_Escape);
+        }
         QCOMPARE(finished.size(), 1);
         QCOMPARE(m_progress->result(), int(QDialog::Rejected));
         QCOMPARE(canceled.size(), 1);
