@@ -29,6 +29,9 @@ QString CountsText(const ListCounts& counts, int keptChoices) {
         parts << Counted(counts.newNamesUsedTwice, "%1 New Name used twice",
                          "%1 New Names used twice");
     }
+    if (counts.unusableNewNames > 0) {
+        parts << Counted(counts.unusableNewNames, "%1 unusable New Name", "%1 unusable New Names");
+    }
     if (keptChoices > 0) {
         parts << Counted(keptChoices, "%1 row kept a choice made by hand",
                          "%1 rows kept a choice made by hand");

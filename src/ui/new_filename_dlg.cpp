@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "ui/new_filename_dlg.h"
 
+#include "copy/plain_name.h"
 #include "ui/dialog_units.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 
 CNewFilenameDlg::CNewFilenameDlg(QWidget* parent)
     : QDialog(parent), m_editName(new QLineEdit(this)),
@@ -25,9 +28,63 @@ CNewFilenameDlg::CNewFilenameDlg(QWidget* parent)
     connect(m_editName, &QLineEdit::returnPressed, m_btnOk, &QPushButton::click);
 }
 
+void CNewFilenameDlg::SetRow(const QByteArray& romName, int place, int count, bool copied,
+                             NameInUse nameInUse) {
+    if (m_labelRow == nullptr) {
+        CreateRowControls();
+    }
+    m_labelRow->setText(
+        count > 1 ? tr("For %1 (%2 of %3)").arg(QString::fromUtf8(romName)).arg(place).arg(count)
+                  : tr("For %1").arg(QString::fromUtf8(romName)));
+    m_btnStop->setVisible(place < count);
+    m_nameInUse = std::move(nameInUse);
+    m_bCopied = copied;
+}
+
+void CNewFilenameDlg::CreateRowControls() {
+    const DialogUnits units(font());
+    // Below the field, so that the field stays where it always was.
+    setFixedSize(units.ToPixels(264, 51));
+    m_labelRow = new QLabel(this);
+    m_labelRow->setObjectName(QStringLiteral("rowText"));
+    m_labelRow->setGeometry(units.ToPixels(7, 25, 196, 9));
+    m_labelWarning = new QLabel(this);
+    m_labelWarning->setObjectName(QStringLiteral("nameWarning"));
+    m_labelWarning->setGeometry(units.ToPixels(7, 36, 196, 9));
+    for (QLabel* label : {m_labelRow, m_labelWarning}) {
+        label->setTextFormat(Qt::PlainText);
+    }
+    m_btnStop = new QPushButton(tr("Stop Editing"), this);
+    m_btnStop->setObjectName(QStringLiteral("stopEditingButton"));
+    m_btnStop->setGeometry(units.ToPixels(207, 29, 50, 14));
+    m_btnStop->setAutoDefault(false);
+    m_btnStop->setToolTip(tr("Keeps this row's New Name and leaves the rows after it alone."));
+    connect(m_btnStop, &QPushButton::clicked, this, [this] { done(kStopEditing); });
+    connect(m_editName, &QLineEdit::textChanged, this, &CNewFilenameDlg::ShowNameWarning);
+}
+
+void CNewFilenameDlg::ShowNameWarning() {
+    const QString text = m_editName->text();
+    // Untouched, the name is the row's own bytes, which the field may not show exactly.
+    const QByteArray name = text == m_strShownText ? m_strName : text.toUtf8();
+    QString warning;
+    if (!m_bCopied) {
+        warning = tr("The row has no match: \"Go!\" copies nothing for it.");
+    } else if (const auto error = tallowick::PlainFileNameError(
+                   {name.constData(), static_cast<std::size_t>(name.size())})) {
+        warning = tr("Cannot be a file name: %1.").arg(QString::fromStdString(*error));
+    } else if (m_nameInUse && m_nameInUse(name)) {
+        warning = tr("Another row copies to this name too.");
+    }
+    m_labelWarning->setText(warning);
+}
+
 int CNewFilenameDlg::exec() {
     m_strShownText = QString::fromUtf8(m_strName);
     m_editName->setText(m_strShownText);
+    if (m_labelWarning != nullptr) {
+        ShowNameWarning(); // setText is silent when the text stays the same
+    }
     m_editName->selectAll();
     m_editName->setFocus();
     return QDialog::exec();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/sort_list_model.h"
 
+#include "copy/plain_name.h"
 #include "matching/lookup_pass.h"
 #include "ui/match_band_style.h"
 
@@ -334,6 +335,13 @@ bool SortListModel::IsNewNameUsedTwice(const RowRecord& record) const {
     return record.HasMatch() && m_newNameUses.value(record.Cell(kColumnNewName).bytes) > 1;
 }
 
+bool SortListModel::IsNewNameUnusable(const RowRecord& record) const {
+    const QByteArray& name = record.Cell(kColumnNewName).bytes;
+    return record.HasMatch() &&
+           tallowick::PlainFileNameError({name.constData(), static_cast<std::size_t>(name.size())})
+               .has_value();
+}
+
 ListCounts SortListModel::Counts() const {
     ListCounts counts;
     counts.rows = rowCount();
@@ -341,10 +349,15 @@ ListCounts SortListModel::Counts() const {
         const tallowick::MatchBand band = Band(record);
         counts.matched += tallowick::IsMatched(band) ? 1 : 0;
         counts.doubtful += band == tallowick::MatchBand::Doubtful ? 1 : 0;
+        counts.unusableNewNames += IsNewNameUnusable(record) ? 1 : 0;
     }
     counts.unmatched = counts.rows - counts.matched;
-    counts.newNamesUsedTwice =
-        static_cast<int>(std::ranges::count_if(m_newNameUses, [](int uses) { return uses > 1; }));
+    for (const int uses : m_newNameUses) {
+        if (uses > 1) {
+            ++counts.newNamesUsedTwice;
+            counts.rowsWithNewNameUsedTwice += uses;
+        }
+    }
     return counts;
 }
 

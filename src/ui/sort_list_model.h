@@ -68,6 +68,8 @@ struct ListCounts {
     int doubtful = 0;          ///< matches proposed with a score below the doubtful threshold
     int unmatched = 0;         ///< rows without a match
     int newNamesUsedTwice = 0; ///< New Names that more than one matched row would copy to
+    int rowsWithNewNameUsedTwice = 0; ///< the matched rows that copy to those
+    int unusableNewNames = 0;         ///< matched rows whose New Name cannot be a file name
 };
 
 /// The rows and column headings behind a CSortListCtrl. Rows stay in the order they were
@@ -129,6 +131,10 @@ public:
     tallowick::MatchBand Band(const RowRecord& record) const;
     /// True when the row's match would copy to the same New Name as another row's.
     bool IsNewNameUsedTwice(const RowRecord& record) const;
+    /// True when the row has a match and a New Name that cannot be a file name.
+    bool IsNewNameUnusable(const RowRecord& record) const;
+    /// How many matched rows copy to `newName`.
+    int RowsCopyingTo(const QByteArray& newName) const { return m_newNameUses.value(newName); }
     ListCounts Counts() const;
 
     /// The cell, or nullptr when it does not exist.

@@ -193,6 +193,7 @@ void CTallowickDlg::CreateActions() {
     m_actShowWithoutMatch->setIcon(BandSwatch(tallowick::MatchBand::None));
     m_actShowUsedTwice =
         makeShow(tr("New Names Used Twice"), Qt::Key_4, RowsShown::NewNameUsedTwice);
+    m_actShowUnusable = makeShow(tr("Unusable New Names"), Qt::Key_5, RowsShown::UnusableNewName);
     m_actDoubtfulThreshold = makeAction(tr("Doubtful Below..."), {});
     connect(m_actDoubtfulThreshold, &QAction::triggered, this,
             &CTallowickDlg::AskDoubtfulThreshold);
@@ -335,6 +336,9 @@ void CTallowickDlg::OnBrowseDest() {
 }
 
 void CTallowickDlg::OnGo() {
+    if (!ConfirmNewNames()) {
+        return;
+    }
     // Every row that the list holds, as it shows them. The last pass's row count would leave
     // out rows, or take rows of an earlier pass instead, once a second ROM pick has appended.
     std::vector<ResultRow> rows;
@@ -343,6 +347,39 @@ void CTallowickDlg::OnGo() {
         rows.push_back(m_listResults->ResultRowAt(row));
     }
     CopyRowsAndReport(rows);
+}
+
+bool CTallowickDlg::ConfirmNewNames() {
+    const ListCounts counts = m_listResults->Model().Counts();
+    if (counts.rowsWithNewNameUsedTwice == 0 && counts.unusableNewNames == 0) {
+        return true;
+    }
+    QStringList told;
+    if (counts.rowsWithNewNameUsedTwice > 0) {
+        told << tr("%1 rows copy to a New Name that another row copies to too: the last one "
+                   "copied is the one kept.")
+                    .arg(QLocale().toString(counts.rowsWithNewNameUsedTwice));
+    }
+    if (counts.unusableNewNames == 1) {
+        told << tr("1 row has a New Name that cannot be a file name: it is not copied.");
+    } else if (counts.unusableNewNames > 1) {
+        told << tr("%1 rows have a New Name that cannot be a file name: they are not copied.")
+                    .arg(QLocale().toString(counts.unusableNewNames));
+    }
+    QMessageBox box(QMessageBox::Warning, windowTitle(), told.join(QLatin1Char('\n')),
+                    QMessageBox::NoButton, this);
+    box.setObjectName(QStringLiteral("newNamesWarning"));
+    QPushButton* copy = box.addButton(tr("Copy Anyway"), QMessageBox::AcceptRole);
+    QPushButton* show = box.addButton(tr("Show Them"), QMessageBox::RejectRole);
+    box.setDefaultButton(copy);
+    box.setEscapeButton(show);
+    box.exec();
+    if (box.clickedButton() == copy) {
+        return true;
+    }
+    ShowRows(counts.rowsWithNewNameUsedTwice > 0 ? RowsShown::NewNameUsedTwice
+                                                 : RowsShown::UnusableNewName);
+    return false;
 }
 
 void CTallowickDlg::RenameSelectedRows() {
@@ -705,6 +742,11 @@ void CTallowickDlg::ShowRows(RowsShown rows) {
             [&model](const RowRecord& row) { return model.IsNewNameUsedTwice(row); });
         m_actShowUsedTwice->setChecked(true);
         break;
+    case RowsShown::UnusableNewName:
+        m_listResults->SetRowFilter(
+            [&model](const RowRecord& row) { return model.IsNewNameUnusable(row); });
+        m_actShowUnusable->setChecked(true);
+        break;
     }
 }
 
@@ -837,10 +879,26 @@ void CTallowickDlg::ChooseForCurrentRow(const QByteArray& fileName) {
 }
 
 void CTallowickDlg::EditSelectedNames() {
+    const SortListModel& model = m_listResults->Model();
+    const std::vector<int> rows = m_listResults->SelectedRows();
     CNewFilenameDlg dialog(this);
-    for (const int row : m_listResults->SelectedRows()) {
-        dialog.m_strName = m_listResults->CellBytes(row, kColumnNewName);
-        dialog.exec(); // after Esc m_strName still holds the row's name
+    for (std::size_t place = 0; place < rows.size(); ++place) {
+        const int row = rows[place];
+        const RowRecord& record = *model.Record(row);
+        const QByteArray ownName = record.Cell(kColumnNewName).bytes;
+        const bool copied = record.HasMatch();
+        dialog.SetRow(record.Cell(kColumnRomName).bytes, static_cast<int>(place) + 1,
+                      static_cast<int>(rows.size()), copied,
+                      [&model, ownName, copied](const QByteArray& name) {
+                          // The row itself counts among the rows copying to its own name.
+                          const bool own = copied && name == ownName;
+                          return model.RowsCopyingTo(name) > (own ? 1 : 0);
+                      });
+        dialog.m_strName = ownName;
+        const int result = dialog.exec(); // after Esc m_strName still holds the row's name
+        if (result == CNewFilenameDlg::kStopEditing) {
+            return;
+        }
         m_listResults->SetCellText(row, kColumnNewName, BytesView(dialog.m_strName));
     }
 }

@@ -51,7 +51,7 @@ public:
     CountsLine& Counts() const { return *m_countsLine; }
 
     /// Which rows the list shows; the others stay in the list, and "Go!" copies them too.
-    enum class RowsShown { All, Doubtful, WithoutMatch, NewNameUsedTwice };
+    enum class RowsShown { All, Doubtful, WithoutMatch, NewNameUsedTwice, UnusableNewName };
     void ShowRows(RowsShown rows);
     RowsShown Shown() const { return m_rowsShown; }
     void SetFolderPicker(std::unique_ptr<FolderPicker> picker);
@@ -131,6 +131,9 @@ private:
     void AppendRows(const std::vector<tallowick::ResultRow>& rows);
     /// Empties the list and forgets the files and folders its rows came from.
     void ClearRows();
+    /// Before "Go!" copies: when rows share a New Name or have one that cannot be a file name,
+    /// says so and lets the user copy anyway (true) or see those rows instead (false).
+    bool ConfirmNewNames();
     /// Copies the files of the selected rows at once, the way "Go!" copies every row.
     void RenameSelectedRows();
     /// Copies the rows' files under the progress window, then tells the user what was done.
@@ -185,6 +188,7 @@ private:
     QAction* m_actShowDoubtful;
     QAction* m_actShowWithoutMatch;
     QAction* m_actShowUsedTwice;
+    QAction* m_actShowUnusable;
     QAction* m_actDoubtfulThreshold;
     QAction* m_actClearDoubtful;
     QAction* m_actPreview;

@@ -104,6 +104,7 @@ QByteArray Content(const std::string& path) {
 /// What the summary after a copy said, read by the user who then closes it.
 struct CopySummaryShown {
     int shown = 0;
+    QStringList warnings; ///< said before copying, and answered with the default button
     QString title;
     QString text;
     QString failures;
@@ -220,6 +221,11 @@ private:
         CopySummaryShown summary;
         const ModalAnswerer user([&](QWidget* window) {
             if (qobject_cast<QMenu*>(window) != nullptr) {
+                return;
+            }
+            if (window->objectName() == "newNamesWarning") {
+                summary.warnings << qobject_cast<QMessageBox*>(window)->text();
+                QTest::keyClick(window, Qt::Key_Return);
                 return;
             }
             ++summary.shown;
@@ -600,7 +606,8 @@ private slots:
         const std::vector<Row> rows = RowsOf(List());
         List().SetCellText(0, 2, "same.png");
         List().SetCellText(1, 2, "same.png");
-        PressGo();
+        // Told once, and copied: "Copy Anyway" is the default.
+        QCOMPARE(PressGo().warnings.size(), 1);
         QCOMPARE(Content(*m_dest / "same.png"), Content(*m_source / rows[1][1].toStdString()));
 
         List().SortByColumn(0, false);

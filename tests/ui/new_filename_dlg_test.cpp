@@ -3,6 +3,7 @@
 #include "ui/dialog_units.h"
 #include "ui/new_filename_dlg.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -75,6 +76,70 @@ private slots:
         QCOMPARE(user.Answered(), 1);
         QCOMPARE(shown, QString::fromUtf8(name));
         QCOMPARE(dialog.m_strName, expected);
+    }
+
+    // Told of a row, the dialog grows below the field, which stays where it was.
+    void namesTheRowBelowTheField() {
+        CNewFilenameDlg dialog;
+        dialog.SetRow("Game (USA).sms", 2, 5, true, {});
+        const DialogUnits units(dialog.font());
+        QCOMPARE(dialog.NameEdit().geometry(), units.ToPixels(7, 7, 250, 15));
+        QCOMPARE(dialog.findChild<QLabel*>("rowText")->text(), "For Game (USA).sms (2 of 5)");
+        QVERIFY(!dialog.findChild<QPushButton*>("stopEditingButton")->isHidden());
+
+        dialog.SetRow("Last (USA).sms", 5, 5, true, {});
+        QCOMPARE(dialog.findChild<QLabel*>("rowText")->text(), "For Last (USA).sms (5 of 5)");
+        QVERIFY(dialog.findChild<QPushButton*>("stopEditingButton")->isHidden());
+    }
+
+    void warnsOfANameThatCannotBeUsedAsItIsTyped_data() {
+        QTest::addColumn<bool>("copied");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("a good name") << true << "Game (USA).png" << QString();
+        QTest::newRow("empty") << true << ""
+                               << "Cannot be a file name: the name is empty.";
+        QTest::newRow("a folder") << true << ".."
+                                  << "Cannot be a file name: \"..\" names a folder, not a file.";
+        QTest::newRow("a slash") << true << "a/b.png"
+                                 << "Cannot be a file name: the name holds a '/', which would "
+                                    "lead into another folder.";
+        QTest::newRow("taken") << true << "Taken.png"
+                               << "Another row copies to this name too.";
+        QTest::newRow("a row without a match")
+            << false << "Taken.png"
+            << "The row has no match: \"Go!\" copies nothing for it.";
+    }
+
+    void warnsOfANameThatCannotBeUsedAsItIsTyped() {
+        QFETCH(bool, copied);
+        QFETCH(QString, typed);
+        QFETCH(QString, warning);
+        CNewFilenameDlg dialog;
+        dialog.SetRow("Game (USA).sms", 1, 1, copied,
+                      [](const QByteArray& name) { return name == "Taken.png"; });
+        dialog.m_strName = "Game (USA).png";
+        QString shown;
+        const ModalAnswerer user([&](QWidget* window) {
+            auto* edit = window->findChild<QLineEdit*>("nameEdit");
+            edit->setText(typed);
+            shown = window->findChild<QLabel*>("nameWarning")->text();
+            QTest::keyClick(edit, Qt::Key_Escape);
+        });
+        dialog.exec();
+        QCOMPARE(shown, warning);
+    }
+
+    void stopEditingKeepsTheName() {
+        CNewFilenameDlg dialog;
+        dialog.SetRow("Game (USA).sms", 1, 2, true, {});
+        dialog.m_strName = "Game (USA).png";
+        const ModalAnswerer user([&](QWidget* window) {
+            window->findChild<QLineEdit*>("nameEdit")->setText("Other.png");
+            window->findChild<QPushButton*>("stopEditingButton")->click();
+        });
+        QCOMPARE(dialog.exec(), CNewFilenameDlg::kStopEditing);
+        QCOMPARE(dialog.m_strName, "Game (USA).png");
     }
 };
 

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -378,6 +379,77 @@ private slots:
 
         PressKey(Qt::Key_F3);
         QVERIFY(!preview->isVisible());
+    }
+
+    // "Copy Anyway" is the default, so that Enter still copies; "Show Them" and Esc copy nothing
+    // and show the rows in question instead.
+    void goWarnsOnceOfNewNamesUsedTwiceOrUnusable() {
+        PickAll();
+        QCOMPARE(PressGo(), QStringList{"2 rows copy to a New Name that another row copies to "
+                                        "too: the last one copied is the one kept."});
+        QCOMPARE(FilesOf(m_dest->Path()).size(), 4);
+        QDir(QString::fromStdString(m_dest->Path())).removeRecursively();
+        QDir().mkpath(QString::fromStdString(m_dest->Path()));
+
+        List().SetCellText(RowOf("Bravo Quest (USA).sms"), kColumnNewName, "Bravo/Quest.jpg");
+        QCOMPARE(CountsShown(), "6 rows · 5 matched · 1 doubtful · 1 without a match · 1 New "
+                                "Name used twice · 1 unusable New Name");
+        const auto answerShowThem = [this](Qt::Key key) {
+            QString warning;
+            const ModalAnswerer user([&](QWidget* window) {
+                auto* box = qobject_cast<QMessageBox*>(window);
+                warning = box->text();
+                if (key == Qt::Key_Escape) {
+                    QTest::keyClick(box, key);
+                } else {
+                    for (QAbstractButton* button : box->buttons()) {
+                        if (button->text() == "Show Them") {
+                            button->click();
+                        }
+                    }
+                }
+            });
+            QTest::mouseClick(m_dialog->findChild<QPushButton*>("goButton"), Qt::LeftButton);
+            return warning;
+        };
+        QCOMPARE(answerShowThem(Qt::Key_Escape),
+                 "2 rows copy to a New Name that another row copies to too: the last one copied "
+                 "is the one kept.\n1 row has a New Name that cannot be a file name: it is not "
+                 "copied.");
+        QCOMPARE(m_dialog->Shown(), CTallowickDlg::RowsShown::NewNameUsedTwice);
+        QCOMPARE(ShownRomNames(), (QStringList{"Alpha.sms", "Alpha.zip"}));
+
+        List().SetCellText(RowOf("Alpha.zip"), kColumnNewName, "Alpha (zip).png");
+        answerShowThem(Qt::Key_unknown);
+        QCOMPARE(m_dialog->Shown(), CTallowickDlg::RowsShown::UnusableNewName);
+        QCOMPARE(ShownRomNames(), QStringList{"Bravo Quest (USA).sms"});
+        QCOMPARE(FilesOf(m_dest->Path()), QStringList());
+    }
+
+    // Each row edited in turn is named and counted; "Stop Editing" leaves it and the rest alone.
+    void editingSeveralNamesCanStopHalfway() {
+        PickAll();
+        Select({"Alpha.sms", "Alpha.zip", "Zzyzx.sms"});
+        QStringList rowsShown;
+        QStringList warnings;
+        const ModalAnswerer user([&](QWidget* window) {
+            rowsShown << window->findChild<QLabel*>("rowText")->text();
+            warnings << window->findChild<QLabel*>("nameWarning")->text();
+            auto* edit = window->findChild<QLineEdit*>("nameEdit");
+            if (rowsShown.size() == 1) {
+                edit->setText("Alpha (sms).png");
+                QTest::keyClick(edit, Qt::Key_Return);
+            } else {
+                edit->setText("other.png");
+                window->findChild<QPushButton*>("stopEditingButton")->click();
+            }
+        });
+        m_dialog->EditSelectedNames();
+        QCOMPARE(rowsShown, (QStringList{"For Alpha.sms (1 of 3)", "For Alpha.zip (2 of 3)"}));
+        // Shown at once: the two rows share the name they came with.
+        QCOMPARE(warnings, (QStringList{"Another row copies to this name too.", QString()}));
+        QCOMPARE(NewNameOf("Alpha.sms"), "Alpha (sms).png");
+        QCOMPARE(NewNameOf("Alpha.zip"), "Alpha.png");
     }
 };
 
