@@ -207,7 +207,11 @@ void CSortListCtrl::SetRowFilter(RowFilter filter) {
 void CSortListCtrl::ApplyFilter(int first, int last) {
     for (int row = first; row <= last; ++row) {
         const RowRecord* record = m_model->Record(row);
-        setRowHidden(row, {}, m_filter && record != nullptr && !m_filter(*record));
+        const bool hidden = m_filter && record != nullptr && !m_filter(*record);
+        // Each call lays the whole view out again, even when nothing changes.
+        if (hidden != isRowHidden(row, {})) {
+            setRowHidden(row, {}, hidden);
+        }
     }
 }
 

@@ -31,6 +31,7 @@
 #include <QActionGroup>
 #include <QCheckBox>
 #include <QFile>
+#include <QHash>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLocale>
@@ -40,6 +41,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QSettings>
+#include <QSignalBlocker>
 #include <QTimer>
 
 using tallowick::ResultRow;
@@ -296,18 +298,22 @@ void CTallowickDlg::OnBrowseRom() {
         return;
     }
     m_strRomFolder += '/';
-    const auto lookup = LookUpFoldersWithProgress();
-    if (!lookup) {
+    AppendLookupOfRomFolder();
+}
+
+void CTallowickDlg::AppendLookupOfRomFolder() {
+    auto lookups = LookUpFoldersWithProgress({m_strRomFolder}, LookupStop::KeepRowsFound);
+    if (!lookups) {
         return; // told already; the list and what it protects stay as they were
     }
+    const tallowick::FolderLookup& lookup = lookups->front();
     // The new rows go below those of earlier passes.
     m_romFolders.push_back(m_strRomFolder);
-    AppendRows(lookup->rows);
-    m_listedSourcePaths = lookup->sourcePaths;
-    m_listedRomPaths.insert(m_listedRomPaths.end(), lookup->romPaths.begin(),
-                            lookup->romPaths.end());
-    ReportListingProblems(m_strRomFolder, lookup->romProblems);
-    ReportStoppedLookup(*lookup);
+    AppendRows(lookup.rows);
+    m_listedSourcePaths = lookup.sourcePaths;
+    m_listedRomPaths.insert(m_listedRomPaths.end(), lookup.romPaths.begin(), lookup.romPaths.end());
+    ReportListingProblems(m_strRomFolder, lookup.romProblems);
+    ReportStoppedLookup(lookup);
 }
 
 void CTallowickDlg::ReportStoppedLookup(const tallowick::FolderLookup& lookup) {
@@ -413,25 +419,63 @@ void CTallowickDlg::CopyRowsAndReport(const std::vector<ResultRow>& rows) {
 }
 
 void CTallowickDlg::OnIgnoreBracketsToggled() {
-    if (m_strRomFolder.empty()) {
-        return; // the next ROM pick reads the option
-    }
-    // Rows found with the other setting would sit among the new ones with no telling them
-    // apart, so the new pass replaces every row of the list.
-    const auto lookup = LookUpFoldersWithProgress();
-    if (!lookup) {
+    if (m_romFolders.empty()) {
+        // An empty list after a new source pick fills again; before any ROM pick, the next
+        // pick reads the option.
+        if (!m_strRomFolder.empty()) {
+            AppendLookupOfRomFolder();
+        }
         return;
     }
-    ClearRows();
-    m_romFolders.push_back(m_strRomFolder);
-    AppendRows(lookup->rows);
-    m_listedSourcePaths = lookup->sourcePaths;
-    m_listedRomPaths = lookup->romPaths;
+    ReproposeRows();
 }
 
-std::optional<tallowick::FolderLookup> CTallowickDlg::LookUpFoldersWithProgress() {
+void CTallowickDlg::ReproposeRows() {
+    const auto lookups = LookUpFoldersWithProgress(m_romFolders, LookupStop::DropAll);
+    if (!lookups) {
+        // Half the rows found one way and half the other would be no use: all stay as they
+        // were, and so does the option that found them.
+        const QSignalBlocker quiet(m_checkIgnoreBrackets);
+        m_checkIgnoreBrackets->toggle();
+        return;
+    }
+    // Each row of the list is found again by its ROM folder and name, so that rows keep their
+    // places, their choices and edits, and deleted rows stay deleted.
+    QHash<std::pair<int, QByteArray>, const ResultRow*> found;
+    m_listedRomPaths.clear();
+    for (std::size_t folder = 0; folder < lookups->size(); ++folder) {
+        const tallowick::FolderLookup& lookup = (*lookups)[folder];
+        for (const ResultRow& row : lookup.rows) {
+            found.insert({static_cast<int>(folder), QByteArray::fromStdString(row.romName)}, &row);
+        }
+        m_listedRomPaths.insert(m_listedRomPaths.end(), lookup.romPaths.begin(),
+                                lookup.romPaths.end());
+    }
+    m_listedSourcePaths = lookups->back().sourcePaths;
+
+    const SortListModel& model = m_listResults->Model();
+    std::vector<int> indexes;
+    std::vector<ResultRow> proposals;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const RowRecord& record = *model.Record(row);
+        const ResultRow* proposal =
+            found.value({record.romFolder, record.Cell(kColumnRomName).bytes}, nullptr);
+        if (proposal != nullptr) { // else the ROM file is gone since: the row stays as it was
+            indexes.push_back(row);
+            proposals.push_back(*proposal);
+        }
+    }
+    m_nKeptChoices = m_listResults->Model().Repropose(indexes, proposals);
+    m_nRowCount = static_cast<int>(proposals.size());
+    UpdateCounts();
+}
+
+std::optional<std::vector<tallowick::FolderLookup>>
+CTallowickDlg::LookUpFoldersWithProgress(const std::vector<std::string>& romFolders,
+                                         LookupStop stop) {
     const bool ignoreBrackets = m_checkIgnoreBrackets->isChecked();
-    tallowick::FolderLookup lookup;
+    std::vector<tallowick::FolderLookup> lookups;
+    bool stopped = false;
     // The folders are listed on the worker too: a large folder takes a moment.
     const bool ran = RunJob(
         0, tr("Looking for names, hang on..."), tr("The lookup stopped: %1"), [&](JobState& state) {
@@ -439,14 +483,21 @@ std::optional<tallowick::FolderLookup> CTallowickDlg::LookUpFoldersWithProgress(
                 .onProgress = [&](std::size_t done) { ReportDone(state, done); },
                 .cancelRequested = &state.cancelRequested,
                 .onStart = [&](std::size_t total) { state.total = total; }};
-            lookup = tallowick::LookUpFolders(m_strSourceFolder, m_strRomFolder, ignoreBrackets,
-                                              control, {.candidates = kCandidatesKept});
+            for (const std::string& romFolder : romFolders) {
+                lookups.push_back(tallowick::LookUpFolders(m_strSourceFolder, romFolder,
+                                                           ignoreBrackets, control,
+                                                           {.candidates = kCandidatesKept}));
+                if (state.cancelRequested) {
+                    stopped = true;
+                    break;
+                }
+            }
         });
-    if (!ran) {
+    if (!ran || (stopped && stop == LookupStop::DropAll)) {
         return std::nullopt;
     }
-    m_nRowCount = static_cast<int>(lookup.rows.size());
-    return lookup;
+    m_nRowCount = static_cast<int>(lookups.back().rows.size());
+    return lookups;
 }
 
 void CTallowickDlg::AppendRows(const std::vector<ResultRow>& rows) {

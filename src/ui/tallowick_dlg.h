@@ -123,10 +123,22 @@ private:
     /// Makes `fileName`, a file of the source folder, the current row's match.
     void ChooseForCurrentRow(const QByteArray& fileName);
     void OnInitDialog();
-    /// Lists the source and ROM folders and runs the lookup pass over them under the progress
-    /// window; the rows are all of them unless the user stopped the pass. Nothing when the
-    /// job failed (the user has been told).
-    std::optional<tallowick::FolderLookup> LookUpFoldersWithProgress();
+    /// What a lookup stopped by the user gives.
+    enum class LookupStop {
+        KeepRowsFound, ///< the rows found so far
+        DropAll,       ///< nothing, as when it failed
+    };
+    /// Lists the source folder and each of `romFolders` and runs the lookup pass over them
+    /// under the progress window, one result per ROM folder. Nothing when the job failed (the
+    /// user has been told), or was stopped and `stop` says to drop what it found.
+    std::optional<std::vector<tallowick::FolderLookup>>
+    LookUpFoldersWithProgress(const std::vector<std::string>& romFolders, LookupStop stop);
+    /// Runs the lookup pass over the ROM folder picked last and appends its rows.
+    void AppendLookupOfRomFolder();
+    /// Runs the lookup pass again over every ROM folder the list holds rows of, and gives each
+    /// row its new proposal in its place; a choice or edit of the user stays. When the user
+    /// stops the pass, nothing changes and the option goes back to what found the rows.
+    void ReproposeRows();
     /// Appends the rows of a lookup pass over the ROM folder picked last.
     void AppendRows(const std::vector<tallowick::ResultRow>& rows);
     /// Empties the list and forgets the files and folders its rows came from.

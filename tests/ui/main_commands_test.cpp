@@ -449,6 +449,35 @@ private slots:
                                 QLocale().toString(qulonglong(manyRoms.size()))));
     }
 
+    // Rows found half one way and half the other would be no use: a stopped rerun changes
+    // nothing, and the option shows again what found the rows.
+    void stoppingTheOptionsRerunKeepsTheRowsAndTheOption() {
+        std::vector<std::string> manyRoms;
+        std::vector<std::string> manySources;
+        for (int i = 0; i < 2000; ++i) {
+            manyRoms.push_back("Shinobi Part " + std::to_string(i) + " (USA).sms");
+            manySources.push_back("Shinobi Stage " + std::to_string(i * 3) + " (Japan).png");
+        }
+        TempDir roms;
+        TempDir sources;
+        AddFiles(roms, manyRoms);
+        AddFiles(sources, manySources);
+        Pick("browseSourceButton", sources.Path());
+        Pick("browseRomButton", roms.Path());
+        const std::vector<Row> before = RowsOf(List());
+
+        const WorkPause pause(*m_dialog, 1, [&] {
+            QTest::keyClick(m_dialog->findChild<CProgressDlg*>(), Qt::Key_Escape);
+        });
+        QTest::mouseClick(&m_dialog->IgnoreBracketsCheck(), Qt::LeftButton);
+        QVERIFY(pause.Happened());
+        if (pause.PausedAt() == manyRoms.size()) {
+            QSKIP("the pass had done every ROM file by its first report");
+        }
+        QCOMPARE(RowsOf(List()), before);
+        QVERIFY(!m_dialog->IgnoreBracketsCheck().isChecked());
+    }
+
     void deleteRemovesTheSelectedRowsAndMarksTheNext_data() {
         QTest::addColumn<bool>("byMenu");
         QTest::newRow("Delete key") << false;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "matching/closest_match.h"
+#include "matching/folder_lookup.h"
 #include "modal_answerer.h"
 #include "scripted_folder_picker.h"
 #include "temp_dir.h"
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include <QCheckBox>
 #include <QDialog>
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -450,6 +452,55 @@ private slots:
         QCOMPARE(warnings, (QStringList{"Another row copies to this name too.", QString()}));
         QCOMPARE(NewNameOf("Alpha.sms"), "Alpha (sms).png");
         QCOMPARE(NewNameOf("Alpha.zip"), "Alpha.png");
+    }
+
+    // The option reruns the lookup over the rows of every ROM folder picked; each row keeps its
+    // place, what the user chose or typed, and deleted rows stay deleted.
+    void theBracketOptionKeepsRowsPlacesAndChoices() {
+        PickAll();
+        TempDir moreRoms;
+        moreRoms.AddFile("Charlie (Japan) [b].gg");
+        moreRoms.AddFile("Echo (Japan).gg");
+        Pick("browseRomButton", moreRoms.Path());
+        List().SetCellText(RowOf("Alpha.zip"), kColumnNewName, "Alpha (zip).png");
+        Select({"Bravo Quest (USA).sms"});
+        ChooseMatch("Bravo Quest (Europe).png");
+        Select({"Zzyzx.sms"});
+        m_dialog->DeleteSelectedRows();
+        List().SortByColumn(kColumnRomName, false);
+        QStringList order;
+        for (int row = 0; row < List().RowCount(); ++row) {
+            order << List().CellText(row, kColumnRomName);
+        }
+
+        QTest::mouseClick(&m_dialog->IgnoreBracketsCheck(), Qt::LeftButton);
+        QStringList orderAfter;
+        for (int row = 0; row < List().RowCount(); ++row) {
+            orderAfter << List().CellText(row, kColumnRomName);
+        }
+        QCOMPARE(orderAfter, order);
+        QCOMPARE(NewNameOf("Alpha.zip"), "Alpha (zip).png");
+        QCOMPARE(MatchOf("Bravo Quest (USA).sms"), "Bravo Quest (Europe).png");
+        // The other rows of both folders are what the pass finds with the option, some of them
+        // other than without it.
+        int changed = 0;
+        for (const TempDir* roms : {m_roms.get(), &moreRoms}) {
+            const auto with = tallowick::LookUpFolders(m_source->Path(), roms->Path(), true);
+            const auto without = tallowick::LookUpFolders(m_source->Path(), roms->Path(), false);
+            for (std::size_t i = 0; i < with.rows.size(); ++i) {
+                const std::string& romName = with.rows[i].romName;
+                if (romName == "Alpha.zip" || romName == "Bravo Quest (USA).sms" ||
+                    RowOf(romName.c_str()) < 0) {
+                    continue;
+                }
+                QCOMPARE(MatchOf(romName.c_str()),
+                         QByteArray::fromStdString(with.rows[i].closestMatch));
+                changed += with.rows[i].closestMatch != without.rows[i].closestMatch ? 1 : 0;
+            }
+        }
+        QVERIFY(changed > 0);
+        QVERIFY2(CountsShown().endsWith("2 rows kept a choice made by hand"),
+                 qPrintable(CountsShown()));
     }
 };
 
