@@ -2,9 +2,9 @@
 // The phases of tallowick-cli --format tsv on real folders, each on its own: listing both
 // folders, the lookup pass, and writing the rows. The folders hold empty files named after the
 // combined name lists, made in a temporary folder for the run.
-#include "cli/row_format.h"
 #include "listing/file_listing.h"
 #include "matching/folder_lookup.h"
+#include "output/row_format.h"
 
 #include <cstdlib>
 #include <fcntl.h>
@@ -127,7 +127,7 @@ void BM_WriteTsv(benchmark::State& state) {
     NullBuffer buffer;
     std::ostream out(&buffer);
     for (auto _ : state) {
-        cli::WriteRows(out, rows, cli::RowFormat::Tsv);
+        WriteRows(out, rows, RowFormat::Tsv);
     }
 }
 BENCHMARK(BM_WriteTsv)->Unit(benchmark::kMillisecond)->UseRealTime();

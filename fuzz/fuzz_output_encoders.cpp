@@ -3,8 +3,8 @@
 // names separated by NUL bytes. TSV must read back to the bytes, a CSV line must parse to its
 // four fields, JSON must be valid UTF-8 with no raw control character, and the terminal text
 // must hold no control byte at all.
-#include "cli/text_encoders.h"
 #include "fuzz_check.h"
+#include "output/text_encoders.h"
 
 #include <array>
 #include <string>
@@ -79,18 +79,18 @@ bool IsValidUtf8(std::string_view text) {
 }
 
 void CheckName(std::string_view name) {
-    const std::string tsv = tallowick::cli::EscapeTsv(name);
+    const std::string tsv = tallowick::EscapeTsv(name);
     Require(tsv.find_first_of("\t\n\r") == std::string::npos, "a TSV field holds no separator");
     Require(DecodeTsv(tsv) == name, "a TSV field reads back to its bytes");
 
-    const std::string json = tallowick::cli::JsonString(name);
+    const std::string json = tallowick::JsonString(name);
     Require(IsValidUtf8(json), "JSON is valid UTF-8");
     Require(json.size() >= 2 && json.front() == '"' && json.back() == '"', "a JSON string");
     for (const char c : json) {
         Require(static_cast<unsigned char>(c) >= 0x20U, "no raw control byte in JSON");
     }
 
-    for (const char c : tallowick::cli::TerminalText(name)) {
+    for (const char c : tallowick::TerminalText(name)) {
         const auto byte = static_cast<unsigned char>(c);
         Require(byte >= 0x20U && byte != 0x7FU, "no control byte reaches the terminal");
     }
@@ -109,9 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string_view name : names) {
         CheckName(name);
     }
-    const std::string record = tallowick::cli::CsvField(names[0]) + ',' +
-                               tallowick::cli::CsvField(names[1]) + ',' +
-                               tallowick::cli::CsvField(names[2]) + ",1.5";
+    const std::string record = tallowick::CsvField(names[0]) + ',' + tallowick::CsvField(names[1]) +
+                               ',' + tallowick::CsvField(names[2]) + ",1.5";
     const auto fields = ParseCsvRecord(record);
     Require(fields.size() == 4, "a CSV record has four fields");
     for (std::size_t i = 0; i < names.size(); ++i) {

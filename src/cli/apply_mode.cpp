@@ -2,10 +2,10 @@
 #include "cli/apply_mode.h"
 
 #include "cli/copy_mode.h"
-#include "cli/text_encoders.h"
 #include "copy/plain_name.h"
 #include "listing/file_listing.h"
 #include "matching/name_parts.h"
+#include "output/text_encoders.h"
 
 #include <algorithm>
 #include <cerrno>

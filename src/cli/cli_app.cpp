@@ -4,9 +4,9 @@
 #include "cli/apply_mode.h"
 #include "cli/cli_options.h"
 #include "cli/copy_mode.h"
-#include "cli/text_encoders.h"
 #include "listing/file_listing.h"
 #include "matching/folder_lookup.h"
+#include "output/text_encoders.h"
 
 #include <exception>
 #include <new>

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "cli/plan_reader.h"
-#include "cli/row_format.h"
 #include "matching/closest_match.h"
+#include "output/row_format.h"
 
 #include <optional>
 #include <span>

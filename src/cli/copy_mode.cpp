@@ -2,9 +2,9 @@
 #include "cli/copy_mode.h"
 
 #include "cli/cli_app.h"
-#include "cli/text_encoders.h"
 #include "copy/copy_rows.h"
 #include "copy/file_copy.h"
+#include "output/text_encoders.h"
 
 #include <array>
 #include <atomic>

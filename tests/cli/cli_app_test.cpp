@@ -21,7 +21,9 @@
 namespace tallowick::cli {
 namespace {
 
+using testing_support::SplitTsvLine;
 using testing_support::TempDir;
+using testing_support::UnescapeTsv;
 
 struct CliRun {
     int status = -1;

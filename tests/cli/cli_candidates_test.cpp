@@ -22,7 +22,9 @@ namespace tallowick::cli {
 namespace {
 
 using testing_support::NamesIn;
+using testing_support::SplitTsvLine;
 using testing_support::TempDir;
+using testing_support::UnescapeTsv;
 
 std::vector<std::string> LinesStartingWith(const std::string& path, char first, std::size_t limit) {
     std::ifstream in(path, std::ios::binary);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "cli/row_format.h"
+#include "output/row_format.h"
 #include "temp_dir.h"
 
 #include <cmath>
@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tallowick::cli {
+namespace tallowick {
 namespace {
 
 std::string Written(const std::vector<ResultRow>& rows, RowFormat format) {
@@ -177,4 +177,4 @@ TEST(WriteRowsTest, TableAlignsColumnsByCharacters) {
 }
 
 } // namespace
-} // namespace tallowick::cli
+} // namespace tallowick

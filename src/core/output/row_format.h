@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace tallowick::cli {
+namespace tallowick {
 
 enum class RowFormat { Table, Tsv, Csv, Json };
 
@@ -33,4 +33,4 @@ struct RowFormatOptions {
 void WriteRows(std::ostream& out, std::span<const ResultRow> rows, RowFormat format,
                const RowFormatOptions& options = {});
 
-} // namespace tallowick::cli
+} // namespace tallowick

@@ -5,9 +5,10 @@
 #include <string>
 #include <string_view>
 
-// Every name that tallowick-cli prints goes through one of these, chosen by where it goes: a
-// person's terminal, or a file in one of the row formats.
-namespace tallowick::cli {
+// Every name that tallowick-cli prints, and every name of a list the desktop program saves, goes
+// through one of these, chosen by where it goes: a person's terminal, or a file in one of the row
+// formats.
+namespace tallowick {
 
 /// A name made safe to show at a terminal and unambiguous to read: tab, line feed, carriage
 /// return and backslash as \t, \n, \r and \\; every other byte of a control character (C0, DEL,
@@ -33,4 +34,4 @@ std::string CsvField(std::string_view field);
 /// \uXXXX.
 std::string JsonString(std::string_view name);
 
-} // namespace tallowick::cli
+} // namespace tallowick

@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: MIT
-#include "cli/text_encoders.h"
+#include "output/text_encoders.h"
 #include "tsv_reader.h"
 
 #include <string>
 
 #include <gtest/gtest.h>
 
-namespace tallowick::cli {
+namespace tallowick {
 namespace {
+
+using testing_support::UnescapeTsv;
 
 TEST(TerminalTextTest, ShowsEveryControlAsAnEscapeAndOtherCharactersAsTheyAre) {
     struct Case {
@@ -131,4 +133,4 @@ TEST(JsonStringTest, ValidUtf8WithControlBytesEscaped) {
 }
 
 } // namespace
-} // namespace tallowick::cli
+} // namespace tallowick

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tallowick::cli {
+namespace tallowick::testing_support {
 
 /// Reads back one name written by EscapeTsv. Written independently of it, so that the tests
 /// check the escaping rather than restate it.
@@ -47,4 +47,4 @@ inline std::vector<std::string> SplitTsvLine(std::string_view line) {
     }
 }
 
-} // namespace tallowick::cli
+} // namespace tallowick::testing_support

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "cli/text_encoders.h"
+#include "output/text_encoders.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
 
-namespace tallowick::cli {
+namespace tallowick {
 
 namespace {
 
@@ -182,4 +182,4 @@ std::string JsonString(std::string_view name) {
     return json;
 }
 
-} // namespace tallowick::cli
+} // namespace tallowick

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "cli/row_format.h"
+#include "output/row_format.h"
 
-#include "cli/text_encoders.h"
 #include "matching/score_text.h"
+#include "output/text_encoders.h"
 
 #include <algorithm>
 #include <array>
@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <vector>
 
-namespace tallowick::cli {
+namespace tallowick {
 
 namespace {
 
@@ -151,4 +151,4 @@ void WriteRows(std::ostream& out, std::span<const ResultRow> rows, RowFormat for
     }
 }
 
-} // namespace tallowick::cli
+} // namespace tallowick
