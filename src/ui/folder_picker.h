@@ -5,6 +5,7 @@
 #include <string>
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -19,6 +20,10 @@ public:
     /// the user cancelled.
     virtual std::optional<QString> PickFile(const QString& title, const QString& folder,
                                             QWidget* owner) = 0;
+    /// The path of a file to write, new or existing, suggested as `proposed` (a path) and of
+    /// one of the types of `filters` ("Name (*.ext)"); or nothing when the user cancelled.
+    virtual std::optional<QString> PickSaveFile(const QString& title, const QString& proposed,
+                                                const QStringList& filters, QWidget* owner) = 0;
 };
 
 /// Qt's own file dialogs, where a name can also be typed; folders are picked from the root
@@ -28,6 +33,8 @@ public:
     std::optional<QString> PickFolder(const QString& title, QWidget* owner) override;
     std::optional<QString> PickFile(const QString& title, const QString& folder,
                                     QWidget* owner) override;
+    std::optional<QString> PickSaveFile(const QString& title, const QString& proposed,
+                                        const QStringList& filters, QWidget* owner) override;
 };
 
 /// Lets the user pick a folder with `picker`. Gives 1 and writes the folder's path (its file

@@ -186,6 +186,15 @@ tallowick::ResultRow CSortListCtrl::ResultRowAt(int row) const {
             record->candidates};
 }
 
+std::vector<tallowick::ResultRow> CSortListCtrl::AllResultRows() const {
+    std::vector<tallowick::ResultRow> rows;
+    rows.reserve(static_cast<std::size_t>(RowCount()));
+    for (int row = 0; row < RowCount(); ++row) {
+        rows.push_back(ResultRowAt(row));
+    }
+    return rows;
+}
+
 std::vector<int> CSortListCtrl::SelectedRows() const {
     // By ranges: on a large list, selectedRows() checks every row of every range one by one.
     std::vector<int> rows;

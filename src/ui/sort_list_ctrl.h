@@ -77,6 +77,8 @@ public:
     /// The row of the result list as the lookup pass's row, with the New Name as it stands now:
     /// what "Go!" and "Rename" copy. An empty row when it does not exist.
     tallowick::ResultRow ResultRowAt(int row) const;
+    /// Every row of the list, hidden or not, in the order shown.
+    std::vector<tallowick::ResultRow> AllResultRows() const;
     /// The selected rows, in ascending order.
     std::vector<int> SelectedRows() const;
 

@@ -12,6 +12,7 @@
 #include "ui/counts_line.h"
 #include "ui/dialog_units.h"
 #include "ui/folder_picker.h"
+#include "ui/list_file.h"
 #include "ui/match_band_style.h"
 #include "ui/new_filename_dlg.h"
 #include "ui/preview_wnd.h"
@@ -30,6 +31,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QInputDialog>
@@ -204,6 +206,8 @@ void CTallowickDlg::CreateActions() {
     // F3 also closes the preview from the preview itself.
     m_actPreview->setShortcutContext(Qt::ApplicationShortcut);
     connect(m_actPreview, &QAction::toggled, this, &CTallowickDlg::ShowPreview);
+    m_actSaveList = makeAction(tr("Save List As..."), QKeySequence::SaveAs);
+    connect(m_actSaveList, &QAction::triggered, this, &CTallowickDlg::SaveListAs);
     m_actClearDoubtful = makeAction(tr("Clear Doubtful Matches..."), {});
     connect(m_actClearDoubtful, &QAction::triggered, this, &CTallowickDlg::ClearDoubtfulMatches);
 }
@@ -347,12 +351,7 @@ void CTallowickDlg::OnGo() {
     }
     // Every row that the list holds, as it shows them. The last pass's row count would leave
     // out rows, or take rows of an earlier pass instead, once a second ROM pick has appended.
-    std::vector<ResultRow> rows;
-    rows.reserve(m_listResults->RowCount());
-    for (int row = 0; row < m_listResults->RowCount(); ++row) {
-        rows.push_back(m_listResults->ResultRowAt(row));
-    }
-    CopyRowsAndReport(rows);
+    CopyRowsAndReport(m_listResults->AllResultRows());
 }
 
 bool CTallowickDlg::ConfirmNewNames() {
@@ -746,6 +745,32 @@ void CTallowickDlg::AddListCommands(QMenu& menu) {
     show->addSeparator();
     show->addAction(m_actDoubtfulThreshold);
     menu.addAction(m_actClearDoubtful);
+    menu.addSeparator();
+    menu.addAction(m_actSaveList);
+}
+
+void CTallowickDlg::SaveListAs() {
+    if (IsJobRunning()) {
+        return;
+    }
+    // Beside the copies, where the user looks for what the program made.
+    const std::string folder =
+        !m_strDestFolder.empty() ? m_strDestFolder : QDir::homePath().toStdString() + '/';
+    const std::optional<QString> path = m_folderPicker->PickSaveFile(
+        tr("Save List As"), QFile::decodeName(QByteArray::fromStdString(folder)) + tr("list.tsv"),
+        ListFileFilters(), this);
+    if (!path || path->isEmpty()) {
+        return;
+    }
+    // All rows, in the order shown, as "Go!" would copy them.
+    if (const std::optional<QString> error =
+            SaveListFile(*path, m_listResults->AllResultRows(), kCandidatesKept)) {
+        QMessageBox box(QMessageBox::Critical, windowTitle(),
+                        tr("The list could not be saved to %1: %2.").arg(*path, *error),
+                        QMessageBox::Ok, this);
+        box.setObjectName(QStringLiteral("saveListFailed"));
+        box.exec();
+    }
 }
 
 void CTallowickDlg::OnListKeyDown(int key) {

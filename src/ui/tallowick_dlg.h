@@ -73,6 +73,9 @@ public:
     void EditSelectedNames();
     /// Takes the match away from every doubtful row, once the user agrees.
     void ClearDoubtfulMatches();
+    /// Asks for a file and writes every row of the list to it, as TSV, CSV or JSON by the
+    /// file's extension.
+    void SaveListAs();
     /// Asks for the score below which proposed matches are doubtful, and keeps it in the
     /// settings.
     void AskDoubtfulThreshold();
@@ -204,6 +207,7 @@ private:
     QAction* m_actDoubtfulThreshold;
     QAction* m_actClearDoubtful;
     QAction* m_actPreview;
+    QAction* m_actSaveList;
 
     RowsShown m_rowsShown = RowsShown::All;
     int m_nKeptChoices = 0; ///< rows that kept a hand-made choice through the last new pass

@@ -22,6 +22,9 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QInputDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -501,6 +504,47 @@ private slots:
         QVERIFY(changed > 0);
         QVERIFY2(CountsShown().endsWith("2 rows kept a choice made by hand"),
                  qPrintable(CountsShown()));
+    }
+
+    // Every row as it stands, choices and edits included, in the format of the file's name.
+    void saveListAsWritesTheRowsAsTheyStand() {
+        PickAll();
+        Select({"Bravo Quest (USA).sms"});
+        ChooseMatch("Bravo Quest (Europe).png");
+        Select({"Zzyzx.sms"});
+        m_dialog->DeleteSelectedRows();
+        PressCtrl(Qt::Key_2); // hidden rows are saved too
+
+        const QString path = QString::fromStdString(m_dest->Path() + "/review.json");
+        m_picker->Answer(path);
+        m_dialog->SaveListAs();
+        QCOMPARE(m_picker->m_fileFolders,
+                 QStringList{QString::fromStdString(m_dest->Path() + "/list.tsv")});
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QJsonArray rows = QJsonDocument::fromJson(file.readAll()).array();
+        QCOMPARE(rows.size(), 5);
+        QJsonObject bravo;
+        for (const QJsonValue row : rows) {
+            if (row["romName"] == "Bravo Quest (USA).sms") {
+                bravo = row.toObject();
+            }
+        }
+        QCOMPARE(bravo["closestMatch"].toString(), "Bravo Quest (Europe).png");
+        QCOMPARE(bravo["newName"].toString(), "Bravo Quest (USA).png");
+        QCOMPARE(bravo["candidates"].toArray().size(), 2);
+    }
+
+    void aListThatCannotBeSavedIsTold() {
+        PickAll();
+        m_picker->Answer(QString::fromStdString(m_dest->Path() + "/missing/list.tsv"));
+        QString told;
+        const ModalAnswerer user([&](QWidget* window) {
+            told = qobject_cast<QMessageBox*>(window)->text();
+            QTest::keyClick(window, Qt::Key_Return);
+        });
+        m_dialog->SaveListAs();
+        QVERIFY2(told.startsWith("The list could not be saved to "), qPrintable(told));
     }
 };
 

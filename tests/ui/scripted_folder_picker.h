@@ -21,12 +21,18 @@ public:
         m_fileFolders << folder;
         return NextAnswer(title);
     }
+    std::optional<QString> PickSaveFile(const QString& title, const QString& proposed,
+                                        const QStringList& /*filters*/,
+                                        QWidget* /*owner*/) override {
+        m_fileFolders << proposed;
+        return NextAnswer(title);
+    }
 
     /// The next pick gives `folder` (or a file); nothing stands for a cancelled pick.
     void Answer(std::optional<QString> folder) { m_answers.push_back(std::move(folder)); }
 
     QStringList m_titles;
-    QStringList m_fileFolders; ///< where each file pick started
+    QStringList m_fileFolders; ///< where each file pick started, or the path it proposed
 
 private:
     std::optional<QString> NextAnswer(const QString& title) {

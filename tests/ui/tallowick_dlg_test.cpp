@@ -31,6 +31,12 @@ public:
         m_titles << title;
         return m_answer;
     }
+    std::optional<QString> PickSaveFile(const QString& title, const QString& /*proposed*/,
+                                        const QStringList& /*filters*/,
+                                        QWidget* /*owner*/) override {
+        m_titles << title;
+        return m_answer;
+    }
 
     QStringList m_titles;
 

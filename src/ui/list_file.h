@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "matching/lookup_pass.h"
+#include "output/row_format.h"
+
+#include <cstddef>
+#include <optional>
+#include <span>
+
+#include <QString>
+#include <QStringList>
+
+/// The format a list is saved in, by the extension of `fileName` whatever its case: CSV for
+/// ".csv", JSON for ".json", TSV for any other.
+tallowick::RowFormat ListFileFormat(const QString& fileName);
+
+/// The name filters of the file dialog that saves a list, one per format: TSV, CSV, JSON.
+QStringList ListFileFilters();
+
+/// Writes `rows` to `path` in the format of its extension (see ListFileFormat), byte for byte as
+/// tallowick-cli writes them to a file, with `candidates` candidate columns. An existing file is
+/// replaced only once the new one is complete, so a failure leaves it as it was. Gives nothing
+/// once saved, else why the list could not be saved.
+std::optional<QString> SaveListFile(const QString& path, std::span<const tallowick::ResultRow> rows,
+                                    std::size_t candidates);
