@@ -1,14 +1,25 @@
 // SPDX-License-Identifier: MIT
 // How the result list copes with a very large ROM folder: appending 100,000 rows one by one,
 // as the lookup pass does, sorting them by a column, as a header click does, and deleting half
-// of 20,000 rows, scattered, as "Delete" on a large selection does.
+// of 20,000 rows, scattered, as "Delete" on a large selection does. Then, on 100,000 rows as a
+// lookup pass leaves them (every band of match, rows without one, New Names used twice), what a
+// user does next: switching the rows shown, choosing matches, and the counts that follow.
+#include "matching/lookup_pass.h"
+#include "matching/match_band.h"
+#include "matching/name_parts.h"
 #include "ui/sort_list_ctrl.h"
+#include "ui/sort_list_model.h"
 
+#include <cstdint>
 #include <fstream>
+#include <memory>
+#include <random>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include <QApplication>
+#include <QItemSelectionModel>
 
 #include <benchmark/benchmark.h>
 
@@ -127,6 +138,315 @@ BENCHMARK(BM_DeleteScatteredRows)
     ->Arg(1)
     ->Arg(0)
     ->Unit(benchmark::kMillisecond);
+
+// ---- 100,000 rows as a lookup pass leaves them ----
+
+/// One ROM in this many is also in a second ROM folder under another extension: its row and the
+/// row before copy to the same New Name.
+constexpr int kTwinEvery = 250;
+constexpr std::size_t kMostCandidates = 9;
+
+std::vector<std::string> ReadNames(const char* file) {
+    std::vector<std::string> names;
+    std::ifstream in(std::string(TALLOWICK_DATA_DIR) + file);
+    for (std::string line; std::getline(in, line);) {
+        names.push_back(line);
+    }
+    return names;
+}
+
+/// kRows ROM names with different base names: the data's, then the same again tagged as other
+/// dumps; made-up ones without the data.
+std::vector<std::string> DistinctRomNames() {
+    std::vector<std::string> distinct;
+    std::unordered_set<std::string_view> bases;
+    const std::vector<std::string> data = ReadNames("/combined/roms.txt");
+    for (const std::string& name : data) {
+        if (bases.insert(tallowick::BaseNameOf(name)).second) {
+            distinct.push_back(name);
+        }
+    }
+    if (distinct.empty()) {
+        for (int i = 0; i < 1000; ++i) {
+            distinct.push_back("Game " + std::to_string(i) + " (USA).zip");
+        }
+    }
+    std::vector<std::string> names;
+    names.reserve(kRows);
+    for (std::size_t i = 0; i < kRows; ++i) {
+        const std::string& name = distinct[i % distinct.size()];
+        const std::size_t dump = i / distinct.size();
+        names.push_back(dump == 0 ? name
+                                  : std::string(tallowick::BaseNameOf(name)) + " [b" +
+                                        std::to_string(dump) + "]" +
+                                        std::string(tallowick::ExtensionOf(name)));
+    }
+    return names;
+}
+
+/// Names of source pictures: the data's names of the same games in other conventions, as PNGs.
+std::vector<std::string> PictureNames() {
+    std::vector<std::string> names;
+    for (const std::string& name : ReadNames("/combined/images.txt")) {
+        names.push_back(std::string(tallowick::BaseNameOf(name)) + ".png");
+    }
+    if (names.empty()) {
+        for (int i = 0; i < 1000; ++i) {
+            names.push_back("Game " + std::to_string(i) + " (Europe).png");
+        }
+    }
+    return names;
+}
+
+/// A band drawn at random: about 30 % identical, 30 % strong, 15 % fair, 15 % doubtful and 10 %
+/// without a match, or only matched bands when `matched`.
+tallowick::MatchBand DrawBand(std::mt19937& random, bool matched) {
+    const auto percent = random() % (matched ? 90 : 100);
+    if (percent < 30) {
+        return tallowick::MatchBand::Identical;
+    }
+    if (percent < 60) {
+        return tallowick::MatchBand::Strong;
+    }
+    if (percent < 75) {
+        return tallowick::MatchBand::Fair;
+    }
+    return percent < 90 ? tallowick::MatchBand::Doubtful : tallowick::MatchBand::None;
+}
+
+/// A score in `band` at the default doubtful threshold, in steps of 0.01.
+float DrawScore(std::mt19937& random, tallowick::MatchBand band) {
+    const auto step = [&](unsigned steps) { return static_cast<float>(random() % steps) / 100; };
+    switch (band) {
+    case tallowick::MatchBand::Identical:
+        return 2.0F;
+    case tallowick::MatchBand::Strong:
+        return 1.7F + step(29);
+    case tallowick::MatchBand::Fair:
+        return 1.5F + step(20);
+    case tallowick::MatchBand::Doubtful:
+        return 0.8F + step(70);
+    case tallowick::MatchBand::None:
+        break;
+    }
+    return 0.0F;
+}
+
+/// The candidates of a row matched to `match`: the match first, then up to kMostCandidates in
+/// all, each scoring less than the one before.
+std::vector<tallowick::Candidate> DrawCandidates(std::mt19937& random, const std::string& match,
+                                                 float score,
+                                                 const std::vector<std::string>& pictures) {
+    std::vector<tallowick::Candidate> candidates{{match, score}};
+    const std::size_t count = 1 + random() % kMostCandidates;
+    while (candidates.size() < count && candidates.back().score > 0.1F) {
+        candidates.push_back(
+            {pictures[random() % pictures.size()], candidates.back().score - 0.05F});
+    }
+    return candidates;
+}
+
+struct PlannedRow {
+    tallowick::ResultRow row;
+    int romFolder = 0;
+};
+
+std::vector<PlannedRow> PlanResultRows() {
+    const std::vector<std::string> roms = DistinctRomNames();
+    const std::vector<std::string> pictures = PictureNames();
+    std::mt19937 random(20240611);
+    std::vector<PlannedRow> planned;
+    planned.reserve(kRows);
+    for (std::size_t i = 0; i < kRows; ++i) {
+        const bool twin = i % kTwinEvery == kTwinEvery - 1;
+        const bool twinOfNext = i % kTwinEvery == kTwinEvery - 2;
+        const std::string rom =
+            twin ? std::string(tallowick::BaseNameOf(roms[i - 1])) + ".7z" : roms[i];
+        const tallowick::MatchBand band = DrawBand(random, twin || twinOfNext);
+        if (band == tallowick::MatchBand::None) {
+            planned.push_back({tallowick::MakeResultRow(rom, {}, 0.0F)});
+            continue;
+        }
+        const std::string match = band == tallowick::MatchBand::Identical
+                                      ? std::string(tallowick::BaseNameOf(rom)) + ".png"
+                                      : pictures[random() % pictures.size()];
+        const float score = DrawScore(random, band);
+        tallowick::ResultRow row = tallowick::MakeResultRow(rom, match, score);
+        row.candidates = DrawCandidates(random, match, score, pictures);
+        planned.push_back({std::move(row), twin ? 1 : 0});
+    }
+    return planned;
+}
+
+const std::vector<PlannedRow>& LargeResult() {
+    static const std::vector<PlannedRow> rows = PlanResultRows();
+    return rows;
+}
+
+/// Lets the list finish what a change started: its delayed layout, then the repaint, which it
+/// posts while laying out and which only a further turn of the event loop handles.
+void LetListCatchUp() {
+    QApplication::processEvents();
+    QApplication::processEvents();
+}
+
+/// The result list as the main window has it, at a size a user would give it, with every row of
+/// LargeResult.
+std::unique_ptr<CSortListCtrl> ShownLargeResultList() {
+    auto list = ShownResultList();
+    list->AppendScoreColumn(QStringLiteral("Score"), 60);
+    list->resize(900, 600);
+    for (const PlannedRow& planned : LargeResult()) {
+        list->AppendResultRow(planned.row, planned.romFolder);
+    }
+    LetListCatchUp();
+    return list;
+}
+
+/// The choices of the main window's Show menu.
+enum class RowsShown { All, Doubtful, WithoutMatch, NewNameUsedTwice };
+
+/// The filter the main window sets for `shown`.
+CSortListCtrl::RowFilter FilterFor(RowsShown shown, const SortListModel& model) {
+    switch (shown) {
+    case RowsShown::All:
+        break;
+    case RowsShown::Doubtful:
+        return [&model](const RowRecord& row) {
+            return model.Band(row) == tallowick::MatchBand::Doubtful;
+        };
+    case RowsShown::WithoutMatch:
+        return [](const RowRecord& row) { return !row.HasMatch(); };
+    case RowsShown::NewNameUsedTwice:
+        return [&model](const RowRecord& row) { return model.IsNewNameUsedTwice(row); };
+    }
+    return {};
+}
+
+int ShownRowCount(const CSortListCtrl& list) {
+    int shown = 0;
+    for (int row = 0; row < list.RowCount(); ++row) {
+        shown += list.IsRowShown(row) ? 1 : 0;
+    }
+    return shown;
+}
+
+void BM_SwitchRowsShown(benchmark::State& state, RowsShown from, RowsShown to) {
+    const auto list = ShownLargeResultList();
+    const SortListModel& model = list->Model();
+    for (auto _ : state) {
+        state.PauseTiming();
+        list->SetRowFilter(FilterFor(from, model));
+        LetListCatchUp();
+        state.ResumeTiming();
+        list->SetRowFilter(FilterFor(to, model));
+        LetListCatchUp();
+    }
+    state.counters["shown"] = ShownRowCount(*list);
+}
+BENCHMARK_CAPTURE(BM_SwitchRowsShown, all_to_doubtful, RowsShown::All, RowsShown::Doubtful)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SwitchRowsShown, doubtful_to_without_match, RowsShown::Doubtful,
+                  RowsShown::WithoutMatch)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SwitchRowsShown, without_match_to_used_twice, RowsShown::WithoutMatch,
+                  RowsShown::NewNameUsedTwice)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SwitchRowsShown, used_twice_to_all, RowsShown::NewNameUsedTwice,
+                  RowsShown::All)
+    ->Unit(benchmark::kMillisecond);
+
+/// Choosing from the menu of a row in sight: its second candidate, then its first again, in turn.
+void BM_ChooseMatchOfOneRow(benchmark::State& state) {
+    const auto list = ShownLargeResultList();
+    SortListModel& model = list->Model();
+    int row = 0;
+    while (model.Record(row)->candidates.size() < 2) {
+        ++row;
+    }
+    const std::vector<tallowick::Candidate> candidates = model.Record(row)->candidates;
+    std::size_t turn = 0;
+    for (auto _ : state) {
+        const tallowick::Candidate& candidate = candidates[++turn % 2];
+        const MatchChoice choice{row, QByteArray::fromStdString(candidate.fileName),
+                                 candidate.score};
+        model.ChooseMatches({&choice, 1});
+        LetListCatchUp();
+    }
+}
+BENCHMARK(BM_ChooseMatchOfOneRow)->Unit(benchmark::kMillisecond);
+
+/// 1,000 rows, other ones each time for the first hundred times: every 100th row of the list, or
+/// a block of consecutive rows.
+std::vector<int> ThousandRows(std::int64_t iteration, bool scattered) {
+    constexpr int kChosen = 1000;
+    constexpr int kSpacing = kRows / kChosen;
+    std::vector<int> rows;
+    for (int i = 0; i < kChosen; ++i) {
+        rows.push_back(scattered ? static_cast<int>(iteration % kSpacing) + i * kSpacing
+                                 : static_cast<int>(iteration * kChosen % kRows) + i);
+    }
+    return rows;
+}
+
+void Select(CSortListCtrl& list, const std::vector<int>& rows) {
+    QItemSelection selection;
+    for (const int row : rows) {
+        selection.select(list.Model().index(row, 0), list.Model().index(row, 0));
+    }
+    list.selectionModel()->select(selection,
+                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+/// "Choose Match > No Match" on 1,000 selected rows, scattered over the list or in one block.
+void BM_ChooseNoMatchOfThousandRows(benchmark::State& state) {
+    const auto list = ShownLargeResultList();
+    const bool scattered = state.range(0) != 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::vector<int> rows = ThousandRows(state.iterations(), scattered);
+        Select(*list, rows);
+        LetListCatchUp();
+        std::vector<MatchChoice> noMatch;
+        for (const int row : rows) {
+            noMatch.push_back({row, {}, 0.0F});
+        }
+        state.ResumeTiming();
+        list->Model().ChooseMatches(noMatch);
+        LetListCatchUp();
+    }
+}
+BENCHMARK(BM_ChooseNoMatchOfThousandRows)
+    ->ArgName("scattered")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond);
+
+/// The counts the main window shows under the list, with the mix of the rows as counters.
+void BM_CountRows(benchmark::State& state) {
+    const auto list = ShownLargeResultList();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(list->Model().Counts());
+        LetListCatchUp();
+    }
+    const ListCounts counts = list->Model().Counts();
+    state.counters["matched"] = counts.matched;
+    state.counters["doubtful"] = counts.doubtful;
+    state.counters["unmatched"] = counts.unmatched;
+    state.counters["used_twice"] = counts.newNamesUsedTwice;
+}
+BENCHMARK(BM_CountRows)->Unit(benchmark::kMillisecond);
+
+void BM_SortLargeResultByClosestMatch(benchmark::State& state) {
+    const auto list = ShownLargeResultList();
+    bool ascending = true;
+    for (auto _ : state) {
+        list->SortByColumn(kColumnClosestMatch, ascending);
+        LetListCatchUp();
+        ascending = !ascending;
+    }
+}
+BENCHMARK(BM_SortLargeResultByClosestMatch)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
