@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Does the whole job in the desktop program as a person would, under a virtual X server:
 # picks the three folders by typing their paths into the folder dialog, waits for the list,
-# presses "Go!", and takes screenshots along the way. The folders are made from the name lists
-# in ../shared/data (empty ROM files, image files that hold their own name).
+# reviews it (a filter, the Choose Match menu, the preview), presses "Go!", answers the warning
+# about a New Name used twice, and takes screenshots along the way. The folders are made from
+# the name lists in ../shared/data: empty ROM files, and pictures of a few colours that carry
+# their own name after the picture's end. One extra ROM file wants the New Name of another.
+# A window manager (openbox) is started when there is one.
 #
 # Usage: xvfb-run -a -s "-screen 0 1280x800x24" scripts/desktop-walkthrough.sh BUILD_DIR OUT_DIR [SYSTEM]
 # TALLOWICK_DATA_DIR names the folder of name lists when it is not ../shared/data.
@@ -17,9 +20,23 @@ data_dir=${TALLOWICK_DATA_DIR:-$repo/../shared/data}/$system
 mkdir -p "$out_dir"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir "$work/roms" "$work/snaps" "$work/dest"
+mkdir "$work/roms" "$work/snaps" "$work/dest" "$work/palette"
 while IFS= read -r name; do : >"$work/roms/$name"; done <"$data_dir/roms.txt"
-while IFS= read -r name; do printf '%s' "$name" >"$work/snaps/$name"; done <"$data_dir/snaps.txt"
+first_rom=$(head -n 1 "$data_dir/roms.txt")
+: >"$work/roms/${first_rom%.*}.sg" # the same New Name as the first ROM file
+
+# A picture per colour; each source file is one of them followed by its own name.
+colours=(firebrick darkorange gold yellowgreen seagreen teal steelblue royalblue slateblue
+    purple orchid sienna)
+for i in "${!colours[@]}"; do
+    convert -size 640x480 "gradient:${colours[$i]}-white" "$work/palette/$i.png"
+done
+n=0
+while IFS= read -r name; do
+    { cat "$work/palette/$((n % ${#colours[@]})).png" && printf '\n#name:%s' "$name"; } \
+        >"$work/snaps/$name"
+    n=$((n + 1))
+done <"$data_dir/snaps.txt"
 (cd "$work/snaps" && find . -type f -print0 | sort -z | xargs -0 sha256sum) >"$work/snaps.before"
 
 shot() {
@@ -37,11 +54,19 @@ pick_folder() {
     xdotool key Return
 }
 
+wm=
+if command -v openbox >/dev/null; then
+    openbox &
+    wm=$!
+    sleep 1
+fi
 "$build_dir/src/ui/tallowick" &
 app=$!
-xdotool search --sync --name '^Tallowick$' >/dev/null
+main_window=$(xdotool search --sync --onlyvisible --name '^Tallowick$' | head -n 1)
 sleep 1
 shot 01-started
+# Room for the list, and for the preview beside it.
+xdotool windowmove "$main_window" 10 40 windowsize "$main_window" 760 560
 
 # Tab order: Go! (off until a destination is picked), Browse (source), Browse (ROM), list,
 # option, Browse (destination). The source Browse has the focus at start.
@@ -57,13 +82,38 @@ shot 04-list-filled
 xdotool key Tab Tab Tab space
 pick_folder 'Destination folder for renamed files...' "$work/dest"
 sleep 1
-xdotool key Tab space # to "Go!", and press it
+
+# The review, from the list: back over the option to it.
+xdotool key shift+Tab shift+Tab
+xdotool key ctrl+2 # only the doubtful matches
+xdotool key Home
+shot 05-filter-doubtful
+# The row menu, into Choose Match: Rename, Modify, Delete, then Choose Match.
+xdotool key Menu
+sleep 0.5
+xdotool key Down Down Down Down Right
+shot 06-choose-match-menu
+xdotool key Escape Escape
+xdotool key F3 # the preview, beside the main window
+shot 07-preview
+xdotool key Down
+shot 08-preview-next-row
+xdotool key F3 ctrl+1
+sleep 0.5
+shot 09-all-rows
+
+# "Go!": from the list back to it, over both Browse buttons.
+xdotool key shift+Tab shift+Tab shift+Tab space
+sleep 1
+shot 10-new-names-warning
+xdotool key Return # "Copy Anyway"
 xdotool search --sync --name '^Copying (done|stopped|failed)' >/dev/null
-shot 05-summary
+shot 11-summary
 xdotool key Return
 sleep 0.5
 kill "$app"
 wait "$app" 2>/dev/null || true
+[[ -n $wm ]] && kill "$wm"
 
 (cd "$work/snaps" && find . -type f -print0 | sort -z | xargs -0 sha256sum) >"$work/snaps.after"
 echo "ROM files: $(ls "$work/roms" | wc -l)"
@@ -78,8 +128,9 @@ fi
 # Every copy holds the content of the source file it was copied from.
 mismatches=0
 for copy in "$work/dest"/*; do
-    content=$(cat "$copy")
-    [[ -f "$work/snaps/$content" ]] || mismatches=$((mismatches + 1))
+    content=$(grep -a -o '#name:.*$' "$copy" | tail -n 1)
+    source="$work/snaps/${content#\#name:}"
+    [[ -f "$source" ]] && cmp -s "$copy" "$source" || mismatches=$((mismatches + 1))
 done
 echo "copies whose content is not a source file's: $mismatches"
 ls "$work/dest" | head -5 >"$out_dir/dest-sample.txt"

@@ -101,7 +101,9 @@ void CPreviewWnd::CreateControls() {
         AddThumbButton(index);
     }
     strip->setWidget(m_strip);
+    // A button without an icon leaves the icon's room out of its size.
     QToolButton* sample = m_thumbButtons.front();
+    sample->setIcon(BlankThumb());
     sample->setText(QStringLiteral("10  1.7142857"));
     strip->setFixedHeight(sample->sizeHint().height() +
                           strip->horizontalScrollBar()->sizeHint().height());

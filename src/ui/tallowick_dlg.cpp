@@ -33,6 +33,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFont>
 #include <QHash>
 #include <QInputDialog>
 #include <QLabel>
@@ -361,8 +362,8 @@ bool CTallowickDlg::ConfirmNewNames() {
     }
     QStringList told;
     if (counts.rowsWithNewNameUsedTwice > 0) {
-        told << tr("%1 rows copy to a New Name that another row copies to too: the last one "
-                   "copied is the one kept.")
+        told << tr("%1 rows share their New Name with another row: of each such name, the copy "
+                   "made last replaces the others.")
                     .arg(QLocale().toString(counts.rowsWithNewNameUsedTwice));
     }
     if (counts.unusableNewNames == 1) {
@@ -688,6 +689,12 @@ void CTallowickDlg::AddCandidateActions(QMenu& menu, int row,
                 QLatin1Char('\t') + ScoreString(score));
         action->setCheckable(true);
         action->setChecked(fileName == current);
+        if (action->isChecked()) {
+            // Next to a swatch, a style may show the check only faintly.
+            QFont bold = action->font();
+            bold.setBold(true);
+            action->setFont(bold);
+        }
         commands[action] = [this, row, fileName, score] {
             const MatchChoice choice{row, fileName, score};
             m_listResults->Model().ChooseMatches({&choice, 1});
@@ -916,16 +923,23 @@ void CTallowickDlg::PlaceBeside(QWidget& window) const {
     constexpr int kGap = 8;
     const QRect main = frameGeometry();
     const QScreen* screen = this->screen();
-    const QRect available = screen != nullptr ? screen->availableGeometry() : QRect();
-    QPoint place(main.right() + 1 + kGap, main.top());
-    if (available.isValid() && place.x() + window.width() > available.right()) {
-        // No room on the right: on the left, or where the window manager puts it.
-        place.setX(main.left() - kGap - window.frameGeometry().width());
-        if (place.x() < available.left()) {
-            return;
+    if (screen == nullptr) {
+        return;
+    }
+    const QRect available = screen->availableGeometry();
+    const QSize size = window.frameGeometry().size();
+    // Right of the main window, else left of it, else as far right as the screen goes: over
+    // the main window's right edge rather than off the screen.
+    int x = main.right() + 1 + kGap;
+    if (x + size.width() > available.right() + 1) {
+        x = main.left() - kGap - size.width();
+        if (x < available.left()) {
+            x = std::max(available.left(), available.right() + 1 - size.width());
         }
     }
-    window.move(place);
+    const int y = std::clamp(main.top(), available.top(),
+                             std::max(available.top(), available.bottom() + 1 - size.height()));
+    window.move(x, y);
 }
 
 void CTallowickDlg::UpdatePreview() {

@@ -284,6 +284,10 @@ private slots:
             QCOMPARE(thumb->text(), texts[number - 1]);
             QCOMPARE(thumb->isChecked(), number == 2);
             QCOMPARE(ThumbColour(*preview, number), colours[std::size_t(number - 1)]);
+            // Whole: the picture and the line under it, inside the strip that scrolls them.
+            QVERIFY(thumb->height() >= thumb->sizeHint().height());
+            QVERIFY(thumb->sizeHint().height() > thumb->iconSize().height());
+            QVERIFY(thumb->parentWidget()->parentWidget()->height() >= thumb->height());
         }
         QVERIFY(!Thumb(*preview, 4)->isVisible());
         // The match's thumbnail is made from the large picture, not read a second time.

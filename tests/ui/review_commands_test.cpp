@@ -390,8 +390,8 @@ private slots:
     // and show the rows in question instead.
     void goWarnsOnceOfNewNamesUsedTwiceOrUnusable() {
         PickAll();
-        QCOMPARE(PressGo(), QStringList{"2 rows copy to a New Name that another row copies to "
-                                        "too: the last one copied is the one kept."});
+        QCOMPARE(PressGo(), QStringList{"2 rows share their New Name with another row: of each "
+                                        "such name, the copy made last replaces the others."});
         QCOMPARE(FilesOf(m_dest->Path()).size(), 4);
         QDir(QString::fromStdString(m_dest->Path())).removeRecursively();
         QDir().mkpath(QString::fromStdString(m_dest->Path()));
@@ -417,10 +417,11 @@ private slots:
             QTest::mouseClick(m_dialog->findChild<QPushButton*>("goButton"), Qt::LeftButton);
             return warning;
         };
-        QCOMPARE(answerShowThem(Qt::Key_Escape),
-                 "2 rows copy to a New Name that another row copies to too: the last one copied "
-                 "is the one kept.\n1 row has a New Name that cannot be a file name: it is not "
-                 "copied.");
+        QCOMPARE(
+            answerShowThem(Qt::Key_Escape),
+            "2 rows share their New Name with another row: of each such name, the copy made "
+            "last replaces the others.\n1 row has a New Name that cannot be a file name: it is not "
+            "copied.");
         QCOMPARE(m_dialog->Shown(), CTallowickDlg::RowsShown::NewNameUsedTwice);
         QCOMPARE(ShownRomNames(), (QStringList{"Alpha.sms", "Alpha.zip"}));
 
