@@ -169,6 +169,7 @@ CImageLoader::CImageLoader(QObject* parent) : QObject(parent), m_cache(kCacheKib
 }
 
 CImageLoader::~CImageLoader() {
+    m_closing->store(true);
     CancelAll();
     m_pool.waitForDone();
 }
@@ -181,6 +182,11 @@ CImageLoader::Ticket CImageLoader::Load(const QByteArray& path, QSize box, Urgen
     const Ticket ticket = ++m_lastTicket;
     auto cancelled = std::make_shared<std::atomic<bool>>(false);
     m_waiting.emplace(ticket, cancelled);
+    if (const auto prefetch = m_prefetching.find(CacheKey(path, box));
+        prefetch != m_prefetching.end()) {
+        prefetch->waiting.push_back(ticket);
+        return ticket;
+    }
     QRunnable* job = QRunnable::create([this, ticket, cancelled, path, box] {
         if (cancelled->load()) {
             return;
@@ -217,12 +223,47 @@ void CImageLoader::Cancel(Ticket ticket) {
 
 void CImageLoader::CancelAll() {
     // Requests the threads have not taken up go at once, so that a fast run of rows leaves no
-    // queue behind it; those being read now finish, for the cache only.
+    // queue behind it; those being read now give up at their next read.
     m_pool.clear();
+    ForgetPrefetchesNotStarted();
     for (const auto& [ticket, cancelled] : m_waiting) {
         cancelled->store(true);
     }
     m_waiting.clear();
+    for (Prefetching& prefetch : m_prefetching) {
+        prefetch.waiting.clear();
+    }
+}
+
+void CImageLoader::ForgetPrefetchesNotStarted() {
+    // One the pool takes up just now is forgotten too: it only fills the cache then.
+    m_prefetching.removeIf([](const auto& prefetch) { return !prefetch.value().started->load(); });
+}
+
+void CImageLoader::Prefetch(const QByteArray& path, QSize box) {
+    const QByteArray key = CacheKey(path, box);
+    if (m_cache.contains(key) || m_prefetching.contains(key)) {
+        return;
+    }
+    auto started = std::make_shared<std::atomic<bool>>(false);
+    m_prefetching.insert(key, {started, {}});
+    QRunnable* job = QRunnable::create([this, started, closing = m_closing, path, box, key] {
+        started->store(true);
+        ++m_filesRead;
+        LoadedFile file;
+        try {
+            file = ReadSourceFile(path, box, *closing);
+        } catch (const std::exception& error) {
+            file.problem = QString::fromLocal8Bit(error.what());
+        }
+        if (closing->load()) {
+            return;
+        }
+        QMetaObject::invokeMethod(
+            this, [this, key, file] { FinishPrefetch(key, file); }, Qt::QueuedConnection);
+    });
+    // Below every request: what is shown now comes first.
+    m_pool.start(job, -1);
 }
 
 void CImageLoader::Finish(Ticket ticket, const QByteArray& key, const LoadedFile& file) {
@@ -233,5 +274,17 @@ void CImageLoader::Finish(Ticket ticket, const QByteArray& key, const LoadedFile
     }
     if (m_waiting.erase(ticket) > 0) {
         emit loaded(ticket, file);
+    }
+}
+
+void CImageLoader::FinishPrefetch(const QByteArray& key, const LoadedFile& file) {
+    if (file.fileSize >= 0) {
+        m_cache.insert(key, new LoadedFile(file), CacheCost(file));
+    }
+    const Prefetching prefetch = m_prefetching.take(key);
+    for (const Ticket ticket : prefetch.waiting) {
+        if (m_waiting.erase(ticket) > 0) {
+            emit loaded(ticket, file);
+        }
     }
 }

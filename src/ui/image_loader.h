@@ -4,9 +4,11 @@
 #include <atomic>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include <QByteArray>
 #include <QCache>
+#include <QHash>
 #include <QImage>
 #include <QObject>
 #include <QSize>
@@ -51,8 +53,12 @@ public:
     Ticket Load(const QByteArray& path, QSize box, Urgency urgency);
     /// `loaded` will not give the result of `ticket`; its file is no longer read.
     void Cancel(Ticket ticket);
-    /// Cancels every request given so far.
+    /// Cancels every request given so far. Prefetches that a thread has begun go on.
     void CancelAll();
+    /// Reads the file ahead of need, for the cache only, after every request: a request for the
+    /// same file and box meanwhile waits for it rather than read it a second time. A prefetch
+    /// of a file in the cache, or on its way there, asks nothing.
+    void Prefetch(const QByteArray& path, QSize box);
     /// Files the threads began to read so far: requests cancelled in time never count.
     int FilesRead() const { return m_filesRead.load(); }
     /// No thread is reading a file.
@@ -64,10 +70,22 @@ signals:
 private:
     using CancelFlag = std::shared_ptr<std::atomic<bool>>;
 
+    /// A prefetch on its way, and the requests that wait for it.
+    struct Prefetching {
+        std::shared_ptr<std::atomic<bool>> started;
+        std::vector<Ticket> waiting;
+    };
+
     void Finish(Ticket ticket, const QByteArray& key, const LoadedFile& file);
+    void FinishPrefetch(const QByteArray& key, const LoadedFile& file);
+    /// Forgets the prefetches that the pool dropped from its queue before a thread took them.
+    void ForgetPrefetchesNotStarted();
 
     QCache<QByteArray, LoadedFile> m_cache;
     std::unordered_map<Ticket, CancelFlag> m_waiting; ///< requests whose result is still wanted
+    QHash<QByteArray, Prefetching> m_prefetching;     ///< by cache key
+    /// Set when the loader goes: a prefetch being read then gives up.
+    CancelFlag m_closing = std::make_shared<std::atomic<bool>>(false);
     Ticket m_lastTicket = 0;
     std::atomic<int> m_filesRead{0};
     QThreadPool m_pool; ///< last, so that it is gone, with its threads, before the rest

@@ -157,6 +157,18 @@ void CPreviewWnd::ShowRow(const std::string& sourceFolder, const RowRecord* reco
     RequestFiles();
 }
 
+void CPreviewWnd::Prefetch(std::span<const RowRecord* const> records) {
+    const QSize box = PictureBox();
+    if (!isVisible() || box.isEmpty()) {
+        return;
+    }
+    for (const RowRecord* record : records) {
+        if (record != nullptr && record->HasMatch()) {
+            m_loader->Prefetch(m_folder + record->Cell(kColumnClosestMatch).bytes, box);
+        }
+    }
+}
+
 bool CPreviewWnd::IsLoading() const {
     return m_match.ticket != 0 || std::any_of(m_thumbs.begin(), m_thumbs.end(),
                                               [](const Slot& thumb) { return thumb.ticket != 0; });

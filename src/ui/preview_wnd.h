@@ -4,6 +4,7 @@
 #include "ui/image_loader.h"
 #include "ui/sort_list_model.h"
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,10 @@ public:
     /// `record` the row, or nullptr when there is none. Only copies are kept of either. Returns
     /// at once; the pictures follow as they are decoded.
     void ShowRow(const std::string& sourceFolder, const RowRecord* record);
+
+    /// Reads the matches of rows the user is likely to show next (from the source folder of the
+    /// row shown), so that they show at once; after everything the row shown needs.
+    void Prefetch(std::span<const RowRecord* const> records);
 
     /// True while the row shown still waits for a picture or a thumbnail.
     bool IsLoading() const;

@@ -21,6 +21,7 @@
 #include "ui/sort_list_model.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <exception>
 #include <map>
@@ -946,8 +947,19 @@ void CTallowickDlg::UpdatePreview() {
     if (m_preview == nullptr || !m_preview->isVisible()) {
         return;
     }
-    m_preview->ShowRow(m_strSourceFolder,
-                       m_listResults->Record(m_listResults->currentIndex().row()));
+    const int current = m_listResults->currentIndex().row();
+    m_preview->ShowRow(m_strSourceFolder, m_listResults->Record(current));
+    // The rows the user most likely goes to next: the one shown below, then the one above.
+    const auto shownNeighbour = [this, current](int step) -> const RowRecord* {
+        for (int row = current + step; row >= 0 && row < m_listResults->RowCount(); row += step) {
+            if (m_listResults->IsRowShown(row)) {
+                return m_listResults->Record(row);
+            }
+        }
+        return nullptr;
+    };
+    const std::array neighbours = {shownNeighbour(+1), shownNeighbour(-1)};
+    m_preview->Prefetch(neighbours);
 }
 
 void CTallowickDlg::ChooseForCurrentRow(const QByteArray& fileName) {

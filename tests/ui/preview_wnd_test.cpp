@@ -2,6 +2,7 @@
 #include "ui/image_loader.h"
 #include "ui/preview_wnd.h"
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -425,6 +426,47 @@ private slots:
         QCOMPARE(CentreColour(Picture(*preview)->pixmap()), QColor(Qt::red));
         QCOMPARE(ThumbColour(*preview, 2), QColor(Qt::blue));
         QCOMPARE(Loader(*preview).FilesRead(), read);
+    }
+
+    // The row the user goes to next, read while the current one is looked at, shows at once.
+    void aPrefetchedMatchShowsAtOnce() {
+        SourceFolder folder;
+        folder.WritePicture("a.png", {800, 600}, Qt::red);
+        folder.WritePicture("b.png", {800, 600}, Qt::blue);
+        auto preview = ShownPreview();
+        const RowRecord a = Row("a.png");
+        const RowRecord b = Row("b.png");
+        preview->ShowRow(folder.Path(), &a);
+        QTRY_VERIFY(!preview->IsLoading());
+        const std::array next = {&b};
+        preview->Prefetch(next);
+        QTRY_VERIFY(Loader(*preview).Cached(folder.PathOf("b.png"), PictureBox(*preview)));
+
+        QSignalSpy shown(preview.get(), &CPreviewWnd::imageShown);
+        preview->ShowRow(folder.Path(), &b);
+        QCOMPARE(shown.count(), 1);
+        QCOMPARE(CentreColour(Picture(*preview)->pixmap()), QColor(Qt::blue));
+        QCOMPARE(Loader(*preview).FilesRead(), 2);
+    }
+
+    // A row shown while its picture is being read ahead waits for that reading.
+    void aRowShownWhileItIsReadAheadIsNotReadTwice() {
+        SourceFolder folder;
+        folder.WritePicture("a.png", {80, 60}, Qt::red);
+        folder.WritePicture("b.png", {4000, 3000}, Qt::blue); // takes a while to decode
+        auto preview = ShownPreview();
+        const RowRecord a = Row("a.png");
+        const RowRecord b = Row("b.png");
+        preview->ShowRow(folder.Path(), &a);
+        QTRY_VERIFY(!preview->IsLoading());
+        const std::array next = {&b};
+        preview->Prefetch(next);
+        QTRY_COMPARE(Loader(*preview).FilesRead(), 2); // begun
+
+        preview->ShowRow(folder.Path(), &b);
+        QTRY_VERIFY(!preview->IsLoading());
+        QCOMPARE(CentreColour(Picture(*preview)->pixmap()), QColor(Qt::blue));
+        QCOMPARE(Loader(*preview).FilesRead(), 2);
     }
 
     void decodesAgainForTheNewSizeWhenResized() {
