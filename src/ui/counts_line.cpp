@@ -14,7 +14,7 @@ QString Counted(int count, const char* one, const char* several) {
 
 } // namespace
 
-QString CountsText(const ListCounts& counts, int keptChoices) {
+QString CountsText(const ListCounts& counts) {
     QStringList parts{Counted(counts.rows, "%1 row", "%1 rows")};
     if (counts.rows > 0) {
         parts << Counted(counts.matched, "%1 matched", "%1 matched");
@@ -32,9 +32,9 @@ QString CountsText(const ListCounts& counts, int keptChoices) {
     if (counts.unusableNewNames > 0) {
         parts << Counted(counts.unusableNewNames, "%1 unusable New Name", "%1 unusable New Names");
     }
-    if (keptChoices > 0) {
-        parts << Counted(keptChoices, "%1 row kept a choice made by hand",
-                         "%1 rows kept a choice made by hand");
+    if (counts.handMade > 0) {
+        parts << Counted(counts.handMade, "%1 row chosen or edited by hand",
+                         "%1 rows chosen or edited by hand");
     }
     return parts.join(QStringLiteral(" · "));
 }
@@ -47,9 +47,9 @@ CountsLine::CountsLine(QWidget* parent) : QLabel(parent) {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 }
 
-void CountsLine::SetCounts(const ListCounts& counts, int keptChoices, double doubtfulBelow) {
+void CountsLine::SetCounts(const ListCounts& counts, double doubtfulBelow) {
     // An empty list has nothing to count yet.
-    m_fullText = counts.rows > 0 || keptChoices > 0 ? CountsText(counts, keptChoices) : QString();
+    m_fullText = counts.rows > 0 ? CountsText(counts) : QString();
     setToolTip(
         QStringLiteral("<p>%1</p>%2").arg(m_fullText.toHtmlEscaped(), BandLegend(doubtfulBelow)));
     ShowFitting();

@@ -8,9 +8,7 @@
 
 /// The counts of the list as one line: "1,163 rows · 914 matched · 37 doubtful · 249 without a
 /// match · 3 New Names used twice"; the parts that count nothing are left out, except the rows.
-/// `keptChoices`, when positive, tells how many rows kept a choice of the user through a new
-/// lookup pass.
-QString CountsText(const ListCounts& counts, int keptChoices);
+QString CountsText(const ListCounts& counts);
 
 /// A line of the main window that shows the list's counts, cut short with "…" where it has not
 /// the room; its tooltip holds the whole line and the legend of the list's tints.
@@ -20,7 +18,7 @@ class CountsLine : public QLabel {
 public:
     explicit CountsLine(QWidget* parent = nullptr);
 
-    void SetCounts(const ListCounts& counts, int keptChoices, double doubtfulBelow);
+    void SetCounts(const ListCounts& counts, double doubtfulBelow);
     /// The whole line, however much of it is shown.
     QString FullText() const { return m_fullText; }
 

@@ -3,6 +3,8 @@
 
 #include "matching/score_text.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPainter>
@@ -44,6 +46,8 @@ QColor BandTint(MatchBand band) {
         return {0xf0, 0xc0, 0x10, 104};
     case MatchBand::Doubtful:
         return {0xe8, 0x4c, 0x22, 128};
+    case MatchBand::Chosen:
+        return {0x3c, 0x78, 0xd8, 88};
     case MatchBand::None:
         break;
     }
@@ -67,13 +71,17 @@ QString BandDescription(MatchBand band, double doubtfulBelow) {
     case MatchBand::Identical:
         return Tr("identical name");
     case MatchBand::Strong:
-        return Tr("score of %1 or more").arg(strong);
+        // A threshold above the strong score leaves the scores below it doubtful.
+        return Tr("score of %1 or more")
+            .arg(ThresholdText(std::max(tallowick::kStrongScore, doubtfulBelow)));
     case MatchBand::Fair:
         return doubtfulBelow < tallowick::kStrongScore
                    ? Tr("score from %1 to below %2").arg(doubtful, strong)
                    : Tr("score below %1").arg(strong);
     case MatchBand::Doubtful:
         return Tr("doubtful: score below %1").arg(doubtful);
+    case MatchBand::Chosen:
+        return Tr("chosen by hand");
     case MatchBand::None:
         break;
     }
@@ -87,7 +95,10 @@ QString ScoreString(float score) {
 QString BandLegend(double doubtfulBelow) {
     QString rows;
     for (const MatchBand band : {MatchBand::Identical, MatchBand::Strong, MatchBand::Fair,
-                                 MatchBand::Doubtful, MatchBand::None}) {
+                                 MatchBand::Doubtful, MatchBand::Chosen, MatchBand::None}) {
+        if (band == MatchBand::Fair && doubtfulBelow >= tallowick::kStrongScore) {
+            continue; // every score below the strong ones is doubtful then
+        }
         rows +=
             QStringLiteral("<tr><td style=\"background-color:%1\">&nbsp;&nbsp;&nbsp;&nbsp;</td>"
                            "<td>&nbsp;%2</td></tr>")

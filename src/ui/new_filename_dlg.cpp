@@ -33,9 +33,13 @@ void CNewFilenameDlg::SetRow(const QByteArray& romName, int place, int count, bo
     if (m_labelRow == nullptr) {
         CreateRowControls();
     }
+    // The count first, so that a long ROM name cut short never takes it along.
+    const QString name = QString::fromUtf8(romName);
+    const QString text =
+        count > 1 ? tr("%1 of %2: for %3").arg(place).arg(count).arg(name) : tr("For %1").arg(name);
     m_labelRow->setText(
-        count > 1 ? tr("For %1 (%2 of %3)").arg(QString::fromUtf8(romName)).arg(place).arg(count)
-                  : tr("For %1").arg(QString::fromUtf8(romName)));
+        m_labelRow->fontMetrics().elidedText(text, Qt::ElideMiddle, m_labelRow->width()));
+    m_labelRow->setToolTip(text);
     m_btnStop->setVisible(place < count);
     m_nameInUse = std::move(nameInUse);
     m_bCopied = copied;
@@ -54,12 +58,14 @@ void CNewFilenameDlg::CreateRowControls() {
     for (QLabel* label : {m_labelRow, m_labelWarning}) {
         label->setTextFormat(Qt::PlainText);
     }
-    m_btnStop = new QPushButton(tr("Stop Editing"), this);
-    m_btnStop->setObjectName(QStringLiteral("stopEditingButton"));
+    m_btnStop = new QPushButton(tr("Skip the Rest"), this);
+    m_btnStop->setObjectName(QStringLiteral("skipTheRestButton"));
     m_btnStop->setGeometry(units.ToPixels(207, 29, 50, 14));
     m_btnStop->setAutoDefault(false);
-    m_btnStop->setToolTip(tr("Keeps this row's New Name and leaves the rows after it alone."));
-    connect(m_btnStop, &QPushButton::clicked, this, [this] { done(kStopEditing); });
+    m_btnStop->setToolTip(
+        tr("Leaves this row's New Name as it was, and the rows after it too: no more of them "
+           "are edited."));
+    connect(m_btnStop, &QPushButton::clicked, this, [this] { done(kSkipTheRest); });
     connect(m_editName, &QLineEdit::textChanged, this, &CNewFilenameDlg::ShowNameWarning);
 }
 

@@ -14,13 +14,13 @@ class QPushButton;
 /// Asks for the New Name of one row: one edit field holding m_strName. Enter accepts the text;
 /// Esc and the close box keep m_strName as it was. Given the row it edits (SetRow), it also
 /// names that row's ROM file, counts the rows edited in turn, warns as the user types of a name
-/// that cannot be a file name or that another row copies to, and offers to stop editing.
+/// that cannot be a file name or that another row copies to, and offers to skip the rest.
 class CNewFilenameDlg : public QDialog {
     Q_OBJECT
 
 public:
     /// What exec() gives when the user chose to leave this row and the rows after it alone.
-    static constexpr int kStopEditing = 2;
+    static constexpr int kSkipTheRest = 2;
     /// True when another row than the one edited copies to the New Name given.
     using NameInUse = std::function<bool(const QByteArray& newName)>;
 
@@ -28,7 +28,7 @@ public:
 
     /// Tells the dialog which row the next run edits: the `romName` of its ROM file, the row's
     /// place among the `count` rows edited in turn (1-based), whether "Go!" copies the row
-    /// (it has a match), and how to tell whether a name is taken. "Stop Editing" is offered
+    /// (it has a match), and how to tell whether a name is taken. "Skip the Rest" is offered
     /// while rows are left after this one.
     void SetRow(const QByteArray& romName, int place, int count, bool copied, NameInUse nameInUse);
 

@@ -15,6 +15,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -199,8 +200,9 @@ void CPreviewWnd::ShowCandidates(const std::vector<tallowick::Candidate>& candid
         thumb.isMatch = thumb.fileName == m_match.fileName;
         const QString number = QString::number(index + 1);
         button->setText(QStringLiteral("%1  %2").arg(number, ScoreString(thumb.score)));
-        button->setToolTip(
-            tr("%1\nPress %2 to choose it.").arg(QString::fromUtf8(thumb.fileName), number));
+        button->setToolTip(Qt::convertFromPlainText(
+            tr("%1\nPress %2 to choose it.").arg(QString::fromUtf8(thumb.fileName), number),
+            Qt::WhiteSpaceNormal));
         button->setIcon(blank);
         button->show();
         m_thumbs.push_back(std::move(thumb));

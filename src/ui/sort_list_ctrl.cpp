@@ -214,6 +214,18 @@ void CSortListCtrl::SetRowFilter(RowFilter filter) {
 }
 
 void CSortListCtrl::ApplyFilter(int first, int last) {
+    // A row the user cannot see must not stay selected: the row commands act on the selection.
+    // Gathered in runs, as one range per row would make the deselection slow on large lists.
+    QItemSelection hiddenSelected;
+    const bool anySelected = selectionModel()->hasSelection();
+    int runStart = -1;
+    const auto endRun = [&](int end) {
+        if (runStart >= 0) {
+            hiddenSelected.append(
+                QItemSelectionRange(m_model->index(runStart, 0), m_model->index(end, 0)));
+            runStart = -1;
+        }
+    };
     for (int row = first; row <= last; ++row) {
         const RowRecord* record = m_model->Record(row);
         const bool hidden = m_filter && record != nullptr && !m_filter(*record);
@@ -221,7 +233,35 @@ void CSortListCtrl::ApplyFilter(int first, int last) {
         if (hidden != isRowHidden(row, {})) {
             setRowHidden(row, {}, hidden);
         }
+        if (hidden && anySelected && selectionModel()->isRowSelected(row, {})) {
+            runStart = runStart < 0 ? row : runStart;
+        } else {
+            endRun(row - 1);
+        }
     }
+    endRun(last);
+    if (!hiddenSelected.isEmpty()) {
+        selectionModel()->select(hiddenSelected,
+                                 QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    }
+    MoveCurrentOffHiddenRow();
+}
+
+void CSortListCtrl::MoveCurrentOffHiddenRow() {
+    const int current = currentIndex().row();
+    if (current < 0 || !isRowHidden(current, {})) {
+        return;
+    }
+    // To the next row shown, else the one before; none when every row is hidden.
+    int shown = -1;
+    for (int row = current + 1; row < RowCount() && shown < 0; ++row) {
+        shown = isRowHidden(row, {}) ? -1 : row;
+    }
+    for (int row = current - 1; row >= 0 && shown < 0; --row) {
+        shown = isRowHidden(row, {}) ? -1 : row;
+    }
+    selectionModel()->setCurrentIndex(shown < 0 ? QModelIndex() : m_model->index(shown, 0),
+                                      QItemSelectionModel::NoUpdate);
 }
 
 void CSortListCtrl::SetSelectionMark(int row) {

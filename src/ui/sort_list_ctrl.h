@@ -118,6 +118,8 @@ private slots:
 private:
     /// Shows or hides the rows `first` to `last` as the filter says.
     void ApplyFilter(int first, int last);
+    /// Makes the next row shown the current row when the current row is hidden.
+    void MoveCurrentOffHiddenRow();
     /// The order of the rows by score, the rows without a match below all others.
     std::vector<int> OrderByScore(bool ascending) const;
 

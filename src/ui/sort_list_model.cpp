@@ -9,6 +9,7 @@
 #include <utility>
 
 #include <QBrush>
+#include <QTextDocument>
 
 namespace {
 
@@ -123,7 +124,9 @@ QString SortListModel::ToolTip(const RowRecord& record) const {
     }
     const int count = static_cast<int>(record.candidates.size());
     if (record.matchOrigin == MatchOrigin::Chosen) {
-        lines << (record.HasMatch() ? tr("Chosen by hand") : tr("No match, chosen by hand"));
+        if (!record.HasMatch()) {
+            lines << tr("No match, chosen by hand");
+        }
     } else if (record.MatchRank() > 0) {
         lines << tr("Candidate %1 of %2").arg(record.MatchRank()).arg(count);
     }
@@ -132,7 +135,8 @@ QString SortListModel::ToolTip(const RowRecord& record) const {
             lines << tr("%n candidate(s) to choose from", nullptr, count);
         }
     }
-    return lines.join(QLatin1Char('\n'));
+    // As plain text: a name such as "<b>.png" must not be taken for markup.
+    return Qt::convertFromPlainText(lines.join(QLatin1Char('\n')), Qt::WhiteSpaceNormal);
 }
 
 QVariant SortListModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -288,9 +292,8 @@ void SortListModel::ChooseMatches(std::span<const MatchChoice> choices) {
     EmitRowsChanged(first, last);
 }
 
-int SortListModel::Repropose(std::span<const int> indexes,
-                             std::span<const tallowick::ResultRow> rows) {
-    int kept = 0;
+void SortListModel::Repropose(std::span<const int> indexes,
+                              std::span<const tallowick::ResultRow> rows) {
     int first = rowCount();
     int last = -1;
     for (std::size_t i = 0; i < indexes.size() && i < rows.size(); ++i) {
@@ -311,14 +314,10 @@ int SortListModel::Repropose(std::span<const int> indexes,
                 record.cells[kColumnRomName].bytes, record.cells[kColumnClosestMatch].bytes));
         }
         CountNewName(record, +1);
-        const bool keptChoice = record.matchOrigin == MatchOrigin::Chosen ||
-                                record.newNameOrigin == NewNameOrigin::Edited;
-        kept += keptChoice ? 1 : 0;
         first = std::min(first, row);
         last = std::max(last, row);
     }
     EmitRowsChanged(first, last);
-    return kept;
 }
 
 void SortListModel::SetDoubtfulBelow(double score) {
@@ -327,8 +326,10 @@ void SortListModel::SetDoubtfulBelow(double score) {
 }
 
 tallowick::MatchBand SortListModel::Band(const RowRecord& record) const {
-    const double doubtfulBelow = record.matchOrigin == MatchOrigin::Chosen ? 0.0 : m_doubtfulBelow;
-    return tallowick::BandOf(record.HasMatch(), record.score, doubtfulBelow);
+    if (record.matchOrigin == MatchOrigin::Chosen && record.HasMatch()) {
+        return tallowick::MatchBand::Chosen;
+    }
+    return tallowick::BandOf(record.HasMatch(), record.score, m_doubtfulBelow);
 }
 
 bool SortListModel::IsNewNameUsedTwice(const RowRecord& record) const {
@@ -350,6 +351,9 @@ ListCounts SortListModel::Counts() const {
         counts.matched += tallowick::IsMatched(band) ? 1 : 0;
         counts.doubtful += band == tallowick::MatchBand::Doubtful ? 1 : 0;
         counts.unusableNewNames += IsNewNameUnusable(record) ? 1 : 0;
+        const bool handMade = record.matchOrigin == MatchOrigin::Chosen ||
+                              record.newNameOrigin == NewNameOrigin::Edited;
+        counts.handMade += handMade ? 1 : 0;
     }
     counts.unmatched = counts.rows - counts.matched;
     for (const int uses : m_newNameUses) {
@@ -362,8 +366,9 @@ ListCounts SortListModel::Counts() const {
 }
 
 void SortListModel::CountNewName(const RowRecord& record, int change) {
-    // Only a matched row is copied, so only its New Name can be in the way of another's.
-    if (!record.HasMatch()) {
+    // Only a matched row is copied, so only its New Name can be in the way of another's; a name
+    // that cannot be a file name is never copied to.
+    if (!record.HasMatch() || IsNewNameUnusable(record)) {
         return;
     }
     const QByteArray& name = record.Cell(kColumnNewName).bytes;

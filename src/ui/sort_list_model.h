@@ -70,6 +70,7 @@ struct ListCounts {
     int newNamesUsedTwice = 0; ///< New Names that more than one matched row would copy to
     int rowsWithNewNameUsedTwice = 0; ///< the matched rows that copy to those
     int unusableNewNames = 0;         ///< matched rows whose New Name cannot be a file name
+    int handMade = 0; ///< rows whose match the user chose or whose New Name the user edited
 };
 
 /// The rows and column headings behind a CSortListCtrl. Rows stay in the order they were
@@ -121,13 +122,14 @@ public:
     void ChooseMatches(std::span<const MatchChoice> choices);
     /// Gives rows found again by a new lookup pass (`rows[i]` for the row at `indexes[i]`) their
     /// new proposal and candidates, in one change; a match the user chose and a New Name the
-    /// user edited stay as they are. Gives the number of rows that kept a choice of the user.
-    int Repropose(std::span<const int> indexes, std::span<const tallowick::ResultRow> rows);
+    /// user edited stay as they are.
+    void Repropose(std::span<const int> indexes, std::span<const tallowick::ResultRow> rows);
 
     /// Matches proposed below `score` are doubtful. Retints the list.
     void SetDoubtfulBelow(double score);
     double DoubtfulBelow() const { return m_doubtfulBelow; }
-    /// The band of the row's match; a match the user chose is never doubtful.
+    /// The band of the row's match; a match the user chose is in a band of its own, never
+    /// doubtful.
     tallowick::MatchBand Band(const RowRecord& record) const;
     /// True when the row's match would copy to the same New Name as another row's.
     bool IsNewNameUsedTwice(const RowRecord& record) const;

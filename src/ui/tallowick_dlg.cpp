@@ -433,9 +433,10 @@ void CTallowickDlg::OnIgnoreBracketsToggled() {
 
 void CTallowickDlg::ReproposeRows() {
     const auto lookups = LookUpFoldersWithProgress(m_romFolders, LookupStop::DropAll);
-    if (!lookups) {
-        // Half the rows found one way and half the other would be no use: all stay as they
-        // were, and so does the option that found them.
+    // Half the rows found one way and half the other would be no use: when the pass was
+    // stopped, or a folder could not be listed, all rows stay as they were, and so does the
+    // option that found them.
+    if (!lookups || !ReportFoldersNotListed(*lookups)) {
         const QSignalBlocker quiet(m_checkIgnoreBrackets);
         m_checkIgnoreBrackets->toggle();
         return;
@@ -466,9 +467,24 @@ void CTallowickDlg::ReproposeRows() {
             proposals.push_back(*proposal);
         }
     }
-    m_nKeptChoices = m_listResults->Model().Repropose(indexes, proposals);
+    m_listResults->Model().Repropose(indexes, proposals);
     m_nRowCount = static_cast<int>(proposals.size());
     UpdateCounts();
+}
+
+bool CTallowickDlg::ReportFoldersNotListed(const std::vector<tallowick::FolderLookup>& lookups) {
+    for (std::size_t folder = 0; folder < lookups.size(); ++folder) {
+        const tallowick::FolderLookup& lookup = lookups[folder];
+        if (tallowick::AnyFolderNotListed(lookup.sourceProblems)) {
+            ReportListingProblems(m_strSourceFolder, lookup.sourceProblems);
+            return false;
+        }
+        if (tallowick::AnyFolderNotListed(lookup.romProblems)) {
+            ReportListingProblems(m_romFolders[folder], lookup.romProblems);
+            return false;
+        }
+    }
+    return true;
 }
 
 std::optional<std::vector<tallowick::FolderLookup>>
@@ -483,7 +499,12 @@ CTallowickDlg::LookUpFoldersWithProgress(const std::vector<std::string>& romFold
             const tallowick::LookupControl control{
                 .onProgress = [&](std::size_t done) { ReportDone(state, done); },
                 .cancelRequested = &state.cancelRequested,
-                .onStart = [&](std::size_t total) { state.total = total; }};
+                .onStart =
+                    [&](std::size_t total) {
+                        // Each ROM folder is counted from its start.
+                        state.done = 0;
+                        state.total = total;
+                    }};
             for (const std::string& romFolder : romFolders) {
                 lookups.push_back(tallowick::LookUpFolders(m_strSourceFolder, romFolder,
                                                            ignoreBrackets, control,
@@ -513,7 +534,6 @@ void CTallowickDlg::ClearRows() {
     m_listedSourcePaths.clear();
     m_listedRomPaths.clear();
     m_romFolders.clear();
-    m_nKeptChoices = 0;
 }
 
 // The time a job runs under its progress window: the commands that start jobs are off, and
@@ -684,10 +704,13 @@ void CTallowickDlg::AddCandidateActions(QMenu& menu, int row,
     const QByteArray& current = record->Cell(kColumnClosestMatch).bytes;
     const auto addChoice = [&](const QByteArray& fileName, float score) {
         // The score goes where a menu puts a shortcut: right-aligned, in a column of its own.
-        QAction* action = menu.addAction(
-            BandSwatch(tallowick::BandOf(true, score, model.DoubtfulBelow())),
-            QString::fromUtf8(fileName).replace(QLatin1Char('&'), QStringLiteral("&&")) +
-                QLatin1Char('\t') + ScoreString(score));
+        QAction* action =
+            menu.addAction(BandSwatch(tallowick::BandOf(true, score, model.DoubtfulBelow())),
+                           // A tab would start the score's column early; an ampersand, a shortcut.
+                           QString::fromUtf8(fileName)
+                                   .replace(QLatin1Char('&'), QStringLiteral("&&"))
+                                   .replace(QLatin1Char('\t'), QLatin1Char(' ')) +
+                               QLatin1Char('\t') + ScoreString(score));
         action->setCheckable(true);
         action->setChecked(fileName == current);
         if (action->isChecked()) {
@@ -743,6 +766,8 @@ void CTallowickDlg::ChooseOtherFile(const std::vector<int>& rows) {
             choices.push_back({row, fileName, score});
         }
     }
+    // The file was not listed when the rows were made; a copy must not replace it either.
+    m_listedSourcePaths.push_back(m_strSourceFolder + fileName.toStdString());
     m_listResults->Model().ChooseMatches(choices);
 }
 
@@ -847,8 +872,8 @@ void CTallowickDlg::ClearDoubtfulMatches() {
     }
     if (noMatch.empty()) {
         QMessageBox box(QMessageBox::Information, windowTitle(),
-                        tr("No match scores below %1.").arg(model.DoubtfulBelow()), QMessageBox::Ok,
-                        this);
+                        tr("No proposed match scores below %1.").arg(model.DoubtfulBelow()),
+                        QMessageBox::Ok, this);
         box.setObjectName(QStringLiteral("clearDoubtful"));
         box.exec();
         return;
@@ -890,6 +915,11 @@ void CTallowickDlg::ScheduleRowsShown() {
         m_bRowsShownScheduled = true;
         QTimer::singleShot(0, this, [this] {
             m_bRowsShownScheduled = false;
+            // Whether a New Name is used twice depends on the other rows: a change to one row
+            // may show or hide another.
+            if (m_rowsShown == RowsShown::NewNameUsedTwice) {
+                ShowRows(m_rowsShown);
+            }
             UpdateCounts();
             UpdatePreview();
         });
@@ -898,7 +928,7 @@ void CTallowickDlg::ScheduleRowsShown() {
 
 void CTallowickDlg::UpdateCounts() {
     const SortListModel& model = m_listResults->Model();
-    m_countsLine->SetCounts(model.Counts(), m_nKeptChoices, model.DoubtfulBelow());
+    m_countsLine->SetCounts(model.Counts(), model.DoubtfulBelow());
 }
 
 void CTallowickDlg::ShowPreview(bool shown) {
@@ -998,7 +1028,7 @@ void CTallowickDlg::EditSelectedNames() {
                       });
         dialog.m_strName = ownName;
         const int result = dialog.exec(); // after Esc m_strName still holds the row's name
-        if (result == CNewFilenameDlg::kStopEditing) {
+        if (result == CNewFilenameDlg::kSkipTheRest) {
             return;
         }
         m_listResults->SetCellText(row, kColumnNewName, BytesView(dialog.m_strName));

@@ -136,6 +136,9 @@ private:
     /// user has been told), or was stopped and `stop` says to drop what it found.
     std::optional<std::vector<tallowick::FolderLookup>>
     LookUpFoldersWithProgress(const std::vector<std::string>& romFolders, LookupStop stop);
+    /// Tells the user of the first folder of `lookups` that could not be listed at all, if any;
+    /// true when every folder was listed.
+    bool ReportFoldersNotListed(const std::vector<tallowick::FolderLookup>& lookups);
     /// Runs the lookup pass over the ROM folder picked last and appends its rows.
     void AppendLookupOfRomFolder();
     /// Runs the lookup pass again over every ROM folder the list holds rows of, and gives each
@@ -210,7 +213,6 @@ private:
     QAction* m_actSaveList;
 
     RowsShown m_rowsShown = RowsShown::All;
-    int m_nKeptChoices = 0; ///< rows that kept a hand-made choice through the last new pass
     bool m_bRowsShownScheduled = false;
 
     // The list's distances to the dialog's edges, in pixels, recorded once.

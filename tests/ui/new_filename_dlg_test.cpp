@@ -84,12 +84,21 @@ private slots:
         dialog.SetRow("Game (USA).sms", 2, 5, true, {});
         const DialogUnits units(dialog.font());
         QCOMPARE(dialog.NameEdit().geometry(), units.ToPixels(7, 7, 250, 15));
-        QCOMPARE(dialog.findChild<QLabel*>("rowText")->text(), "For Game (USA).sms (2 of 5)");
-        QVERIFY(!dialog.findChild<QPushButton*>("stopEditingButton")->isHidden());
+        QCOMPARE(dialog.findChild<QLabel*>("rowText")->text(), "2 of 5: for Game (USA).sms");
+        QVERIFY(!dialog.findChild<QPushButton*>("skipTheRestButton")->isHidden());
 
         dialog.SetRow("Last (USA).sms", 5, 5, true, {});
-        QCOMPARE(dialog.findChild<QLabel*>("rowText")->text(), "For Last (USA).sms (5 of 5)");
-        QVERIFY(dialog.findChild<QPushButton*>("stopEditingButton")->isHidden());
+        QCOMPARE(dialog.findChild<QLabel*>("rowText")->text(), "5 of 5: for Last (USA).sms");
+        QVERIFY(dialog.findChild<QPushButton*>("skipTheRestButton")->isHidden());
+
+        // A long name is cut short in its middle; the count stays, and the tooltip has it all.
+        const QByteArray longName = QByteArray(200, 'x') + ".sms";
+        dialog.SetRow(longName, 3, 5, true, {});
+        const QLabel* row = dialog.findChild<QLabel*>("rowText");
+        QVERIFY(row->text().startsWith("3 of 5: for xxx"));
+        QVERIFY(row->text().endsWith("xx.sms"));
+        QVERIFY(row->fontMetrics().horizontalAdvance(row->text()) <= row->width());
+        QCOMPARE(row->toolTip(), "3 of 5: for " + QString::fromUtf8(longName));
     }
 
     void warnsOfANameThatCannotBeUsedAsItIsTyped_data() {
@@ -130,15 +139,15 @@ private slots:
         QCOMPARE(shown, warning);
     }
 
-    void stopEditingKeepsTheName() {
+    void skipTheRestKeepsTheName() {
         CNewFilenameDlg dialog;
         dialog.SetRow("Game (USA).sms", 1, 2, true, {});
         dialog.m_strName = "Game (USA).png";
         const ModalAnswerer user([&](QWidget* window) {
             window->findChild<QLineEdit*>("nameEdit")->setText("Other.png");
-            window->findChild<QPushButton*>("stopEditingButton")->click();
+            window->findChild<QPushButton*>("skipTheRestButton")->click();
         });
-        QCOMPARE(dialog.exec(), CNewFilenameDlg::kStopEditing);
+        QCOMPARE(dialog.exec(), CNewFilenameDlg::kSkipTheRest);
         QCOMPARE(dialog.m_strName, "Game (USA).png");
     }
 };

@@ -11,6 +11,7 @@
 #include "ui/sort_list_model.h"
 #include "ui/tallowick_dlg.h"
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -184,6 +185,18 @@ private:
         return items;
     }
 
+    using ResultRowTexts = std::vector<QByteArray>;
+    /// Every row's texts, in the order shown.
+    std::vector<ResultRowTexts> RowTexts() const {
+        std::vector<ResultRowTexts> rows;
+        for (int row = 0; row < List().RowCount(); ++row) {
+            rows.push_back({List().CellBytes(row, kColumnRomName),
+                            List().CellBytes(row, kColumnClosestMatch),
+                            List().CellBytes(row, kColumnNewName)});
+        }
+        return rows;
+    }
+
     QByteArray MatchOf(const char* romName) const {
         return Model().Record(RowOf(romName))->Cell(kColumnClosestMatch).bytes;
     }
@@ -230,14 +243,14 @@ private slots:
         List().SetCellText(RowOf("Alpha.zip"), kColumnNewName, "Alpha (zip).png");
         Select({"Zzyzx.sms"});
         m_dialog->DeleteSelectedRows();
-        QCOMPARE(CountsShown(), "5 rows · 5 matched · 1 doubtful");
+        QCOMPARE(CountsShown(), "5 rows · 5 matched · 1 doubtful · 1 row chosen or edited by hand");
 
         TempDir moreRoms;
         moreRoms.AddFile("Alpha.gg");
         moreRoms.AddFile("Yankee.gg");
         Pick("browseRomButton", moreRoms.Path());
         QCOMPARE(CountsShown(), "7 rows · 6 matched · 1 doubtful · 1 without a match · 1 New "
-                                "Name used twice");
+                                "Name used twice · 1 row chosen or edited by hand");
         QVERIFY(m_dialog->Counts().toolTip().contains("doubtful: score below 1.5"));
     }
 
@@ -275,7 +288,9 @@ private slots:
         const RowRecord& echo = *Model().Record(RowOf("Echo Warrior.sms"));
         QVERIFY(!echo.HasMatch());
         QCOMPARE(echo.Cell(kColumnNewName).bytes, QByteArray());
-        QCOMPARE(CountsShown(), "6 rows · 4 matched · 2 without a match · 1 New Name used twice");
+        QCOMPARE(CountsShown(),
+                 "6 rows · 4 matched · 2 without a match · 1 New Name used twice · 1 "
+                 "row chosen or edited by hand");
 
         PressGo();
         QVERIFY(!FilesOf(m_dest->Path()).contains("Echo Warrior.png"));
@@ -339,7 +354,8 @@ private slots:
         // A file picked by hand is scored as the lookup would score it.
         QCOMPARE(Model().Record(RowOf("Zzyzx.sms"))->score,
                  tallowick::ScoreOf("Zzyzx.sms", "Charlie.png", false));
-        QCOMPARE(CountsShown(), "6 rows · 4 matched · 1 doubtful · 2 without a match");
+        QCOMPARE(CountsShown(), "6 rows · 4 matched · 1 doubtful · 2 without a match · 5 rows "
+                                "chosen or edited by hand");
 
         PressGo();
         QCOMPARE(FilesOf(m_dest->Path()),
@@ -397,8 +413,9 @@ private slots:
         QDir().mkpath(QString::fromStdString(m_dest->Path()));
 
         List().SetCellText(RowOf("Bravo Quest (USA).sms"), kColumnNewName, "Bravo/Quest.jpg");
-        QCOMPARE(CountsShown(), "6 rows · 5 matched · 1 doubtful · 1 without a match · 1 New "
-                                "Name used twice · 1 unusable New Name");
+        QCOMPARE(CountsShown(),
+                 "6 rows · 5 matched · 1 doubtful · 1 without a match · 1 New "
+                 "Name used twice · 1 unusable New Name · 1 row chosen or edited by hand");
         const auto answerShowThem = [this](Qt::Key key) {
             QString warning;
             const ModalAnswerer user([&](QWidget* window) {
@@ -432,7 +449,7 @@ private slots:
         QCOMPARE(FilesOf(m_dest->Path()), QStringList());
     }
 
-    // Each row edited in turn is named and counted; "Stop Editing" leaves it and the rest alone.
+    // Each row edited in turn is named and counted; "Skip the Rest" leaves it and the rest alone.
     void editingSeveralNamesCanStopHalfway() {
         PickAll();
         Select({"Alpha.sms", "Alpha.zip", "Zzyzx.sms"});
@@ -447,11 +464,11 @@ private slots:
                 QTest::keyClick(edit, Qt::Key_Return);
             } else {
                 edit->setText("other.png");
-                window->findChild<QPushButton*>("stopEditingButton")->click();
+                window->findChild<QPushButton*>("skipTheRestButton")->click();
             }
         });
         m_dialog->EditSelectedNames();
-        QCOMPARE(rowsShown, (QStringList{"For Alpha.sms (1 of 3)", "For Alpha.zip (2 of 3)"}));
+        QCOMPARE(rowsShown, (QStringList{"1 of 3: for Alpha.sms", "2 of 3: for Alpha.zip"}));
         // Shown at once: the two rows share the name they came with.
         QCOMPARE(warnings, (QStringList{"Another row copies to this name too.", QString()}));
         QCOMPARE(NewNameOf("Alpha.sms"), "Alpha (sms).png");
@@ -503,7 +520,7 @@ private slots:
             }
         }
         QVERIFY(changed > 0);
-        QVERIFY2(CountsShown().endsWith("2 rows kept a choice made by hand"),
+        QVERIFY2(CountsShown().endsWith("2 rows chosen or edited by hand"),
                  qPrintable(CountsShown()));
     }
 
@@ -546,6 +563,70 @@ private slots:
         });
         m_dialog->SaveListAs();
         QVERIFY2(told.startsWith("The list could not be saved to "), qPrintable(told));
+    }
+
+    // A row the user cannot see is no longer selected: no row command acts on it.
+    void rowsHiddenByAFilterLeaveTheSelection() {
+        PickAll();
+        List().setCurrentIndex(Model().index(RowOf("Alpha.sms"), 0));
+        List().selectAll();
+        PressCtrl(Qt::Key_2);
+        QCOMPARE(ShownRomNames(), QStringList{"Echo Warrior.sms"});
+        QCOMPARE(List().SelectedRows(), std::vector<int>{RowOf("Echo Warrior.sms")});
+        QCOMPARE(List().currentIndex().row(), RowOf("Echo Warrior.sms"));
+
+        m_dialog->DeleteSelectedRows();
+        QCOMPARE(List().RowCount(), 5);
+        QCOMPARE(RowOf("Echo Warrior.sms"), -1);
+    }
+
+    // Whether a New Name is used twice depends on the other rows: the filter follows them.
+    void theUsedTwiceFilterFollowsEditsOfOtherRows() {
+        PickAll();
+        PressCtrl(Qt::Key_4);
+        QCOMPARE(ShownRomNames(), (QStringList{"Alpha.sms", "Alpha.zip"}));
+        List().SetCellText(RowOf("Alpha.zip"), kColumnNewName, "Charlie (USA) [!].png");
+        QCoreApplication::processEvents();
+        QCOMPARE(ShownRomNames(), (QStringList{"Alpha.zip", "Charlie (USA) [!].sms"}));
+    }
+
+    // Half the rows found one way and half the other would be no use: a folder that cannot be
+    // listed leaves every row as it was, and the option too.
+    void aRerunThatCannotListAFolderChangesNothing() {
+        PickAll();
+        List().SetCellText(RowOf("Alpha.zip"), kColumnNewName, "Alpha (zip).png");
+        const std::vector<ResultRowTexts> before = RowTexts();
+        const std::string moved = m_source->Path() + "-moved";
+        QVERIFY(::rename(m_source->Path().c_str(), moved.c_str()) == 0);
+        QString told;
+        {
+            const ModalAnswerer user([&](QWidget* window) {
+                told = qobject_cast<QMessageBox*>(window)->text();
+                QTest::keyClick(window, Qt::Key_Return);
+            });
+            QTest::mouseClick(&m_dialog->IgnoreBracketsCheck(), Qt::LeftButton);
+        }
+        QVERIFY(::rename(moved.c_str(), m_source->Path().c_str()) == 0);
+        QVERIFY2(told.contains("could not be read"), qPrintable(told));
+        QCOMPARE(RowTexts(), before);
+        QVERIFY(!m_dialog->IgnoreBracketsCheck().isChecked());
+    }
+
+    // A file chosen by hand is only read, like the files the lookup listed.
+    void aFileChosenByHandIsNeverReplaced() {
+        Pick("browseSourceButton", m_source->Path());
+        Pick("browseRomButton", m_roms->Path());
+        Pick("browseDestButton", m_source->Path());
+        m_source->AddFile("Later.png", "a picture added later");
+        m_picker->Answer(QString::fromStdString(m_source->Path() + "/Later.png"));
+        Select({"Zzyzx.sms"});
+        ChooseMatch("Other File...");
+        List().SetCellText(RowOf("Alpha.sms"), kColumnNewName, "Later.png");
+
+        PressGo();
+        QFile later(QString::fromStdString(m_source->Path() + "/Later.png"));
+        QVERIFY(later.open(QIODevice::ReadOnly));
+        QCOMPARE(later.readAll(), "a picture added later");
     }
 };
 

@@ -133,9 +133,10 @@ private slots:
         QCOMPARE(list.Text(2, kColumnNewName), "Gamma.webm");
         QCOMPARE(list.model.Record(1)->score, 0.0F);
         QCOMPARE(list.model.Record(2)->matchOrigin, MatchOrigin::Chosen);
-        // Chosen by hand at 1.2: not doubtful, however low.
+        // Chosen by hand at 1.2: a band of its own, not doubtful, however low.
         QCOMPARE(list.Data(2, 0, SortListModel::BandRole).toInt(),
-                 static_cast<int>(MatchBand::Fair));
+                 static_cast<int>(MatchBand::Chosen));
+        QVERIFY(list.Data(2, 0, Qt::ToolTipRole).toString().contains("Score: 1.2, chosen by hand"));
         const ListCounts counts = list.model.Counts();
         QCOMPARE(counts.matched, 2);
         QCOMPARE(counts.unmatched, 1);
@@ -195,7 +196,8 @@ private slots:
             {"Beta.zip", "Beta.gif", "Beta.gif", 2.0F, {{"Beta.gif", 2.0F}}},
             {"Gamma.zip", "Gamma.gif", "Gamma.gif", 2.0F, {{"Gamma.gif", 2.0F}}},
         };
-        QCOMPARE(list.model.Repropose(indexes, again), 2);
+        list.model.Repropose(indexes, again);
+        QCOMPARE(list.model.Counts().handMade, 2);
 
         QCOMPARE(list.Text(0, kColumnClosestMatch), "Alpha.jpg");
         QCOMPARE(list.Text(0, kColumnNewName), "Alpha.jpg");

@@ -12,6 +12,7 @@ enum class MatchBand {
     Fair,      ///< below kStrongScore, but not doubtful
     Doubtful,  ///< below the doubtful threshold: most wrong picks score here
     None,      ///< the row has no match
+    Chosen,    ///< the user chose the match: trusted whatever it scores (never from BandOf)
 };
 
 /// The score from which a match is strong.
