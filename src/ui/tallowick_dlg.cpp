@@ -757,13 +757,10 @@ void CTallowickDlg::ChooseOtherFile(const std::vector<int>& rows) {
         return;
     }
     const SortListModel& model = m_listResults->Model();
-    const bool ignoreBrackets = m_checkIgnoreBrackets->isChecked();
     std::vector<MatchChoice> choices;
     for (const int row : rows) {
         if (const RowRecord* record = model.Record(row)) {
-            const float score = tallowick::ScoreOf(BytesView(record->Cell(kColumnRomName).bytes),
-                                                   BytesView(fileName), ignoreBrackets);
-            choices.push_back({row, fileName, score});
+            choices.push_back({row, fileName, ScoreOfChoice(*record, fileName)});
         }
     }
     // The file was not listed when the rows were made; a copy must not replace it either.
@@ -831,32 +828,29 @@ void CTallowickDlg::DeleteSelectedRows() {
 void CTallowickDlg::ShowRows(RowsShown rows) {
     m_rowsShown = rows;
     const SortListModel& model = m_listResults->Model();
-    switch (rows) {
-    case RowsShown::All:
-        m_listResults->SetRowFilter({});
-        m_actShowAll->setChecked(true);
-        break;
-    case RowsShown::Doubtful:
-        m_listResults->SetRowFilter([&model](const RowRecord& row) {
-            return model.Band(row) == tallowick::MatchBand::Doubtful;
-        });
-        m_actShowDoubtful->setChecked(true);
-        break;
-    case RowsShown::WithoutMatch:
-        m_listResults->SetRowFilter([](const RowRecord& row) { return !row.HasMatch(); });
-        m_actShowWithoutMatch->setChecked(true);
-        break;
-    case RowsShown::NewNameUsedTwice:
-        m_listResults->SetRowFilter(
-            [&model](const RowRecord& row) { return model.IsNewNameUsedTwice(row); });
-        m_actShowUsedTwice->setChecked(true);
-        break;
-    case RowsShown::UnusableNewName:
-        m_listResults->SetRowFilter(
-            [&model](const RowRecord& row) { return model.IsNewNameUnusable(row); });
-        m_actShowUnusable->setChecked(true);
-        break;
-    }
+    struct Filter {
+        QAction* action;
+        CSortListCtrl::RowFilter shows; ///< empty: every row
+    };
+    const std::map<RowsShown, Filter> filters = {
+        {RowsShown::All, {m_actShowAll, {}}},
+        {RowsShown::Doubtful,
+         {m_actShowDoubtful,
+          [&model](const RowRecord& row) {
+              return model.Band(row) == tallowick::MatchBand::Doubtful;
+          }}},
+        {RowsShown::WithoutMatch,
+         {m_actShowWithoutMatch, [](const RowRecord& row) { return !row.HasMatch(); }}},
+        {RowsShown::NewNameUsedTwice,
+         {m_actShowUsedTwice,
+          [&model](const RowRecord& row) { return model.IsNewNameUsedTwice(row); }}},
+        {RowsShown::UnusableNewName,
+         {m_actShowUnusable,
+          [&model](const RowRecord& row) { return model.IsNewNameUnusable(row); }}},
+    };
+    const Filter& filter = filters.at(rows);
+    m_listResults->SetRowFilter(filter.shows);
+    filter.action->setChecked(true);
 }
 
 void CTallowickDlg::ClearDoubtfulMatches() {
@@ -998,16 +992,19 @@ void CTallowickDlg::ChooseForCurrentRow(const QByteArray& fileName) {
     if (record == nullptr || IsJobRunning()) {
         return;
     }
-    const auto candidate = std::find_if(
-        record->candidates.begin(), record->candidates.end(),
-        [&](const tallowick::Candidate& c) { return BytesView(fileName) == c.fileName; });
-    const float score =
-        candidate != record->candidates.end()
-            ? candidate->score
-            : tallowick::ScoreOf(BytesView(record->Cell(kColumnRomName).bytes), BytesView(fileName),
-                                 m_checkIgnoreBrackets->isChecked());
-    const MatchChoice choice{row, fileName, score};
+    const MatchChoice choice{row, fileName, ScoreOfChoice(*record, fileName)};
     m_listResults->Model().ChooseMatches({&choice, 1});
+}
+
+float CTallowickDlg::ScoreOfChoice(const RowRecord& record, const QByteArray& fileName) const {
+    const auto candidate = std::ranges::find_if(record.candidates, [&](const auto& listed) {
+        return BytesView(fileName) == listed.fileName;
+    });
+    if (candidate != record.candidates.end()) {
+        return candidate->score;
+    }
+    return tallowick::ScoreOf(BytesView(record.Cell(kColumnRomName).bytes), BytesView(fileName),
+                              m_checkIgnoreBrackets->isChecked());
 }
 
 void CTallowickDlg::EditSelectedNames() {

@@ -125,6 +125,9 @@ private:
     void UpdatePreview();
     /// Makes `fileName`, a file of the source folder, the current row's match.
     void ChooseForCurrentRow(const QByteArray& fileName);
+    /// The score the row's match gets when the user chooses `fileName`: as a candidate if it is
+    /// one, else as the lookup pass would score it with the option as it stands.
+    float ScoreOfChoice(const RowRecord& record, const QByteArray& fileName) const;
     void OnInitDialog();
     /// What a lookup stopped by the user gives.
     enum class LookupStop {
