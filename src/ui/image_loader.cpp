@@ -165,6 +165,9 @@ QSize FittedSize(QSize full, QSize box) {
 
 CImageLoader::CImageLoader(QObject* parent) : QObject(parent), m_cache(kCacheKibibytes) {
     m_pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 2, kMaxThreads));
+    // Behind the user-interface thread and Qt's painting threads, whatever the load: a list that
+    // stalls while pictures are decoded is worse than a picture that comes a little later.
+    m_pool.setThreadPriority(QThread::IdlePriority);
     m_pool.setObjectName(QStringLiteral("imageLoaderPool"));
 }
 
