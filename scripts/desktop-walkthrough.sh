@@ -86,14 +86,15 @@ sleep 1
 # The review, from the list: back over the option to it.
 xdotool key shift+Tab shift+Tab
 xdotool key ctrl+2 # only the doubtful matches
-xdotool key Home
+xdotool key Down Up # selects the first row shown
 shot 05-filter-doubtful
 # The row menu, into Choose Match: Rename, Modify, Delete, then Choose Match.
 xdotool key Menu
 sleep 0.5
 xdotool key Down Down Down Down Right
 shot 06-choose-match-menu
-xdotool key Escape Escape
+# The second candidate: the row is no longer doubtful, so the filter hides it.
+xdotool key Down Return
 xdotool key F3 # the preview, beside the main window
 shot 07-preview
 xdotool key Down
