@@ -313,6 +313,7 @@ void CTallowickDlg::AppendLookupOfRomFolder() {
         return; // told already; the list and what it protects stay as they were
     }
     const tallowick::FolderLookup& lookup = lookups->front();
+    m_nRowCount = static_cast<int>(lookup.rows.size());
     // The new rows go below those of earlier passes.
     m_romFolders.push_back(m_strRomFolder);
     AppendRows(lookup.rows);
@@ -518,7 +519,6 @@ CTallowickDlg::LookUpFoldersWithProgress(const std::vector<std::string>& romFold
     if (!ran || (stopped && stop == LookupStop::DropAll)) {
         return std::nullopt;
     }
-    m_nRowCount = static_cast<int>(lookups.back().rows.size());
     return lookups;
 }
 

@@ -182,7 +182,8 @@ private:
     std::string m_strRomFolder;    ///< folder whose file names are wanted, bytes
     std::string m_strDestFolder;   ///< folder that receives the copies, bytes
     tallowick::CFileListing m_sourceListing; ///< listed at its pick; the lookup lists it afresh
-    int m_nRowCount = 0;                     ///< rows that the last lookup pass added
+    /// The rows of the last lookup pass: those a ROM pick added, or those a rerun proposed anew.
+    int m_nRowCount = 0;
     /// The ROM folders whose rows the list holds, in the order picked (see RowRecord::romFolder).
     std::vector<std::string> m_romFolders;
     /// The files the list's rows were made from: the files to rename of the last lookup pass
