@@ -5,7 +5,9 @@
 #include <cerrno>
 #include <exception>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QImageReader>
@@ -117,9 +119,24 @@ bool DecodePicture(QIODevice& device, const QByteArray& path, QSize box, LoadedF
     return Decode(byContent, box, file);
 }
 
+/// Lets the calling thread of the pool yield to the user-interface thread and Qt's painting
+/// threads: a list that stalls while pictures are decoded is worse than a picture that comes a
+/// little later. A lower share of the processor, not the idle class, which would starve the
+/// pictures altogether while anything else keeps the processor busy.
+void YieldToTheInterface() {
+    constexpr int kNiceness = 10;
+    thread_local bool lowered = false;
+    if (!lowered) {
+        // On Linux the niceness is the calling thread's own. A refusal leaves it as it was.
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kNiceness);
+        lowered = true;
+    }
+}
+
 /// Reads the file at `path`; runs on a thread of the pool. What it gives is cut short when
 /// `cancelled` is set meanwhile.
 LoadedFile ReadSourceFile(const QByteArray& path, QSize box, const std::atomic<bool>& cancelled) {
+    YieldToTheInterface();
     LoadedFile file;
     const QMimeDatabase types;
     // The name may not be valid UTF-8, so it goes to the system as the bytes it is. Not
@@ -165,9 +182,6 @@ QSize FittedSize(QSize full, QSize box) {
 
 CImageLoader::CImageLoader(QObject* parent) : QObject(parent), m_cache(kCacheKibibytes) {
     m_pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 2, kMaxThreads));
-    // Behind the user-interface thread and Qt's painting threads, whatever the load: a list that
-    // stalls while pictures are decoded is worse than a picture that comes a little later.
-    m_pool.setThreadPriority(QThread::IdlePriority);
     m_pool.setObjectName(QStringLiteral("imageLoaderPool"));
 }
 
@@ -187,8 +201,12 @@ CImageLoader::Ticket CImageLoader::Load(const QByteArray& path, QSize box, Urgen
     m_waiting.emplace(ticket, cancelled);
     if (const auto prefetch = m_prefetching.find(CacheKey(path, box));
         prefetch != m_prefetching.end()) {
-        prefetch->waiting.push_back(ticket);
-        return ticket;
+        if (prefetch->claimed->exchange(true)) {
+            prefetch->waiting.push_back(ticket); // being read: wait for it
+            return ticket;
+        }
+        // Still queued behind every request: read it now, as urgently as asked, instead.
+        m_prefetching.erase(prefetch);
     }
     QRunnable* job = QRunnable::create([this, ticket, cancelled, path, box] {
         if (cancelled->load()) {
@@ -239,8 +257,9 @@ void CImageLoader::CancelAll() {
 }
 
 void CImageLoader::ForgetPrefetchesNotStarted() {
-    // One the pool takes up just now is forgotten too: it only fills the cache then.
-    m_prefetching.removeIf([](const auto& prefetch) { return !prefetch.value().started->load(); });
+    // Claimed here, a prefetch the pool takes up just now does nothing.
+    m_prefetching.removeIf(
+        [](const auto& prefetch) { return !prefetch.value().claimed->exchange(true); });
 }
 
 void CImageLoader::Prefetch(const QByteArray& path, QSize box) {
@@ -248,10 +267,12 @@ void CImageLoader::Prefetch(const QByteArray& path, QSize box) {
     if (m_cache.contains(key) || m_prefetching.contains(key)) {
         return;
     }
-    auto started = std::make_shared<std::atomic<bool>>(false);
-    m_prefetching.insert(key, {started, {}});
-    QRunnable* job = QRunnable::create([this, started, closing = m_closing, path, box, key] {
-        started->store(true);
+    auto claimed = std::make_shared<std::atomic<bool>>(false);
+    m_prefetching.insert(key, {claimed, {}});
+    QRunnable* job = QRunnable::create([this, claimed, closing = m_closing, path, box, key] {
+        if (claimed->exchange(true)) {
+            return; // a request took the file over, or the prefetch was dropped
+        }
         ++m_filesRead;
         LoadedFile file;
         try {

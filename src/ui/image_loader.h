@@ -56,8 +56,8 @@ public:
     /// Cancels every request given so far. Prefetches that a thread has begun go on.
     void CancelAll();
     /// Reads the file ahead of need, for the cache only, after every request: a request for the
-    /// same file and box meanwhile waits for it rather than read it a second time. A prefetch
-    /// of a file in the cache, or on its way there, asks nothing.
+    /// same file and box meanwhile waits for it when it is being read, and takes it over when it
+    /// is not. A prefetch of a file in the cache, or on its way there, asks nothing.
     void Prefetch(const QByteArray& path, QSize box);
     /// Files the threads began to read so far: requests cancelled in time never count.
     int FilesRead() const { return m_filesRead.load(); }
@@ -72,13 +72,15 @@ private:
 
     /// A prefetch on its way, and the requests that wait for it.
     struct Prefetching {
-        std::shared_ptr<std::atomic<bool>> started;
+        /// Set by whoever takes the prefetch in hand first: its thread, which then reads the
+        /// file, or a request or a cancellation, which leave the thread nothing to do.
+        std::shared_ptr<std::atomic<bool>> claimed;
         std::vector<Ticket> waiting;
     };
 
     void Finish(Ticket ticket, const QByteArray& key, const LoadedFile& file);
     void FinishPrefetch(const QByteArray& key, const LoadedFile& file);
-    /// Forgets the prefetches that the pool dropped from its queue before a thread took them.
+    /// Forgets the prefetches that no thread has begun; a thread that takes one up later skips it.
     void ForgetPrefetchesNotStarted();
 
     QCache<QByteArray, LoadedFile> m_cache;
