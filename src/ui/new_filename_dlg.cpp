@@ -40,7 +40,7 @@ void CNewFilenameDlg::SetRow(const QByteArray& romName, int place, int count, bo
     m_labelRow->setText(
         m_labelRow->fontMetrics().elidedText(text, Qt::ElideMiddle, m_labelRow->width()));
     m_labelRow->setToolTip(text);
-    m_btnStop->setVisible(place < count);
+    m_btnSkipRest->setVisible(place < count);
     m_nameInUse = std::move(nameInUse);
     m_bCopied = copied;
 }
@@ -58,14 +58,14 @@ void CNewFilenameDlg::CreateRowControls() {
     for (QLabel* label : {m_labelRow, m_labelWarning}) {
         label->setTextFormat(Qt::PlainText);
     }
-    m_btnStop = new QPushButton(tr("Skip the Rest"), this);
-    m_btnStop->setObjectName(QStringLiteral("skipTheRestButton"));
-    m_btnStop->setGeometry(units.ToPixels(207, 29, 50, 14));
-    m_btnStop->setAutoDefault(false);
-    m_btnStop->setToolTip(
+    m_btnSkipRest = new QPushButton(tr("Skip the Rest"), this);
+    m_btnSkipRest->setObjectName(QStringLiteral("skipTheRestButton"));
+    m_btnSkipRest->setGeometry(units.ToPixels(207, 29, 50, 14));
+    m_btnSkipRest->setAutoDefault(false);
+    m_btnSkipRest->setToolTip(
         tr("Leaves this row's New Name as it was, and the rows after it too: no more of them "
            "are edited."));
-    connect(m_btnStop, &QPushButton::clicked, this, [this] { done(kSkipTheRest); });
+    connect(m_btnSkipRest, &QPushButton::clicked, this, [this] { done(kSkipTheRest); });
     connect(m_editName, &QLineEdit::textChanged, this, &CNewFilenameDlg::ShowNameWarning);
 }
 
@@ -82,7 +82,10 @@ void CNewFilenameDlg::ShowNameWarning() {
     } else if (m_nameInUse && m_nameInUse(name)) {
         warning = tr("Another row copies to this name too.");
     }
-    m_labelWarning->setText(warning);
+    // One line: cut short where it has not the room, whole in the tooltip.
+    m_labelWarning->setText(
+        m_labelWarning->fontMetrics().elidedText(warning, Qt::ElideRight, m_labelWarning->width()));
+    m_labelWarning->setToolTip(warning);
 }
 
 int CNewFilenameDlg::exec() {

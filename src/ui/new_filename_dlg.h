@@ -56,7 +56,7 @@ private:
     // Shown once SetRow has been called; Qt children.
     QLabel* m_labelRow = nullptr;
     QLabel* m_labelWarning = nullptr;
-    QPushButton* m_btnStop = nullptr;
+    QPushButton* m_btnSkipRest = nullptr;
     NameInUse m_nameInUse;
     bool m_bCopied = true;
 };

@@ -132,7 +132,9 @@ private slots:
         const ModalAnswerer user([&](QWidget* window) {
             auto* edit = window->findChild<QLineEdit*>("nameEdit");
             edit->setText(typed);
-            shown = window->findChild<QLabel*>("nameWarning")->text();
+            const QLabel* line = window->findChild<QLabel*>("nameWarning");
+            shown = line->toolTip(); // whole; the line itself is cut to its room
+            QVERIFY(line->fontMetrics().horizontalAdvance(line->text()) <= line->width());
             QTest::keyClick(edit, Qt::Key_Escape);
         });
         dialog.exec();

@@ -457,7 +457,7 @@ private slots:
         QStringList warnings;
         const ModalAnswerer user([&](QWidget* window) {
             rowsShown << window->findChild<QLabel*>("rowText")->text();
-            warnings << window->findChild<QLabel*>("nameWarning")->text();
+            warnings << window->findChild<QLabel*>("nameWarning")->toolTip();
             auto* edit = window->findChild<QLineEdit*>("nameEdit");
             if (rowsShown.size() == 1) {
                 edit->setText("Alpha (sms).png");
