@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli/cli_app.h"
 #include "cli/cli_options.h"
+#include "cli_run.h"
 #include "listing/file_listing.h"
 #include "matching/name_parts.h"
 #include "temp_dir.h"
@@ -24,22 +25,6 @@ namespace {
 using testing_support::SplitTsvLine;
 using testing_support::TempDir;
 using testing_support::UnescapeTsv;
-
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-CliRun RunWith(const std::vector<std::string>& arguments) {
-    std::ostringstream out;
-    std::ostringstream err;
-    CliRun run;
-    run.status = RunCli(arguments, out, err);
-    run.out = out.str();
-    run.err = err.str();
-    return run;
-}
 
 class CliAppTest : public testing::Test {
 protected:

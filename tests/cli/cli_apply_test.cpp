@@ -3,12 +3,12 @@
 // exactly as edited; rows that lead out of their folders or name no source file are refused by
 // line, and nothing is written outside the destination.
 #include "cli/cli_app.h"
+#include "cli_run.h"
 #include "folder_contents.h"
 #include "temp_dir.h"
 
 #include <fstream>
 #include <map>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -19,22 +19,6 @@ using testing_support::EntriesIn;
 using testing_support::NamesIn;
 using testing_support::ReadFile;
 using testing_support::TempDir;
-
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-CliRun RunWith(const std::vector<std::string>& arguments) {
-    std::ostringstream out;
-    std::ostringstream err;
-    CliRun run;
-    run.status = RunCli(arguments, out, err);
-    run.out = out.str();
-    run.err = err.str();
-    return run;
-}
 
 void Replace(std::string& text, const std::string& from, const std::string& to) {
     const std::size_t at = text.find(from);

@@ -3,6 +3,7 @@
 // candidates come in the ranking the literal search defines, and the minimum score takes the
 // match from rows that score below it, in the listing and in the copy.
 #include "cli/cli_app.h"
+#include "cli_run.h"
 #include "folder_contents.h"
 #include "listing/file_listing.h"
 #include "matching/name_parts.h"
@@ -37,12 +38,6 @@ std::vector<std::string> LinesStartingWith(const std::string& path, char first, 
     return lines;
 }
 
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
 // The SNES ROMs and the 2016 screenshots whose names begin with "S": many titles, each in
 // several regions and revisions, so that rows have many candidates.
 class CliCandidatesTest : public testing::Test {
@@ -65,20 +60,13 @@ protected:
         }
     }
 
-    CliRun Run(const std::vector<std::string>& arguments) const {
-        std::ostringstream out;
-        std::ostringstream err;
-        const int status = RunCli(arguments, out, err);
-        return {status, out.str(), err.str()};
-    }
-
     TempDir m_root;
     std::string m_roms;
     std::string m_shots;
 };
 
 TEST_F(CliCandidatesTest, TsvListsTheCandidatesInTheirRanking) {
-    const CliRun run = Run({"--candidates", "10", "--format", "tsv", m_shots, m_roms});
+    const CliRun run = RunWith({"--candidates", "10", "--format", "tsv", m_shots, m_roms});
     ASSERT_EQ(run.status, kExitSuccess) << run.err;
 
     CFileListing shots;
@@ -109,8 +97,8 @@ TEST_F(CliCandidatesTest, TsvListsTheCandidatesInTheirRanking) {
 }
 
 TEST_F(CliCandidatesTest, MinimumScoreLeavesLowScoringRowsWithoutAMatch) {
-    const CliRun plain = Run({"--format", "tsv", m_shots, m_roms});
-    const CliRun strict = Run({"--min-score", "1.7", "--format", "tsv", m_shots, m_roms});
+    const CliRun plain = RunWith({"--format", "tsv", m_shots, m_roms});
+    const CliRun strict = RunWith({"--min-score", "1.7", "--format", "tsv", m_shots, m_roms});
     ASSERT_EQ(strict.status, kExitSuccess) << strict.err;
 
     std::istringstream plainLines(plain.out);
@@ -136,7 +124,7 @@ TEST_F(CliCandidatesTest, MinimumScoreLeavesLowScoringRowsWithoutAMatch) {
     EXPECT_GT(kept, 5U);
 
     const std::string dest = m_root.AddFolder("dest");
-    const CliRun copy = Run({m_shots, m_roms, "--min-score", "1.7", "--copy", dest});
+    const CliRun copy = RunWith({m_shots, m_roms, "--min-score", "1.7", "--copy", dest});
     EXPECT_EQ(copy.status, kExitSuccess) << copy.err;
     std::sort(expectedCopies.begin(), expectedCopies.end());
     expectedCopies.erase(std::unique(expectedCopies.begin(), expectedCopies.end()),

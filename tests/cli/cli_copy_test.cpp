@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // tallowick-cli --copy end to end, on folders named like a real screenshot and ROM collection.
 #include "cli/cli_app.h"
+#include "cli_run.h"
 #include "folder_contents.h"
 #include "temp_dir.h"
 
@@ -56,12 +57,6 @@ long SummaryCount(const std::string& out, std::string_view label) {
     return -1;
 }
 
-struct CliRun {
-    int exitCode;
-    std::string out;
-    std::string err;
-};
-
 // A source folder of screenshots named after the 2016 SNES set and a ROM folder of today's
 // set, both cut to the games whose name starts with "B": a few hundred files each.
 class CliCopyTest : public testing::Test {
@@ -92,10 +87,7 @@ protected:
     CliRun Run(std::vector<std::string> extra) const {
         std::vector<std::string> arguments = {Src(), m_root / "rom"};
         arguments.insert(arguments.end(), extra.begin(), extra.end());
-        std::ostringstream out;
-        std::ostringstream err;
-        const int exitCode = RunCli(arguments, out, err);
-        return {exitCode, out.str(), err.str()};
+        return RunWith(arguments);
     }
 
     TempDir m_root;
@@ -106,7 +98,7 @@ protected:
 TEST_F(CliCopyTest, CopiesEveryMatchedFileUnderItsRomNameAndLeavesTheSourceAlone) {
     const CliRun run = Run({"--copy", Dest()});
 
-    EXPECT_EQ(run.exitCode, kExitSuccess) << run.err;
+    EXPECT_EQ(run.status, kExitSuccess) << run.err;
     EXPECT_EQ(run.err, "");
     const long copied = SummaryCount(run.out, "copied:");
     EXPECT_GT(copied, 150);
@@ -132,7 +124,7 @@ TEST_F(CliCopyTest, CopiesEveryMatchedFileUnderItsRomNameAndLeavesTheSourceAlone
 TEST_F(CliCopyTest, DryRunPrintsEachCopyAndWritesNothing) {
     const CliRun dry = Run({"--dry-run", "--copy", Dest()});
 
-    EXPECT_EQ(dry.exitCode, kExitSuccess) << dry.err;
+    EXPECT_EQ(dry.status, kExitSuccess) << dry.err;
     const long wouldCopy = SummaryCount(dry.out, "would copy:");
     EXPECT_GT(wouldCopy, 150);
     std::istringstream lines(dry.out);
@@ -157,7 +149,7 @@ TEST_F(CliCopyTest, SkipExistingKeepsWhatIsThere) {
 
     const CliRun again = Run({"--skip-existing", "--copy", Dest()});
 
-    EXPECT_EQ(again.exitCode, kExitSuccess) << again.err;
+    EXPECT_EQ(again.status, kExitSuccess) << again.err;
     EXPECT_EQ(SummaryCount(again.out, "copied:"), 0);
     EXPECT_EQ(SummaryCount(again.out, "skipped (existing):"), copied);
     EXPECT_EQ(ReadFile(kept), "edited by hand");
@@ -168,7 +160,7 @@ TEST_F(CliCopyTest, FailedCopyIsReportedAndTheOthersAreMade) {
 
     const CliRun run = Run({"--copy", Dest()});
 
-    EXPECT_EQ(run.exitCode, kExitFailure);
+    EXPECT_EQ(run.status, kExitFailure);
     EXPECT_EQ(SummaryCount(run.out, "failed:"), 1);
     EXPECT_NE(run.err.find("B.O.B. (USA).png': cannot replace the target: Is a directory"),
               std::string::npos)
@@ -181,7 +173,7 @@ TEST_F(CliCopyTest, DestinationThatCannotTakeCopiesIsAFolderError) {
     m_root.AddFile("plain file", "x");
     for (const std::string& dest : {m_root / "missing", m_root / "plain file"}) {
         const CliRun run = Run({"--copy", dest});
-        EXPECT_EQ(run.exitCode, kExitUsage);
+        EXPECT_EQ(run.status, kExitUsage);
         EXPECT_NE(run.err.find("destination folder"), std::string::npos) << run.err;
         EXPECT_EQ(run.out, "");
     }

@@ -4,6 +4,7 @@
 // destination that takes no file, an error deep inside.
 #include "child_process.h"
 #include "cli/cli_app.h"
+#include "cli_run.h"
 #include "copy/copy_test_hooks.h"
 #include "folder_contents.h"
 #include "temp_dir.h"
@@ -28,22 +29,6 @@ using testing_support::ReadFile;
 using testing_support::TempDir;
 
 namespace fs = std::filesystem;
-
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-CliRun RunWith(const std::vector<std::string>& arguments, const Terminals& terminals = {}) {
-    std::ostringstream out;
-    std::ostringstream err;
-    CliRun run;
-    run.status = RunCli(arguments, out, err, terminals);
-    run.out = out.str();
-    run.err = err.str();
-    return run;
-}
 
 std::size_t LinesHolding(const std::string& text, std::string_view part) {
     std::istringstream lines(text);
