@@ -180,6 +180,18 @@ private:
         }
     }
 
+    /// Fills the folders with enough work that a lookup pass over them is surely not done when it
+    /// first reports: the threaded pass first reports when its first ROM file is done, however
+    /// far the others got. Gives the number of ROM files.
+    static std::size_t AddLongLookup(const TempDir& roms, const TempDir& sources) {
+        constexpr int kRomFiles = 2000;
+        for (int i = 0; i < kRomFiles; ++i) {
+            roms.AddFile("Shinobi Part " + std::to_string(i) + " (USA).sms");
+            sources.AddFile("Shinobi Stage " + std::to_string(i * 3) + " (Japan).png");
+        }
+        return kRomFiles;
+    }
+
     void SelectRows(const std::vector<int>& rows) {
         List().clearSelection();
         for (const int row : rows) {
@@ -403,18 +415,9 @@ private slots:
 
     void stoppingTheLookupKeepsTheRowsFoundSoFar() {
         QFETCH(bool, fromMainWindow);
-        // Enough work that the pass is surely not done when it first reports: the threaded
-        // pass first reports when its first ROM file is done, however far the others got.
-        std::vector<std::string> manyRoms;
-        std::vector<std::string> manySources;
-        for (int i = 0; i < 2000; ++i) {
-            manyRoms.push_back("Shinobi Part " + std::to_string(i) + " (USA).sms");
-            manySources.push_back("Shinobi Stage " + std::to_string(i * 3) + " (Japan).png");
-        }
         TempDir roms;
         TempDir sources;
-        AddFiles(roms, manyRoms);
-        AddFiles(sources, manySources);
+        const std::size_t romCount = AddLongLookup(roms, sources);
         Pick("browseSourceButton", sources.Path());
         const WorkPause pause(*m_dialog, 1, [&] {
             if (fromMainWindow) {
@@ -433,35 +436,28 @@ private slots:
         }
 
         QVERIFY(pause.Happened());
-        if (pause.PausedAt() == manyRoms.size()) {
+        if (pause.PausedAt() == romCount) {
             QSKIP("the pass had done every ROM file by its first report");
         }
         QVERIFY(m_dialog->isVisible());
         const std::vector<Row> rows = RowsOf(List());
         QVERIFY(rows.size() >= pause.PausedAt());
-        QVERIFY2(rows.size() < manyRoms.size(), "the pass was not stopped");
+        QVERIFY2(rows.size() < romCount, "the pass was not stopped");
         const std::vector<Row> all = LookUpRows(sources.Path(), roms.Path(), false);
         QCOMPARE(rows, std::vector<Row>(all.begin(), all.begin() + rows.size()));
         QCOMPARE(m_dialog->LastPassRowCount(), int(rows.size()));
         QVERIFY(!m_dialog->IsJobRunning());
         QCOMPARE(told, QString("The lookup stopped after %1 of %2 ROM files.")
                            .arg(QLocale().toString(qulonglong(rows.size())),
-                                QLocale().toString(qulonglong(manyRoms.size()))));
+                                QLocale().toString(qulonglong(romCount))));
     }
 
     // Rows found half one way and half the other would be no use: a stopped rerun changes
     // nothing, and the option shows again what found the rows.
     void stoppingTheOptionsRerunKeepsTheRowsAndTheOption() {
-        std::vector<std::string> manyRoms;
-        std::vector<std::string> manySources;
-        for (int i = 0; i < 2000; ++i) {
-            manyRoms.push_back("Shinobi Part " + std::to_string(i) + " (USA).sms");
-            manySources.push_back("Shinobi Stage " + std::to_string(i * 3) + " (Japan).png");
-        }
         TempDir roms;
         TempDir sources;
-        AddFiles(roms, manyRoms);
-        AddFiles(sources, manySources);
+        const std::size_t romCount = AddLongLookup(roms, sources);
         Pick("browseSourceButton", sources.Path());
         Pick("browseRomButton", roms.Path());
         const std::vector<Row> before = RowsOf(List());
@@ -471,7 +467,7 @@ private slots:
         });
         QTest::mouseClick(&m_dialog->IgnoreBracketsCheck(), Qt::LeftButton);
         QVERIFY(pause.Happened());
-        if (pause.PausedAt() == manyRoms.size()) {
+        if (pause.PausedAt() == romCount) {
             QSKIP("the pass had done every ROM file by its first report");
         }
         QCOMPARE(RowsOf(List()), before);
