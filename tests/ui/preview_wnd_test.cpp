@@ -428,11 +428,21 @@ private slots:
         QCOMPARE(Loader(*preview).FilesRead(), read);
     }
 
-    // The row the user goes to next, read while the current one is looked at, shows at once.
-    void aPrefetchedMatchShowsAtOnce() {
+    // Each case: the size of the picture read ahead, and whether the row is shown once it is
+    // read whole (it shows at once) or while it is being read (it waits for that reading).
+    void aRowReadAheadIsNotReadTwice_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("readWhole");
+        QTest::newRow("read whole") << QSize(800, 600) << true;
+        QTest::newRow("being read") << QSize(4000, 3000) << false; // takes a while to decode
+    }
+
+    void aRowReadAheadIsNotReadTwice() {
+        QFETCH(QSize, size);
+        QFETCH(bool, readWhole);
         SourceFolder folder;
-        folder.WritePicture("a.png", {800, 600}, Qt::red);
-        folder.WritePicture("b.png", {800, 600}, Qt::blue);
+        folder.WritePicture("a.png", {80, 60}, Qt::red);
+        folder.WritePicture("b.png", size, Qt::blue);
         auto preview = ShownPreview();
         const RowRecord a = Row("a.png");
         const RowRecord b = Row("b.png");
@@ -440,30 +450,17 @@ private slots:
         QTRY_VERIFY(!preview->IsLoading());
         const std::array next = {&b};
         preview->Prefetch(next);
-        QTRY_VERIFY(Loader(*preview).Cached(folder.PathOf("b.png"), PictureBox(*preview)));
+        if (readWhole) {
+            QTRY_VERIFY(Loader(*preview).Cached(folder.PathOf("b.png"), PictureBox(*preview)));
+        } else {
+            QTRY_COMPARE(Loader(*preview).FilesRead(), 2); // begun
+        }
 
         QSignalSpy shown(preview.get(), &CPreviewWnd::imageShown);
         preview->ShowRow(folder.Path(), &b);
-        QCOMPARE(shown.count(), 1);
-        QCOMPARE(CentreColour(Picture(*preview)->pixmap()), QColor(Qt::blue));
-        QCOMPARE(Loader(*preview).FilesRead(), 2);
-    }
-
-    // A row shown while its picture is being read ahead waits for that reading.
-    void aRowShownWhileItIsReadAheadIsNotReadTwice() {
-        SourceFolder folder;
-        folder.WritePicture("a.png", {80, 60}, Qt::red);
-        folder.WritePicture("b.png", {4000, 3000}, Qt::blue); // takes a while to decode
-        auto preview = ShownPreview();
-        const RowRecord a = Row("a.png");
-        const RowRecord b = Row("b.png");
-        preview->ShowRow(folder.Path(), &a);
-        QTRY_VERIFY(!preview->IsLoading());
-        const std::array next = {&b};
-        preview->Prefetch(next);
-        QTRY_COMPARE(Loader(*preview).FilesRead(), 2); // begun
-
-        preview->ShowRow(folder.Path(), &b);
+        if (readWhole) {
+            QCOMPARE(shown.count(), 1);
+        }
         QTRY_VERIFY(!preview->IsLoading());
         QCOMPARE(CentreColour(Picture(*preview)->pixmap()), QColor(Qt::blue));
         QCOMPARE(Loader(*preview).FilesRead(), 2);
