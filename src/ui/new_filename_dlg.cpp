@@ -2,6 +2,7 @@
 #include "ui/new_filename_dlg.h"
 
 #include "copy/plain_name.h"
+#include "ui/byte_names.h"
 #include "ui/dialog_units.h"
 
 #include <QLabel>
@@ -76,8 +77,7 @@ void CNewFilenameDlg::ShowNameWarning() {
     QString warning;
     if (!m_bCopied) {
         warning = tr("The row has no match: \"Go!\" copies nothing for it.");
-    } else if (const auto error = tallowick::PlainFileNameError(
-                   {name.constData(), static_cast<std::size_t>(name.size())})) {
+    } else if (const auto error = tallowick::PlainFileNameError(BytesView(name))) {
         warning = tr("Cannot be a file name: %1.").arg(QString::fromStdString(*error));
     } else if (m_nameInUse && m_nameInUse(name)) {
         warning = tr("Another row copies to this name too.");

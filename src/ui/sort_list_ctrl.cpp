@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/sort_list_ctrl.h"
 
+#include "ui/byte_names.h"
 #include "ui/column_text.h"
 #include "ui/sort_header_ctrl.h"
 #include "ui/sort_list_model.h"
@@ -12,14 +13,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QSettings>
-
-namespace {
-
-QByteArray ToBytes(std::string_view text) {
-    return {text.data(), static_cast<qsizetype>(text.size())};
-}
-
-} // namespace
 
 CSortListCtrl::CSortListCtrl(int controlId, QWidget* parent)
     : QTreeView(parent), m_model(new SortListModel(this)), m_header(new CSortHeaderCtrl(this)),

@@ -3,6 +3,7 @@
 
 #include "copy/plain_name.h"
 #include "matching/lookup_pass.h"
+#include "ui/byte_names.h"
 #include "ui/match_band_style.h"
 
 #include <algorithm>
@@ -14,14 +15,6 @@
 namespace {
 
 const ListCell kEmptyCell;
-
-QByteArray ToBytes(const std::string& text) {
-    return {text.data(), static_cast<qsizetype>(text.size())};
-}
-
-std::string_view BytesView(const QByteArray& bytes) {
-    return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
-}
 
 /// The New Name the lookup pass proposes for the ROM with `match` (none without a match).
 QByteArray ProposedNewName(const QByteArray& romName, const QByteArray& match) {
@@ -338,9 +331,7 @@ bool SortListModel::IsNewNameUsedTwice(const RowRecord& record) const {
 
 bool SortListModel::IsNewNameUnusable(const RowRecord& record) const {
     const QByteArray& name = record.Cell(kColumnNewName).bytes;
-    return record.HasMatch() &&
-           tallowick::PlainFileNameError({name.constData(), static_cast<std::size_t>(name.size())})
-               .has_value();
+    return record.HasMatch() && tallowick::PlainFileNameError(BytesView(name)).has_value();
 }
 
 ListCounts SortListModel::Counts() const {

@@ -8,6 +8,7 @@
 #include "matching/name_parts.h"
 #include "ui/app_icon.h"
 #include "ui/background_job.h"
+#include "ui/byte_names.h"
 #include "ui/copy_summary_dlg.h"
 #include "ui/counts_line.h"
 #include "ui/dialog_units.h"
@@ -60,10 +61,6 @@ const QString kDoubtfulBelowKey = QStringLiteral("Settings/DoubtfulBelow");
 /// The ranked candidates a lookup pass keeps per row, for the user to choose from: as many as
 /// the number keys can pick.
 constexpr std::size_t kCandidatesKept = 9;
-
-std::string_view BytesView(const QByteArray& bytes) {
-    return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
-}
 
 /// A name or path for a message; bytes that are not UTF-8 show as replacement characters.
 QString ShownText(const std::string& bytes) {

@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <string_view>
+
+#include <QByteArray>
+
+// Names are bytes in the core (std::string) and in the user interface (QByteArray); these pass
+// them between the two unchanged, whatever the bytes.
+
+/// The bytes of `bytes` as the core reads them; valid as long as `bytes` is not changed.
+inline std::string_view BytesView(const QByteArray& bytes) {
+    return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
+}
+
+/// A copy of the core's bytes.
+inline QByteArray ToBytes(std::string_view text) {
+    return {text.data(), static_cast<qsizetype>(text.size())};
+}
