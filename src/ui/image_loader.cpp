@@ -168,6 +168,18 @@ LoadedFile ReadSourceFile(const QByteArray& path, QSize box, const std::atomic<b
     return file;
 }
 
+/// ReadSourceFile for a thread of the pool, from which nothing may leave: a picture too large
+/// to hold is one file that cannot be shown, not the end of the program.
+LoadedFile ReadOnPoolThread(const QByteArray& path, QSize box, const std::atomic<bool>& cancelled) {
+    try {
+        return ReadSourceFile(path, box, cancelled);
+    } catch (const std::exception& error) {
+        LoadedFile file;
+        file.problem = QString::fromLocal8Bit(error.what());
+        return file;
+    }
+}
+
 } // namespace
 
 QSize FittedSize(QSize full, QSize box) {
@@ -213,14 +225,7 @@ CImageLoader::Ticket CImageLoader::Load(const QByteArray& path, QSize box, Urgen
             return;
         }
         ++m_filesRead;
-        LoadedFile file;
-        try {
-            file = ReadSourceFile(path, box, *cancelled);
-        } catch (const std::exception& error) {
-            // Nothing may leave a thread of the pool; a picture too large to hold is one file
-            // that cannot be shown, not the end of the program.
-            file.problem = QString::fromLocal8Bit(error.what());
-        }
+        const LoadedFile file = ReadOnPoolThread(path, box, *cancelled);
         if (cancelled->load()) {
             return; // perhaps cut short, and wanted by nobody
         }
@@ -274,12 +279,7 @@ void CImageLoader::Prefetch(const QByteArray& path, QSize box) {
             return; // a request took the file over, or the prefetch was dropped
         }
         ++m_filesRead;
-        LoadedFile file;
-        try {
-            file = ReadSourceFile(path, box, *closing);
-        } catch (const std::exception& error) {
-            file.problem = QString::fromLocal8Bit(error.what());
-        }
+        const LoadedFile file = ReadOnPoolThread(path, box, *closing);
         if (closing->load()) {
             return;
         }
@@ -291,24 +291,28 @@ void CImageLoader::Prefetch(const QByteArray& path, QSize box) {
 }
 
 void CImageLoader::Finish(Ticket ticket, const QByteArray& key, const LoadedFile& file) {
+    Keep(key, file);
+    Deliver(ticket, file);
+}
+
+void CImageLoader::FinishPrefetch(const QByteArray& key, const LoadedFile& file) {
+    Keep(key, file);
+    const Prefetching prefetch = m_prefetching.take(key);
+    for (const Ticket ticket : prefetch.waiting) {
+        Deliver(ticket, file);
+    }
+}
+
+void CImageLoader::Keep(const QByteArray& key, const LoadedFile& file) {
     // Kept even when cancelled on its way here, as it is whole: the user often comes back to
     // the row just left. A file that could not be opened is not kept: it may be there next time.
     if (file.fileSize >= 0) {
         m_cache.insert(key, new LoadedFile(file), CacheCost(file)); // the cache owns the copy
     }
-    if (m_waiting.erase(ticket) > 0) {
-        emit loaded(ticket, file);
-    }
 }
 
-void CImageLoader::FinishPrefetch(const QByteArray& key, const LoadedFile& file) {
-    if (file.fileSize >= 0) {
-        m_cache.insert(key, new LoadedFile(file), CacheCost(file));
-    }
-    const Prefetching prefetch = m_prefetching.take(key);
-    for (const Ticket ticket : prefetch.waiting) {
-        if (m_waiting.erase(ticket) > 0) {
-            emit loaded(ticket, file);
-        }
+void CImageLoader::Deliver(Ticket ticket, const LoadedFile& file) {
+    if (m_waiting.erase(ticket) > 0) {
+        emit loaded(ticket, file);
     }
 }

@@ -80,6 +80,10 @@ private:
 
     void Finish(Ticket ticket, const QByteArray& key, const LoadedFile& file);
     void FinishPrefetch(const QByteArray& key, const LoadedFile& file);
+    /// Puts what was read into the cache, when it can be kept.
+    void Keep(const QByteArray& key, const LoadedFile& file);
+    /// Gives the result of `ticket`, unless the request was cancelled meanwhile.
+    void Deliver(Ticket ticket, const LoadedFile& file);
     /// Forgets the prefetches that no thread has begun; a thread that takes one up later skips it.
     void ForgetPrefetchesNotStarted();
 
