@@ -126,6 +126,10 @@ void ReportStop(std::ostream& err, const CopySummary& summary, const CliOptions&
         err << kProgram << ": stopped: the destination folder " << Quoted(*options.copyFolder)
             << " takes no more files (" << TerminalText(*summary.destinationProblem) << "); "
             << summary.rowsNotTried << " of " << rowCount << " ROM files not tried\n";
+    } else if (summary.processProblem) {
+        err << kProgram << ": stopped: this program may open no more files ("
+            << TerminalText(*summary.processProblem) << "; see ulimit -n); " << summary.rowsNotTried
+            << " of " << rowCount << " ROM files not tried\n";
     } else if (interrupted) {
         err << kProgram << ": interrupted after " << summary.rowsDone << " of " << rowCount
             << " ROM files\n";
@@ -145,6 +149,9 @@ void WriteSummary(std::ostream& out, const CopySummary& summary, const CliOption
     }
     line("skipped (no match):", summary.skippedNoMatch);
     line(options.dryRun ? "would fail:" : "failed:", summary.failures.size());
+    if (summary.abandoned > 0) {
+        line("not done:", summary.abandoned);
+    }
     if (summary.rowsNotTried > 0) {
         line("not tried:", summary.rowsNotTried);
     }

@@ -15,7 +15,7 @@ QString FromBytes(const std::string& bytes) {
 } // namespace
 
 QString CopySummaryTitle(const tallowick::CopySummary& summary) {
-    if (summary.destinationProblem) {
+    if (summary.destinationProblem || summary.processProblem) {
         return QObject::tr("Copying failed");
     }
     if (summary.cancelled) {
@@ -33,6 +33,12 @@ QString CopySummaryText(const tallowick::CopySummary& summary, std::size_t rowCo
                          .arg(summary.rowsDone)
                          .arg(rowCount)
                          .arg(FromBytes(*summary.destinationProblem));
+    } else if (summary.processProblem) {
+        sentences << QObject::tr("Stopped after %1 of %2 rows: the program may open no more "
+                                 "files (%3).")
+                         .arg(summary.rowsDone)
+                         .arg(rowCount)
+                         .arg(FromBytes(*summary.processProblem));
     } else if (summary.cancelled) {
         sentences
             << QObject::tr("Stopped after %1 of %2 rows.").arg(summary.rowsDone).arg(rowCount);

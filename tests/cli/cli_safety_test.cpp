@@ -189,7 +189,8 @@ TEST_P(StopSignalTest, SignalDuringTheLastFileStillGivesItsStatus) {
     EXPECT_EQ(NamesIn(m_dest).size(), 3U);
 }
 
-// A second signal gives up the file in hand at once, and what it wrote goes with it.
+// A second signal gives up the file in hand at once, and what it wrote goes with it. What was
+// given up did not fail: it is counted apart, and no failure is reported for it.
 TEST_P(StopSignalTest, SecondSignalAbandonsTheFileInHand) {
     for (const bool named : {false, true}) {
         SCOPED_TRACE(named ? "hidden name" : "unnamed file");
@@ -205,7 +206,10 @@ TEST_P(StopSignalTest, SecondSignalAbandonsTheFileInHand) {
         const CliRun run = RunWith({m_shots, m_roms, "--copy", m_dest});
 
         EXPECT_EQ(run.status, GetParam().status);
-        EXPECT_NE(run.err.find("stopped before it was finished"), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("cannot copy"), std::string::npos) << run.err;
+        EXPECT_NE(run.out.find("failed:                     0\n"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("not done:                   1\n"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("not tried:                  2\n"), std::string::npos) << run.out;
         EXPECT_TRUE(NamesIn(m_dest).empty());
     }
 }

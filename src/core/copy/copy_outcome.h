@@ -7,7 +7,7 @@
 
 namespace tallowick {
 
-/// Why a copy failed that was asked to stop at once (see CopyControl::abandonRequested).
+/// Why a copy was given up that was asked to stop at once (see CopyControl::abandonRequested).
 inline constexpr std::string_view kCopyStoppedReason =
     "the copy was stopped before it was finished";
 
@@ -17,6 +17,14 @@ enum class CopyStatus {
     SkippedNoMatch,  ///< the row has no Closest Match, so there is nothing to copy
     SkippedExisting, ///< the target already existed and was kept, as asked
     Failed,          ///< nothing was written; `reason` says why
+    Abandoned,       ///< given up unfinished when asked to stop at once; nothing was written
+};
+
+/// How far a failure reaches beyond its own copy.
+enum class FailureReach {
+    ThisCopy,    ///< the next copy may well succeed
+    Destination, ///< the destination folder takes no more files (full, read-only, removed)
+    Process,     ///< this process may open no more files
 };
 
 /// The result of one copy.
@@ -25,9 +33,8 @@ struct CopyOutcome {
     int error = 0;      ///< errno of the step that failed; 0 when one of our own checks refused
     std::string reason; ///< for a person to read; empty unless the copy failed
     bool replacedExisting = false; ///< copied over a file that was there (in a dry run: would)
-    /// The destination folder cannot take any file (full, read-only, gone): no later copy into
-    /// it can succeed either.
-    bool destinationFailed = false;
+    /// Whether a later copy can succeed where this one failed.
+    FailureReach reach = FailureReach::ThisCopy;
 };
 
 /// How a copy treats existing targets, whether it writes at all, and what it must never replace.
@@ -38,6 +45,9 @@ struct CopyOptions {
     /// target that is one of them (the same entry, a link counting as itself) is refused.
     std::span<const std::string> sourceFiles = {};
     std::span<const std::string> romFiles = {};
+    /// Names of ROM files whose folder is not known (those a plan names): a target of one of
+    /// these names that exists in the destination folder may be that ROM, and is refused.
+    std::span<const std::string> romNames = {};
 };
 
 } // namespace tallowick

@@ -5,7 +5,10 @@
 #include "copy/plain_name.h"
 
 #include <algorithm>
+#include <csignal>
+#include <dirent.h>
 #include <future>
+#include <mutex>
 #include <optional>
 #include <sys/resource.h>
 #include <unordered_map>
@@ -22,14 +25,66 @@ namespace {
 constexpr std::size_t kBatchFiles = 256;
 constexpr std::uint64_t kBatchBytes = std::uint64_t{1} << 30;
 
-// At most a quarter of the open files this process may have: the batch holds one per copy.
+// Descriptors kept free of the batch: a copy's source while it is written, and whatever other
+// threads of the program open meanwhile.
+constexpr std::size_t kSpareDescriptors = 16;
+
+// The files this process has open now, or nothing where /proc does not tell.
+std::optional<std::size_t> OpenDescriptors() {
+    DIR* folder = opendir("/proc/self/fd");
+    if (folder == nullptr) {
+        return std::nullopt;
+    }
+    std::size_t entries = 0;
+    while (const dirent* entry = readdir(folder)) {
+        entries += entry->d_name[0] != '.' ? 1 : 0;
+    }
+    closedir(folder);
+    return entries - 1; // the listing's own descriptor
+}
+
+// Half of the descriptors this process may still open, less a few spare: the batch holds one
+// per copy.
 std::size_t BatchFiles() {
     rlimit limit{};
     if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
         return kBatchFiles;
     }
-    return std::clamp<std::size_t>(static_cast<std::size_t>(limit.rlim_cur / 4), 1, kBatchFiles);
+    const auto allowed = static_cast<std::size_t>(limit.rlim_cur);
+    const std::size_t open = OpenDescriptors().value_or(allowed / 2);
+    const std::size_t free = allowed > open ? allowed - open : 0;
+    return std::clamp<std::size_t>(free > kSpareDescriptors ? (free - kSpareDescriptors) / 2 : 0, 1,
+                                   kBatchFiles);
 }
+
+// While a copy loop runs, a file over the size limit (RLIMIT_FSIZE) fails its copy with EFBIG
+// instead of ending the process without a word. Loops running at the same time share it: the
+// last one to end puts back what the program had.
+class FileSizeSignalIgnored {
+public:
+    FileSizeSignalIgnored() {
+        const std::lock_guard lock(s_mutex);
+        if (s_loops++ == 0) {
+            struct sigaction ignore {};
+            ignore.sa_handler = SIG_IGN;
+            sigemptyset(&ignore.sa_mask);
+            sigaction(SIGXFSZ, &ignore, &s_previous);
+        }
+    }
+    ~FileSizeSignalIgnored() {
+        const std::lock_guard lock(s_mutex);
+        if (--s_loops == 0) {
+            sigaction(SIGXFSZ, &s_previous, nullptr);
+        }
+    }
+    FileSizeSignalIgnored(const FileSizeSignalIgnored&) = delete;
+    FileSizeSignalIgnored& operator=(const FileSizeSignalIgnored&) = delete;
+
+private:
+    static inline std::mutex s_mutex;
+    static inline int s_loops = 0;
+    static inline struct sigaction s_previous {};
+};
 
 std::string_view WithoutTrailingSeparators(std::string_view folder) {
     while (folder.size() > 1 && folder.back() == '/') {
@@ -45,6 +100,7 @@ bool IsSet(const std::atomic<bool>* flag) {
 // One row of a batch: what became of it when it was prepared, or the copy it waits with.
 struct BatchRow {
     std::size_t index = 0;
+    std::string_view newName; ///< the row's own, which outlives the run
     std::string sourcePath;
     std::string targetPath;
     std::optional<CopyOutcome> outcome;    ///< set unless the row waits with a prepared copy
@@ -89,8 +145,8 @@ public:
     }
 
     bool Stopping() const {
-        return m_summary.destinationProblem || IsSet(m_control.cancelRequested) ||
-               IsSet(m_control.abandonRequested);
+        return m_summary.destinationProblem || m_summary.processProblem ||
+               IsSet(m_control.cancelRequested) || IsSet(m_control.abandonRequested);
     }
 
     CopySummary& Summary() { return m_summary; }
@@ -127,7 +183,8 @@ private:
         std::size_t named = 0;
         for (BatchRow& row : batch.rows) {
             if (!row.outcome && IsSet(m_control.abandonRequested)) {
-                row.outcome = CopyOutcome{CopyStatus::Failed, 0, std::string(kCopyStoppedReason)};
+                row.outcome =
+                    CopyOutcome{CopyStatus::Abandoned, ECANCELED, std::string(kCopyStoppedReason)};
             } else if (!row.outcome && (m_droppedOnStop || (Stopping() && !stopBeforeNaming))) {
                 m_droppedOnStop = true;
                 break;
@@ -137,8 +194,7 @@ private:
                 named += row.outcome->status == CopyStatus::Copied ? 1 : 0;
             }
             Report(row);
-            if (row.preparedAt && row.outcome->destinationFailed) {
-                m_summary.destinationProblem = row.outcome->reason;
+            if (row.preparedAt && NoteStop(*row.outcome)) {
                 m_droppedOnStop = true;
                 break;
             }
@@ -156,6 +212,7 @@ private:
             return batchRow;
         }
         batchRow.sourcePath = JoinPath(m_sourceFolder, row.closestMatch);
+        batchRow.newName = row.newName;
         batchRow.targetPath = JoinPath(m_destFolder, row.newName);
         if (auto refusal = RowRefusal(row)) {
             batchRow.outcome = std::move(*refusal);
@@ -168,13 +225,29 @@ private:
             batchRow.preparedAt = prepared.size();
             prepared.push_back(std::move(std::get<PreparedCopy>(result)));
         }
-        if (!batchRow.outcome || batchRow.outcome->status == CopyStatus::Copied) {
+        if (m_options.keepExisting &&
+            (!batchRow.outcome || batchRow.outcome->status == CopyStatus::Copied)) {
             m_claimed.insert(row.newName);
         }
-        if (batchRow.outcome && batchRow.outcome->destinationFailed) {
-            m_summary.destinationProblem = batchRow.outcome->reason;
+        if (batchRow.outcome) {
+            NoteStop(*batchRow.outcome);
         }
         return batchRow;
+    }
+
+    // Records why the loop must stop after `outcome`, if it must; true when it must.
+    bool NoteStop(const CopyOutcome& outcome) {
+        switch (outcome.reach) {
+        case FailureReach::ThisCopy:
+            return false;
+        case FailureReach::Destination:
+            m_summary.destinationProblem = outcome.reason;
+            return true;
+        case FailureReach::Process:
+            m_summary.processProblem = outcome.reason;
+            return true;
+        }
+        return false;
     }
 
     // Why the row is not copied before any file is looked at, or nothing.
@@ -200,7 +273,7 @@ private:
     void Report(const BatchRow& row) {
         const CopyOutcome& outcome = *row.outcome;
         if (outcome.status == CopyStatus::Copied) {
-            NoteWritten(row.index, row.targetPath, outcome.replacedExisting);
+            NoteWritten(row.index, row.newName, row.targetPath, outcome.replacedExisting);
         }
         Count(row.index, outcome, row.sourcePath, row.targetPath);
         if (m_control.onProgress) {
@@ -209,8 +282,9 @@ private:
         }
     }
 
-    void NoteWritten(std::size_t index, const std::string& targetPath, bool replacedExisting) {
-        const auto [earlier, isFirst] = m_writtenBy.try_emplace(targetPath, index);
+    void NoteWritten(std::size_t index, std::string_view newName, const std::string& targetPath,
+                     bool replacedExisting) {
+        const auto [earlier, isFirst] = m_writtenBy.try_emplace(newName, index);
         if (!isFirst) {
             m_summary.replaced.push_back({targetPath, earlier->second, index});
             earlier->second = index;
@@ -234,6 +308,9 @@ private:
         case CopyStatus::Failed:
             m_summary.failures.push_back({index, sourcePath, targetPath, outcome.reason});
             break;
+        case CopyStatus::Abandoned:
+            ++m_summary.abandoned;
+            return;
         }
         ++m_summary.rowsDone;
     }
@@ -245,9 +322,11 @@ private:
     FileCopier m_copier;
     std::size_t m_batchFiles = BatchFiles();
     bool m_droppedOnStop = false; ///< copies went unnamed on a stop: none is named after them
-    std::optional<std::string> m_folderProblem;               ///< fails every row that has a match
-    std::unordered_set<std::string> m_claimed;                ///< New Names copied to this run
-    std::unordered_map<std::string, std::size_t> m_writtenBy; ///< target → last row to write it
+    std::optional<std::string> m_folderProblem; ///< fails every row that has a match
+    /// New Names copied to in this run, with keepExisting only; the rows outlive the run.
+    std::unordered_set<std::string_view> m_claimed;
+    std::unordered_map<std::string_view, std::size_t> m_writtenBy; ///< New Name → last row
+    FileSizeSignalIgnored m_fileSizeSignalIgnored;
     CopySummary m_summary;
 };
 
@@ -268,10 +347,10 @@ CopySummary CopyRows(std::span<const ResultRow> rows, std::string_view sourceFol
     CopyRun run(sourceFolder, destFolder, options, control);
     CopySummary& summary = run.Summary();
     run.CopyAll(rows);
-    summary.cancelled = !summary.destinationProblem &&
+    summary.cancelled = !summary.destinationProblem && !summary.processProblem &&
                         (IsSet(control.cancelRequested) || IsSet(control.abandonRequested)) &&
                         summary.rowsDone < rows.size();
-    summary.rowsNotTried = rows.size() - summary.rowsDone;
+    summary.rowsNotTried = rows.size() - summary.rowsDone - summary.abandoned;
     return std::move(summary);
 }
 

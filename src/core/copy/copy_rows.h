@@ -60,18 +60,26 @@ struct CopySummary {
     std::size_t replacedExisting = 0; ///< copies over files that were there before the run
     std::vector<CopyFailure> failures;
     std::vector<ReplacedCopy> replaced;
+    /// Copies given up unfinished on a request to stop at once: neither copied nor failed, nor
+    /// counted in rowsDone.
+    std::size_t abandoned = 0;
     bool cancelled = false;
     /// Why the loop stopped before the last row although nobody asked it to: the destination
     /// folder cannot take files (full, read-only, removed). Its row is among the failures.
     std::optional<std::string> destinationProblem;
-    std::size_t rowsNotTried = 0; ///< rows left when the loop stopped early, for any reason
+    /// Why the loop stopped although nobody asked it to and the destination was fine: this
+    /// process may open no more files. Its row is among the failures.
+    std::optional<std::string> processProblem;
+    std::size_t rowsNotTried = 0; ///< rows the loop did not reach when it stopped early
 };
 
 /// Copies, row by row in the given order, source folder + Closest Match into the destination
 /// folder under New Name (see FileCopier::Copy); the files named in `options` are never
 /// replaced. Rows with an empty Closest Match are skipped; a failed copy is recorded and the
-/// loop goes on, unless the destination folder cannot take files at all: then the loop stops
-/// there (see CopySummary::destinationProblem). Either folder may end in '/' or not; an empty
+/// loop goes on, unless the destination folder cannot take files at all or this process may
+/// open no more files: then the loop stops there (see CopySummary::destinationProblem and
+/// processProblem). A file larger than the process may write (RLIMIT_FSIZE) fails its copy
+/// (EFBIG) rather than end the process. Either folder may end in '/' or not; an empty
 /// source folder fails every row that has a match. After the last copy the destination
 /// folder's entries are flushed to disk once. Runs on any thread; `control` is called on that
 /// thread.

@@ -33,21 +33,31 @@ CopyOutcome Refused(std::string reason) {
 }
 
 CopyOutcome Abandoned() {
-    return Refused(std::string(kCopyStoppedReason));
+    return {CopyStatus::Abandoned, ECANCELED, std::string(kCopyStoppedReason)};
+}
+
+// Errors after which this process cannot open another file, whatever the folders.
+bool ProcessOutOfFiles(int error) {
+    return error == EMFILE || error == ENFILE;
 }
 
 CopyOutcome FailedStep(int error, std::string_view step) {
-    return {CopyStatus::Failed, error,
-            std::string(step) + ": " + std::generic_category().message(error)};
+    CopyOutcome outcome{CopyStatus::Failed, error,
+                        std::string(step) + ": " + std::generic_category().message(error)};
+    if (ProcessOutOfFiles(error)) {
+        outcome.reach = FailureReach::Process;
+    }
+    return outcome;
 }
 
 bool HoldsNul(std::string_view path) {
     return path.find('\0') != std::string_view::npos;
 }
 
-// Errors after which no file at all fits into the destination folder.
+// Errors after which no file at all fits into the destination folder. A file over the size
+// limit of this process (EFBIG) counts too: the copies after it are most often as large.
 bool FolderCannotTakeFiles(int error) {
-    return error == ENOSPC || error == EDQUOT || error == EROFS;
+    return error == ENOSPC || error == EDQUOT || error == EROFS || error == EFBIG;
 }
 
 // The folder part of a path, without its last separator; "." for a bare name.
@@ -64,22 +74,59 @@ FileDescriptor OpenFolder(const std::string& folder) {
     return FileDescriptor(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
+// A folder opened only to reach its entries by name: needs no read permission on it.
+FileDescriptor OpenFolderPath(const std::string& folder) {
+    return FileDescriptor(open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+}
+
 void Step(std::string_view step, std::string_view name) {
     if (const auto hook = detail::TestHooks().onStep) {
         hook(step, name);
     }
 }
 
+bool SameTime(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// The change time moves with every write, also one whose writer puts the modification time
+// back (as `rsync --inplace -t` does), and no program can set it.
 bool SameContentState(const struct stat& before, const struct stat& after) {
-    return before.st_size == after.st_size && before.st_mtim.tv_sec == after.st_mtim.tv_sec &&
-           before.st_mtim.tv_nsec == after.st_mtim.tv_nsec;
+    return before.st_dev == after.st_dev && before.st_ino == after.st_ino &&
+           before.st_size == after.st_size && SameTime(before.st_mtim, after.st_mtim) &&
+           SameTime(before.st_ctim, after.st_ctim);
 }
 
 } // namespace
 
 InputFiles::InputFiles(std::span<const std::string> sourceFiles,
-                       std::span<const std::string> romFiles)
-    : m_sourceFiles(sourceFiles), m_romFiles(romFiles) {}
+                       std::span<const std::string> romFiles) {
+    std::unordered_map<std::string, std::size_t> folderIndex;
+    AddRuns(romFiles, "one of the ROM files", folderIndex);
+    AddRuns(sourceFiles, "one of the files to rename", folderIndex);
+}
+
+void InputFiles::AddRuns(std::span<const std::string> paths, std::string_view refusal,
+                         std::unordered_map<std::string, std::size_t>& folderIndex) {
+    // Paths come folder by folder: a run of them shares one folder, opened once.
+    const auto folderPart = [](std::string_view path) {
+        return path.substr(0, path.size() - FileNameOf(path).size());
+    };
+    for (std::size_t first = 0; first < paths.size();) {
+        const std::string_view folder = folderPart(paths[first]);
+        std::size_t end = first + 1;
+        while (end < paths.size() && folderPart(paths[end]) == folder) {
+            ++end;
+        }
+        const auto [found, isNew] =
+            folderIndex.try_emplace(FolderOf(paths[first]), m_folders.size());
+        if (isNew) {
+            m_folders.push_back(OpenFolderPath(found->first));
+        }
+        m_runs.push_back({found->second, paths.subspan(first, end - first), refusal});
+        first = end;
+    }
+}
 
 std::size_t FileIdentityHash::operator()(const FileIdentity& id) const {
     return std::hash<std::uint64_t>()(static_cast<std::uint64_t>(id.inode) * 0x9E3779B97F4A7C15U ^
@@ -88,8 +135,9 @@ std::size_t FileIdentityHash::operator()(const FileIdentity& id) const {
 
 std::optional<std::string_view> InputFiles::RefusalFor(const struct stat& entryInfo) {
     if (!m_lookedUp) {
-        LookUp(m_romFiles, "one of the ROM files");
-        LookUp(m_sourceFiles, "one of the files to rename");
+        for (const FolderRun& run : m_runs) {
+            LookUp(run);
+        }
         m_lookedUp = true;
     }
     const auto found = m_refusals.find(FileIdentity{entryInfo.st_dev, entryInfo.st_ino});
@@ -99,30 +147,22 @@ std::optional<std::string_view> InputFiles::RefusalFor(const struct stat& entryI
     return found->second;
 }
 
-void InputFiles::LookUp(std::span<const std::string> paths, std::string_view refusal) {
-    // Paths come folder by folder; each folder is opened once, which also reaches files whose
-    // full path is longer than the system takes.
-    std::string folderName;
-    FileDescriptor folder;
-    for (const std::string& path : paths) {
-        std::string pathFolder = FolderOf(path);
-        if (pathFolder != folderName || !folder.IsOpen()) {
-            folderName = std::move(pathFolder);
-            folder = OpenFolder(folderName);
-        }
+void InputFiles::LookUp(const FolderRun& run) {
+    // A folder that could not be opened when the job began holds no file the job can reach.
+    const FileDescriptor& folder = m_folders[run.folder];
+    if (!folder.IsOpen()) {
+        return;
+    }
+    for (const std::string& path : run.paths) {
         struct stat info {};
         const std::string name(FileNameOf(path));
-        const bool found =
-            folder.IsOpen() ? fstatat(folder.Get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0
-                            : lstat(path.c_str(), &info) == 0;
-        if (found) {
-            m_refusals.emplace(FileIdentity{info.st_dev, info.st_ino}, refusal);
+        if (fstatat(folder.Get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            continue;
         }
+        m_refusals.emplace(FileIdentity{info.st_dev, info.st_ino}, run.refusal);
         // What a link among the inputs shows is read too: the file it points to stays as well.
-        if (found && S_ISLNK(info.st_mode) &&
-            (folder.IsOpen() ? fstatat(folder.Get(), name.c_str(), &info, 0) == 0
-                             : stat(path.c_str(), &info) == 0)) {
-            m_refusals.emplace(FileIdentity{info.st_dev, info.st_ino}, refusal);
+        if (S_ISLNK(info.st_mode) && fstatat(folder.Get(), name.c_str(), &info, 0) == 0) {
+            m_refusals.emplace(FileIdentity{info.st_dev, info.st_ino}, run.refusal);
         }
     }
 }
@@ -163,7 +203,7 @@ std::variant<CopyOutcome, PreparedCopy> FileCopier::Prepare(std::string_view sou
     }
     if (m_destFolderError != 0) {
         CopyOutcome outcome = FailedStep(m_destFolderError, "cannot open the destination folder");
-        outcome.destinationFailed = true;
+        outcome.reach = FailureReach::Destination;
         return outcome;
     }
     if (m_sourceFolderError != 0) {
@@ -206,10 +246,8 @@ CopyOutcome FileCopier::CheckTarget(const std::string& target, const struct stat
     if (targetInfo.st_dev == sourceInfo.st_dev && targetInfo.st_ino == sourceInfo.st_ino) {
         return Refused("the target is the source file itself");
     }
-    if (!m_named.contains(FileIdentity{targetInfo.st_dev, targetInfo.st_ino})) {
-        if (const auto refusal = m_inputs.RefusalFor(targetInfo)) {
-            return Refused("the target is " + std::string(*refusal) + "; it is only read");
-        }
+    if (auto refusal = InputRefusal(target, targetInfo)) {
+        return Refused(std::move(*refusal));
     }
     if (S_ISDIR(targetInfo.st_mode)) {
         return FailedStep(EISDIR, "cannot replace the target");
@@ -220,17 +258,32 @@ CopyOutcome FileCopier::CheckTarget(const std::string& target, const struct stat
     return Copied(true);
 }
 
+std::optional<std::string> FileCopier::InputRefusal(const std::string& target,
+                                                    const struct stat& targetInfo) {
+    // A copy this job named is no input, and needs no look at them (which would list them all).
+    if (m_named.contains(FileIdentity{targetInfo.st_dev, targetInfo.st_ino})) {
+        return std::nullopt;
+    }
+    if (const auto refusal = m_inputs.RefusalFor(targetInfo)) {
+        return "the target is " + std::string(*refusal) + "; it is only read";
+    }
+    if (!m_romNames) {
+        m_romNames.emplace(m_options.romNames.begin(), m_options.romNames.end());
+    }
+    if (m_romNames->contains(target)) {
+        return "the target has the name of one of the ROM files and may be that file; it is only "
+               "read";
+    }
+    return std::nullopt;
+}
+
 std::variant<CopyOutcome, PreparedCopy> FileCopier::WriteContent(int source,
                                                                  const struct stat& sourceInfo,
                                                                  const std::string& target,
                                                                  bool replacing) {
     auto pending = std::make_unique<detail::PendingFile>(m_destFolder.Get());
     if (const int error = pending->OpenError()) {
-        CopyOutcome outcome = DestinationStepFailed(error, "cannot create a file in the "
-                                                           "destination folder");
-        // A folder the user may not write to takes no file either.
-        outcome.destinationFailed |= error == EACCES || error == EPERM;
-        return outcome;
+        return DestinationStepFailed(error, "cannot create a file in the destination folder");
     }
     const int copyError =
         CopyFileContent(source, pending->Fd(), sourceInfo.st_size, m_ways, m_abandon);
@@ -307,7 +360,8 @@ CopyOutcome FileCopier::Publish(PreparedCopy& copy) {
         if (m_options.keepExisting && error == EEXIST) {
             return KeptExisting(); // appeared while the copy was being written
         }
-        return DestinationStepFailed(error, "cannot replace the target");
+        return DestinationStepFailed(error, copy.m_replacing ? "cannot replace the target"
+                                                             : "cannot create the target");
     }
     copy.m_file.reset();
     m_named.insert(copy.m_identity);
@@ -334,12 +388,20 @@ CopyOutcome FileCopier::DestinationStepFailed(int error, std::string_view step) 
     if (folderGone) {
         CopyOutcome outcome = Refused("the destination folder was removed");
         outcome.error = ENOENT;
-        outcome.destinationFailed = true;
+        outcome.reach = FailureReach::Destination;
         return outcome;
     }
     CopyOutcome outcome = FailedStep(error, step);
-    outcome.destinationFailed = FolderCannotTakeFiles(error);
+    const bool refusedByFolder = (error == EACCES || error == EPERM) && DestinationRefusesEntries();
+    if (FolderCannotTakeFiles(error) || refusedByFolder) {
+        outcome.reach = FailureReach::Destination;
+    }
     return outcome;
+}
+
+bool FileCopier::DestinationRefusesEntries() const {
+    return faccessat(m_destFolder.Get(), ".", W_OK | X_OK, AT_EACCESS) != 0 &&
+           (errno == EACCES || errno == EPERM || errno == EROFS);
 }
 
 CopyOutcome CopyFileInto(const std::string& sourcePath, const std::string& destFolder,

@@ -59,9 +59,11 @@ private:
     bool m_durable = false;  ///< its content is on disk (see FileCopier::MakeDurable)
 };
 
-/// The files a copy job only reads. Their identities (device and inode of the entry itself, so
-/// a symbolic link counts as the link) are looked up once, when the first target that exists
-/// is asked about: a job whose targets are all new never looks.
+/// The files a copy job only reads. Their folders are opened when the job starts; the identities
+/// of the files (device and inode of the entry itself, so a symbolic link counts as the link)
+/// are looked up through those folders, never again by path, once, when the first target that
+/// exists is asked about: a job whose targets are all new never looks, and a folder renamed or
+/// replaced by a link while the job runs changes nothing.
 class InputFiles {
 public:
     InputFiles() = default;
@@ -72,10 +74,19 @@ public:
     std::optional<std::string_view> RefusalFor(const struct stat& entryInfo);
 
 private:
-    void LookUp(std::span<const std::string> paths, std::string_view refusal);
+    /// Input files side by side in the list they came in that lie in one folder.
+    struct FolderRun {
+        std::size_t folder = 0; ///< into m_folders
+        std::span<const std::string> paths;
+        std::string_view refusal;
+    };
 
-    std::span<const std::string> m_sourceFiles;
-    std::span<const std::string> m_romFiles;
+    void AddRuns(std::span<const std::string> paths, std::string_view refusal,
+                 std::unordered_map<std::string, std::size_t>& folderIndex);
+    void LookUp(const FolderRun& run);
+
+    std::vector<FileDescriptor> m_folders; ///< opened for looking up names only
+    std::vector<FolderRun> m_runs;         ///< ROM files first: their refusal wins
     bool m_lookedUp = false;
     std::unordered_map<FileIdentity, std::string_view, FileIdentityHash> m_refusals;
 };
@@ -128,8 +139,13 @@ private:
     CopyOutcome CheckTarget(const std::string& target, const struct stat& sourceInfo);
     std::variant<CopyOutcome, PreparedCopy> WriteContent(int source, const struct stat& sourceInfo,
                                                          const std::string& target, bool replacing);
+    /// Why an existing target must not be replaced, or nothing.
+    std::optional<std::string> InputRefusal(const std::string& target,
+                                            const struct stat& targetInfo);
     /// The outcome of a failed step that wrote into the destination folder.
     CopyOutcome DestinationStepFailed(int error, std::string_view step) const;
+    /// The destination folder itself refuses new entries (its permissions, an immutable flag).
+    bool DestinationRefusesEntries() const;
 
     FileDescriptor m_sourceFolder;
     FileDescriptor m_destFolder;
@@ -137,6 +153,8 @@ private:
     int m_destFolderError = 0;   ///< errno of opening the destination folder, 0 when open
     CopyOptions m_options;
     InputFiles m_inputs;
+    /// CopyOptions::romNames, made into a set when the first target that exists is checked.
+    std::optional<std::unordered_set<std::string_view>> m_romNames;
     const std::atomic<bool>* m_abandon;
     ContentCopyWays m_ways; ///< how content reaches this destination
     /// The copies this copier named. None is an input file, so a target that is one of them

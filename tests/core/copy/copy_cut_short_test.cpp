@@ -97,6 +97,19 @@ INSTANTIATE_TEST_SUITE_P(
                            const FileDescriptor writer(open(path.c_str(), O_WRONLY));
                            ASSERT_EQ(pwrite(writer.Get(), "x", 1, 0), 1);
                        }
+                   }},
+        // What `rsync --inplace -t` does: the same size, and the old modification time put back.
+        ChangeCase{"is rewritten in place keeping its time",
+                   [](int source) {
+                       if (g_stretches++ == 0) {
+                           struct stat before {};
+                           ASSERT_EQ(fstat(source, &before), 0);
+                           const std::string path = "/proc/self/fd/" + std::to_string(source);
+                           const FileDescriptor writer(open(path.c_str(), O_WRONLY));
+                           ASSERT_EQ(pwrite(writer.Get(), "x", 1, 0), 1);
+                           const struct timespec times[2] = {before.st_atim, before.st_mtim};
+                           ASSERT_EQ(futimens(writer.Get(), times), 0);
+                       }
                    }}),
     [](const auto& param) {
         std::string name = param.param.label;
@@ -134,7 +147,7 @@ TEST_F(HookedCopyTest, AbandonedCopyLeavesNothingBehind) {
 
         const CopyOutcome outcome = copier.Copy("shot.png", "old.png");
 
-        EXPECT_EQ(outcome.status, CopyStatus::Failed);
+        EXPECT_EQ(outcome.status, CopyStatus::Abandoned);
         EXPECT_EQ(outcome.reason, "the copy was stopped before it was finished");
         EXPECT_EQ(ReadFile(Target("old.png")), "old");
         EXPECT_EQ(NamesIn(Dest()), std::vector<std::string>{"old.png"});

@@ -1,13 +1,19 @@
 // SPDX-License-Identifier: MIT
+#include "child_process.h"
 #include "copy/copy_rows.h"
+#include "copy/copy_test_hooks.h"
 #include "copy_folders.h"
 #include "folder_contents.h"
 #include "listing/file_listing.h"
 #include "temp_dir.h"
 #include "tmpfs.h"
 
+#include <fcntl.h>
 #include <filesystem>
 #include <map>
+#include <sstream>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -243,6 +249,45 @@ TEST_F(InputFilesTest, CopyIntoTheSourceOrRomFolderNeverReplacesOneOfTheirFiles)
     }
 }
 
+std::string g_movedFolder;
+std::string g_movedTo;
+std::string g_linkTarget;
+
+// The folder of the inputs is renamed while the job runs and a link to another folder takes
+// its place, with files of the same names there: the files the job protects are still its own.
+TEST_F(InputFilesTest, FolderSwappedForALinkDuringTheJobStillProtectsItsFiles) {
+    m_root.AddFolder("elsewhere");
+    m_root.AddFile("elsewhere/Game (USA) .png", "another file");
+    g_movedFolder = m_root / "shots";
+    g_movedTo = m_root / "shots, moved";
+    g_linkTarget = m_root / "elsewhere";
+    detail::TestHooks().afterStretch = [](int) {
+        if (!g_movedFolder.empty()) {
+            ASSERT_EQ(rename(g_movedFolder.c_str(), g_movedTo.c_str()), 0);
+            ASSERT_EQ(symlink(g_linkTarget.c_str(), g_movedFolder.c_str()), 0);
+            g_movedFolder.clear();
+        }
+    };
+    const std::vector<std::string> sources = {m_root / "shots/Game (USA) .png",
+                                              m_root / "shots/Game (USA).png",
+                                              m_root / "shots/Unique Title.png"};
+    // The first copy is new, so the inputs are looked at only for the second one.
+    const std::vector<ResultRow> rows = {
+        Row("Unique Title (USA).zip", "Unique Title.png", "Unique Title (USA).png"),
+        Row("Game (USA) .zip", "Game (USA).png", "Game (USA) .png")};
+
+    const CopySummary summary =
+        CopyRows(rows, m_root / "shots", m_root / "shots", {.sourceFiles = sources});
+
+    detail::TestHooks() = {};
+    ASSERT_EQ(summary.failures.size(), 1U);
+    EXPECT_NE(summary.failures[0].reason.find("one of the files to rename"), std::string::npos)
+        << summary.failures[0].reason;
+    EXPECT_EQ(ReadFile(m_root / "shots, moved/Game (USA) .png"), "B\n");
+    EXPECT_EQ(ReadFile(m_root / "shots, moved/Unique Title (USA).png"), "U\n");
+    EXPECT_EQ(ReadFile(m_root / "elsewhere/Game (USA) .png"), "another file");
+}
+
 // A link among the files to rename shows another file's content: that file is read too.
 TEST_F(CopyRowsTest, FileThatALinkAmongTheInputsPointsToIsNotReplaced) {
     AddTarget("Old.png", "what the link shows");
@@ -307,6 +352,161 @@ TEST(DestinationProblemTest, FolderThatCannotTakeFilesStopsTheLoopOnce) {
             << *summary.destinationProblem;
         EXPECT_FALSE(summary.cancelled);
     }
+}
+
+// What a copy loop run in a child process did. The child takes limits and rights that the test
+// process must not keep.
+struct ChildSummary {
+    bool prepared = false;
+    bool finished = false; ///< the loop ended and the child said what it did
+    std::size_t copied = 0;
+    std::size_t failed = 0;
+    std::size_t notTried = 0;
+    std::string firstFailure;
+    std::string destinationProblem;
+    std::string processProblem;
+};
+
+ChildSummary CopyRowsInChild(const std::function<bool()>& prepare,
+                             const std::vector<ResultRow>& rows, const std::string& sourceFolder,
+                             const std::string& destFolder, const CopyControl& control = {}) {
+    const testing_support::ChildRun run = testing_support::RunInChild(prepare, [&] {
+        const CopySummary summary = CopyRows(rows, sourceFolder, destFolder, {}, control);
+        std::ostringstream text;
+        text << summary.copied << ' ' << summary.failures.size() << ' ' << summary.rowsNotTried
+             << '\n'
+             << (summary.failures.empty() ? "" : summary.failures[0].reason) << '\n'
+             << summary.destinationProblem.value_or("") << '\n'
+             << summary.processProblem.value_or("") << '\n';
+        return text.str();
+    });
+    ChildSummary child;
+    child.prepared = run.prepared;
+    child.finished = run.finished;
+    std::istringstream text(run.text);
+    text >> child.copied >> child.failed >> child.notTried;
+    text.ignore();
+    std::getline(text, child.firstFailure);
+    std::getline(text, child.destinationProblem);
+    std::getline(text, child.processProblem);
+    return child;
+}
+
+class CopyLimitsTest : public CopyRowsTest {
+protected:
+    // `count` rows, each copying a source of `size` bytes to a new name.
+    std::vector<ResultRow> RowsOfNewFiles(std::size_t count, std::size_t size) const {
+        std::vector<ResultRow> rows;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::string name = "shot " + std::to_string(i);
+            AddSource(name + ".png", std::string(size, 's'));
+            rows.push_back(Row(name + ".zip", name + ".png", name + " (USA).png"));
+        }
+        return rows;
+    }
+};
+
+// Past the file size limit the system sends SIGXFSZ, which ends a process that does not ignore
+// it without a word; the copy fails instead, and so would every copy after it.
+TEST_F(CopyLimitsTest, FileOverTheSizeLimitFailsItsCopyAndStopsTheLoop) {
+    const std::vector<ResultRow> rows = RowsOfNewFiles(3, 1 << 20);
+
+    const ChildSummary child = CopyRowsInChild(
+        [] {
+            const rlimit limit{64 << 10, 64 << 10};
+            return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+        },
+        rows, m_root / "src", Dest());
+
+    ASSERT_TRUE(child.prepared);
+    ASSERT_TRUE(child.finished) << "the child process was ended by a signal";
+    EXPECT_EQ(child.failed, 1U);
+    EXPECT_EQ(child.notTried, 2U);
+    EXPECT_NE(child.destinationProblem.find("File too large"), std::string::npos)
+        << child.destinationProblem;
+    EXPECT_TRUE(NamesIn(Dest()).empty());
+}
+
+// A folder whose permissions change in the middle of the job takes no more files: one message,
+// not one per row. Root writes anyway, so the child gives up root.
+TEST_F(CopyLimitsTest, FolderThatLosesItsWritePermissionStopsTheLoopOnce) {
+    const std::vector<ResultRow> rows = RowsOfNewFiles(4, 100);
+    ASSERT_EQ(chmod(m_root.Path().c_str(), 0755), 0);
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(Dest().c_str(), 65534, 65534), 0);
+    }
+    static std::string dest;
+    dest = Dest();
+    CopyControl control;
+    control.onProgress = [](const RowCopyReport& report) {
+        if (report.row == 0) {
+            chmod(dest.c_str(), 0555);
+        }
+    };
+
+    const ChildSummary child =
+        CopyRowsInChild(testing_support::GiveUpRoot, rows, m_root / "src", Dest(), control);
+
+    if (!child.prepared) {
+        GTEST_SKIP() << "cannot give up root in a child process here";
+    }
+    ASSERT_TRUE(child.finished);
+    EXPECT_EQ(child.copied, 1U);
+    EXPECT_EQ(child.failed, 1U);
+    EXPECT_EQ(child.notTried, 2U);
+    EXPECT_EQ(child.firstFailure, "cannot create the target: Permission denied");
+    EXPECT_NE(child.destinationProblem.find("Permission denied"), std::string::npos);
+}
+
+// Gives the process a limit of `more` descriptors beyond those it has open now.
+bool LimitOpenFilesTo(std::size_t more) {
+    std::size_t open = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        ++open;
+    }
+    const rlim_t limit = open - 1 + more; // less the listing's own descriptor
+    const rlimit limits{limit, limit};
+    return setrlimit(RLIMIT_NOFILE, &limits) == 0;
+}
+
+// Out of descriptors, no copy of the job can succeed: one message, not one per row.
+TEST_F(CopyLimitsTest, NoDescriptorLeftStopsTheLoopOnce) {
+    const std::vector<ResultRow> rows = RowsOfNewFiles(5, 100);
+
+    // The two folders of the job take the last two descriptors.
+    const ChildSummary child =
+        CopyRowsInChild([] { return LimitOpenFilesTo(2); }, rows, m_root / "src", Dest());
+
+    ASSERT_TRUE(child.prepared);
+    ASSERT_TRUE(child.finished);
+    EXPECT_EQ(child.failed, 1U);
+    EXPECT_EQ(child.copied + child.failed + child.notTried, rows.size());
+    EXPECT_GE(child.notTried, 3U);
+    EXPECT_NE(child.processProblem.find("Too many open files"), std::string::npos)
+        << child.processProblem;
+    EXPECT_TRUE(child.destinationProblem.empty());
+}
+
+// The batch holds a descriptor per copy: it is sized from those still free, not from the limit
+// alone, in a process that already has most of them open.
+TEST_F(CopyLimitsTest, ProcessWithMostDescriptorsInUseCopiesEveryRow) {
+    const std::vector<ResultRow> rows = RowsOfNewFiles(60, 100);
+
+    const ChildSummary child = CopyRowsInChild(
+        [] {
+            for (int i = 0; i < 200; ++i) {
+                if (open("/dev/null", O_RDONLY) < 0) {
+                    return false;
+                }
+            }
+            return LimitOpenFilesTo(40);
+        },
+        rows, m_root / "src", Dest());
+
+    ASSERT_TRUE(child.prepared);
+    ASSERT_TRUE(child.finished);
+    EXPECT_EQ(child.failed, 0U) << child.firstFailure;
+    EXPECT_EQ(child.copied, rows.size());
 }
 
 TEST_F(CopyRowsTest, CountsTheFilesThatWereThereBeforeAndAreReplaced) {
