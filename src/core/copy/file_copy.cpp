@@ -3,6 +3,7 @@
 
 #include "copy/content_copy.h"
 #include "copy/copy_test_hooks.h"
+#include "copy/hidden_name_guard.h"
 #include "copy/pending_file.h"
 #include "copy/plain_name.h"
 #include "matching/name_parts.h"
@@ -128,11 +129,6 @@ void InputFiles::AddRuns(std::span<const std::string> paths, std::string_view re
     }
 }
 
-std::size_t FileIdentityHash::operator()(const FileIdentity& id) const {
-    return std::hash<std::uint64_t>()(static_cast<std::uint64_t>(id.inode) * 0x9E3779B97F4A7C15U ^
-                                      static_cast<std::uint64_t>(id.device));
-}
-
 std::optional<std::string_view> InputFiles::RefusalFor(const struct stat& entryInfo) {
     if (!m_lookedUp) {
         for (const FolderRun& run : m_runs) {
@@ -179,6 +175,9 @@ FileCopier::FileCopier(const std::string& sourceFolder, const std::string& destF
     };
     m_sourceFolderError = open(sourceFolder, m_sourceFolder);
     m_destFolderError = open(destFolder, m_destFolder);
+    if (m_destFolderError == 0) {
+        m_guard = std::make_shared<detail::HiddenNameGuard>(m_destFolder.Get());
+    }
 }
 
 CopyOutcome FileCopier::Copy(std::string_view sourceName, std::string_view newName) {
@@ -281,7 +280,7 @@ std::variant<CopyOutcome, PreparedCopy> FileCopier::WriteContent(int source,
                                                                  const struct stat& sourceInfo,
                                                                  const std::string& target,
                                                                  bool replacing) {
-    auto pending = std::make_unique<detail::PendingFile>(m_destFolder.Get());
+    auto pending = std::make_unique<detail::PendingFile>(m_destFolder.Get(), m_guard);
     if (const int error = pending->OpenError()) {
         return DestinationStepFailed(error, "cannot create a file in the destination folder");
     }

@@ -4,6 +4,7 @@
 #include "copy/content_copy.h"
 #include "copy/copy_outcome.h"
 #include "copy/file_descriptor.h"
+#include "copy/file_identity.h"
 
 #include <atomic>
 #include <cstddef>
@@ -22,19 +23,9 @@
 namespace tallowick {
 
 namespace detail {
+class HiddenNameGuard;
 class PendingFile;
 } // namespace detail
-
-/// A file's device and inode numbers.
-struct FileIdentity {
-    dev_t device = 0;
-    ino_t inode = 0;
-    bool operator==(const FileIdentity&) const = default;
-};
-
-struct FileIdentityHash {
-    std::size_t operator()(const FileIdentity& id) const;
-};
 
 /// A copy whose content is written in full but that is neither surely on disk nor named yet:
 /// what FileCopier::Prepare gives and FileCopier::Publish completes. Dropped before, it leaves
@@ -157,6 +148,8 @@ private:
     std::optional<std::unordered_set<std::string_view>> m_romNames;
     const std::atomic<bool>* m_abandon;
     ContentCopyWays m_ways; ///< how content reaches this destination
+    /// Removes hidden names the copies leave should the process be killed; shared with them.
+    std::shared_ptr<detail::HiddenNameGuard> m_guard;
     /// The copies this copier named. None is an input file, so a target that is one of them
     /// needs no look at the inputs (which would list them all).
     std::unordered_set<FileIdentity, FileIdentityHash> m_named;

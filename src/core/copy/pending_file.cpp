@@ -57,7 +57,8 @@ void Step(std::string_view step, std::string_view name) {
 
 } // namespace
 
-PendingFile::PendingFile(int folder) : m_folder(folder) {
+PendingFile::PendingFile(int folder, std::shared_ptr<HiddenNameGuard> guard)
+    : m_folder(folder), m_guard(std::move(guard)) {
     if (!TestHooks().namedTemporaryFiles && ProcFdAvailable()) {
         m_file = FileDescriptor(
             openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR));
@@ -74,13 +75,32 @@ PendingFile::PendingFile(int folder) : m_folder(folder) {
     });
     if (m_error != 0) {
         m_name.clear();
+        return;
     }
+    // Watched once made, not before: a name taken meanwhile by another file is never removed.
+    m_nameTicket = Watch(m_name);
 }
 
 PendingFile::~PendingFile() {
     m_file.Close();
     if (!m_name.empty()) {
         unlinkat(m_folder, m_name.c_str(), 0);
+        Forget(m_nameTicket);
+    }
+}
+
+std::optional<HiddenNameGuard::Ticket> PendingFile::Watch(const std::string& name) const {
+    struct stat info {};
+    if (!m_guard || fstat(m_file.Get(), &info) != 0) {
+        return std::nullopt;
+    }
+    return m_guard->Watch(name, FileIdentity{info.st_dev, info.st_ino});
+}
+
+void PendingFile::Forget(std::optional<HiddenNameGuard::Ticket>& ticket) const {
+    if (ticket) {
+        m_guard->Forget(*ticket);
+        ticket.reset();
     }
 }
 
@@ -108,20 +128,36 @@ int PendingFile::PublishUnnamed(const std::string& target, bool noReplace, bool 
         }
     }
     // No call links over an existing name, so the file gets a hidden name for the moment of
-    // the rename: what a crash in that moment leaves is whole.
+    // the rename. What a kill in that moment leaves, the guard removes; what a power cut leaves
+    // is whole.
     std::string name;
-    if (const int error =
-            WithFreshTempName(name, [&](const std::string& n) { return LinkAs(n); })) {
+    std::optional<HiddenNameGuard::Ticket> ticket;
+    if (const int error = LinkAsHidden(name, ticket)) {
         return error;
     }
     Step("rename", target);
     if (renameat(m_folder, name.c_str(), m_folder, target.c_str()) != 0) {
         const int error = errno;
         unlinkat(m_folder, name.c_str(), 0);
+        Forget(ticket);
         return error;
     }
+    Forget(ticket);
     m_file.Close();
     return 0;
+}
+
+int PendingFile::LinkAsHidden(std::string& name, std::optional<HiddenNameGuard::Ticket>& ticket) {
+    // Watched before the link, by the file's own identity: a name that another file has is
+    // never removed, and one that is ours is watched from its first moment.
+    return WithFreshTempName(name, [&](const std::string& candidate) {
+        ticket = Watch(candidate);
+        const int error = LinkAs(candidate);
+        if (error != 0) {
+            Forget(ticket);
+        }
+        return error;
+    });
 }
 
 int PendingFile::PublishNamed(const std::string& target, bool noReplace) {
@@ -141,6 +177,7 @@ int PendingFile::PublishNamed(const std::string& target, bool noReplace) {
         return errno;
     }
     m_name.clear();
+    Forget(m_nameTicket);
     return 0;
 }
 

@@ -177,5 +177,64 @@ TEST_F(HookedCopyTest, KilledCopyLeavesNothingBehind) {
     EXPECT_TRUE(NamesIn(Dest()).empty()) << NamesIn(Dest()).front();
 }
 
+struct KillCase {
+    const char* label;
+    bool named;       ///< as on a file system without unnamed files
+    const char* step; ///< the step of the copy (see CopyTestHooks::onStep) the kill comes at
+};
+
+void PrintTo(const KillCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+std::string g_killStep;
+
+class KilledCopyTest : public HookedCopyTest, public testing::WithParamInterface<KillCase> {};
+
+// Killed while a copy has a hidden name, the process cannot remove it; its guard does, and
+// the target keeps its old content. In a child process whose standard error is a pipe: the
+// guard keeps it open until it has cleaned up, so that the end of the pipe says it is done.
+TEST_P(KilledCopyTest, LeavesNoHiddenFileAndTheTargetWhole) {
+    AddSource("shot.png", std::string(100'000, 'n'));
+    AddTarget("old.png", "old");
+    int errors[2];
+    ASSERT_EQ(pipe(errors), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dup2(errors[1], STDERR_FILENO);
+        close(errors[0]);
+        close(errors[1]);
+        detail::TestHooks().namedTemporaryFiles = GetParam().named;
+        g_killStep = GetParam().step;
+        detail::TestHooks().onStep = [](std::string_view step, std::string_view) {
+            if (step == g_killStep) {
+                raise(SIGKILL);
+            }
+        };
+        CopyFileInto(Source("shot.png"), Dest(), "old.png");
+        _exit(0);
+    }
+    close(errors[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    char buffer[256];
+    while (read(errors[0], buffer, sizeof buffer) > 0) {
+    }
+    close(errors[0]);
+
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "not killed mid-copy";
+    EXPECT_EQ(NamesIn(Dest()), std::vector<std::string>{"old.png"});
+    EXPECT_EQ(ReadFile(Target("old.png")), "old");
+}
+
+INSTANTIATE_TEST_SUITE_P(AtEachStep, KilledCopyTest,
+                         testing::Values(KillCase{"unnamed_file_linked_under_a_hidden_name", false,
+                                                  "rename"},
+                                         KillCase{"hidden_name_being_written", true, "written"},
+                                         KillCase{"hidden_name_being_synced", true, "sync"},
+                                         KillCase{"hidden_name_being_renamed", true, "rename"}),
+                         [](const auto& param) { return std::string(param.param.label); });
+
 } // namespace
 } // namespace tallowick
