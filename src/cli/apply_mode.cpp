@@ -2,6 +2,7 @@
 #include "cli/apply_mode.h"
 
 #include "cli/copy_mode.h"
+#include "copy/file_descriptor.h"
 #include "copy/plain_name.h"
 #include "listing/file_listing.h"
 #include "matching/name_parts.h"
@@ -9,63 +10,138 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fstream>
+#include <fcntl.h>
 #include <iterator>
 #include <optional>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 #include <unordered_set>
+#include <variant>
 
 namespace tallowick::cli {
 
 namespace {
 
-// The whole file, or nothing with `error` set.
-std::optional<std::string> ReadWholeFile(const std::string& path, int& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = errno;
-        return std::nullopt;
+// The whole file, read at its size in one piece (a string grown as it reads would take twice the
+// memory at its peak), or the errno of the step that failed.
+std::variant<std::string, int> ReadWholeFile(const std::string& path) {
+    const FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat info {};
+    if (!file.IsOpen() || fstat(file.Get(), &info) != 0) {
+        return errno;
     }
-    return std::string{std::istreambuf_iterator<char>(in), {}};
+    if (S_ISDIR(info.st_mode)) {
+        return EISDIR;
+    }
+    std::string text;
+    text.resize(static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)));
+    std::size_t filled = 0;
+    for (;;) {
+        if (filled == text.size()) {
+            text.resize(text.size() + (std::size_t{1} << 16)); // it grew, or tells no size
+        }
+        const ssize_t got = read(file.Get(), text.data() + filled, text.size() - filled);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return errno;
+        }
+        if (got == 0) {
+            break;
+        }
+        filled += static_cast<std::size_t>(got);
+    }
+    text.resize(filled);
+    return text;
 }
 
-// The names of the files directly inside the folder, as the listing found them.
-class SourceFiles {
+// The files directly inside a folder, as the listing found them.
+class ListedFolder {
 public:
-    explicit SourceFiles(const std::string& folder) {
+    explicit ListedFolder(const std::string& folder) {
         RelistFolder(m_listing, folder, EntryDetail::NamesAndTypes);
-        for (const FileEntry& entry : m_listing.m_entries) {
-            m_names.insert(std::string(FileNameOf(entry.path)));
-        }
         m_paths = PathsOf(m_listing);
     }
-    bool Holds(const std::string& name) const { return m_names.contains(name); }
     const std::vector<std::string>& Paths() const { return m_paths; }
     const std::vector<ListingProblem>& Problems() const { return m_listing.m_problems; }
 
 private:
     CFileListing m_listing;
-    std::unordered_set<std::string> m_names;
     std::vector<std::string> m_paths;
 };
 
+// The names of the files of the source folder, which the rows' Closest Matches must be.
+class SourceNames {
+public:
+    explicit SourceNames(const ListedFolder& sources) {
+        for (const std::string& path : sources.Paths()) {
+            m_names.insert(FileNameOf(path));
+        }
+    }
+    bool Holds(std::string_view name) const { return m_names.contains(name); }
+
+private:
+    std::unordered_set<std::string_view> m_names; ///< views of the listed paths
+};
+
 // Why the row cannot be copied, or nothing.
-std::optional<std::string> RowRefusal(const ResultRow& row, const SourceFiles& sources) {
+std::optional<std::string> RowRefusal(const CopyRow& row, const SourceNames& sources) {
     if (row.closestMatch.empty()) {
         return std::nullopt; // no match: passed over like any such row
     }
     if (const auto problem = PlainFileNameError(row.closestMatch)) {
-        return "the closest match '" + TerminalText(row.closestMatch) +
+        return "the closest match '" + MessageText(row.closestMatch) +
                "' cannot be used: " + *problem;
     }
     if (!sources.Holds(row.closestMatch)) {
-        return "the closest match '" + TerminalText(row.closestMatch) +
+        return "the closest match '" + MessageText(row.closestMatch) +
                "' is no file of the source folder";
     }
     if (const auto problem = PlainFileNameError(row.newName)) {
-        return "the new name '" + TerminalText(row.newName) + "' cannot be used: " + *problem;
+        return "the new name '" + MessageText(row.newName) + "' cannot be used: " + *problem;
     }
     return std::nullopt;
+}
+
+// Takes the refused rows out of the plan's copies, and their ROM Names to the end of its ROM
+// Names, which then go on in the order of the copies; gives the refusals.
+std::vector<PlanProblem> TakeOutRefusedRows(Plan& plan, const SourceNames& sources) {
+    std::vector<PlanProblem> refused;
+    std::vector<std::string_view> refusedRomNames;
+    std::size_t kept = 0;
+    for (std::size_t row = 0; row < plan.RowCount(); ++row) {
+        if (auto refusal = RowRefusal(plan.copies[row], sources)) {
+            refused.push_back({plan.lines[row], std::move(*refusal)});
+            refusedRomNames.push_back(plan.romNames[row]);
+            continue;
+        }
+        plan.copies[kept] = plan.copies[row];
+        plan.romNames[kept] = plan.romNames[row];
+        plan.lines[kept] = plan.lines[row];
+        ++kept;
+    }
+    plan.copies.resize(kept);
+    plan.lines.resize(kept);
+    std::copy(refusedRomNames.begin(), refusedRomNames.end(), plan.romNames.begin() + kept);
+    return refused;
+}
+
+bool ReportListing(const ListedFolder& folder, std::ostream& err) {
+    for (const ListingProblem& problem : folder.Problems()) {
+        err << kProgram << ": '" << MessageText(problem.path) << "': " << problem.Reason() << '\n';
+    }
+    return folder.Problems().empty();
+}
+
+bool CheckFolder(const std::string& folder, std::string_view role, std::ostream& err) {
+    if (const auto error = FolderAccessError(folder)) {
+        err << kProgram << ": cannot read the " << role << " folder '" << MessageText(folder)
+            << "': " << *error << '\n';
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -73,42 +149,46 @@ std::optional<std::string> RowRefusal(const ResultRow& row, const SourceFiles& s
 int RunApplyMode(const CliOptions& options, std::ostream& out, std::ostream& err,
                  const Terminals& terminals) {
     const std::string& planPath = *options.applyPlan;
-    int readError = 0;
-    const auto text = ReadWholeFile(planPath, readError);
-    if (!text) {
-        err << kProgram << ": cannot read the plan '" << TerminalText(planPath)
-            << "': " << std::generic_category().message(readError) << '\n';
+    auto read = ReadWholeFile(planPath);
+    if (const int* error = std::get_if<int>(&read)) {
+        err << kProgram << ": cannot read the plan '" << MessageText(planPath)
+            << "': " << std::generic_category().message(*error) << '\n';
         return kExitUsage;
     }
-    if (const auto error = FolderAccessError(options.sourceFolder)) {
-        err << kProgram << ": cannot read the source folder '" << TerminalText(options.sourceFolder)
-            << "': " << *error << '\n';
+    if (!CheckFolder(options.sourceFolder, "source", err) ||
+        (options.applyRomFolder && !CheckFolder(*options.applyRomFolder, "ROM", err))) {
         return kExitUsage;
     }
-    const SourceFiles sources(options.sourceFolder);
-    for (const ListingProblem& problem : sources.Problems()) {
-        err << kProgram << ": '" << TerminalText(problem.path) << "': " << problem.Reason() << '\n';
-    }
+    const ListedFolder sources(options.sourceFolder);
+    const std::optional<ListedFolder> roms =
+        options.applyRomFolder ? std::optional<ListedFolder>(std::in_place, *options.applyRomFolder)
+                               : std::nullopt;
+    bool listedWhole = ReportListing(sources, err);
+    listedWhole = (!roms || ReportListing(*roms, err)) && listedWhole;
 
-    const Plan plan = ReadPlan(*text, options.planFormat.value_or(DetectPlanFormat(*text)));
-    std::vector<PlanProblem> refused = plan.problems;
-    std::vector<ResultRow> rows;
-    for (const PlanRow& planRow : plan.rows) {
-        if (auto refusal = RowRefusal(planRow.row, sources)) {
-            refused.push_back({planRow.line, std::move(*refusal)});
-        } else {
-            rows.push_back(planRow.row);
-        }
-    }
+    std::string& text = std::get<std::string>(read);
+    const PlanFormat format = options.planFormat.value_or(DetectPlanFormat(text));
+    Plan plan = ReadPlan(std::move(text), format);
+    std::vector<PlanProblem> refused = std::move(plan.problems);
+    std::vector<PlanProblem> unusable = TakeOutRefusedRows(plan, SourceNames(sources));
+    refused.insert(refused.end(), std::make_move_iterator(unusable.begin()),
+                   std::make_move_iterator(unusable.end()));
     std::sort(refused.begin(), refused.end(),
               [](const PlanProblem& a, const PlanProblem& b) { return a.line < b.line; });
     for (const PlanProblem& problem : refused) {
-        err << kProgram << ": " << TerminalText(planPath) << ':' << problem.line << ": "
+        err << kProgram << ": " << MessageText(planPath) << ':' << problem.line << ": "
             << (options.dryRun ? "would refuse: " : "refused: ") << problem.reason << '\n';
     }
-    const int status =
-        RunCopyMode(options, {rows, sources.Paths(), {}, refused.size()}, out, err, terminals.err);
-    return status == kExitSuccess && !sources.Problems().empty() ? kExitFailure : status;
+    // Without the ROM folder, a target named like one of the plan's ROM files may be that file.
+    const CopyInput input{.rows = plan.copies,
+                          .romNames = plan.romNames,
+                          .sourceFiles = sources.Paths(),
+                          .romFiles = roms ? std::span<const std::string>(roms->Paths())
+                                           : std::span<const std::string>(),
+                          .protectRomNames = !roms,
+                          .refusedRows = refused.size()};
+    const int status = RunCopyMode(options, input, out, err, terminals.err);
+    return status == kExitSuccess && !listedWhole ? kExitFailure : status;
 }
 
 } // namespace tallowick::cli

@@ -17,7 +17,7 @@ namespace {
 
 bool CheckFolder(const std::string& folder, std::string_view role, std::ostream& err) {
     if (const auto error = FolderAccessError(folder)) {
-        err << kProgram << ": cannot read the " << role << " folder '" << TerminalText(folder)
+        err << kProgram << ": cannot read the " << role << " folder '" << MessageText(folder)
             << "': " << *error << '\n';
         return false;
     }
@@ -27,7 +27,7 @@ bool CheckFolder(const std::string& folder, std::string_view role, std::ostream&
 // Says on `err` what could not be read; true when a whole folder could not be listed.
 bool ReportProblems(const std::vector<ListingProblem>& problems, std::ostream& err) {
     for (const ListingProblem& problem : problems) {
-        err << kProgram << ": '" << TerminalText(problem.path) << "': " << problem.Reason() << '\n';
+        err << kProgram << ": '" << MessageText(problem.path) << "': " << problem.Reason() << '\n';
     }
     return AnyFolderNotListed(problems);
 }
@@ -62,8 +62,18 @@ int Run(const CliOptions& options, std::ostream& out, std::ostream& err,
     DropMatchesBelow(rows, options.minScore);
     int status = kExitSuccess;
     if (options.copyFolder) {
-        status = RunCopyMode(options, {rows, lookup.sourcePaths, lookup.romPaths}, out, err,
-                             terminals.err);
+        const std::vector<CopyRow> copies = CopyRowsOf(rows);
+        std::vector<std::string_view> romNames;
+        romNames.reserve(rows.size());
+        for (const ResultRow& row : rows) {
+            romNames.push_back(row.romName);
+        }
+        status = RunCopyMode(options,
+                             {.rows = copies,
+                              .romNames = romNames,
+                              .sourceFiles = lookup.sourcePaths,
+                              .romFiles = lookup.romPaths},
+                             out, err, terminals.err);
     } else {
         WriteRows(out, rows, options.format,
                   RowFormatOptions{.toTerminal = terminals.out, .candidates = options.candidates});
@@ -78,7 +88,7 @@ int RunCli(std::span<const std::string> arguments, std::ostream& out, std::ostre
            const Terminals& terminals) {
     const auto parsed = ParseCommandLine(arguments);
     if (const auto* usage = std::get_if<UsageError>(&parsed)) {
-        err << kProgram << ": " << TerminalText(usage->message) << "\nTry '" << kProgram
+        err << kProgram << ": " << MessageText(usage->message) << "\nTry '" << kProgram
             << " --help' for more information.\n";
         return kExitUsage;
     }
@@ -102,7 +112,7 @@ int RunCli(std::span<const std::string> arguments, std::ostream& out, std::ostre
     } catch (const std::bad_alloc&) {
         err << kProgram << ": stopped: not enough memory\n";
     } catch (const std::exception& error) {
-        err << kProgram << ": stopped: " << TerminalText(error.what()) << '\n';
+        err << kProgram << ": stopped: " << MessageText(error.what()) << '\n';
     }
     return kExitFailure;
 }

@@ -34,7 +34,7 @@ struct OptionSpec {
     std::optional<UsageError> (*set)(CliOptions& options, std::string_view value);
 };
 
-const std::array<OptionSpec, 12> kOptions = {{
+const std::array<OptionSpec, 13> kOptions = {{
     {"--ignore-brackets", "", "",
      "compare names without their tags: everything from the\n"
      "first \"(\" or \"[\" on is left out",
@@ -102,12 +102,25 @@ const std::array<OptionSpec, 12> kOptions = {{
      "added); each row's Closest Match must be a file of\n"
      "SOURCE_DIR. A row that cannot be read or used is refused\n"
      "with its line number; the others are copied. Use tsv to\n"
-     "keep every byte of every name.",
+     "keep every byte of every name. No file of SOURCE_DIR is\n"
+     "replaced; without --rom-dir, neither is a file of DEST_DIR\n"
+     "named like one of the plan's ROM Names (it may be that ROM)",
      [](CliOptions& o, std::string_view value) -> std::optional<UsageError> {
          if (value.empty()) {
              return UsageError{"--apply needs a plan file"};
          }
          o.applyPlan = std::string(value);
+         return std::nullopt;
+     }},
+    {"--rom-dir", "", "DIR",
+     "with --apply: the ROM folder the plan was made from; its\n"
+     "files are never replaced, as with a lookup, and a file of\n"
+     "DEST_DIR named like a ROM Name is replaced like any other",
+     [](CliOptions& o, std::string_view value) -> std::optional<UsageError> {
+         if (value.empty()) {
+             return UsageError{"--rom-dir needs a folder"};
+         }
+         o.applyRomFolder = std::string(value);
          return std::nullopt;
      }},
     {"--plan-format", "", "F", "read PLAN as tsv, csv or json (else told by its content)",
@@ -280,6 +293,9 @@ std::variant<CliOptions, UsageError> ParseCommandLine(std::span<const std::strin
     if (options.planFormat) {
         return UsageError{"--plan-format needs --apply PLAN"};
     }
+    if (options.applyRomFolder) {
+        return UsageError{"--rom-dir needs --apply PLAN"};
+    }
     if (folders.size() != 2) {
         return UsageError{"expected two folders, SOURCE_DIR and ROM_DIR, got " +
                           std::to_string(folders.size())};
@@ -296,8 +312,8 @@ std::string HelpText() {
     return std::string(R"(Usage: tallowick-cli [OPTIONS] SOURCE_DIR ROM_DIR
        tallowick-cli [--ignore-brackets] [--min-score S] [--dry-run]
                      [--skip-existing] SOURCE_DIR ROM_DIR --copy DEST_DIR
-       tallowick-cli --apply PLAN [--plan-format F] [--dry-run] [--skip-existing]
-                     SOURCE_DIR --copy DEST_DIR
+       tallowick-cli --apply PLAN [--plan-format F] [--rom-dir DIR] [--dry-run]
+                     [--skip-existing] SOURCE_DIR --copy DEST_DIR
 
 Proposes new names for the files of SOURCE_DIR (screenshots, box art, videos)
 after the files of ROM_DIR. For every file directly inside ROM_DIR it finds the

@@ -27,6 +27,8 @@ struct CliOptions {
     double minScore = kAcceptScore; ///< --min-score: rows scoring below it have no match
     std::optional<std::string> applyPlan = std::nullopt; ///< --apply: copy the rows of this plan
     std::optional<PlanFormat> planFormat = std::nullopt; ///< --plan-format; else by content
+    /// --rom-dir: with --apply, the ROM folder, whose files are then protected as with a lookup
+    std::optional<std::string> applyRomFolder = std::nullopt;
 };
 
 /// A command line that cannot be used, with the reason to tell the user.

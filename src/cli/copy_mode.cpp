@@ -99,7 +99,7 @@ private:
 };
 
 std::string Quoted(std::string_view path) {
-    return "'" + TerminalText(path) + "'";
+    return "'" + MessageText(path) + "'";
 }
 
 void ReportFailure(std::ostream& err, const RowCopyReport& report, bool dryRun) {
@@ -108,15 +108,15 @@ void ReportFailure(std::ostream& err, const RowCopyReport& report, bool dryRun) 
         << '\n';
 }
 
-void ReportReplaced(std::ostream& err, const CopySummary& summary, std::span<const ResultRow> rows,
+void ReportReplaced(std::ostream& err, const CopySummary& summary, const CopyInput& input,
                     bool dryRun) {
     for (const ReplacedCopy& replaced : summary.replaced) {
         err << kProgram << ": warning: " << Quoted(replaced.targetPath) << " is the new name of "
-            << Quoted(rows[replaced.earlierRow].romName) << " and of "
-            << Quoted(rows[replaced.laterRow].romName) << "; the copy of "
-            << Quoted(rows[replaced.laterRow].closestMatch)
+            << Quoted(input.romNames[replaced.earlierRow]) << " and of "
+            << Quoted(input.romNames[replaced.laterRow]) << "; the copy of "
+            << Quoted(input.rows[replaced.laterRow].closestMatch)
             << (dryRun ? " would replace" : " replaced") << " the copy of "
-            << Quoted(rows[replaced.earlierRow].closestMatch) << '\n';
+            << Quoted(input.rows[replaced.earlierRow].closestMatch) << '\n';
     }
 }
 
@@ -124,11 +124,11 @@ void ReportStop(std::ostream& err, const CopySummary& summary, const CliOptions&
                 std::size_t rowCount, bool interrupted) {
     if (summary.destinationProblem) {
         err << kProgram << ": stopped: the destination folder " << Quoted(*options.copyFolder)
-            << " takes no more files (" << TerminalText(*summary.destinationProblem) << "); "
+            << " takes no more files (" << MessageText(*summary.destinationProblem) << "); "
             << summary.rowsNotTried << " of " << rowCount << " ROM files not tried\n";
     } else if (summary.processProblem) {
         err << kProgram << ": stopped: this program may open no more files ("
-            << TerminalText(*summary.processProblem) << "; see ulimit -n); " << summary.rowsNotTried
+            << MessageText(*summary.processProblem) << "; see ulimit -n); " << summary.rowsNotTried
             << " of " << rowCount << " ROM files not tried\n";
     } else if (interrupted) {
         err << kProgram << ": interrupted after " << summary.rowsDone << " of " << rowCount
@@ -164,11 +164,11 @@ void WriteSummary(std::ostream& out, const CopySummary& summary, const CliOption
 
 int RunCopyMode(const CliOptions& options, const CopyInput& input, std::ostream& out,
                 std::ostream& err, bool showProgress) {
-    const std::span<const ResultRow> rows = input.rows;
+    const std::span<const CopyRow> rows = input.rows;
     const std::string& destFolder = *options.copyFolder;
     if (const auto error = DestinationFolderError(destFolder)) {
         err << kProgram << ": cannot copy into the destination folder " << Quoted(destFolder)
-            << ": " << TerminalText(*error) << '\n';
+            << ": " << MessageText(*error) << '\n';
         return kExitUsage;
     }
     ProgressLine progress(err, showProgress && !options.dryRun, rows.size());
@@ -185,15 +185,17 @@ int RunCopyMode(const CliOptions& options, const CopyInput& input, std::ostream&
     };
     control.cancelRequested = &g_stopRequested;
     control.abandonRequested = &g_abandonRequested;
-    const CopyOptions copyOptions{.keepExisting = options.skipExisting,
-                                  .dryRun = options.dryRun,
-                                  .sourceFiles = input.sourceFiles,
-                                  .romFiles = input.romFiles};
+    const CopyOptions copyOptions{
+        .keepExisting = options.skipExisting,
+        .dryRun = options.dryRun,
+        .sourceFiles = input.sourceFiles,
+        .romFiles = input.romFiles,
+        .romNames = input.protectRomNames ? input.romNames : std::span<const std::string_view>{}};
     const StopSignalCatcher stopSignals;
     const CopySummary summary =
         CopyRows(rows, options.sourceFolder, destFolder, copyOptions, control);
     progress.Clear();
-    ReportReplaced(err, summary, rows, options.dryRun);
+    ReportReplaced(err, summary, input, options.dryRun);
     // A signal during the last file stops nothing, but was still a request to stop: the exit
     // status says so, as a caller that sent it expects.
     const bool interrupted = summary.cancelled || StopSignalCatcher::Caught();

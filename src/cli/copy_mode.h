@@ -2,19 +2,25 @@
 #pragma once
 
 #include "cli/cli_options.h"
-#include "matching/lookup_pass.h"
+#include "copy/copy_rows.h"
 
 #include <ostream>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace tallowick::cli {
 
 /// The rows to copy and the files they were made from, which a copy never replaces.
 struct CopyInput {
-    std::span<const ResultRow> rows;
+    std::span<const CopyRow> rows;
+    /// The ROM Name of each row, and after them those of rows refused before the copy.
+    std::span<const std::string_view> romNames;
     std::span<const std::string> sourceFiles; ///< full paths of the listed files to rename
     std::span<const std::string> romFiles;    ///< full paths of the listed ROM files
+    /// Whether a target that exists under one of `romNames` is refused: where the ROM files
+    /// are not listed, it may be one of them.
+    bool protectRomNames = false;
     std::size_t refusedRows = 0; ///< rows of a plan refused before the copy; a failure each
 };
 

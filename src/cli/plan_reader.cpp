@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "cli/plan_reader.h"
 
+#include "output/text_encoders.h"
+
 #include <algorithm>
 #include <array>
 #include <nlohmann/json.hpp>
@@ -11,6 +13,18 @@ namespace {
 
 constexpr std::string_view kCsvHeader = "ROM Name,Closest Match,New Name";
 constexpr std::array<std::string_view, 3> kColumnNames = {"ROM Name", "Closest Match", "New Name"};
+constexpr std::size_t kNameBlockBytes = std::size_t{1} << 20;
+
+void AddRow(Plan& plan, std::size_t line, std::string_view romName, std::string_view closestMatch,
+            std::string_view newName) {
+    plan.lines.push_back(line);
+    plan.romNames.push_back(romName);
+    plan.copies.push_back({closestMatch, newName});
+}
+
+bool IsBlank(std::string_view line) {
+    return line.find_first_not_of(" \t\r") == std::string_view::npos;
+}
 
 // Gives the lines of `text` one by one, with their numbers from 1; a line's end ("\n", or
 // "\r\n" from an editor) is not part of it.
@@ -38,135 +52,137 @@ private:
     std::size_t m_number = 0;
 };
 
-// One TSV field read back; nothing when it holds an escape that tallowick-cli never writes.
-std::optional<std::string> DecodeTsvField(std::string_view field) {
-    std::string name;
-    name.reserve(field.size());
-    for (std::size_t i = 0; i < field.size(); ++i) {
-        if (field[i] != '\\') {
-            name += field[i];
+// Decodes one TSV field in place, where it stands (decoded, it is never longer); gives the
+// decoded name, or nothing when it holds an escape that tallowick-cli never writes.
+std::optional<std::string_view> DecodeTsvField(char* field, std::size_t size) {
+    std::size_t out = 0;
+    for (std::size_t in = 0; in < size; ++in) {
+        if (field[in] != '\\') {
+            field[out++] = field[in];
             continue;
         }
-        if (++i == field.size()) {
+        if (++in == size) {
             return std::nullopt;
         }
-        switch (field[i]) {
+        switch (field[in]) {
         case 't':
-            name += '\t';
+            field[out++] = '\t';
             break;
         case 'n':
-            name += '\n';
+            field[out++] = '\n';
             break;
         case 'r':
-            name += '\r';
+            field[out++] = '\r';
             break;
         case '\\':
-            name += '\\';
+            field[out++] = '\\';
             break;
         default:
             return std::nullopt;
         }
     }
-    return name;
+    return std::string_view(field, out);
 }
 
-std::vector<std::string_view> SplitTabs(std::string_view line) {
-    std::vector<std::string_view> fields;
-    for (;;) {
-        const std::size_t tab = line.find('\t');
-        fields.push_back(line.substr(0, tab));
-        if (tab == std::string_view::npos) {
-            return fields;
-        }
-        line.remove_prefix(tab + 1);
-    }
-}
-
-Plan ReadTsv(std::string_view text) {
-    Plan plan;
+void ReadTsv(std::string& text, Plan& plan) {
     Lines lines(text);
     for (std::string_view line; lines.Next(line);) {
-        if (line.find_first_not_of(" \t") == std::string_view::npos) {
+        if (IsBlank(line)) {
             continue;
         }
-        const std::vector<std::string_view> fields = SplitTabs(line);
-        if (fields.size() < 3) {
+        std::array<std::string_view, 3> fields;
+        std::size_t found = 0;
+        for (std::string_view rest = line; found < fields.size();) {
+            const std::size_t tab = rest.find('\t');
+            fields[found++] = rest.substr(0, tab);
+            if (tab == std::string_view::npos) {
+                break;
+            }
+            rest.remove_prefix(tab + 1);
+        }
+        if (found < fields.size()) {
             plan.problems.push_back(
                 {lines.Number(), "expected ROM Name, Closest Match and New Name, tab-separated"});
             continue;
         }
-        const auto romName = DecodeTsvField(fields[0]);
-        const auto closestMatch = DecodeTsvField(fields[1]);
-        const auto newName = DecodeTsvField(fields[2]);
-        if (!romName || !closestMatch || !newName) {
+        std::array<std::optional<std::string_view>, 3> names;
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            names[i] =
+                DecodeTsvField(text.data() + (fields[i].data() - text.data()), fields[i].size());
+        }
+        if (!names[0] || !names[1] || !names[2]) {
             plan.problems.push_back({lines.Number(), "a backslash must be followed by t, n, r or "
                                                      "another backslash"});
             continue;
         }
-        plan.rows.push_back({lines.Number(), {*romName, *closestMatch, *newName}});
+        AddRow(plan, lines.Number(), *names[0], *names[1], *names[2]);
     }
-    return plan;
 }
 
-// The fields of the CSV record that starts at `text` (after RFC 4180), and how many bytes and
-// line ends it took; nothing when a quote is left open.
+// One CSV record (after RFC 4180), its fields decoded in place in the text; how many bytes and
+// line ends it took.
 struct CsvRecord {
-    std::vector<std::string> fields;
+    std::vector<std::string_view> fields;
     std::size_t length = 0;
     std::size_t lineEnds = 0;
+    bool closed = true; ///< false when a quote is left open
 };
 
-std::optional<CsvRecord> ReadCsvRecord(std::string_view text) {
-    CsvRecord record;
-    record.fields.emplace_back();
+// Reads the record that starts at `start` of `text` into `record`.
+void ReadCsvRecord(std::string& text, std::size_t start, CsvRecord& record) {
+    record.fields.clear();
+    record.lineEnds = 0;
+    char* const data = text.data();
+    const std::size_t end = text.size();
+    std::size_t fieldStart = start; // decoded bytes are written from here on
+    std::size_t out = start;
     bool quoted = false;
-    std::size_t i = 0;
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
+    std::size_t i = start;
+    const auto endField = [&] { record.fields.emplace_back(data + fieldStart, out - fieldStart); };
+    for (; i < end; ++i) {
+        const char c = data[i];
         if (quoted) {
-            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
-                record.fields.back() += '"';
+            if (c == '"' && i + 1 < end && data[i + 1] == '"') {
+                data[out++] = '"';
                 ++i;
             } else if (c == '"') {
                 quoted = false;
             } else {
                 record.lineEnds += c == '\n' ? 1 : 0;
-                record.fields.back() += c;
+                data[out++] = c;
             }
-        } else if (c == '"' && record.fields.back().empty()) {
+        } else if (c == '"' && out == fieldStart) {
             quoted = true;
         } else if (c == ',') {
-            record.fields.emplace_back();
-        } else if (c == '\n' || (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) {
+            endField();
+            fieldStart = out = i + 1;
+        } else if (c == '\n' || (c == '\r' && i + 1 < end && data[i + 1] == '\n')) {
             i += c == '\r' ? 2 : 1;
             ++record.lineEnds;
             break;
         } else {
-            record.fields.back() += c;
+            data[out++] = c;
         }
     }
-    if (quoted) {
-        return std::nullopt;
-    }
-    record.length = i;
-    return record;
+    endField();
+    record.closed = !quoted;
+    record.length = i - start;
 }
 
-Plan ReadCsv(std::string_view text) {
-    Plan plan;
+void ReadCsv(std::string& text, Plan& plan) {
     std::size_t line = 1;
     std::array<std::size_t, 3> columns{};
     bool headerRead = false;
-    while (!text.empty()) {
-        const auto record = ReadCsvRecord(text);
-        if (!record) {
+    CsvRecord record;
+    for (std::size_t start = 0; start < text.size(); start += record.length) {
+        ReadCsvRecord(text, start, record);
+        if (!record.closed) {
             plan.problems.push_back({line, "a quoted field is not closed"});
-            break;
+            return;
         }
-        text.remove_prefix(record->length);
         const std::size_t recordLine = line;
-        line += record->lineEnds;
-        const auto& fields = record->fields;
+        line += record.lineEnds;
+        const auto& fields = record.fields;
         if (fields.size() == 1 && fields[0].empty()) {
             continue; // a blank line
         }
@@ -177,7 +193,7 @@ Plan ReadCsv(std::string_view text) {
                 if (found == fields.end()) {
                     plan.problems.push_back({recordLine, "the header names no column \"" +
                                                              std::string(kColumnNames[c]) + '"'});
-                    return plan;
+                    return;
                 }
                 columns[c] = static_cast<std::size_t>(found - fields.begin());
             }
@@ -187,18 +203,18 @@ Plan ReadCsv(std::string_view text) {
             plan.problems.push_back({recordLine, "the row has too few fields"});
             continue;
         }
-        plan.rows.push_back(
-            {recordLine, {fields[columns[0]], fields[columns[1]], fields[columns[2]]}});
+        AddRow(plan, recordLine, fields[columns[0]], fields[columns[1]], fields[columns[2]]);
     }
-    return plan;
 }
 
-// The line on which each object of the top-level array begins, in order.
-std::vector<std::size_t> ObjectLines(std::string_view text) {
+// The line on which each element of the top-level array begins, in order; the text is valid
+// JSON wherever these are used.
+std::vector<std::size_t> ElementLines(std::string_view text) {
     std::vector<std::size_t> lines;
     std::size_t line = 1;
     int depth = 0;
     bool inString = false;
+    bool elementNext = false; // after the array's '[' or a ',' between its elements
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (c == '\n') {
@@ -210,51 +226,222 @@ std::vector<std::size_t> ObjectLines(std::string_view text) {
             } else if (c == '"') {
                 inString = false;
             }
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (c == '{' && depth == 1) {
+            continue;
+        }
+        if (elementNext && c != ' ' && c != '\t' && c != '\r' && c != '\n') {
+            elementNext = false;
+            if (c != ']') {
                 lines.push_back(line);
             }
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            elementNext = depth == 0;
             ++depth;
         } else if (c == ']' || c == '}') {
             --depth;
+        } else if (c == ',' && depth == 1) {
+            elementNext = true;
         }
     }
     return lines;
 }
 
-Plan ReadJson(std::string_view text) {
-    Plan plan;
-    const nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
-    if (json.is_discarded() || !json.is_array()) {
-        plan.problems.push_back({1, "not a JSON array of rows"});
-        return plan;
-    }
-    const std::vector<std::size_t> lines = ObjectLines(text);
-    for (std::size_t i = 0; i < json.size(); ++i) {
-        const std::size_t line = i < lines.size() ? lines[i] : 1;
-        const nlohmann::json& object = json[i];
-        const auto name = [&](const char* key) -> std::optional<std::string> {
-            if (!object.is_object() || !object.contains(key) || !object[key].is_string()) {
-                return std::nullopt;
-            }
-            return object[key].get<std::string>();
-        };
-        const auto romName = name("romName");
-        const auto closestMatch = name("closestMatch");
-        const auto newName = name("newName");
-        if (!romName || !closestMatch || !newName) {
-            plan.problems.push_back(
-                {line, "expected an object with the strings romName, closestMatch and newName"});
-            continue;
+constexpr std::string_view kExpectedObject =
+    "expected an object with the strings romName, closestMatch and newName";
+
+// Reads a JSON plan event by event, so that no document is built: the rows' names go straight
+// into the plan's store.
+class JsonPlanReader : public nlohmann::json_sax<nlohmann::json> {
+public:
+    JsonPlanReader(std::string_view text, Plan& plan)
+        : m_text(text), m_plan(plan), m_elementLines(ElementLines(text)) {}
+
+    bool null() override { return Scalar(); }
+    bool boolean(bool) override { return Scalar(); }
+    bool number_integer(number_integer_t) override { return Scalar(); }
+    bool number_unsigned(number_unsigned_t) override { return Scalar(); }
+    bool number_float(number_float_t, const string_t&) override { return Scalar(); }
+    bool binary(binary_t&) override { return Scalar(); }
+
+    bool string(string_t& value) override {
+        if (m_depth == 2 && m_key) {
+            m_names[*m_key] = m_plan.names.Keep(value);
+            m_key.reset();
+            return true;
         }
-        plan.rows.push_back({line, {*romName, *closestMatch, *newName}});
+        return Scalar();
     }
-    return plan;
+
+    bool start_object(std::size_t) override {
+        if (m_depth == 1) {
+            m_elementLine = NextElementLine();
+            m_names = {};
+        } else if (!Container()) {
+            return false;
+        }
+        ++m_depth;
+        return true;
+    }
+
+    bool key(string_t& key) override {
+        if (m_depth == 2) {
+            m_key.reset();
+            for (std::size_t i = 0; i < kKeys.size(); ++i) {
+                if (key == kKeys[i]) {
+                    m_key = i;
+                }
+            }
+        }
+        return true;
+    }
+
+    bool end_object() override {
+        if (--m_depth == 1) {
+            if (m_names[0] && m_names[1] && m_names[2]) {
+                AddRow(m_plan, m_elementLine, *m_names[0], *m_names[1], *m_names[2]);
+            } else {
+                m_plan.problems.push_back({m_elementLine, std::string(kExpectedObject)});
+            }
+        }
+        return true;
+    }
+
+    bool start_array(std::size_t) override {
+        if (m_depth > 0 && !Container()) {
+            return false;
+        }
+        ++m_depth;
+        return true;
+    }
+
+    bool end_array() override {
+        --m_depth;
+        return true;
+    }
+
+    bool parse_error(std::size_t position, const std::string&,
+                     const nlohmann::detail::exception& error) override {
+        m_syntaxError = PlanProblem{LineAt(position), "not valid JSON at column " +
+                                                          std::to_string(ColumnAt(position)) +
+                                                          ": " + MessageText(Description(error))};
+        return false;
+    }
+
+    /// Where and why the text is no valid JSON, or nothing.
+    const std::optional<PlanProblem>& SyntaxError() const { return m_syntaxError; }
+
+private:
+    static constexpr std::array<std::string_view, 3> kKeys = {"romName", "closestMatch", "newName"};
+
+    // A value that is no string: at the top, the plan is no array; as an element, no row; as
+    // one of the names, it leaves the name unset.
+    bool Scalar() {
+        if (m_depth == 0) {
+            return NotAnArray();
+        }
+        if (m_depth == 1) {
+            m_plan.problems.push_back({NextElementLine(), std::string(kExpectedObject)});
+        } else if (m_depth == 2 && m_key) {
+            m_names[*m_key].reset();
+            m_key.reset();
+        }
+        return true;
+    }
+
+    // An object or array as a value, below the top array's elements.
+    bool Container() {
+        if (m_depth == 0) {
+            return NotAnArray();
+        }
+        if (m_depth == 1) {
+            m_plan.problems.push_back({NextElementLine(), std::string(kExpectedObject)});
+        } else if (m_depth == 2 && m_key) {
+            m_names[*m_key].reset();
+            m_key.reset();
+        }
+        return true;
+    }
+
+    bool NotAnArray() {
+        m_plan.problems.push_back({1, "not a JSON array of rows"});
+        return false;
+    }
+
+    std::size_t NextElementLine() {
+        const std::size_t index = m_element++;
+        return index < m_elementLines.size() ? m_elementLines[index] : 1;
+    }
+
+    std::size_t LineAt(std::size_t position) const {
+        const std::string_view before = m_text.substr(0, std::min(position, m_text.size()));
+        return 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
+    }
+
+    std::size_t ColumnAt(std::size_t position) const {
+        const std::string_view before = m_text.substr(0, std::min(position, m_text.size()));
+        const std::size_t lineStart = before.rfind('\n');
+        return lineStart == std::string_view::npos ? before.size() : before.size() - lineStart - 1;
+    }
+
+    // The library's message without its own prefixes: "[json.exception.parse_error.101] parse
+    // error at line 1, column 5: ".
+    static std::string Description(const nlohmann::detail::exception& error) {
+        std::string_view what = error.what();
+        if (const std::size_t id = what.find("] "); id != std::string_view::npos) {
+            what.remove_prefix(id + 2);
+        }
+        if (what.starts_with("parse error")) {
+            if (const std::size_t colon = what.find(": "); colon != std::string_view::npos) {
+                what.remove_prefix(colon + 2);
+            }
+        }
+        return std::string(what);
+    }
+
+    std::string_view m_text;
+    Plan& m_plan;
+    std::vector<std::size_t> m_elementLines;
+    std::size_t m_element = 0; ///< elements of the top array begun so far
+    int m_depth = 0;           ///< 1 inside the top array, 2 inside one of its objects
+    std::size_t m_elementLine = 0;
+    std::optional<std::size_t> m_key; ///< which name the value that comes next is
+    std::array<std::optional<std::string_view>, 3> m_names;
+    std::optional<PlanProblem> m_syntaxError;
+};
+
+void ReadJson(std::string_view text, Plan& plan) {
+    JsonPlanReader reader(text, plan);
+    nlohmann::json::sax_parse(text.begin(), text.end(), &reader);
+    if (const auto& error = reader.SyntaxError()) {
+        // A plan that is no valid JSON may be cut short or garbled: none of it is copied.
+        plan.lines.clear();
+        plan.romNames.clear();
+        plan.copies.clear();
+        plan.problems = {*error};
+    }
 }
 
 } // namespace
+
+std::string& NameStore::Adopt(std::string text) {
+    m_blocks.push_back(std::make_unique<std::string>(std::move(text)));
+    return *m_blocks.back();
+}
+
+std::string_view NameStore::Keep(std::string_view name) {
+    // Appended within a block's capacity, a name never moves.
+    if (m_blocks.empty() || m_blocks.back()->capacity() - m_blocks.back()->size() < name.size()) {
+        auto block = std::make_unique<std::string>();
+        block->reserve(std::max(kNameBlockBytes, name.size()));
+        m_blocks.push_back(std::move(block));
+    }
+    std::string& block = *m_blocks.back();
+    const std::size_t at = block.size();
+    block.append(name);
+    return std::string_view(block).substr(at, name.size());
+}
 
 std::optional<PlanFormat> ParsePlanFormat(std::string_view name) {
     if (name == "tsv") {
@@ -270,26 +457,37 @@ std::optional<PlanFormat> ParsePlanFormat(std::string_view name) {
 }
 
 PlanFormat DetectPlanFormat(std::string_view text) {
-    const std::size_t start = std::min(text.find_first_not_of(" \t\r\n"), text.size());
-    if (text.substr(start).starts_with('[')) {
+    Lines lines(text);
+    std::string_view line;
+    while (lines.Next(line) && IsBlank(line)) {
+    }
+    if (line.find('\t') != std::string_view::npos) {
+        return PlanFormat::Tsv;
+    }
+    const std::size_t start = std::min(line.find_first_not_of(' '), line.size());
+    if (line.substr(start).starts_with('[')) {
         return PlanFormat::Json;
     }
-    if (text.starts_with(kCsvHeader)) {
+    if (line.starts_with(kCsvHeader)) {
         return PlanFormat::Csv;
     }
     return PlanFormat::Tsv;
 }
 
-Plan ReadPlan(std::string_view text, PlanFormat format) {
+Plan ReadPlan(std::string text, PlanFormat format) {
+    Plan plan;
     switch (format) {
     case PlanFormat::Csv:
-        return ReadCsv(text);
+        ReadCsv(plan.names.Adopt(std::move(text)), plan);
+        break;
     case PlanFormat::Json:
-        return ReadJson(text);
+        ReadJson(text, plan); // the names are copied out of it: it goes
+        break;
     case PlanFormat::Tsv:
+        ReadTsv(plan.names.Adopt(std::move(text)), plan);
         break;
     }
-    return ReadTsv(text);
+    return plan;
 }
 
 } // namespace tallowick::cli

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "matching/lookup_pass.h"
+#include "copy/copy_rows.h"
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,15 +18,10 @@ enum class PlanFormat { Tsv, Csv, Json };
 /// The format named `name` ("tsv", "csv", "json"), or nothing for an unknown name.
 std::optional<PlanFormat> ParsePlanFormat(std::string_view name);
 
-/// The format of a plan by its text: JSON when it begins with '[', CSV when its first line is
-/// the CSV header tallowick-cli writes, else TSV.
+/// The format of a plan by its text, told by its first line that is not blank: TSV when it
+/// holds a tab (every row tallowick-cli writes in TSV does, and no line of the others), else
+/// JSON when it begins with '[', CSV when it is the CSV header tallowick-cli writes, else TSV.
 PlanFormat DetectPlanFormat(std::string_view text);
-
-/// One row of a plan: the three names of a result row.
-struct PlanRow {
-    std::size_t line = 0; ///< where the row starts in the plan, from 1
-    ResultRow row;        ///< ROM Name, Closest Match, New Name; any other column is left out
-};
 
 /// A part of a plan that could not be read.
 struct PlanProblem {
@@ -33,17 +29,37 @@ struct PlanProblem {
     std::string reason;
 };
 
-/// What a plan holds, and what of it could not be read.
+/// Bytes that names are views of, kept in place as long as the store lives, moves included.
+class NameStore {
+public:
+    /// Keeps `text` and gives it back, to be read and decoded in place.
+    std::string& Adopt(std::string text);
+    /// Keeps a copy of `name` and gives a view of the copy.
+    std::string_view Keep(std::string_view name);
+
+private:
+    std::vector<std::unique_ptr<std::string>> m_blocks;
+};
+
+/// What a plan holds, and what of it could not be read. Its rows are three lists side by side,
+/// so that the copies and the ROM names go on to the copy as they are; the names are views of
+/// the plan's own bytes.
 struct Plan {
-    std::vector<PlanRow> rows;
+    std::vector<std::size_t> lines;         ///< where each row starts in the plan, from 1
+    std::vector<std::string_view> romNames; ///< each row's ROM Name
+    std::vector<CopyRow> copies;            ///< each row's Closest Match and New Name
     std::vector<PlanProblem> problems;
+    NameStore names; ///< what the names are views of
+
+    std::size_t RowCount() const { return copies.size(); }
 };
 
 /// Reads a plan: the rows that tallowick-cli writes in `format`, possibly edited. TSV gives the
 /// names back byte for byte (its escapes \t \n \r \\ decoded); CSV takes its columns by the
 /// header's names; JSON takes "romName", "closestMatch" and "newName" of each object (bytes that
-/// were not UTF-8 came out as U+FFFD and stay so). Rows may be removed or reordered and columns
-/// added; blank lines are passed over.
-Plan ReadPlan(std::string_view text, PlanFormat format);
+/// were not UTF-8 came out as U+FFFD and stay so), and a plan that is no valid JSON gives no row
+/// and says where and why. Rows may be removed or reordered and columns added; blank lines are
+/// passed over. The names of TSV and CSV are decoded in the text itself, which the plan keeps.
+Plan ReadPlan(std::string text, PlanFormat format);
 
 } // namespace tallowick::cli

@@ -409,8 +409,8 @@ void CTallowickDlg::CopyRowsAndReport(const std::vector<ResultRow>& rows) {
             const tallowick::CopyControl control{
                 [&](const tallowick::RowCopyReport& report) { ReportDone(state, report.rowsDone); },
                 &state.cancelRequested};
-            summary =
-                tallowick::CopyRows(rows, m_strSourceFolder, m_strDestFolder, options, control);
+            summary = tallowick::CopyRows(tallowick::CopyRowsOf(rows), m_strSourceFolder,
+                                          m_strDestFolder, options, control);
         });
     if (ran) {
         CCopySummaryDlg(summary, rows.size(), this).exec();

@@ -153,5 +153,95 @@ TEST(CliApplyOptionsTest, DryRunChecksEveryRowAndWritesNothing) {
     EXPECT_TRUE(NamesIn(root / "dest").empty());
 }
 
+// A source with the ROM's own extension gets the ROM's own name. Copied into the ROM folder, the
+// row must not replace the ROM: without the ROM folder, any existing file of a ROM's name is
+// refused; with it, the ROM files are known and other files of those names are replaced.
+TEST(CliApplyRomFilesTest, NoRomFileIsReplacedWithOrWithoutTheRomFolder) {
+    struct Case {
+        const char* label;
+        bool romFolderGiven;
+        bool intoRomFolder;
+        const char* refusal; ///< nullptr when the target is replaced
+    };
+    const Case cases[] = {
+        {"into the ROM folder", false, true, "has the name of one of the ROM files"},
+        {"into the ROM folder, which is given", true, true, "is one of the ROM files"},
+        {"elsewhere, onto a file of a ROM's name", false, false,
+         "has the name of one of the ROM files"},
+        {"elsewhere, the ROM folder given", true, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const TempDir root;
+        root.AddFolder("shots");
+        root.AddFolder("roms");
+        root.AddFolder("dest");
+        root.AddFile("shots/Space Game (Europe).bin", "a screenshot");
+        root.AddFile("roms/Space Game (USA).bin", "the ROM");
+        root.AddFile("dest/Space Game (USA).bin", "a file of the ROM's name");
+        const CliRun listed = RunWith({"--format", "tsv", root / "shots", root / "roms"});
+        ASSERT_EQ(listed.status, kExitSuccess) << listed.err;
+        std::ofstream(root / "plan.tsv", std::ios::binary) << listed.out;
+        const std::string dest = c.intoRomFolder ? root / "roms" : root / "dest";
+        std::vector<std::string> arguments = {"--apply", root / "plan.tsv", root / "shots",
+                                              "--copy", dest};
+        if (c.romFolderGiven) {
+            arguments.insert(arguments.end(), {"--rom-dir", root / "roms"});
+        }
+
+        const CliRun applied = RunWith(arguments);
+
+        EXPECT_EQ(ReadFile(root / "roms/Space Game (USA).bin"), "the ROM");
+        if (c.refusal != nullptr) {
+            EXPECT_EQ(applied.status, kExitFailure);
+            EXPECT_NE(applied.err.find(c.refusal), std::string::npos) << applied.err;
+            EXPECT_EQ(ReadFile(root / "dest/Space Game (USA).bin"), "a file of the ROM's name");
+        } else {
+            EXPECT_EQ(applied.status, kExitSuccess) << applied.err;
+            EXPECT_EQ(ReadFile(root / "dest/Space Game (USA).bin"), "a screenshot");
+        }
+    }
+}
+
+// A TSV plan whose first ROM Name begins with '[' is still TSV.
+TEST(CliApplyOptionsTest, TsvPlanOfNamesInBracketsIsReadAsTsv) {
+    const TempDir root;
+    root.AddFolder("shots");
+    root.AddFolder("roms");
+    root.AddFolder("dest");
+    root.AddFile("shots/[BIOS] Atari 7800.png", "bios");
+    root.AddFile("roms/[BIOS] Atari 7800 (Europe).a78");
+    const CliRun listed = RunWith({"--format", "tsv", root / "shots", root / "roms"});
+    ASSERT_EQ(listed.status, kExitSuccess) << listed.err;
+    std::ofstream(root / "plan", std::ios::binary) << listed.out;
+
+    const CliRun applied =
+        RunWith({"--apply", root / "plan", root / "shots", "--copy", root / "dest"});
+
+    EXPECT_EQ(applied.status, kExitSuccess) << applied.err;
+    EXPECT_EQ(ReadFile(root / "dest/[BIOS] Atari 7800 (Europe).png"), "bios");
+}
+
+// A name of ten million bytes is shown by its ends, not whole: a message stays a line.
+TEST(CliApplyOptionsTest, HugeNamesAreCutInMessages) {
+    const TempDir root;
+    root.AddFolder("shots");
+    root.AddFolder("dest");
+    root.AddFile("shots/a.png", "a");
+    const std::string huge = "start" + std::string(10'000'000, '\x1b') + "end.png";
+    root.AddFile("plan.tsv", "A.zip\t" + huge + "\tA.png\nB.zip\ta.png\t" + huge + "\n");
+
+    const CliRun run =
+        RunWith({"--apply", root / "plan.tsv", root / "shots", "--copy", root / "dest"});
+
+    EXPECT_EQ(run.status, kExitFailure);
+    EXPECT_LT(run.err.size(), 20'000U);
+    EXPECT_NE(run.err.find("plan.tsv:1: refused: the closest match 'start\\x1B"), std::string::npos)
+        << run.err.substr(0, 2000);
+    EXPECT_NE(run.err.find("\\x1B…[9999500 bytes left out]…\\x1B"), std::string::npos)
+        << run.err.substr(0, 2000);
+    EXPECT_NE(run.err.find("end.png'"), std::string::npos);
+}
+
 } // namespace
 } // namespace tallowick::cli

@@ -91,6 +91,8 @@ TEST(ParseCommandLineTest, RefusesWithAReason) {
         {{"--apply", "p", "a", "--copy", "d", "--format", "tsv"}, "do not apply"},
         {{"--apply=", "a", "--copy", "d"}, "--apply needs a plan file"},
         {{"--plan-format", "tsv", "a", "b"}, "--plan-format needs --apply"},
+        {{"--rom-dir", "r", "a", "b", "--copy", "d"}, "--rom-dir needs --apply"},
+        {{"--apply", "p", "a", "--copy", "d", "--rom-dir="}, "--rom-dir needs a folder"},
         {{"--apply", "p", "a", "--copy", "d", "--plan-format", "xml"}, "tsv, csv or json"},
     };
     for (const Case& c : cases) {

@@ -20,8 +20,10 @@ void PrintTo(const Names& n, std::ostream* out) {
 
 std::vector<Names> RowsOf(const Plan& plan) {
     std::vector<Names> rows;
-    for (const PlanRow& r : plan.rows) {
-        rows.push_back({r.line, r.row.romName, r.row.closestMatch, r.row.newName});
+    for (std::size_t i = 0; i < plan.RowCount(); ++i) {
+        rows.push_back({plan.lines[i], std::string(plan.romNames[i]),
+                        std::string(plan.copies[i].closestMatch),
+                        std::string(plan.copies[i].newName)});
     }
     return rows;
 }
@@ -40,6 +42,13 @@ TEST(DetectPlanFormatTest, TellsTheFormatsApartByTheirStart) {
     EXPECT_EQ(DetectPlanFormat("ROM Name,Closest Match,New Name,Score\r\n"), PlanFormat::Csv);
     EXPECT_EQ(DetectPlanFormat("a.zip\ta.png\ta.png\t2\n"), PlanFormat::Tsv);
     EXPECT_EQ(DetectPlanFormat(""), PlanFormat::Tsv);
+    // Rows whose ROM Names look like the start of the other formats.
+    EXPECT_EQ(DetectPlanFormat("[BIOS] Atari 7800 (Europe).a78\t[BIOS] Atari 7800.png\t"
+                               "[BIOS] Atari 7800 (Europe).png\t1.8\n"),
+              PlanFormat::Tsv);
+    EXPECT_EQ(DetectPlanFormat("\n[\t{x}.png\t[.png\t1.3\n"), PlanFormat::Tsv);
+    EXPECT_EQ(DetectPlanFormat("ROM Name,Closest Match,New Name.zip\ta.png\ta.png\t1.3\n"),
+              PlanFormat::Tsv);
 }
 
 TEST(ReadPlanTest, TsvDecodesItsEscapesAndNamesTheLinesItCannotRead) {
@@ -100,6 +109,55 @@ TEST(ReadPlanTest, JsonTakesTheNamesOfEachObjectAndItsLine) {
     EXPECT_EQ(ProblemLines(ReadPlan("[{\"romName\": ", PlanFormat::Json)),
               (std::vector<std::size_t>{1}));
     EXPECT_EQ(ProblemLines(ReadPlan("{}", PlanFormat::Json)), (std::vector<std::size_t>{1}));
+}
+
+// Elements that are no object count as elements: the lines of those after them stay right.
+TEST(ReadPlanTest, JsonNamesTheLineOfEveryElementThatIsNoRow) {
+    const Plan plan = ReadPlan("[\n"
+                               "  7,\n"
+                               "  \"text\",\n"
+                               "  [{\"romName\": \"x\"}],\n"
+                               "  {\"romName\": \"a.zip\", \"closestMatch\": \"a.png\",\n"
+                               "   \"newName\": \"a.png\"},\n"
+                               "  null\n"
+                               "]\n",
+                               PlanFormat::Json);
+    EXPECT_EQ(RowsOf(plan), (std::vector<Names>{{5, "a.zip", "a.png", "a.png"}}));
+    EXPECT_EQ(ProblemLines(plan), (std::vector<std::size_t>{2, 3, 4, 7}));
+}
+
+// A plan that is no valid JSON copies nothing, and says where and what is wrong, without
+// echoing more of it than a message can hold.
+TEST(ReadPlanTest, JsonThatIsNoValidJsonSaysWhereAndWhy) {
+    const std::string row = "  {\"romName\": \"a.zip\", \"closestMatch\": \"a.png\", "
+                            "\"newName\": \"a.png\"},\n";
+    struct Case {
+        const char* label;
+        std::string text;
+        std::size_t line;
+        const char* reasonPart;
+    };
+    const Case cases[] = {
+        {"a syntax error", "[\n" + row + "  {\"romName\": tru},\n]", 3, "invalid literal"},
+        {"bytes that are not UTF-8", "[\n" + row + row + "  {\"romName\": \"\xff\"}\n]", 4,
+         "ill-formed UTF-8"},
+        {"a number too large", "[\n" + row + "  1e999\n]", 3, "number overflow"},
+        {"the end missing", "[\n" + row, 3, "unexpected end of input"},
+        {"a huge string left open", "[\n" + row + "  \"" + std::string(10'000'000, 'x'), 3,
+         "bytes left out"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const Plan plan = ReadPlan(c.text, PlanFormat::Json);
+        EXPECT_EQ(plan.RowCount(), 0U);
+        ASSERT_EQ(plan.problems.size(), 1U);
+        EXPECT_EQ(plan.problems[0].line, c.line);
+        EXPECT_TRUE(plan.problems[0].reason.starts_with("not valid JSON at column "))
+            << plan.problems[0].reason;
+        EXPECT_NE(plan.problems[0].reason.find(c.reasonPart), std::string::npos)
+            << plan.problems[0].reason.substr(0, 300);
+        EXPECT_LT(plan.problems[0].reason.size(), 2000U);
+    }
 }
 
 } // namespace

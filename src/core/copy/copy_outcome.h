@@ -47,7 +47,7 @@ struct CopyOptions {
     std::span<const std::string> romFiles = {};
     /// Names of ROM files whose folder is not known (those a plan names): a target of one of
     /// these names that exists in the destination folder may be that ROM, and is refused.
-    std::span<const std::string> romNames = {};
+    std::span<const std::string_view> romNames = {};
 };
 
 } // namespace tallowick

@@ -24,6 +24,9 @@ namespace {
 // copies share one sync and large ones are written out side by side.
 constexpr std::size_t kBatchFiles = 256;
 constexpr std::uint64_t kBatchBytes = std::uint64_t{1} << 30;
+// Rows that prepare no copy (a dry run, rows without a match, refusals) still take memory each
+// while the batch waits.
+constexpr std::size_t kBatchRows = 4096;
 
 // Descriptors kept free of the batch: a copy's source while it is written, and whatever other
 // threads of the program open meanwhile.
@@ -125,7 +128,7 @@ public:
     /// Copies every row, in batches: the copies of one batch are written, then made durable on
     /// a thread of their own while the next batch is written, then named in order. Each row is
     /// told to `onProgress` once it is done: a copy once it has its name.
-    void CopyAll(std::span<const ResultRow> rows) {
+    void CopyAll(std::span<const CopyRow> rows) {
         std::optional<Batch> inFlight;
         std::future<std::vector<std::optional<CopyOutcome>>> durable;
         std::size_t next = 0;
@@ -159,11 +162,11 @@ private:
     };
 
     // Prepares the rows from `next` on, as many as one batch takes, and moves `next` past them.
-    Batch Gather(std::span<const ResultRow> rows, std::size_t& next) {
+    Batch Gather(std::span<const CopyRow> rows, std::size_t& next) {
         Batch batch;
         std::uint64_t bytes = 0;
         while (next < rows.size() && batch.prepared.size() < m_batchFiles && bytes < kBatchBytes &&
-               !Stopping()) {
+               batch.rows.size() < kBatchRows && !Stopping()) {
             batch.rows.push_back(Prepare(next, rows[next], batch.prepared));
             if (batch.rows.back().preparedAt) {
                 bytes += batch.prepared.back().Bytes();
@@ -204,7 +207,7 @@ private:
         }
     }
 
-    BatchRow Prepare(std::size_t index, const ResultRow& row, std::vector<PreparedCopy>& prepared) {
+    BatchRow Prepare(std::size_t index, const CopyRow& row, std::vector<PreparedCopy>& prepared) {
         BatchRow batchRow;
         batchRow.index = index;
         if (row.closestMatch.empty()) {
@@ -251,7 +254,7 @@ private:
     }
 
     // Why the row is not copied before any file is looked at, or nothing.
-    std::optional<CopyOutcome> RowRefusal(const ResultRow& row) const {
+    std::optional<CopyOutcome> RowRefusal(const CopyRow& row) const {
         if (m_folderProblem) {
             return CopyOutcome{CopyStatus::Failed, 0, *m_folderProblem};
         }
@@ -341,7 +344,7 @@ std::string JoinPath(std::string_view folder, std::string_view name) {
     return path;
 }
 
-CopySummary CopyRows(std::span<const ResultRow> rows, std::string_view sourceFolder,
+CopySummary CopyRows(std::span<const CopyRow> rows, std::string_view sourceFolder,
                      std::string_view destFolder, const CopyOptions& options,
                      const CopyControl& control) {
     CopyRun run(sourceFolder, destFolder, options, control);

@@ -110,6 +110,27 @@ std::string TerminalText(std::string_view name) {
     return shown;
 }
 
+std::string MessageText(std::string_view name) {
+    constexpr std::size_t kKept = 256;
+    if (name.size() <= kMessageNameBytes) {
+        return TerminalText(name);
+    }
+    // A cut inside a character would show its bytes as \xNN; the cut moves to its start.
+    const auto isContinuation = [](char byte) {
+        return (static_cast<unsigned char>(byte) & 0xC0U) == 0x80U;
+    };
+    std::size_t headEnd = kKept;
+    while (headEnd > kKept - 3 && isContinuation(name[headEnd])) {
+        --headEnd;
+    }
+    std::size_t tailStart = name.size() - kKept;
+    while (tailStart < name.size() - kKept + 3 && isContinuation(name[tailStart])) {
+        ++tailStart;
+    }
+    return TerminalText(name.substr(0, headEnd)) + "…[" + std::to_string(tailStart - headEnd) +
+           " bytes left out]…" + TerminalText(name.substr(tailStart));
+}
+
 std::size_t DisplayWidth(std::string_view text) {
     std::size_t width = 0;
     while (!text.empty()) {

@@ -17,6 +17,15 @@ namespace tallowick {
 /// escape sequences.
 std::string TerminalText(std::string_view name);
 
+/// The most bytes of a name that a message shows whole: more than any file name or any path the
+/// system takes in one piece.
+inline constexpr std::size_t kMessageNameBytes = 1024;
+
+/// A name for a message, as TerminalText shows it; a name longer than kMessageNameBytes is cut
+/// in the middle to its first and last 256 bytes (never inside a character), with the number of
+/// bytes left out between them, so that a huge name in a plan cannot make a huge message.
+std::string MessageText(std::string_view name);
+
 /// Columns that `text` takes at a terminal: one per character, a byte that is not UTF-8
 /// counted as one.
 std::size_t DisplayWidth(std::string_view text);

@@ -7,6 +7,7 @@
 #include "copy/copy_test_hooks.h"
 #include "copy_folders.h"
 #include "folder_contents.h"
+#include "matching/lookup_pass.h"
 
 #include <filesystem>
 #include <fstream>
@@ -54,7 +55,7 @@ TEST_F(CopyBatchTest, NoCopyIsNamedBeforeItsContentIsSynced) {
             g_steps.emplace_back(step, name);
         };
 
-        const CopySummary summary = CopyRows(m_rows, m_root / "src", Dest());
+        const CopySummary summary = CopyRows(CopyRowsOf(m_rows), m_root / "src", Dest());
 
         ASSERT_EQ(summary.copied, m_rows.size());
         std::map<std::string, std::size_t> writtenAt;
@@ -99,7 +100,7 @@ TEST_F(CopyBatchTest, BatchesOverlapAndStillNameInOrder) {
     const CopyControl control{[&](const RowCopyReport& report) { reported.push_back(report.row); },
                               nullptr};
 
-    const CopySummary summary = CopyRows(rows, m_root / "src", Dest(), {}, control);
+    const CopySummary summary = CopyRows(CopyRowsOf(rows), m_root / "src", Dest(), {}, control);
 
     EXPECT_EQ(summary.copied, rows.size());
     ASSERT_EQ(reported.size(), rows.size());
@@ -135,7 +136,8 @@ TEST_F(CopyBatchTest, StopWhileNamingLeavesOnlyWholeNamedCopies) {
         const CopyControl control{[&](const RowCopyReport& report) { cancel = report.row == 1; },
                                   &cancel};
 
-        const CopySummary summary = CopyRows(m_rows, m_root / "src", Dest(), {}, control);
+        const CopySummary summary =
+            CopyRows(CopyRowsOf(m_rows), m_root / "src", Dest(), {}, control);
 
         EXPECT_TRUE(summary.cancelled);
         EXPECT_EQ(summary.copied, 2U);
@@ -157,7 +159,7 @@ TEST_F(CopyBatchTest, StopWhileWritingNamesTheCopiesInHand) {
     };
     const CopyControl control{{}, &cancel};
 
-    const CopySummary summary = CopyRows(m_rows, m_root / "src", Dest(), {}, control);
+    const CopySummary summary = CopyRows(CopyRowsOf(m_rows), m_root / "src", Dest(), {}, control);
 
     EXPECT_TRUE(summary.cancelled);
     EXPECT_EQ(summary.rowsDone, 3U);
@@ -176,7 +178,8 @@ TEST_F(CopyBatchTest, TargetMadeMeanwhileIsKeptWhenAskedTo) {
         }
     };
 
-    const CopySummary summary = CopyRows(m_rows, m_root / "src", Dest(), {.keepExisting = true});
+    const CopySummary summary =
+        CopyRows(CopyRowsOf(m_rows), m_root / "src", Dest(), {.keepExisting = true});
 
     EXPECT_EQ(summary.copied, m_rows.size() - 1);
     EXPECT_EQ(summary.skippedExisting, 1U);

@@ -5,6 +5,7 @@
 #include "copy_folders.h"
 #include "folder_contents.h"
 #include "listing/file_listing.h"
+#include "matching/lookup_pass.h"
 #include "temp_dir.h"
 #include "tmpfs.h"
 
@@ -51,7 +52,7 @@ TEST_F(CopyRowsTest, CopiesMatchedRowsInOrderAndReportsEveryRow) {
         [&](const RowCopyReport& report) { reports.emplace_back(report.rowsDone, report.status); },
         nullptr};
 
-    const CopySummary summary = CopyRows(rows, m_root / "src", Dest(), {}, control);
+    const CopySummary summary = CopyRows(CopyRowsOf(rows), m_root / "src", Dest(), {}, control);
 
     EXPECT_EQ(summary.rowsDone, 4U);
     EXPECT_EQ(summary.copied, 2U);
@@ -75,7 +76,7 @@ TEST_F(CopyRowsTest, SourceRemovedAfterListingIsReportedAndTheLoopGoesOn) {
                                          Row("C.zip", "c.png", "C.png")};
     fs::remove(Source("b.png"));
 
-    const CopySummary summary = CopyRows(rows, m_root / "src", Dest());
+    const CopySummary summary = CopyRows(CopyRowsOf(rows), m_root / "src", Dest());
 
     EXPECT_EQ(summary.copied, 2U);
     ASSERT_EQ(summary.failures.size(), 1U);
@@ -93,7 +94,7 @@ TEST_F(CopyRowsTest, LaterRowWithTheSameNewNameReplacesTheEarlierCopyWithAWarnin
                                          Row("Other.zip", "b.png", "Other.png"),
                                          Row("Game.7z", "c.png", "Game.png")};
 
-    const CopySummary summary = CopyRows(rows, m_root / "src", Dest());
+    const CopySummary summary = CopyRows(CopyRowsOf(rows), m_root / "src", Dest());
 
     EXPECT_EQ(summary.copied, 3U);
     ASSERT_EQ(summary.replaced.size(), 1U);
@@ -110,9 +111,10 @@ TEST_F(CopyRowsTest, KeepExistingGivesTheSameCountsInADryRunAndARealRun) {
                                          Row("B.7z", "c.png", "B.png")};
 
     const CopySummary dry =
-        CopyRows(rows, m_root / "src", Dest(), {.keepExisting = true, .dryRun = true});
+        CopyRows(CopyRowsOf(rows), m_root / "src", Dest(), {.keepExisting = true, .dryRun = true});
     EXPECT_EQ(NamesIn(Dest()), std::vector<std::string>{"A.png"});
-    const CopySummary real = CopyRows(rows, m_root / "src", Dest(), {.keepExisting = true});
+    const CopySummary real =
+        CopyRows(CopyRowsOf(rows), m_root / "src", Dest(), {.keepExisting = true});
 
     for (const CopySummary* summary : {&dry, &real}) {
         EXPECT_EQ(summary->copied, 1U);
@@ -130,7 +132,7 @@ TEST_F(CopyRowsTest, CancelStopsBetweenRows) {
     std::atomic<bool> cancel = false;
     const CopyControl control{[&](const RowCopyReport&) { cancel = true; }, &cancel};
 
-    const CopySummary summary = CopyRows(rows, m_root / "src", Dest(), {}, control);
+    const CopySummary summary = CopyRows(CopyRowsOf(rows), m_root / "src", Dest(), {}, control);
 
     EXPECT_TRUE(summary.cancelled);
     EXPECT_EQ(summary.rowsDone, 1U);
@@ -143,7 +145,7 @@ TEST_F(CopyRowsTest, RowsThatLeadOutOfTheirFoldersAreRefused) {
                                          Row("B.zip", "b.png", "../B.png"),
                                          Row("C.zip", "c.png", "C.png")};
 
-    const CopySummary summary = CopyRows(rows, m_root / "src", Dest());
+    const CopySummary summary = CopyRows(CopyRowsOf(rows), m_root / "src", Dest());
 
     EXPECT_EQ(summary.copied, 1U);
     EXPECT_EQ(summary.failures.size(), 2U);
@@ -156,7 +158,7 @@ TEST_F(CopyRowsTest, MissingSourceFolderFailsEveryMatchedRow) {
                                          Row("B.zip", "b.png", "B.png")};
     for (const std::string& sourceFolder : {m_root / "missing", std::string()}) {
         SCOPED_TRACE(sourceFolder);
-        const CopySummary summary = CopyRows(rows, sourceFolder, Dest());
+        const CopySummary summary = CopyRows(CopyRowsOf(rows), sourceFolder, Dest());
         EXPECT_EQ(summary.rowsDone, 3U);
         EXPECT_EQ(summary.failures.size(), 2U);
         EXPECT_EQ(summary.skippedNoMatch, 1U);
@@ -195,7 +197,7 @@ protected:
         const std::vector<std::string> romPaths = PathsOf(roms);
         const std::vector<ResultRow> rows = LookUpNames(romPaths, sourcePaths, ignoreBrackets);
         const CopyOptions options{.sourceFiles = sourcePaths, .romFiles = romPaths};
-        return CopyRows(rows, m_root / "shots", dest, options);
+        return CopyRows(CopyRowsOf(rows), m_root / "shots", dest, options);
     }
 
     TempDir m_root;
@@ -277,7 +279,7 @@ TEST_F(InputFilesTest, FolderSwappedForALinkDuringTheJobStillProtectsItsFiles) {
         Row("Game (USA) .zip", "Game (USA).png", "Game (USA) .png")};
 
     const CopySummary summary =
-        CopyRows(rows, m_root / "shots", m_root / "shots", {.sourceFiles = sources});
+        CopyRows(CopyRowsOf(rows), m_root / "shots", m_root / "shots", {.sourceFiles = sources});
 
     detail::TestHooks() = {};
     ASSERT_EQ(summary.failures.size(), 1U);
@@ -295,7 +297,8 @@ TEST_F(CopyRowsTest, FileThatALinkAmongTheInputsPointsToIsNotReplaced) {
     const std::vector<std::string> sources = {Source("Linked.png"), Source("a.png")};
     const std::vector<ResultRow> rows = {Row("Old.zip", "a.png", "Old.png")};
 
-    const CopySummary summary = CopyRows(rows, m_root / "src", Dest(), {.sourceFiles = sources});
+    const CopySummary summary =
+        CopyRows(CopyRowsOf(rows), m_root / "src", Dest(), {.sourceFiles = sources});
 
     ASSERT_EQ(summary.failures.size(), 1U);
     EXPECT_NE(summary.failures[0].reason.find("one of the files to rename"), std::string::npos);
@@ -342,7 +345,8 @@ TEST(DestinationProblemTest, FolderThatCannotTakeFilesStopsTheLoopOnce) {
             };
         }
 
-        const CopySummary summary = CopyRows(rows, root / "src", root / "dest", {}, control);
+        const CopySummary summary =
+            CopyRows(CopyRowsOf(rows), root / "src", root / "dest", {}, control);
 
         EXPECT_EQ(summary.rowsDone, c.rowsDone);
         EXPECT_EQ(summary.rowsNotTried, rows.size() - c.rowsDone);
@@ -371,7 +375,8 @@ ChildSummary CopyRowsInChild(const std::function<bool()>& prepare,
                              const std::vector<ResultRow>& rows, const std::string& sourceFolder,
                              const std::string& destFolder, const CopyControl& control = {}) {
     const testing_support::ChildRun run = testing_support::RunInChild(prepare, [&] {
-        const CopySummary summary = CopyRows(rows, sourceFolder, destFolder, {}, control);
+        const CopySummary summary =
+            CopyRows(CopyRowsOf(rows), sourceFolder, destFolder, {}, control);
         std::ostringstream text;
         text << summary.copied << ' ' << summary.failures.size() << ' ' << summary.rowsNotTried
              << '\n'
@@ -516,7 +521,8 @@ TEST_F(CopyRowsTest, CountsTheFilesThatWereThereBeforeAndAreReplaced) {
                                          Row("B.7z", "c.png", "B.png")};
 
     for (const bool dryRun : {true, false}) {
-        const CopySummary summary = CopyRows(rows, m_root / "src", Dest(), {.dryRun = dryRun});
+        const CopySummary summary =
+            CopyRows(CopyRowsOf(rows), m_root / "src", Dest(), {.dryRun = dryRun});
         EXPECT_EQ(summary.replacedExisting, 1U);
     }
     EXPECT_EQ(ReadFile(Target("A.png")), "content of a.png");

@@ -54,6 +54,25 @@ TEST(TerminalTextTest, NoTwoBytesGiveAControlByte) {
     }
 }
 
+// Names of any length a file can have show whole; longer ones by their ends, cut between
+// characters, with the count of bytes left out.
+TEST(MessageTextTest, CutsOnlyLongNamesAndNeverInsideACharacter) {
+    const std::string whole(kMessageNameBytes, 'a');
+    EXPECT_EQ(MessageText(whole), whole);
+    std::string accents;
+    for (int i = 0; i < 1000; ++i) {
+        accents += "\xC3\xA9x"; // "éx": the cut falls inside a character on one side at least
+    }
+    const std::string shown = MessageText(accents);
+    EXPECT_EQ(shown.find("\\x"), std::string::npos) << shown;
+    EXPECT_TRUE(shown.starts_with(accents.substr(0, 255))) << shown;
+    EXPECT_TRUE(shown.ends_with(accents.substr(accents.size() - 255))) << shown;
+    EXPECT_NE(shown.find("…[2489 bytes left out]…"), std::string::npos) << shown;
+    EXPECT_EQ(MessageText("\x1B" + whole), "\\x1B" + whole.substr(0, 255) +
+                                               "…[513 bytes left out]…" +
+                                               whole.substr(whole.size() - 256));
+}
+
 TEST(DisplayWidthTest, CountsCharactersNotBytes) {
     EXPECT_EQ(DisplayWidth("abc"), 3U);
     EXPECT_EQ(DisplayWidth("\xC3\x89mile"), 5U);
