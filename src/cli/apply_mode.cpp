@@ -3,7 +3,6 @@
 
 #include "cli/copy_mode.h"
 #include "copy/file_descriptor.h"
-#include "copy/plain_name.h"
 #include "listing/file_listing.h"
 #include "matching/name_parts.h"
 #include "output/text_encoders.h"
@@ -86,21 +85,12 @@ private:
     std::unordered_set<std::string_view> m_names; ///< views of the listed paths
 };
 
-// Why the row cannot be copied, or nothing.
+// Why the row cannot be copied from this source folder, or nothing. Names that lead out of the
+// folders were refused as the plan was read.
 std::optional<std::string> RowRefusal(const CopyRow& row, const SourceNames& sources) {
-    if (row.closestMatch.empty()) {
-        return std::nullopt; // no match: passed over like any such row
-    }
-    if (const auto problem = PlainFileNameError(row.closestMatch)) {
-        return "the closest match '" + MessageText(row.closestMatch) +
-               "' cannot be used: " + *problem;
-    }
-    if (!sources.Holds(row.closestMatch)) {
+    if (!row.closestMatch.empty() && !sources.Holds(row.closestMatch)) {
         return "the closest match '" + MessageText(row.closestMatch) +
                "' is no file of the source folder";
-    }
-    if (const auto problem = PlainFileNameError(row.newName)) {
-        return "the new name '" + MessageText(row.newName) + "' cannot be used: " + *problem;
     }
     return std::nullopt;
 }

@@ -324,17 +324,19 @@ are printed, one row per ROM file, in the order of ROM_DIR sorted by name.
 With --copy, every matched file of SOURCE_DIR is copied into DEST_DIR under its
 new name, in that order; files of SOURCE_DIR and ROM_DIR are only read. Each
 copy replaces an existing file of that name whole, or leaves it as it was when
-the copy fails. A copy cut short by a crash or a kill leaves nothing behind on
-file systems with unnamed files (ext4, xfs, btrfs, tmpfs); elsewhere (FAT, NFS)
-it may leave a hidden .tallowick-*.tmp file. A copy is refused when its target
-is one of the files of SOURCE_DIR or ROM_DIR (so DEST_DIR may be either
-folder), when the new name is not a plain file name,
-and a copy fails when its source changes while it is copied. Failed copies are
-reported on stderr as they happen and the others go on, unless DEST_DIR takes
-no more files (full, read-only, removed): then the copy stops there. Two ROM
-files that give the same new name are reported too (the later copy replaces
-the earlier). At the end a summary goes to stdout: copied, replaced (existing),
-skipped, failed, not tried. Progress is shown on stderr when it is a terminal.
+the copy fails. A copy cut short by a kill, SIGKILL included, leaves nothing
+behind: a hidden .tallowick-*.tmp file it has for a moment is removed by a
+helper process; only a power cut may leave one. A copy is refused when its
+target is one of the files of SOURCE_DIR or ROM_DIR (so DEST_DIR may be either
+folder), when the new name is not a plain file name, and a copy fails when its
+source changes while it is copied. Failed copies are reported on stderr as they
+happen and the others go on, unless DEST_DIR takes no more files (full,
+read-only, removed, or a file over the size limit) or no more files can be
+opened: then the copy stops there. Two ROM files that give the same new name
+are reported too (the later copy replaces the earlier). At the end a summary
+goes to stdout: copied, replaced (existing), skipped, failed, not done (given
+up by a second Ctrl-C), not tried. Progress is shown on stderr when it is a
+terminal.
 
 Columns: ROM Name, Closest Match, New Name, Score. The score is the similarity
 of the two base names (0 to 2; 2 for an identical base name); a match needs at
@@ -351,7 +353,8 @@ redirected to a file, tsv and csv keep every byte. Files that cannot be read
 (a folder that may be listed but not searched) are reported on stderr.
 
 Ctrl-C (or SIGTERM, SIGHUP, SIGQUIT) during --copy stops after the file in
-hand and prints the summary so far; a second one gives up that file at once.
+hand and prints the summary so far; a second one gives up the files in hand at
+once, counted as not done.
 
 Exit status: 0 on success; 1 when the output cannot be written, some copies
 failed (or, with --dry-run, would fail), some files of the folders could not

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli/plan_reader.h"
 
+#include "copy/plain_name.h"
 #include "output/text_encoders.h"
 
 #include <algorithm>
@@ -15,15 +16,35 @@ constexpr std::string_view kCsvHeader = "ROM Name,Closest Match,New Name";
 constexpr std::array<std::string_view, 3> kColumnNames = {"ROM Name", "Closest Match", "New Name"};
 constexpr std::size_t kNameBlockBytes = std::size_t{1} << 20;
 
+// Why a row that was read cannot be copied, whatever the folders: its names would lead out of
+// them. Or nothing.
+std::optional<std::string> UnusableRow(std::string_view closestMatch, std::string_view newName) {
+    if (closestMatch.empty()) {
+        return std::nullopt; // no match: passed over like any such row
+    }
+    if (const auto problem = PlainFileNameError(closestMatch)) {
+        return "the closest match '" + MessageText(closestMatch) + "' cannot be used: " + *problem;
+    }
+    if (const auto problem = PlainFileNameError(newName)) {
+        return "the new name '" + MessageText(newName) + "' cannot be used: " + *problem;
+    }
+    return std::nullopt;
+}
+
 void AddRow(Plan& plan, std::size_t line, std::string_view romName, std::string_view closestMatch,
             std::string_view newName) {
+    if (auto problem = UnusableRow(closestMatch, newName)) {
+        plan.problems.push_back({line, std::move(*problem)});
+        return;
+    }
     plan.lines.push_back(line);
     plan.romNames.push_back(romName);
     plan.copies.push_back({closestMatch, newName});
 }
 
+// A line with no more than blanks; one with a tab is a row of TSV, if of names of blanks only.
 bool IsBlank(std::string_view line) {
-    return line.find_first_not_of(" \t\r") == std::string_view::npos;
+    return line.find_first_not_of(" \r") == std::string_view::npos;
 }
 
 // Gives the lines of `text` one by one, with their numbers from 1; a line's end ("\n", or

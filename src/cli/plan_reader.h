@@ -54,7 +54,9 @@ struct Plan {
     std::size_t RowCount() const { return copies.size(); }
 };
 
-/// Reads a plan: the rows that tallowick-cli writes in `format`, possibly edited. TSV gives the
+/// Reads a plan: the rows that tallowick-cli writes in `format`, possibly edited. A row whose
+/// Closest Match or New Name is no plain file name is refused with its line (a row without a
+/// Closest Match has nothing to copy and is kept as it is). TSV gives the
 /// names back byte for byte (its escapes \t \n \r \\ decoded); CSV takes its columns by the
 /// header's names; JSON takes "romName", "closestMatch" and "newName" of each object (bytes that
 /// were not UTF-8 came out as U+FFFD and stay so), and a plan that is no valid JSON gives no row
