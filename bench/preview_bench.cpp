@@ -16,6 +16,13 @@
 // processor away counts as busy), and the files the preview began to read, read-ahead included
 // (files_read). The time is the whole move, until the last row's pictures are shown. With the cache
 // cold (Arg 0) the preview reads as it goes; warm (Arg 1) it has shown every row once before.
+//
+// BM_HugeThumbnails: a new preview window shows a row whose nine candidates are each a 5600×5600
+// PNG of a few colours stored interlaced, a file of about 110 KB that Qt's decoder can only decode
+// whole. The time is from ShowRow to the nine thumbnails in place. The counters: peak_MiB, the most
+// memory the process held meanwhile over what it held before (the kernel's high-water mark, reset
+// first, less the resident memory at the start), and files_read.
+#include "png_files.h"
 #include "ui/image_loader.h"
 #include "ui/preview_wnd.h"
 #include "ui/sort_list_ctrl.h"
@@ -32,6 +39,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QFile>
 #include <QImage>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -415,5 +423,90 @@ BENCHMARK(BM_HoldDownWithPreview)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+constexpr QSize kHugeSize(5600, 5600);
+
+/// Nine names for the same huge interlaced PNG, so that each thumbnail is read on its own.
+struct HugePictureFolder {
+    HugePictureFolder() {
+        const QByteArray png = tallowick::testing_support::InterlacedPng(
+            kHugeSize, {QColor(40, 90, 160), QColor(200, 180, 40), QColor(30, 140, 60)});
+        for (std::size_t rank = 0; rank < kCandidates; ++rank) {
+            QFile file(dir.filePath(Name(rank)));
+            complete = file.open(QIODevice::WriteOnly) && file.write(png) == png.size() && complete;
+        }
+    }
+    static QString Name(std::size_t rank) { return QStringLiteral("Huge %1.png").arg(rank + 1); }
+
+    QTemporaryDir dir;
+    bool complete = true; ///< every copy was written
+};
+
+/// A row without a match whose candidates are the nine huge pictures: only thumbnails are read.
+RowRecord HugeCandidatesRow() {
+    RowRecord row;
+    row.cells = {MakeListCell("Game (USA).sms"), MakeListCell(""), MakeListCell("")};
+    for (std::size_t rank = 0; rank < kCandidates; ++rank) {
+        row.candidates.push_back({HugePictureFolder::Name(rank).toStdString(), 1});
+    }
+    return row;
+}
+
+/// The kernel keeps the most memory the process held (VmHWM) until told to start again from
+/// what it holds now.
+bool ResetPeakMemory() {
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
+}
+
+/// A line of /proc/self/status in KiB, such as "VmHWM" or "VmRSS"; -1 when it is not there.
+qint64 MemoryKiB(const QByteArray& field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field + ':')) {
+            return line.mid(field.size() + 1).trimmed().split(' ').front().toLongLong();
+        }
+    }
+    return -1;
+}
+
+void BM_HugeThumbnails(benchmark::State& state) {
+    const HugePictureFolder folder;
+    if (!folder.complete) {
+        state.SkipWithError("the pictures could not be written");
+        return;
+    }
+    const std::string path = FolderPath(folder.dir);
+    const RowRecord row = HugeCandidatesRow();
+    double peakMiB = 0;
+    int filesRead = 0;
+    for (auto _ : state) {
+        // A new window each time, so that its cache has never seen the pictures.
+        auto preview = std::make_unique<CPreviewWnd>(nullptr);
+        preview->show();
+        QApplication::processEvents();
+        if (!ResetPeakMemory()) {
+            state.SkipWithError("the peak of memory cannot be reset here");
+            return;
+        }
+        const qint64 before = MemoryKiB("VmRSS");
+
+        const auto start = Clock::now();
+        preview->ShowRow(path, &row);
+        if (!RunUntil([&] { return !preview->IsLoading(); }, kWholeMoveGiveUpMs)) {
+            state.SkipWithError("the thumbnails never came");
+            return;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        peakMiB = std::max(peakMiB, double(MemoryKiB("VmHWM") - before) / 1024);
+        filesRead += preview->findChild<CImageLoader*>()->FilesRead();
+    }
+    state.counters["peak_MiB"] = peakMiB;
+    state.counters["files_read"] = filesRead / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_HugeThumbnails)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -8,9 +8,12 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
+#include <QBuffer>
 #include <QFile>
 #include <QImageReader>
+#include <QLocale>
 #include <QMimeDatabase>
 #include <QRunnable>
 #include <QThread>
@@ -23,9 +26,33 @@ constexpr qsizetype kCacheKibibytes = 96 * 1024;
 // as more would only compete with the list for the processor.
 constexpr int kMaxThreads = 4;
 
-QByteArray CacheKey(const QByteArray& path, QSize box) {
+// The most memory a picture decoded whole may take for a thumbnail: 4096 × 4096 pixels at four
+// bytes a pixel, enough for the largest scans and screenshots a collection holds. A row has up to
+// nine thumbnails, read on up to four threads at once; a picture beyond is a poster or a bomb, not
+// worth hundreds of megabytes for a box of 96 × 72.
+constexpr qint64 kThumbnailWholeBytes = qint64{64} << 20;
+// The same for the large picture, of which one is read at a time and two ahead: as much as Qt lets
+// a decoder allocate by default, so that the refusal here, which says why, comes before Qt's own.
+constexpr qint64 kPictureWholeBytes = qint64{128} << 20;
+// The most pixels a picture may have for any request, even one whose decoder scales as it decodes:
+// beyond the largest photographs cameras take. What a decoder holds besides the picture, such as
+// the coefficients of a progressive JPEG, grows with it whatever the size asked.
+constexpr qint64 kMostPixels = qint64{8192} * 8192;
+// The largest file read: the largest picture let through, stored without compression.
+constexpr qint64 kMostFileBytes = kMostPixels * 4;
+// Enough for every decoder of Qt's to tell whether the file is one of its kind.
+constexpr qint64 kHeadBytes = 64 * 1024;
+// Small enough that a cancelled request stops reading a file on a slow disk within moments.
+constexpr qint64 kChunkBytes = 256 * 1024;
+
+QByteArray CacheKey(const QByteArray& path, QSize box, CImageLoader::Urgency urgency) {
     // A path never holds a NUL byte, so the key cannot be confused with another path's.
-    return path + '\0' + QByteArray::number(box.width()) + 'x' + QByteArray::number(box.height());
+    return path + '\0' + QByteArray::number(box.width()) + 'x' + QByteArray::number(box.height()) +
+           (urgency == CImageLoader::Urgency::Picture ? 'p' : 't');
+}
+
+qint64 WholeBytesBudget(CImageLoader::Urgency urgency) {
+    return urgency == CImageLoader::Urgency::Picture ? kPictureWholeBytes : kThumbnailWholeBytes;
 }
 
 qsizetype CacheCost(const LoadedFile& file) {
@@ -43,20 +70,68 @@ QByteArray FormatHint(const QByteArray& path) {
     return dot > slash ? path.mid(dot + 1).toLower() : QByteArray();
 }
 
-/// A file whose reads fail once its request is cancelled: a decoder working for a row the user
-/// has left gives up at its next read rather than take a thread from the row shown now.
-class CancellableFile : public QFile {
-public:
-    explicit CancellableFile(const std::atomic<bool>& cancelled) : m_cancelled(cancelled) {}
-
-protected:
-    qint64 readData(char* data, qint64 maxSize) override {
-        return m_cancelled.load() ? -1 : QFile::readData(data, maxSize);
+/// Appends up to `count` more bytes of `device` to `bytes`, a chunk at a time, so that a request
+/// cancelled meanwhile stops reading at the next chunk; false when it did. A decoder is only ever
+/// given bytes read whole: one whose reads fail prints its error on the standard error.
+bool ReadUnlessCancelled(QIODevice& device, qint64 count, QByteArray& bytes,
+                         const std::atomic<bool>& cancelled) {
+    while (count > 0 && !cancelled.load()) {
+        const qsizetype start = bytes.size();
+        bytes.resize(start + std::min(count, kChunkBytes));
+        const qint64 got = device.read(bytes.data() + start, bytes.size() - start);
+        bytes.resize(start + std::max<qint64>(got, 0));
+        if (got <= 0) {
+            break; // the end, or a failure that leaves the decoder a short file to refuse
+        }
+        count -= got;
     }
+    return !cancelled.load();
+}
 
-private:
-    const std::atomic<bool>& m_cancelled;
-};
+QString TooLargeToPreview(const QString& size) {
+    return QObject::tr("too large to preview: %1").arg(size);
+}
+
+QString TooLargeToPreview(QSize size) {
+    const QLocale locale;
+    return TooLargeToPreview(
+        QObject::tr("%1 × %2 pixels")
+            .arg(locale.toString(size.width()), locale.toString(size.height())));
+}
+
+/// Whether the decoder `reader` chose scales the picture `bytes` hold while decoding it, and so
+/// never holds it whole when a smaller size is asked.
+bool ScalesWhileDecoding(QImageReader& reader, const QByteArray& bytes) {
+    if (!reader.supportsOption(QImageIOHandler::ScaledSize)) {
+        return false;
+    }
+    if (reader.format() != "png") {
+        return true;
+    }
+    // Qt's PNG decoder takes a scaled size from every PNG, but honours it while decoding only
+    // for 8-bit colour that is not interlaced: the interlace method is the header's last byte.
+    constexpr qsizetype kInterlaceAt = 28;
+    const bool interlaced = bytes.size() <= kInterlaceAt || bytes[kInterlaceAt] != 0;
+    const QImage::Format format = reader.imageFormat();
+    return !interlaced && (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32);
+}
+
+/// The memory decoding the picture whole takes. Qt scales a picture of fewer bits a pixel from a
+/// 32-bit copy of it, so no pixel costs less than four bytes.
+qint64 WholeDecodeBytes(QImageReader& reader, QSize stored) {
+    const QImage::Format format = reader.imageFormat();
+    const int bits =
+        format == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(format).bitsPerPixel();
+    return qint64{stored.width()} * stored.height() * std::max(bits, 32) / 8;
+}
+
+bool FitsTheBudget(QImageReader& reader, const QByteArray& bytes, QSize stored,
+                   qint64 wholeBudget) {
+    if (qint64{stored.width()} * stored.height() > kMostPixels) {
+        return false;
+    }
+    return ScalesWhileDecoding(reader, bytes) || WholeDecodeBytes(reader, stored) <= wholeBudget;
+}
 
 void DescribeType(LoadedFile& file, const QMimeType& type) {
     file.typeComment = type.comment();
@@ -64,11 +139,15 @@ void DescribeType(LoadedFile& file, const QMimeType& type) {
     file.genericIconName = type.genericIconName();
 }
 
-/// Decodes what `reader` reads to fit `box`; false when it cannot.
-bool Decode(QImageReader& reader, QSize box, LoadedFile& file) {
+enum class Decoding { Done, TooLarge, Failed };
+
+/// Decodes the picture `bytes` hold, as `reader` reads it, to fit `box`, unless decoding it takes
+/// more memory than `wholeBudget` allows.
+Decoding Decode(QImageReader& reader, const QByteArray& bytes, QSize box, qint64 wholeBudget,
+                LoadedFile& file) {
     reader.setAutoTransform(true);
     if (!reader.canRead()) {
-        return false;
+        return Decoding::Failed;
     }
     // The reader scales before it turns the picture as its metadata asks, so the box is turned
     // the same way to fit the result.
@@ -76,19 +155,24 @@ bool Decode(QImageReader& reader, QSize box, LoadedFile& file) {
     const QSize stored = reader.size();
     if (stored.isValid()) {
         const QSize upright = turned ? stored.transposed() : stored;
+        file.fullSize = upright;
+        if (!FitsTheBudget(reader, bytes, stored, wholeBudget)) {
+            file.problem = TooLargeToPreview(upright);
+            return Decoding::TooLarge;
+        }
         const QSize target = FittedSize(upright, box);
         reader.setScaledSize(turned ? target.transposed() : target);
-        file.fullSize = upright;
     }
     QImage image = reader.read();
     if (image.isNull()) {
         file.problem = reader.errorString();
         file.fullSize = QSize();
-        return false;
+        return Decoding::Failed;
     }
     file.problem.clear();
     if (!file.fullSize.isValid()) {
-        // Formats that tell their size only by decoding are scaled afterwards.
+        // Formats that tell their size only by decoding are scaled afterwards, and bounded only
+        // by the memory Qt lets a decoder allocate.
         file.fullSize = image.size();
         const QSize target = FittedSize(image.size(), box);
         if (target != image.size()) {
@@ -99,24 +183,49 @@ bool Decode(QImageReader& reader, QSize box, LoadedFile& file) {
     image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
                                             : QImage::Format_RGB32);
     file.image = std::move(image);
-    return true;
+    return Decoding::Done;
 }
 
-/// Decodes the picture `device` holds to fit `box`; false when Qt cannot.
-bool DecodePicture(QIODevice& device, const QByteArray& path, QSize box, LoadedFile& file) {
+/// Decodes the picture `bytes` hold to fit `box`, within `wholeBudget`.
+Decoding DecodePicture(const QByteArray& bytes, const QByteArray& path, QSize box,
+                       qint64 wholeBudget, LoadedFile& file) {
+    QBuffer device;
+    device.setData(bytes);
+    device.open(QIODevice::ReadOnly);
     // The extension picks the decoder first, as for any file Qt opens by name. Collected art is
     // often saved under the wrong extension, so the content has the last word.
     const QByteArray hint = FormatHint(path);
     if (!hint.isEmpty()) {
         QImageReader byName(&device, hint);
-        if (Decode(byName, box, file)) {
-            return true;
+        const Decoding decoding = Decode(byName, bytes, box, wholeBudget, file);
+        if (decoding != Decoding::Failed) {
+            return decoding;
         }
         device.seek(0);
     }
     QImageReader byContent(&device);
     byContent.setDecideFormatFromContent(true);
-    return Decode(byContent, box, file);
+    return Decode(byContent, bytes, box, wholeBudget, file);
+}
+
+/// Whether a decoder of Qt's takes the file that begins with `head`; when none does, `file` says
+/// why. The head is enough to tell, so a video among the pictures is never read whole.
+bool FindsDecoder(const QByteArray& head, const QByteArray& path, LoadedFile& file) {
+    QBuffer device;
+    device.setData(head);
+    device.open(QIODevice::ReadOnly);
+    const QByteArray hint = FormatHint(path);
+    if (!hint.isEmpty() && QImageReader(&device, hint).canRead()) {
+        return true;
+    }
+    device.seek(0);
+    QImageReader byContent(&device);
+    byContent.setDecideFormatFromContent(true);
+    if (byContent.canRead()) {
+        return true;
+    }
+    file.problem = byContent.errorString();
+    return false;
 }
 
 /// Lets the calling thread of the pool yield to the user-interface thread and Qt's painting
@@ -133,9 +242,11 @@ void YieldToTheInterface() {
     }
 }
 
-/// Reads the file at `path`; runs on a thread of the pool. What it gives is cut short when
-/// `cancelled` is set meanwhile.
-LoadedFile ReadSourceFile(const QByteArray& path, QSize box, const std::atomic<bool>& cancelled) {
+/// Reads the file at `path` and decodes it within `wholeBudget`; runs on a thread of the pool.
+/// What it gives is cut short when `cancelled` is set while the file is read. Decoding, from the
+/// bytes read, is not: it takes no longer than the budget allows.
+LoadedFile ReadSourceFile(const QByteArray& path, QSize box, qint64 wholeBudget,
+                          const std::atomic<bool>& cancelled) {
     YieldToTheInterface();
     LoadedFile file;
     const QMimeDatabase types;
@@ -147,7 +258,7 @@ LoadedFile ReadSourceFile(const QByteArray& path, QSize box, const std::atomic<b
         DescribeType(file, types.mimeTypeForFile(DisplayName(path), QMimeDatabase::MatchExtension));
         return file;
     }
-    CancellableFile device(cancelled);
+    QFile device;
     // The QFile closes the descriptor. Opening for reading only never fails.
     if (!device.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         file.problem = device.errorString();
@@ -160,19 +271,33 @@ LoadedFile ReadSourceFile(const QByteArray& path, QSize box, const std::atomic<b
         return file;
     }
     file.fileSize = info.st_size;
-    if (DecodePicture(device, path, box, file)) {
+    QByteArray bytes;
+    if (!ReadUnlessCancelled(device, kHeadBytes, bytes, cancelled)) {
         return file;
     }
-    device.seek(0);
-    DescribeType(file, types.mimeTypeForFileNameAndData(DisplayName(path), &device));
+    if (FindsDecoder(bytes, path, file)) {
+        if (file.fileSize > kMostFileBytes) {
+            file.problem = TooLargeToPreview(QLocale().formattedDataSize(file.fileSize));
+        } else {
+            bytes.reserve(file.fileSize);
+            if (!ReadUnlessCancelled(device, kMostFileBytes - bytes.size(), bytes, cancelled)) {
+                return file;
+            }
+            if (DecodePicture(bytes, path, box, wholeBudget, file) == Decoding::Done) {
+                return file;
+            }
+        }
+    }
+    DescribeType(file, types.mimeTypeForFileNameAndData(DisplayName(path), bytes));
     return file;
 }
 
 /// ReadSourceFile for a thread of the pool, from which nothing may leave: a picture too large
 /// to hold is one file that cannot be shown, not the end of the program.
-LoadedFile ReadOnPoolThread(const QByteArray& path, QSize box, const std::atomic<bool>& cancelled) {
+LoadedFile ReadOnPoolThread(const QByteArray& path, QSize box, qint64 wholeBudget,
+                            const std::atomic<bool>& cancelled) {
     try {
-        return ReadSourceFile(path, box, cancelled);
+        return ReadSourceFile(path, box, wholeBudget, cancelled);
     } catch (const std::exception& error) {
         LoadedFile file;
         file.problem = QString::fromLocal8Bit(error.what());
@@ -198,42 +323,44 @@ CImageLoader::CImageLoader(QObject* parent) : QObject(parent), m_cache(kCacheKib
 }
 
 CImageLoader::~CImageLoader() {
-    m_closing->store(true);
     CancelAll();
+    for (const Prefetching& prefetch : std::as_const(m_prefetching)) {
+        prefetch.cancelled->store(true);
+    }
     m_pool.waitForDone();
 }
 
-const LoadedFile* CImageLoader::Cached(const QByteArray& path, QSize box) const {
-    return m_cache.object(CacheKey(path, box));
+const LoadedFile* CImageLoader::Cached(const QByteArray& path, QSize box, Urgency urgency) const {
+    return m_cache.object(CacheKey(path, box, urgency));
 }
 
 CImageLoader::Ticket CImageLoader::Load(const QByteArray& path, QSize box, Urgency urgency) {
     const Ticket ticket = ++m_lastTicket;
     auto cancelled = std::make_shared<std::atomic<bool>>(false);
     m_waiting.emplace(ticket, cancelled);
-    if (const auto prefetch = m_prefetching.find(CacheKey(path, box));
-        prefetch != m_prefetching.end()) {
+    const QByteArray key = CacheKey(path, box, urgency);
+    if (const auto prefetch = m_prefetching.find(key); prefetch != m_prefetching.end()) {
         if (prefetch->claimed->exchange(true)) {
             prefetch->waiting.push_back(ticket); // being read: wait for it
+            prefetch->wanted = true;
             return ticket;
         }
         // Still queued behind every request: read it now, as urgently as asked, instead.
         m_prefetching.erase(prefetch);
     }
-    QRunnable* job = QRunnable::create([this, ticket, cancelled, path, box] {
+    QRunnable* job = QRunnable::create([this, ticket, cancelled, path, box, urgency, key] {
         if (cancelled->load()) {
             return;
         }
         ++m_filesRead;
-        const LoadedFile file = ReadOnPoolThread(path, box, *cancelled);
+        const LoadedFile file = ReadOnPoolThread(path, box, WholeBytesBudget(urgency), *cancelled);
         if (cancelled->load()) {
             return; // perhaps cut short, and wanted by nobody
         }
         // Queued, so that the result is taken in on the thread that owns the loader; an event
         // still waiting when the loader goes is dropped with it.
         QMetaObject::invokeMethod(
-            this, [this, ticket, key = CacheKey(path, box), file] { Finish(ticket, key, file); },
-            Qt::QueuedConnection);
+            this, [this, ticket, key, file] { Finish(ticket, key, file); }, Qt::QueuedConnection);
     });
     m_pool.start(job, urgency == Urgency::Picture ? 1 : 0);
     return ticket;
@@ -256,9 +383,16 @@ void CImageLoader::CancelAll() {
         cancelled->store(true);
     }
     m_waiting.clear();
+    if (m_prefetching.isEmpty()) {
+        return;
+    }
     for (Prefetching& prefetch : m_prefetching) {
         prefetch.waiting.clear();
+        prefetch.wanted = false;
     }
+    // The caller shows the next row and reads ahead for it before the event loop runs again:
+    // what it asks for meanwhile is kept.
+    QMetaObject::invokeMethod(this, &CImageLoader::DropPrefetchesLeftBehind, Qt::QueuedConnection);
 }
 
 void CImageLoader::ForgetPrefetchesNotStarted() {
@@ -267,21 +401,36 @@ void CImageLoader::ForgetPrefetchesNotStarted() {
         [](const auto& prefetch) { return !prefetch.value().claimed->exchange(true); });
 }
 
-void CImageLoader::Prefetch(const QByteArray& path, QSize box) {
-    const QByteArray key = CacheKey(path, box);
-    if (m_cache.contains(key) || m_prefetching.contains(key)) {
+void CImageLoader::DropPrefetchesLeftBehind() {
+    m_prefetching.removeIf([](const auto& prefetch) {
+        if (prefetch.value().wanted) {
+            return false;
+        }
+        prefetch.value().cancelled->store(true);
+        return true;
+    });
+}
+
+void CImageLoader::Prefetch(const QByteArray& path, QSize box, Urgency urgency) {
+    const QByteArray key = CacheKey(path, box, urgency);
+    if (m_cache.contains(key)) {
+        return;
+    }
+    if (const auto prefetch = m_prefetching.find(key); prefetch != m_prefetching.end()) {
+        prefetch->wanted = true;
         return;
     }
     auto claimed = std::make_shared<std::atomic<bool>>(false);
-    m_prefetching.insert(key, {claimed, {}});
-    QRunnable* job = QRunnable::create([this, claimed, closing = m_closing, path, box, key] {
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    m_prefetching.insert(key, {claimed, cancelled, {}});
+    QRunnable* job = QRunnable::create([this, claimed, cancelled, path, box, urgency, key] {
         if (claimed->exchange(true)) {
             return; // a request took the file over, or the prefetch was dropped
         }
         ++m_filesRead;
-        const LoadedFile file = ReadOnPoolThread(path, box, *closing);
-        if (closing->load()) {
-            return;
+        const LoadedFile file = ReadOnPoolThread(path, box, WholeBytesBudget(urgency), *cancelled);
+        if (cancelled->load()) {
+            return; // perhaps cut short, and wanted by nobody
         }
         QMetaObject::invokeMethod(
             this, [this, key, file] { FinishPrefetch(key, file); }, Qt::QueuedConnection);

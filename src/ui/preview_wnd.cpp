@@ -38,6 +38,16 @@ QPixmap PixmapWithin(const QImage& image, QSize box, qreal pixelRatio) {
     return pixmap;
 }
 
+/// The name of a thumbnail's file, why it shows no picture when it does not, and its key.
+QString ThumbToolTip(const QByteArray& fileName, std::size_t index, const QString& problem) {
+    QString text = QString::fromUtf8(fileName) + '\n';
+    if (!problem.isEmpty()) {
+        text += problem + '\n';
+    }
+    text += CPreviewWnd::tr("Press %1 to choose it.").arg(index + 1);
+    return Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
+}
+
 /// Holds a thumbnail's place until its picture comes, so the row of buttons does not jump.
 QIcon BlankThumb() {
     QPixmap blank(kThumbSize);
@@ -165,7 +175,8 @@ void CPreviewWnd::Prefetch(std::span<const RowRecord* const> records) {
     }
     for (const RowRecord* record : records) {
         if (record != nullptr && record->HasMatch()) {
-            m_loader->Prefetch(m_folder + record->Cell(kColumnClosestMatch).bytes, box);
+            m_loader->Prefetch(m_folder + record->Cell(kColumnClosestMatch).bytes, box,
+                               CImageLoader::Urgency::Picture);
         }
     }
 }
@@ -198,11 +209,9 @@ void CPreviewWnd::ShowCandidates(const std::vector<tallowick::Candidate>& candid
         thumb.fileName = QByteArray::fromStdString(candidates[index].fileName);
         thumb.score = candidates[index].score;
         thumb.isMatch = thumb.fileName == m_match.fileName;
-        const QString number = QString::number(index + 1);
-        button->setText(QStringLiteral("%1  %2").arg(number, ScoreString(thumb.score)));
-        button->setToolTip(Qt::convertFromPlainText(
-            tr("%1\nPress %2 to choose it.").arg(QString::fromUtf8(thumb.fileName), number),
-            Qt::WhiteSpaceNormal));
+        button->setText(
+            QStringLiteral("%1  %2").arg(QString::number(index + 1), ScoreString(thumb.score)));
+        button->setToolTip(ThumbToolTip(thumb.fileName, index, {}));
         button->setIcon(blank);
         button->show();
         m_thumbs.push_back(std::move(thumb));
@@ -286,7 +295,7 @@ void CPreviewWnd::RequestPicture() {
     m_loader->Cancel(std::exchange(m_match.ticket, 0));
     m_match.box = box;
     const QByteArray path = m_folder + m_match.fileName;
-    if (const LoadedFile* cached = m_loader->Cached(path, box)) {
+    if (const LoadedFile* cached = m_loader->Cached(path, box, CImageLoader::Urgency::Picture)) {
         ShowPictureFile(*cached);
         return;
     }
@@ -301,7 +310,8 @@ void CPreviewWnd::RequestThumb(std::size_t index) {
     }
     thumb.box = ThumbBox();
     const QByteArray path = m_folder + thumb.fileName;
-    if (const LoadedFile* cached = m_loader->Cached(path, thumb.box)) {
+    if (const LoadedFile* cached =
+            m_loader->Cached(path, thumb.box, CImageLoader::Urgency::Thumbnail)) {
         ShowThumbFile(index, *cached);
         return;
     }
@@ -358,6 +368,7 @@ void CPreviewWnd::ShowThumbFile(std::size_t index, const LoadedFile& file) {
     QToolButton* button = m_thumbButtons[index];
     if (file.image.isNull()) {
         button->setIcon(TypeIcon(file));
+        button->setToolTip(ThumbToolTip(m_thumbs[index].fileName, index, file.problem));
         return;
     }
     button->setIcon(QIcon(PixmapWithin(file.image, ThumbBox(), devicePixelRatio())));

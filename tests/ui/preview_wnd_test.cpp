@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "png_files.h"
 #include "ui/image_loader.h"
 #include "ui/preview_wnd.h"
 
@@ -7,9 +8,12 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <memory>
+#include <mutex>
+#include <random>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include <QApplication>
@@ -20,12 +24,32 @@
 #include <QLocale>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
+#include <QThread>
 #include <QToolButton>
 
 using tallowick::Candidate;
+using tallowick::testing_support::InterlacedPng;
+using tallowick::testing_support::PngClaiming;
 
 namespace {
+
+QByteArray Encoded(const QImage& image, const char* format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, format)) {
+        qFatal("Qt cannot write %s here", format);
+    }
+    return bytes;
+}
+
+QImage Filled(QSize size, QColor colour) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
 
 /// A source folder in a temporary directory, written through byte paths so that names need
 /// not be valid UTF-8.
@@ -58,13 +82,12 @@ public:
 
     void WritePicture(const QByteArray& name, QSize size, QColor colour,
                       const char* format = "png") {
-        QImage image(size, QImage::Format_RGB32);
-        image.fill(colour);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QVERIFY(image.save(&buffer, format));
-        Write(name, bytes);
+        Write(name, Encoded(Filled(size, colour), format));
+    }
+
+    /// Lengthens the file to `size` bytes with a hole, which takes no room on the disk.
+    void Lengthen(const QByteArray& name, qint64 size) {
+        QVERIFY(::truncate(PathOf(name).constData(), size) == 0);
     }
 
     /// Makes a folder (`fifo` false) or a FIFO under the name.
@@ -127,6 +150,75 @@ QSize PictureBox(const CPreviewWnd& preview) {
 const CImageLoader& Loader(const CPreviewWnd& preview) {
     return *preview.findChild<CImageLoader*>();
 }
+
+constexpr QColor kHugePictureColour(20, 160, 60);
+
+/// What the preview says of a picture it does not decode because of its size.
+QString TooLargeToPreview(QSize size) {
+    const QLocale locale;
+    return QStringLiteral("too large to preview: %1 × %2 pixels")
+        .arg(locale.toString(size.width()), locale.toString(size.height()));
+}
+
+/// A PNG of random pixels, whose decoder reads the file all the while it decodes.
+QByteArray NoisyPng(QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    std::mt19937 random(1);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            line[x] = static_cast<QRgb>(random());
+        }
+    }
+    return Encoded(image, "png");
+}
+
+/// Collects what is printed while it lives: through Qt's message handler, and straight to the
+/// standard error, where libpng writes its errors.
+class PrintedOutput {
+public:
+    PrintedOutput() {
+        s_messages.clear();
+        m_previousHandler = qInstallMessageHandler(Collect);
+        if (!m_stderrFile.open()) {
+            qFatal("no temporary file to take the standard error");
+        }
+        std::fflush(stderr);
+        m_savedStderr = ::dup(STDERR_FILENO);
+        ::dup2(m_stderrFile.handle(), STDERR_FILENO);
+    }
+    PrintedOutput(const PrintedOutput&) = delete;
+    PrintedOutput& operator=(const PrintedOutput&) = delete;
+    ~PrintedOutput() { Stop(); }
+
+    /// Everything printed so far; printing goes where it went before.
+    QString Stop() {
+        if (m_previousHandler != nullptr) {
+            qInstallMessageHandler(std::exchange(m_previousHandler, nullptr));
+        }
+        if (m_savedStderr >= 0) {
+            std::fflush(stderr);
+            ::dup2(m_savedStderr, STDERR_FILENO);
+            ::close(std::exchange(m_savedStderr, -1));
+        }
+        m_stderrFile.seek(0);
+        const std::lock_guard lock(s_mutex);
+        return s_messages.join('\n') + QString::fromLocal8Bit(m_stderrFile.readAll());
+    }
+
+private:
+    // Qt calls the handler on the thread that prints, a thread of the loader's among them.
+    static void Collect(QtMsgType, const QMessageLogContext&, const QString& message) {
+        const std::lock_guard lock(s_mutex);
+        s_messages << message;
+    }
+
+    static inline std::mutex s_mutex;
+    static inline QStringList s_messages;
+    QtMessageHandler m_previousHandler = nullptr;
+    QTemporaryFile m_stderrFile;
+    int m_savedStderr = -1;
+};
 
 /// Whether `shown` is `original` fitted into `box`, its aspect ratio kept, never enlarged.
 bool FitsAndFills(QSize shown, QSize original, QSize box) {
@@ -236,6 +328,10 @@ private slots:
         QTest::newRow("folder") << QByteArray() << "folder" << QStringList{"not a regular file"};
         QTest::newRow("FIFO never waited for")
             << QByteArray() << "fifo" << QStringList{"not a regular file"};
+        const QString size = QLocale().formattedDataSize(qint64{300} << 20);
+        QTest::newRow("picture too large a file to read whole")
+            << Encoded(Filled({40, 30}, Qt::red), "png") << "file of 300 MiB"
+            << QStringList{size, "too large to preview: " + size};
     }
 
     void describesFilesItCannotDecode() {
@@ -245,8 +341,11 @@ private slots:
 
         SourceFolder folder;
         const QByteArray name("Game (USA) \xff.mp4");
-        if (kind == "file") {
+        if (kind.startsWith("file")) {
             folder.Write(name, content);
+            if (kind == "file of 300 MiB") {
+                folder.Lengthen(name, qint64{300} << 20);
+            }
         } else if (kind != "missing") {
             folder.MakeSpecial(name, kind == "fifo");
         }
@@ -379,7 +478,8 @@ private slots:
         QCOMPARE(CentreColour(Picture(*preview)->pixmap()), QColor(Qt::blue));
         QVERIFY(Caption(*preview).startsWith("fast.png\n"));
         // Dropped, not finished for nobody.
-        QVERIFY(loader.Cached(folder.PathOf("slow.png"), PictureBox(*preview)) == nullptr);
+        QVERIFY(loader.Cached(folder.PathOf("slow.png"), PictureBox(*preview),
+                              CImageLoader::Urgency::Picture) == nullptr);
     }
 
     void aFastRunOfRowsReadsOnlyWhatIsStillShown() {
@@ -451,7 +551,8 @@ private slots:
         const std::array next = {&b};
         preview->Prefetch(next);
         if (readWhole) {
-            QTRY_VERIFY(Loader(*preview).Cached(folder.PathOf("b.png"), PictureBox(*preview)));
+            QTRY_VERIFY(Loader(*preview).Cached(folder.PathOf("b.png"), PictureBox(*preview),
+                                                CImageLoader::Urgency::Picture));
         } else {
             QTRY_COMPARE(Loader(*preview).FilesRead(), 2); // begun
         }
@@ -515,6 +616,127 @@ private slots:
             QVERIFY(!Thumb(*preview, number)->isChecked());
         }
         QTRY_VERIFY(!preview->IsLoading());
+    }
+
+    // Each case: the file, the size its header gives, and whether it is decoded as the large
+    // picture and as a thumbnail. 5600 × 5600 pixels take more memory decoded whole than a
+    // thumbnail may, but not more than the large picture may.
+    void decodesHugePicturesOnlyWithinTheirBudget_data() {
+        QTest::addColumn<QByteArray>("extension");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("asPicture");
+        QTest::addColumn<bool>("asThumbnail");
+
+        const QSize huge(5600, 5600);
+        const QColor colour = kHugePictureColour;
+        QImage palette(huge, QImage::Format_Indexed8);
+        palette.setColorTable({colour.rgb(), qRgb(200, 40, 40)});
+        palette.fill(0);
+        QTest::newRow("interlaced PNG, decoded whole")
+            << QByteArray(".png") << InterlacedPng(huge, {colour}) << huge << true << false;
+        QTest::newRow("PNG of a palette, decoded whole")
+            << QByteArray(".png") << Encoded(palette, "png") << huge << true << false;
+        QTest::newRow("PNG scaled as it is decoded")
+            << QByteArray(".png") << Encoded(Filled(huge, colour), "png") << huge << true << true;
+        QTest::newRow("JPEG scaled as it is decoded")
+            << QByteArray(".jpg") << Encoded(Filled(huge, colour), "jpg") << huge << true << true;
+        const QSize bomb(60000, 60000);
+        QTest::newRow("header of a decompression bomb")
+            << QByteArray(".png") << PngClaiming(bomb) << bomb << false << false;
+    }
+
+    void decodesHugePicturesOnlyWithinTheirBudget() {
+        QFETCH(QByteArray, extension);
+        QFETCH(QByteArray, content);
+        QFETCH(QSize, size);
+        QFETCH(bool, asPicture);
+        QFETCH(bool, asThumbnail);
+
+        SourceFolder folder;
+        const QByteArray match = "match" + extension;
+        const QByteArray other = "other" + extension;
+        folder.Write(match, content);
+        folder.Write(other, content);
+        auto preview = ShownPreview();
+        const RowRecord row = Row(match, {{match.toStdString(), 2}, {other.toStdString(), 1}});
+        preview->ShowRow(folder.Path(), &row);
+        QTRY_VERIFY_WITH_TIMEOUT(!preview->IsLoading(), 30'000);
+
+        const QColor colour = kHugePictureColour;
+        const QString caption = Caption(*preview);
+        if (asPicture) {
+            QVERIFY(Near(CentreColour(Picture(*preview)->pixmap()), colour));
+            QVERIFY2(
+                caption.contains(QStringLiteral("%1 × %2").arg(size.width()).arg(size.height())),
+                qPrintable(caption));
+        } else {
+            QVERIFY2(caption.contains(TooLargeToPreview(size)), qPrintable(caption));
+            QVERIFY(Picture(*preview)->pixmap().width() <= 64); // the file type's icon
+        }
+        // The match's thumbnail is the large picture's; the other is decoded as a thumbnail.
+        QCOMPARE(Near(ThumbColour(*preview, 1), colour), asPicture);
+        QCOMPARE(Near(ThumbColour(*preview, 2), colour), asThumbnail);
+        const QString tip = Thumb(*preview, 2)->toolTip();
+        QVERIFY2(tip.contains(TooLargeToPreview(size)) != asThumbnail, qPrintable(tip));
+        QVERIFY(!Thumb(*preview, 2)->icon().isNull());
+    }
+
+    // Each case: whether the row shown next reads the file ahead again.
+    void aReadAheadForTheRowLeftIsDropped_data() {
+        QTest::addColumn<bool>("askedAgain");
+        QTest::newRow("wanted by nobody") << false;
+        QTest::newRow("read ahead again for the row shown next") << true;
+    }
+
+    void aReadAheadForTheRowLeftIsDropped() {
+        QFETCH(bool, askedAgain);
+        SourceFolder folder;
+        folder.WritePicture("a.png", {80, 60}, Qt::red);
+        folder.WritePicture("b.png", {4000, 3000}, Qt::blue); // takes a while to decode
+        folder.WritePicture("c.png", {80, 60}, Qt::green);
+        auto preview = ShownPreview();
+        const CImageLoader& loader = Loader(*preview);
+        const RowRecord a = Row("a.png");
+        const RowRecord b = Row("b.png");
+        const RowRecord c = Row("c.png");
+        preview->ShowRow(folder.Path(), &a);
+        QTRY_VERIFY(!preview->IsLoading());
+        const std::array next = {&b};
+        preview->Prefetch(next);
+        QTRY_COMPARE(loader.FilesRead(), 2); // begun
+
+        preview->ShowRow(folder.Path(), &c);
+        if (askedAgain) {
+            preview->Prefetch(next);
+        }
+        QTRY_VERIFY(!preview->IsLoading());
+        QTRY_VERIFY(loader.IsIdle());
+        QCoreApplication::processEvents();
+        const bool kept = loader.Cached(folder.PathOf("b.png"), PictureBox(*preview),
+                                        CImageLoader::Urgency::Picture) != nullptr;
+        QCOMPARE(kept, askedAgain);
+        QCOMPARE(loader.FilesRead(), 3);
+    }
+
+    void cancellingAReadPrintsNothing() {
+        SourceFolder folder;
+        folder.Write("noise.png", NoisyPng({2000, 2000}));
+        CImageLoader loader;
+        PrintedOutput printed;
+        // At several moments after the read begins, so that some fall while it is decoded.
+        for (const unsigned long delayMs : {0, 5, 10, 20, 40, 80, 160}) {
+            const int begun = loader.FilesRead();
+            const CImageLoader::Ticket ticket =
+                loader.Load(folder.PathOf("noise.png"), {96, 72}, CImageLoader::Urgency::Thumbnail);
+            while (loader.FilesRead() == begun) {
+                QThread::yieldCurrentThread();
+            }
+            QThread::msleep(delayMs);
+            loader.Cancel(ticket);
+            QTRY_VERIFY(loader.IsIdle());
+        }
+        QCOMPARE(printed.Stop(), QString());
     }
 
     void aHiddenWindowReadsNothingUntilShown() {
