@@ -62,6 +62,17 @@ private slots:
             << full << 914
             << "Stopped after 2 of 914 rows: the destination folder takes no more files "
                "(cannot write: No space left on device).\nCopied 1 file.\n1 copy failed:";
+
+        CopySummary outOfFiles;
+        outOfFiles.rowsDone = 1;
+        outOfFiles.failures = {
+            {0, "/s/a.png", "/d/A.png", "cannot open the source file: Too many open files"}};
+        outOfFiles.processProblem = "cannot open the source file: Too many open files";
+        outOfFiles.rowsNotTried = 913;
+        QTest::newRow("no more open files")
+            << outOfFiles << 914
+            << "Stopped after 1 of 914 rows: the program may open no more files (cannot open the "
+               "source file: Too many open files).\nCopied 0 files.\n1 copy failed:";
     }
 
     void saysWhatWasDone() {
@@ -93,6 +104,9 @@ private slots:
         QCOMPARE(CopySummaryTitle(summary), "Copying stopped");
         summary.cancelled = false;
         summary.destinationProblem = "Read-only file system";
+        QCOMPARE(CopySummaryTitle(summary), "Copying failed");
+        summary.destinationProblem.reset();
+        summary.processProblem = "Too many open files";
         QCOMPARE(CopySummaryTitle(summary), "Copying failed");
     }
 
