@@ -476,6 +476,10 @@ bool LimitOpenFilesTo(std::size_t more) {
 
 // Out of descriptors, no copy of the job can succeed: one message, not one per row.
 TEST_F(CopyLimitsTest, NoDescriptorLeftStopsTheLoopOnce) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizers open descriptors of their own to check memory, and report "
+                    "an error when they cannot";
+#endif
     const std::vector<ResultRow> rows = RowsOfNewFiles(5, 100);
 
     // The two folders of the job take the last two descriptors.
