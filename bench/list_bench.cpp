@@ -9,7 +9,9 @@
 #include "matching/name_parts.h"
 #include "ui/sort_list_ctrl.h"
 #include "ui/sort_list_model.h"
+#include "ui/tallowick_dlg.h"
 
+#include <array>
 #include <cstdint>
 #include <fstream>
 #include <memory>
@@ -448,5 +450,99 @@ void BM_SortLargeResultByClosestMatch(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SortLargeResultByClosestMatch)->Unit(benchmark::kMillisecond);
+
+// ---- The main window with 100,000 rows: what follows one change of the list ----
+
+/// The main window, shown at a size a user would give it, its list holding LargeResult.
+std::unique_ptr<CTallowickDlg> ShownLargeWindow() {
+    auto window = std::make_unique<CTallowickDlg>();
+    window->resize(1000, 700);
+    window->show();
+    for (const PlannedRow& planned : LargeResult()) {
+        window->ResultList().AppendResultRow(planned.row, planned.romFolder);
+    }
+    LetListCatchUp();
+    return window;
+}
+
+using WindowShown = CTallowickDlg::RowsShown;
+
+/// A New Name typed for one row, as "Modify" gives it, with the window's filter on, and all the
+/// window does after it: the filter, the counts line, the preview. The row's name alternates
+/// between one of its own and the name of another row, so that the name crosses between used
+/// once and used twice every time.
+void BM_WindowEditNewName(benchmark::State& state, WindowShown shown) {
+    const auto window = ShownLargeWindow();
+    window->ShowRows(shown);
+    LetListCatchUp();
+    CSortListCtrl& list = window->ResultList();
+    constexpr int kRow = kRows / 2;
+    const QByteArray own = list.CellBytes(kRow, kColumnNewName);
+    const QByteArray other = list.CellBytes(kRow + 2, kColumnNewName);
+    std::size_t turn = 0;
+    for (auto _ : state) {
+        const QByteArray& name = ++turn % 2 == 1 ? other : own;
+        list.SetCellText(kRow, kColumnNewName, std::string_view(name.data(), name.size()));
+        LetListCatchUp();
+    }
+}
+BENCHMARK_CAPTURE(BM_WindowEditNewName, all, WindowShown::All)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WindowEditNewName, doubtful, WindowShown::Doubtful)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WindowEditNewName, without_match, WindowShown::WithoutMatch)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WindowEditNewName, used_twice, WindowShown::NewNameUsedTwice)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WindowEditNewName, unusable, WindowShown::UnusableNewName)
+    ->Unit(benchmark::kMillisecond);
+
+/// "No Match" for two rows far apart, the fourth and the last, then their matches back, in turn.
+void BM_WindowNoMatchOfTwoFarRows(benchmark::State& state) {
+    const auto window = ShownLargeWindow();
+    SortListModel& model = window->ResultList().Model();
+    const std::array rows = {3, kRows - 1};
+    std::vector<MatchChoice> matches;
+    for (const int row : rows) {
+        const RowRecord& record = *model.Record(row);
+        matches.push_back({row, record.Cell(kColumnClosestMatch).bytes, record.score});
+    }
+    const std::vector<MatchChoice> noMatch = {{rows[0], {}, 0.0F}, {rows[1], {}, 0.0F}};
+    std::size_t turn = 0;
+    for (auto _ : state) {
+        model.ChooseMatches(++turn % 2 == 1 ? noMatch : matches);
+        LetListCatchUp();
+    }
+}
+BENCHMARK(BM_WindowNoMatchOfTwoFarRows)->Unit(benchmark::kMillisecond);
+
+/// Ctrl+2, then Ctrl+1: doubtful rows only, then every row.
+void BM_WindowSwitchRowsShown(benchmark::State& state) {
+    const auto window = ShownLargeWindow();
+    std::size_t turn = 0;
+    for (auto _ : state) {
+        window->ShowRows(++turn % 2 == 1 ? WindowShown::Doubtful : WindowShown::All);
+        LetListCatchUp();
+    }
+}
+BENCHMARK(BM_WindowSwitchRowsShown)->Unit(benchmark::kMillisecond);
+
+/// The counts the window shows, asked for right after one row changed.
+void BM_WindowCountsAfterAChange(benchmark::State& state) {
+    const auto window = ShownLargeWindow();
+    SortListModel& model = window->ResultList().Model();
+    constexpr int kRow = kRows / 2;
+    const RowRecord& record = *model.Record(kRow);
+    const std::array choices = {
+        MatchChoice{kRow, {}, 0.0F},
+        MatchChoice{kRow, record.Cell(kColumnClosestMatch).bytes, record.score}};
+    std::size_t turn = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        model.ChooseMatches({&choices[++turn % 2], 1});
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(model.Counts());
+    }
+}
+BENCHMARK(BM_WindowCountsAfterAChange)->Unit(benchmark::kMicrosecond);
 
 } // namespace
