@@ -15,10 +15,11 @@
 #include <QSettings>
 
 CSortListCtrl::CSortListCtrl(int controlId, QWidget* parent)
-    : QTreeView(parent), m_model(new SortListModel(this)), m_header(new CSortHeaderCtrl(this)),
+    : QTreeView(parent), m_model(new SortListModel(this)),
+      m_proxy(new RowFilterProxy(*m_model, this)), m_header(new CSortHeaderCtrl(this)),
       m_nControlId(controlId) {
     setHeader(m_header);
-    setModel(m_model);
+    setModel(m_proxy);
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setUniformRowHeights(true);
@@ -37,12 +38,14 @@ CSortListCtrl::CSortListCtrl(int controlId, QWidget* parent)
     m_header->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_header, &QWidget::customContextMenuRequested, this,
             &CSortListCtrl::OnHeaderRightClick);
-    connect(m_model, &QAbstractItemModel::rowsInserted, this,
-            [this](const QModelIndex&, int first, int last) { ApplyFilter(first, last); });
-    connect(m_model, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
-                ApplyFilter(topLeft.row(), bottomRight.row());
-            });
+    // A current row that is hidden gives way to the next row shown, else the one before.
+    connect(m_proxy, &RowFilterProxy::shownRowsAboutToChange, this,
+            [this] { m_markBeforeFilter = SelectionMark(); });
+    connect(m_proxy, &RowFilterProxy::shownRowsChanged, this, [this] {
+        if (!currentIndex().isValid() && m_markBeforeFilter >= 0) {
+            MoveMarkNear(m_markBeforeFilter);
+        }
+    });
 }
 
 bool CSortListCtrl::DefineColumns(std::string_view text) {
@@ -193,7 +196,7 @@ std::vector<int> CSortListCtrl::SelectedRows() const {
     std::vector<int> rows;
     for (const QItemSelectionRange& range : selectionModel()->selection()) {
         for (int row = range.top(); row <= range.bottom(); ++row) {
-            rows.push_back(row);
+            rows.push_back(m_proxy->mapToSource(m_proxy->index(row, 0)).row());
         }
     }
     std::ranges::sort(rows);
@@ -201,69 +204,74 @@ std::vector<int> CSortListCtrl::SelectedRows() const {
     return rows;
 }
 
+void CSortListCtrl::SelectRows(const std::vector<int>& rows) {
+    // Rows that stand together in the view go in one range: one range per row would make a
+    // large selection slow.
+    std::vector<int> shown;
+    for (const int row : rows) {
+        if (const QModelIndex index = ShownIndex(row); index.isValid()) {
+            shown.push_back(index.row());
+        }
+    }
+    std::ranges::sort(shown);
+    QItemSelection selection;
+    for (std::size_t first = 0; first < shown.size();) {
+        std::size_t last = first;
+        while (last + 1 < shown.size() && shown[last + 1] <= shown[last] + 1) {
+            ++last;
+        }
+        selection.append(
+            QItemSelectionRange(m_proxy->index(shown[first], 0), m_proxy->index(shown[last], 0)));
+        first = last + 1;
+    }
+    selectionModel()->select(selection,
+                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
 void CSortListCtrl::SetRowFilter(RowFilter filter) {
-    m_filter = std::move(filter);
-    ApplyFilter(0, RowCount() - 1);
+    m_proxy->SetFilter(std::move(filter));
 }
 
-void CSortListCtrl::ApplyFilter(int first, int last) {
-    // A row the user cannot see must not stay selected: the row commands act on the selection.
-    // Gathered in runs, as one range per row would make the deselection slow on large lists.
-    QItemSelection hiddenSelected;
-    const bool anySelected = selectionModel()->hasSelection();
-    int runStart = -1;
-    const auto endRun = [&](int end) {
-        if (runStart >= 0) {
-            hiddenSelected.append(
-                QItemSelectionRange(m_model->index(runStart, 0), m_model->index(end, 0)));
-            runStart = -1;
-        }
-    };
-    for (int row = first; row <= last; ++row) {
-        const RowRecord* record = m_model->Record(row);
-        const bool hidden = m_filter && record != nullptr && !m_filter(*record);
-        // Each call lays the whole view out again, even when nothing changes.
-        if (hidden != isRowHidden(row, {})) {
-            setRowHidden(row, {}, hidden);
-        }
-        if (hidden && anySelected && selectionModel()->isRowSelected(row, {})) {
-            runStart = runStart < 0 ? row : runStart;
-        } else {
-            endRun(row - 1);
-        }
-    }
-    endRun(last);
-    if (!hiddenSelected.isEmpty()) {
-        selectionModel()->select(hiddenSelected,
-                                 QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
-    }
-    MoveCurrentOffHiddenRow();
+QModelIndex CSortListCtrl::ShownIndex(int row) const {
+    return row >= 0 && row < RowCount() ? m_proxy->mapFromSource(m_model->index(row, 0))
+                                        : QModelIndex();
 }
 
-void CSortListCtrl::MoveCurrentOffHiddenRow() {
-    const int current = currentIndex().row();
-    if (current < 0 || !isRowHidden(current, {})) {
-        return;
+bool CSortListCtrl::IsRowShown(int row) const {
+    return ShownIndex(row).isValid();
+}
+
+int CSortListCtrl::ShownRowCount() const {
+    return m_proxy->rowCount();
+}
+
+int CSortListCtrl::ShownRowBeside(int row, int step) const {
+    const QModelIndex shown = ShownIndex(row);
+    if (!shown.isValid()) {
+        return -1;
     }
-    // To the next row shown, else the one before; none when every row is hidden.
-    int shown = -1;
-    for (int row = current + 1; row < RowCount() && shown < 0; ++row) {
-        shown = isRowHidden(row, {}) ? -1 : row;
-    }
-    for (int row = current - 1; row >= 0 && shown < 0; --row) {
-        shown = isRowHidden(row, {}) ? -1 : row;
-    }
-    selectionModel()->setCurrentIndex(shown < 0 ? QModelIndex() : m_model->index(shown, 0),
-                                      QItemSelectionModel::NoUpdate);
+    const QModelIndex beside = m_proxy->index(shown.row() + step, 0);
+    return beside.isValid() ? m_proxy->mapToSource(beside).row() : -1;
 }
 
 void CSortListCtrl::SetSelectionMark(int row) {
     const int marked = std::min(row, RowCount() - 1);
-    selectionModel()->setCurrentIndex(m_model->index(marked, 0), QItemSelectionModel::NoUpdate);
+    selectionModel()->setCurrentIndex(ShownIndex(marked), QItemSelectionModel::NoUpdate);
+}
+
+void CSortListCtrl::MoveMarkNear(int row) {
+    int shown = -1;
+    for (int next = row; next < RowCount() && shown < 0; ++next) {
+        shown = IsRowShown(next) ? next : -1;
+    }
+    for (int before = row - 1; before >= 0 && shown < 0; --before) {
+        shown = IsRowShown(before) ? before : -1;
+    }
+    selectionModel()->setCurrentIndex(ShownIndex(shown), QItemSelectionModel::NoUpdate);
 }
 
 int CSortListCtrl::SelectionMark() const {
-    return currentIndex().row();
+    return m_proxy->mapToSource(currentIndex()).row();
 }
 
 void CSortListCtrl::keyPressEvent(QKeyEvent* event) {

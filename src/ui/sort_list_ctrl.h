@@ -2,6 +2,7 @@
 #pragma once
 
 #include "matching/lookup_pass.h"
+#include "ui/row_filter_proxy.h"
 #include "ui/text_collation.h"
 
 #include <functional>
@@ -20,6 +21,10 @@ struct RowRecord;
 /// first click sorts ascending, each further click on the same column flips the direction.
 /// Every row keeps its own copy of its texts as bytes; the list shows them decoded as UTF-8
 /// and gives the original bytes back, so names that are not valid UTF-8 survive unchanged.
+///
+/// Rows are numbered as the list holds them, shown or not (see SetRowFilter): every row number
+/// this class takes or gives is one of those. The view itself shows the rows through a filter
+/// proxy.
 class CSortListCtrl : public QTreeView {
     Q_OBJECT
 
@@ -83,18 +88,24 @@ public:
     std::vector<int> SelectedRows() const;
 
     /// Which rows the list shows: those for which the filter is true; the others stay in the
-    /// list (and in every count and every copy) but are hidden. An empty filter shows all rows.
-    /// The filter is asked again for each row appended or changed.
-    using RowFilter = std::function<bool(const RowRecord&)>;
+    /// list (and in every count and every copy) but are hidden, and leave the selection. An
+    /// empty filter shows all rows. The filter is asked again for each row appended or changed.
+    using RowFilter = RowFilterProxy::RowFilter;
     void SetRowFilter(RowFilter filter);
-    bool IsRowShown(int row) const { return !isRowHidden(row, {}); }
+    bool IsRowShown(int row) const;
+    /// How many rows are shown.
+    int ShownRowCount() const;
+    /// The row shown `step` rows below `row` (above for a negative step), or -1.
+    int ShownRowBeside(int row, int step) const;
 
     /// Makes `row` the current row, where keyboard moves and shift-clicks start, without
     /// changing the selection. A row past the end marks the last row; none is marked when the
-    /// list is empty.
+    /// list is empty, or when the row is hidden.
     void SetSelectionMark(int row);
     /// The current row, or -1.
     int SelectionMark() const;
+    /// Selects the rows that are shown among `rows`, in place of the selection.
+    void SelectRows(const std::vector<int>& rows);
 
     int SortColumn() const { return m_nSortColumn; }
     bool IsSortAscending() const { return m_bSortAscending; }
@@ -116,18 +127,19 @@ private slots:
     void OnHeaderRightClick(const QPoint& position);
 
 private:
-    /// Shows or hides the rows `first` to `last` as the filter says.
-    void ApplyFilter(int first, int last);
-    /// Makes the next row shown the current row when the current row is hidden.
-    void MoveCurrentOffHiddenRow();
     /// The order of the rows by score, the rows without a match below all others.
     std::vector<int> OrderByScore(bool ascending) const;
+    /// The index the view has for the first cell of `row`; invalid when it is hidden.
+    QModelIndex ShownIndex(int row) const;
+    /// Makes the first row shown from `row` on the current row, else the last one shown before.
+    void MoveMarkNear(int row);
 
 private:
     SortListModel* m_model;    ///< owned by this list as its Qt child
+    RowFilterProxy* m_proxy;   ///< what the view shows of m_model; a Qt child
     CSortHeaderCtrl* m_header; ///< owned by this list as its Qt child
     TextCollation m_collation;
-    RowFilter m_filter;
+    int m_markBeforeFilter = -1; ///< the current row when the rows shown last began to change
     int m_nControlId;
     int m_nColumnCount = 0;
     int m_nSortColumn = -1;

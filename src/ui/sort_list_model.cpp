@@ -7,6 +7,7 @@
 #include "ui/match_band_style.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include <QBrush>
@@ -164,25 +165,40 @@ int SortListModel::AppendScoreColumn(const QString& heading) {
 int SortListModel::AppendRow(RowRecord record) {
     record.cells.resize(static_cast<std::size_t>(m_textColumns));
     const int row = rowCount();
+    const auto id = static_cast<RowId>(m_rowOfId.size());
     beginInsertRows({}, row, row);
-    CountNewName(record, +1);
+    CountRow(id, record, +1);
     m_rows.push_back(std::move(record));
+    m_ids.push_back(id);
+    m_rowOfId.push_back(row);
     endInsertRows();
+    // A New Name the row shares may change how another row shows.
+    EmitRowsChanged({});
     return row;
+}
+
+template <typename Change>
+void SortListModel::ChangeRow(int row, std::vector<int>& changed, Change change) {
+    RowRecord& record = m_rows[static_cast<std::size_t>(row)];
+    const RowId id = m_ids[static_cast<std::size_t>(row)];
+    CountRow(id, record, -1);
+    change(record);
+    CountRow(id, record, +1);
+    changed.push_back(row);
 }
 
 bool SortListModel::SetCell(int row, int column, const QByteArray& bytes) {
     if (!HasCell(row, column)) {
         return false;
     }
-    RowRecord& record = m_rows[row];
-    if (column == kColumnNewName && record.cells[column].bytes != bytes) {
-        record.newNameOrigin = NewNameOrigin::Edited;
-    }
-    CountNewName(record, -1);
-    record.cells[column] = MakeListCell(bytes);
-    CountNewName(record, +1);
-    EmitRowsChanged(row, row);
+    std::vector<int> changed;
+    ChangeRow(row, changed, [&](RowRecord& record) {
+        if (column == kColumnNewName && record.cells[column].bytes != bytes) {
+            record.newNameOrigin = NewNameOrigin::Edited;
+        }
+        record.cells[column] = MakeListCell(bytes);
+    });
+    EmitRowsChanged(std::move(changed));
     return true;
 }
 
@@ -191,9 +207,14 @@ bool SortListModel::RemoveRow(int row) {
         return false;
     }
     beginRemoveRows({}, row, row);
-    CountNewName(m_rows[row], -1);
+    const RowId id = m_ids[static_cast<std::size_t>(row)];
+    CountRow(id, m_rows[row], -1);
     m_rows.erase(m_rows.begin() + row);
+    m_ids.erase(m_ids.begin() + row);
+    m_rowOfId[id] = -1;
+    IndexRowIds();
     endRemoveRows();
+    EmitRowsChanged({});
     return true;
 }
 
@@ -210,16 +231,20 @@ void SortListModel::RemoveRows(const std::vector<int>& rows) {
         }
         if (removed != rows.end() && *removed == static_cast<int>(row)) {
             newRowOf[row] = -1;
-            CountNewName(m_rows[row], -1);
+            CountRow(m_ids[row], m_rows[row], -1);
+            m_rowOfId[m_ids[row]] = -1;
             continue;
         }
         newRowOf[row] = static_cast<int>(kept);
         if (kept != row) {
             m_rows[kept] = std::move(m_rows[row]);
+            m_ids[kept] = m_ids[row];
         }
         ++kept;
     }
     m_rows.resize(kept);
+    m_ids.resize(kept);
+    IndexRowIds();
 
     const QModelIndexList before = persistentIndexList();
     QModelIndexList after;
@@ -230,12 +255,17 @@ void SortListModel::RemoveRows(const std::vector<int>& rows) {
     }
     changePersistentIndexList(before, after);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    EmitRowsChanged({});
 }
 
 void SortListModel::RemoveAllRows() {
     beginResetModel();
     m_rows.clear();
-    m_newNameUses.clear();
+    m_ids.clear();
+    m_rowOfId.clear();
+    m_newNameRows.clear();
+    m_counts = {};
+    m_crossed.clear();
     endResetModel();
 }
 
@@ -244,12 +274,17 @@ void SortListModel::Reorder(const std::vector<int>& order) {
 
     std::vector<int> newRowOf(order.size());
     std::vector<RowRecord> reordered;
+    std::vector<RowId> reorderedIds;
     reordered.reserve(m_rows.size());
+    reorderedIds.reserve(m_rows.size());
     for (std::size_t i = 0; i < order.size(); ++i) {
         newRowOf[order[i]] = static_cast<int>(i);
         reordered.push_back(std::move(m_rows[order[i]]));
+        reorderedIds.push_back(m_ids[order[i]]);
     }
     m_rows = std::move(reordered);
+    m_ids = std::move(reorderedIds);
+    IndexRowIds();
 
     const QModelIndexList before = persistentIndexList();
     QModelIndexList after;
@@ -263,59 +298,58 @@ void SortListModel::Reorder(const std::vector<int>& order) {
 }
 
 void SortListModel::ChooseMatches(std::span<const MatchChoice> choices) {
-    int first = rowCount();
-    int last = -1;
+    std::vector<int> changed;
     for (const MatchChoice& choice : choices) {
         if (Record(choice.row) == nullptr || m_textColumns <= kColumnNewName) {
             continue;
         }
-        RowRecord& record = m_rows[static_cast<std::size_t>(choice.row)];
-        CountNewName(record, -1);
-        record.cells[kColumnClosestMatch] = MakeListCell(choice.fileName);
-        record.score = choice.fileName.isEmpty() ? 0.0F : choice.score;
-        record.matchOrigin = MatchOrigin::Chosen;
-        if (record.newNameOrigin == NewNameOrigin::Proposed) {
-            record.cells[kColumnNewName] =
-                MakeListCell(ProposedNewName(record.cells[kColumnRomName].bytes, choice.fileName));
-        }
-        CountNewName(record, +1);
-        first = std::min(first, choice.row);
-        last = std::max(last, choice.row);
+        ChangeRow(choice.row, changed, [&](RowRecord& record) {
+            record.cells[kColumnClosestMatch] = MakeListCell(choice.fileName);
+            record.score = choice.fileName.isEmpty() ? 0.0F : choice.score;
+            record.matchOrigin = MatchOrigin::Chosen;
+            if (record.newNameOrigin == NewNameOrigin::Proposed) {
+                record.cells[kColumnNewName] = MakeListCell(
+                    ProposedNewName(record.cells[kColumnRomName].bytes, choice.fileName));
+            }
+        });
     }
-    EmitRowsChanged(first, last);
+    EmitRowsChanged(std::move(changed));
 }
 
 void SortListModel::Repropose(std::span<const int> indexes,
                               std::span<const tallowick::ResultRow> rows) {
-    int first = rowCount();
-    int last = -1;
+    std::vector<int> changed;
     for (std::size_t i = 0; i < indexes.size() && i < rows.size(); ++i) {
         const int row = indexes[i];
         if (Record(row) == nullptr || m_textColumns <= kColumnNewName) {
             continue;
         }
-        RowRecord& record = m_rows[static_cast<std::size_t>(row)];
         const tallowick::ResultRow& proposal = rows[i];
-        CountNewName(record, -1);
-        record.candidates = proposal.candidates;
-        if (record.matchOrigin == MatchOrigin::Proposed) {
-            record.cells[kColumnClosestMatch] = MakeListCell(ToBytes(proposal.closestMatch));
-            record.score = proposal.score;
-        }
-        if (record.newNameOrigin == NewNameOrigin::Proposed) {
-            record.cells[kColumnNewName] = MakeListCell(ProposedNewName(
-                record.cells[kColumnRomName].bytes, record.cells[kColumnClosestMatch].bytes));
-        }
-        CountNewName(record, +1);
-        first = std::min(first, row);
-        last = std::max(last, row);
+        ChangeRow(row, changed, [&](RowRecord& record) {
+            record.candidates = proposal.candidates;
+            if (record.matchOrigin == MatchOrigin::Proposed) {
+                record.cells[kColumnClosestMatch] = MakeListCell(ToBytes(proposal.closestMatch));
+                record.score = proposal.score;
+            }
+            if (record.newNameOrigin == NewNameOrigin::Proposed) {
+                record.cells[kColumnNewName] = MakeListCell(ProposedNewName(
+                    record.cells[kColumnRomName].bytes, record.cells[kColumnClosestMatch].bytes));
+            }
+        });
     }
-    EmitRowsChanged(first, last);
+    EmitRowsChanged(std::move(changed));
 }
 
 void SortListModel::SetDoubtfulBelow(double score) {
     m_doubtfulBelow = score;
-    EmitRowsChanged(0, rowCount() - 1);
+    // Every row's band may change: counted again, and every row told.
+    m_counts.doubtful = 0;
+    for (const RowRecord& record : m_rows) {
+        m_counts.doubtful += Band(record) == tallowick::MatchBand::Doubtful ? 1 : 0;
+    }
+    if (rowCount() > 0) {
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+    }
 }
 
 tallowick::MatchBand SortListModel::Band(const RowRecord& record) const {
@@ -326,7 +360,12 @@ tallowick::MatchBand SortListModel::Band(const RowRecord& record) const {
 }
 
 bool SortListModel::IsNewNameUsedTwice(const RowRecord& record) const {
-    return record.HasMatch() && m_newNameUses.value(record.Cell(kColumnNewName).bytes) > 1;
+    return record.HasMatch() && RowsCopyingTo(record.Cell(kColumnNewName).bytes) > 1;
+}
+
+int SortListModel::RowsCopyingTo(const QByteArray& newName) const {
+    const auto rows = m_newNameRows.constFind(newName);
+    return rows == m_newNameRows.cend() ? 0 : static_cast<int>(rows->size());
 }
 
 bool SortListModel::IsNewNameUnusable(const RowRecord& record) const {
@@ -335,45 +374,73 @@ bool SortListModel::IsNewNameUnusable(const RowRecord& record) const {
 }
 
 ListCounts SortListModel::Counts() const {
-    ListCounts counts;
+    ListCounts counts = m_counts;
     counts.rows = rowCount();
-    for (const RowRecord& record : m_rows) {
-        const tallowick::MatchBand band = Band(record);
-        counts.matched += tallowick::IsMatched(band) ? 1 : 0;
-        counts.doubtful += band == tallowick::MatchBand::Doubtful ? 1 : 0;
-        counts.unusableNewNames += IsNewNameUnusable(record) ? 1 : 0;
-        const bool handMade = record.matchOrigin == MatchOrigin::Chosen ||
-                              record.newNameOrigin == NewNameOrigin::Edited;
-        counts.handMade += handMade ? 1 : 0;
-    }
     counts.unmatched = counts.rows - counts.matched;
-    for (const int uses : m_newNameUses) {
-        if (uses > 1) {
-            ++counts.newNamesUsedTwice;
-            counts.rowsWithNewNameUsedTwice += uses;
-        }
-    }
     return counts;
 }
 
-void SortListModel::CountNewName(const RowRecord& record, int change) {
+void SortListModel::CountRow(RowId id, const RowRecord& record, int sign) {
+    const tallowick::MatchBand band = Band(record);
+    m_counts.matched += tallowick::IsMatched(band) ? sign : 0;
+    m_counts.doubtful += band == tallowick::MatchBand::Doubtful ? sign : 0;
+    m_counts.unusableNewNames += IsNewNameUnusable(record) ? sign : 0;
+    const bool handMade =
+        record.matchOrigin == MatchOrigin::Chosen || record.newNameOrigin == NewNameOrigin::Edited;
+    m_counts.handMade += handMade ? sign : 0;
+    CountNewName(id, record, sign);
+}
+
+void SortListModel::CountNewName(RowId id, const RowRecord& record, int sign) {
     // Only a matched row is copied, so only its New Name can be in the way of another's; a name
     // that cannot be a file name is never copied to.
     if (!record.HasMatch() || IsNewNameUnusable(record)) {
         return;
     }
     const QByteArray& name = record.Cell(kColumnNewName).bytes;
-    const auto uses = m_newNameUses.find(name);
-    if (uses == m_newNameUses.end()) {
-        m_newNameUses.insert(name, change);
-    } else if ((*uses += change) <= 0) {
-        m_newNameUses.erase(uses);
+    std::vector<RowId>& rows = m_newNameRows[name];
+    const std::size_t before = rows.size();
+    if (sign > 0) {
+        rows.push_back(id);
+    } else {
+        rows.erase(std::find(rows.begin(), rows.end(), id));
+    }
+    const std::size_t after = rows.size();
+    const auto usedTwice = [](std::size_t uses) { return uses > 1 ? 1 : 0; };
+    m_counts.newNamesUsedTwice += usedTwice(after) - usedTwice(before);
+    m_counts.rowsWithNewNameUsedTwice +=
+        static_cast<int>(usedTwice(after) * after) - static_cast<int>(usedTwice(before) * before);
+    if (usedTwice(after) != usedTwice(before)) {
+        // The one other row of the name now shares it, or no longer does.
+        std::copy_if(rows.begin(), rows.end(), std::back_inserter(m_crossed),
+                     [id](RowId other) { return other != id; });
+    }
+    if (rows.empty()) {
+        m_newNameRows.remove(name);
     }
 }
 
-void SortListModel::EmitRowsChanged(int first, int last) {
-    if (first <= last) {
-        emit dataChanged(index(first, 0), index(last, columnCount() - 1));
+void SortListModel::EmitRowsChanged(std::vector<int> rows) {
+    for (const RowId id : std::exchange(m_crossed, {})) {
+        if (const int row = m_rowOfId[id]; row >= 0) {
+            rows.push_back(row);
+        }
+    }
+    std::ranges::sort(rows);
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    for (std::size_t first = 0; first < rows.size();) {
+        std::size_t last = first;
+        while (last + 1 < rows.size() && rows[last + 1] == rows[last] + 1) {
+            ++last;
+        }
+        emit dataChanged(index(rows[first], 0), index(rows[last], columnCount() - 1));
+        first = last + 1;
+    }
+}
+
+void SortListModel::IndexRowIds() {
+    for (std::size_t row = 0; row < m_ids.size(); ++row) {
+        m_rowOfId[m_ids[row]] = static_cast<int>(row);
     }
 }
 

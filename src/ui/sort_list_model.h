@@ -4,6 +4,7 @@
 #include "matching/lookup_pass.h"
 #include "matching/match_band.h"
 
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -77,6 +78,10 @@ struct ListCounts {
 /// appended until Reorder puts them in another. Besides its text columns, the model may show a
 /// score column, whose cells are the rows' scores. The Closest Match cell is tinted by the
 /// match's band, and every cell's tooltip tells the row in full.
+///
+/// A change costs what it changes: the counts are kept as rows change, and dataChanged is given
+/// for each changed row (a range only where changed rows stand together), also for a row whose
+/// New Name became used once or twice because another row changed.
 class SortListModel : public QAbstractTableModel {
     Q_OBJECT
 
@@ -136,7 +141,7 @@ public:
     /// True when the row has a match and a New Name that cannot be a file name.
     bool IsNewNameUnusable(const RowRecord& record) const;
     /// How many matched rows copy to `newName`.
-    int RowsCopyingTo(const QByteArray& newName) const { return m_newNameUses.value(newName); }
+    int RowsCopyingTo(const QByteArray& newName) const;
     ListCounts Counts() const;
 
     /// The cell, or nullptr when it does not exist.
@@ -145,18 +150,33 @@ public:
     const RowRecord* Record(int row) const;
 
 private:
+    /// A row's own number, which stays while rows are removed and reordered around it.
+    using RowId = std::uint32_t;
+
     bool HasCell(int row, int column) const;
     QVariant ScoreCellData(const RowRecord& record, int role) const;
     QString ToolTip(const RowRecord& record) const;
-    /// Counts the New Name of the row among those in use, or stops counting it.
-    void CountNewName(const RowRecord& record, int change);
-    /// Tells the views that every column of the rows `first` to `last` changed.
-    void EmitRowsChanged(int first, int last);
+    /// Adds what the row holds to the counts (`sign` +1), or takes it away (-1); its New Name
+    /// counts among the names in use. Rows whose New Name becomes used once or twice by it are
+    /// noted in m_crossed.
+    void CountRow(RowId id, const RowRecord& record, int sign);
+    void CountNewName(RowId id, const RowRecord& record, int sign);
+    /// Changes the row through `change`, keeping the counts; notes it in `changed`.
+    template <typename Change> void ChangeRow(int row, std::vector<int>& changed, Change change);
+    /// Tells the views that the rows changed, with those noted in m_crossed: every column, in
+    /// one signal per run of rows that stand together.
+    void EmitRowsChanged(std::vector<int> rows);
+    /// Rebuilds where each row's id stands, after rows moved.
+    void IndexRowIds();
 
     std::vector<QString> m_headings;
     int m_textColumns = 0;
     int m_scoreColumn = -1;
     std::vector<RowRecord> m_rows;
+    std::vector<RowId> m_ids;   ///< of each row, in row order
+    std::vector<int> m_rowOfId; ///< where each id given out stands; -1 once removed
     double m_doubtfulBelow = tallowick::kDefaultDoubtfulBelow;
-    QHash<QByteArray, int> m_newNameUses; ///< matched rows per New Name
+    QHash<QByteArray, std::vector<RowId>> m_newNameRows; ///< matched rows per usable New Name
+    ListCounts m_counts;          ///< all but `rows` and `unmatched`, kept as rows change
+    std::vector<RowId> m_crossed; ///< see CountRow
 };

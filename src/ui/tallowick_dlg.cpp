@@ -906,11 +906,6 @@ void CTallowickDlg::ScheduleRowsShown() {
         m_bRowsShownScheduled = true;
         QTimer::singleShot(0, this, [this] {
             m_bRowsShownScheduled = false;
-            // Whether a New Name is used twice depends on the other rows: a change to one row
-            // may show or hide another.
-            if (m_rowsShown == RowsShown::NewNameUsedTwice) {
-                ShowRows(m_rowsShown);
-            }
             UpdateCounts();
             UpdatePreview();
         });
@@ -968,23 +963,17 @@ void CTallowickDlg::UpdatePreview() {
     if (m_preview == nullptr || !m_preview->isVisible()) {
         return;
     }
-    const int current = m_listResults->currentIndex().row();
+    const int current = m_listResults->SelectionMark();
     m_preview->ShowRow(m_strSourceFolder, m_listResults->Record(current));
     // The rows the user most likely goes to next: the one shown below, then the one above.
-    const auto shownNeighbour = [this, current](int step) -> const RowRecord* {
-        for (int row = current + step; row >= 0 && row < m_listResults->RowCount(); row += step) {
-            if (m_listResults->IsRowShown(row)) {
-                return m_listResults->Record(row);
-            }
-        }
-        return nullptr;
-    };
-    const std::array neighbours = {shownNeighbour(+1), shownNeighbour(-1)};
+    const std::array neighbours = {
+        m_listResults->Record(m_listResults->ShownRowBeside(current, +1)),
+        m_listResults->Record(m_listResults->ShownRowBeside(current, -1))};
     m_preview->Prefetch(neighbours);
 }
 
 void CTallowickDlg::ChooseForCurrentRow(const QByteArray& fileName) {
-    const int row = m_listResults->currentIndex().row();
+    const int row = m_listResults->SelectionMark();
     const RowRecord* record = m_listResults->Record(row);
     if (record == nullptr || IsJobRunning()) {
         return;

@@ -93,12 +93,11 @@ private:
         return -1;
     }
     void Select(const std::vector<const char*>& romNames) {
-        List().clearSelection();
+        std::vector<int> rows;
         for (const char* name : romNames) {
-            List().selectionModel()->select(List().model()->index(RowOf(name), 0),
-                                            QItemSelectionModel::Select |
-                                                QItemSelectionModel::Rows);
+            rows.push_back(RowOf(name));
         }
+        List().SelectRows(rows);
     }
     /// Presses `key` in the list, as a user does once the window is in front.
     void PressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -384,7 +383,7 @@ private slots:
     // choose that row's match.
     void thePreviewFollowsTheCurrentRowAndChoosesForIt() {
         PickAll();
-        List().setCurrentIndex(Model().index(RowOf("Bravo Quest (USA).sms"), 0));
+        List().setCurrentIndex(List().model()->index(RowOf("Bravo Quest (USA).sms"), 0));
         PressKey(Qt::Key_F3);
         auto* preview = m_dialog->findChild<CPreviewWnd*>("preview");
         QVERIFY(preview != nullptr && preview->isVisible());
@@ -395,7 +394,7 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(preview->findChild<QLabel*>("matchName")->text(), "Bravo Quest (Europe).png");
 
-        List().setCurrentIndex(Model().index(RowOf("Zzyzx.sms"), 0));
+        List().setCurrentIndex(List().model()->index(RowOf("Zzyzx.sms"), 0));
         QCOMPARE(preview->findChild<QLabel*>("picture")->text(), "No match");
 
         PressKey(Qt::Key_F3);
@@ -568,12 +567,12 @@ private slots:
     // A row the user cannot see is no longer selected: no row command acts on it.
     void rowsHiddenByAFilterLeaveTheSelection() {
         PickAll();
-        List().setCurrentIndex(Model().index(RowOf("Alpha.sms"), 0));
+        List().setCurrentIndex(List().model()->index(RowOf("Alpha.sms"), 0));
         List().selectAll();
         PressCtrl(Qt::Key_2);
         QCOMPARE(ShownRomNames(), QStringList{"Echo Warrior.sms"});
         QCOMPARE(List().SelectedRows(), std::vector<int>{RowOf("Echo Warrior.sms")});
-        QCOMPARE(List().currentIndex().row(), RowOf("Echo Warrior.sms"));
+        QCOMPARE(List().SelectionMark(), RowOf("Echo Warrior.sms"));
 
         m_dialog->DeleteSelectedRows();
         QCOMPARE(List().RowCount(), 5);

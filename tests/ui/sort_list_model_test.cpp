@@ -2,6 +2,11 @@
 #include "ui/match_band_style.h"
 #include "ui/sort_list_model.h"
 
+#include <algorithm>
+#include <array>
+#include <numeric>
+#include <random>
+
 #include <QAbstractItemModelTester>
 #include <QBrush>
 #include <QSignalSpy>
@@ -42,6 +47,31 @@ public:
     SortListModel model;
     QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::QtTest};
 };
+
+/// The counts of the model's rows, each row looked at once.
+ListCounts Recount(const SortListModel& model) {
+    ListCounts counts;
+    QHash<QByteArray, int> uses;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const RowRecord& record = *model.Record(row);
+        const MatchBand band = model.Band(record);
+        counts.matched += tallowick::IsMatched(band) ? 1 : 0;
+        counts.doubtful += band == MatchBand::Doubtful ? 1 : 0;
+        counts.unusableNewNames += model.IsNewNameUnusable(record) ? 1 : 0;
+        counts.handMade += record.matchOrigin == MatchOrigin::Chosen ||
+                                   record.newNameOrigin == NewNameOrigin::Edited
+                               ? 1
+                               : 0;
+        if (record.HasMatch() && !model.IsNewNameUnusable(record)) {
+            ++uses[record.Cell(kColumnNewName).bytes];
+        }
+    }
+    for (const int count : std::as_const(uses)) {
+        counts.newNamesUsedTwice += count > 1 ? 1 : 0;
+        counts.rowsWithNewNameUsedTwice += count > 1 ? count : 0;
+    }
+    return counts;
+}
 
 } // namespace
 
@@ -177,6 +207,90 @@ private slots:
         check(4, 2, 1, 0);
         list.model.RemoveAllRows();
         check(0, 0, 0, 0);
+    }
+
+    // A change is told for the rows it changed, not for those between them; a row whose New Name
+    // another row takes, or gives back, is told too, as the rows shown may follow it.
+    void changesAreToldForTheChangedRowsOnly() {
+        ResultModel list;
+        for (const char* name : {"A", "B", "C", "D", "E", "F"}) {
+            list.Append({std::string(name) + ".zip", std::string(name) + ".png",
+                         std::string(name) + ".png", 1.8F});
+        }
+        QSignalSpy changes(&list.model, &QAbstractItemModel::dataChanged);
+        const auto rowsTold = [&] {
+            QList<QPair<int, int>> told;
+            for (const QList<QVariant>& change : std::as_const(changes)) {
+                told << qMakePair(change[0].toModelIndex().row(), change[1].toModelIndex().row());
+            }
+            changes.clear();
+            return told;
+        };
+
+        const MatchChoice noMatch[] = {{1, "", 0.0F}, {4, "", 0.0F}, {5, "", 0.0F}};
+        list.model.ChooseMatches(noMatch);
+        QCOMPARE(rowsTold(), (QList<QPair<int, int>>{{1, 1}, {4, 5}}));
+
+        list.model.SetCell(3, kColumnNewName, "A.png"); // row 0's New Name is used twice now
+        QCOMPARE(rowsTold(), (QList<QPair<int, int>>{{0, 0}, {3, 3}}));
+        list.model.SetCell(3, kColumnNewName, "D.png"); // and once again
+        QCOMPARE(rowsTold(), (QList<QPair<int, int>>{{0, 0}, {3, 3}}));
+        list.model.RemoveRows({0});
+        QCOMPARE(rowsTold(), (QList<QPair<int, int>>{}));
+    }
+
+    // The counts are kept as the rows change; whatever the changes, they are what counting every
+    // row again gives.
+    void keptCountsAreThoseOfARecount() {
+        ResultModel list;
+        std::mt19937 random(7);
+        const auto pick = [&](int count) { return static_cast<int>(random() % count); };
+        const auto score = [&] { return 1.0F + static_cast<float>(pick(11)) * 0.1F; };
+        const std::array<std::string, 5> names = {"A", "B", "C", "../D", ""};
+        const auto name = [&](const char* extension) {
+            const std::string& base = names[static_cast<std::size_t>(pick(5))];
+            return base.empty() ? base : base + extension;
+        };
+        for (int step = 0; step < 400; ++step) {
+            const int rows = list.model.rowCount();
+            const int row = rows == 0 ? 0 : pick(rows);
+            switch (rows == 0 ? 0 : pick(6)) {
+            case 0:
+                list.Append({name(".zip"), name(".png"), name(".png"), score()});
+                break;
+            case 1:
+                list.model.SetCell(row, kColumnNewName, QByteArray::fromStdString(name(".png")));
+                break;
+            case 2: {
+                const MatchChoice choice[] = {
+                    {row, QByteArray::fromStdString(name(".jpg")), score()}};
+                list.model.ChooseMatches(choice);
+                break;
+            }
+            case 3:
+                list.model.RemoveRows({row});
+                break;
+            case 4: {
+                std::vector<int> order(static_cast<std::size_t>(rows));
+                std::iota(order.begin(), order.end(), 0);
+                std::shuffle(order.begin(), order.end(), random);
+                list.model.Reorder(order);
+                break;
+            }
+            default:
+                list.model.SetDoubtfulBelow(1.0 + pick(11) * 0.1);
+                break;
+            }
+            const ListCounts kept = list.model.Counts();
+            const ListCounts counted = Recount(list.model);
+            QCOMPARE(kept.matched, counted.matched);
+            QCOMPARE(kept.doubtful, counted.doubtful);
+            QCOMPARE(kept.unusableNewNames, counted.unusableNewNames);
+            QCOMPARE(kept.handMade, counted.handMade);
+            QCOMPARE(kept.newNamesUsedTwice, counted.newNamesUsedTwice);
+            QCOMPARE(kept.rowsWithNewNameUsedTwice, counted.rowsWithNewNameUsedTwice);
+            QCOMPARE(kept.unmatched, kept.rows - kept.matched);
+        }
     }
 
     // A new pass over the same ROM files renews what the user left to it and keeps what the
