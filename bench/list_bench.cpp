@@ -7,6 +7,7 @@
 #include "matching/lookup_pass.h"
 #include "matching/match_band.h"
 #include "matching/name_parts.h"
+#include "ui/review_actions.h"
 #include "ui/sort_list_ctrl.h"
 #include "ui/sort_list_model.h"
 #include "ui/tallowick_dlg.h"
@@ -465,7 +466,7 @@ std::unique_ptr<CTallowickDlg> ShownLargeWindow() {
     return window;
 }
 
-using WindowShown = CTallowickDlg::RowsShown;
+using WindowShown = ::RowsShown;
 
 /// A New Name typed for one row, as "Modify" gives it, with the window's filter on, and all the
 /// window does after it: the filter, the counts line, the preview. The row's name alternates
@@ -473,7 +474,7 @@ using WindowShown = CTallowickDlg::RowsShown;
 /// once and used twice every time.
 void BM_WindowEditNewName(benchmark::State& state, WindowShown shown) {
     const auto window = ShownLargeWindow();
-    window->ShowRows(shown);
+    window->Review().ShowRows(shown);
     LetListCatchUp();
     CSortListCtrl& list = window->ResultList();
     constexpr int kRow = kRows / 2;
@@ -520,7 +521,7 @@ void BM_WindowSwitchRowsShown(benchmark::State& state) {
     const auto window = ShownLargeWindow();
     std::size_t turn = 0;
     for (auto _ : state) {
-        window->ShowRows(++turn % 2 == 1 ? WindowShown::Doubtful : WindowShown::All);
+        window->Review().ShowRows(++turn % 2 == 1 ? WindowShown::Doubtful : WindowShown::All);
         LetListCatchUp();
     }
 }

@@ -4,6 +4,7 @@
 #include "ui/match_band_style.h"
 
 #include <QLocale>
+#include <QTimer>
 
 namespace {
 
@@ -53,6 +54,29 @@ void CountsLine::SetCounts(const ListCounts& counts, double doubtfulBelow) {
     setToolTip(
         QStringLiteral("<p>%1</p>%2").arg(m_fullText.toHtmlEscaped(), BandLegend(doubtfulBelow)));
     ShowFitting();
+}
+
+void CountsLine::Follow(const SortListModel& model) {
+    m_model = &model;
+    for (const auto signal :
+         {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
+        connect(&model, signal, this, &CountsLine::ScheduleUpdate);
+    }
+    connect(&model, &QAbstractItemModel::dataChanged, this, &CountsLine::ScheduleUpdate);
+    connect(&model, &QAbstractItemModel::layoutChanged, this, &CountsLine::ScheduleUpdate);
+    connect(&model, &QAbstractItemModel::modelReset, this, &CountsLine::ScheduleUpdate);
+    SetCounts(model.Counts(), model.DoubtfulBelow());
+}
+
+void CountsLine::ScheduleUpdate() {
+    // A pass appends its rows one by one: counted once they are all there.
+    if (!m_updateScheduled) {
+        m_updateScheduled = true;
+        QTimer::singleShot(0, this, [this] {
+            m_updateScheduled = false;
+            SetCounts(m_model->Counts(), m_model->DoubtfulBelow());
+        });
+    }
 }
 
 void CountsLine::resizeEvent(QResizeEvent* event) {

@@ -19,6 +19,9 @@ public:
     explicit CountsLine(QWidget* parent = nullptr);
 
     void SetCounts(const ListCounts& counts, double doubtfulBelow);
+    /// Shows the counts of `model` from now on, once the changes at hand are done, however
+    /// many they are.
+    void Follow(const SortListModel& model);
     /// The whole line, however much of it is shown.
     QString FullText() const { return m_fullText; }
 
@@ -27,6 +30,9 @@ protected:
 
 private:
     void ShowFitting();
+    void ScheduleUpdate();
 
     QString m_fullText;
+    const SortListModel* m_model = nullptr; ///< followed; not owned
+    bool m_updateScheduled = false;
 };

@@ -2,6 +2,7 @@
 #include "ui/sort_list_model.h"
 
 #include "copy/plain_name.h"
+#include "matching/closest_match.h"
 #include "matching/lookup_pass.h"
 #include "ui/byte_names.h"
 #include "ui/match_band_style.h"
@@ -47,6 +48,17 @@ int RowRecord::MatchRank() const {
         return BytesView(match) == candidate.fileName;
     });
     return found == candidates.end() ? 0 : static_cast<int>(found - candidates.begin()) + 1;
+}
+
+float ScoreOfChoice(const RowRecord& record, const QByteArray& fileName, bool ignoreBrackets) {
+    const auto candidate = std::ranges::find_if(record.candidates, [&](const auto& listed) {
+        return BytesView(fileName) == listed.fileName;
+    });
+    if (candidate != record.candidates.end()) {
+        return candidate->score;
+    }
+    return tallowick::ScoreOf(BytesView(record.Cell(kColumnRomName).bytes), BytesView(fileName),
+                              ignoreBrackets);
 }
 
 int SortListModel::rowCount(const QModelIndex& parent) const {

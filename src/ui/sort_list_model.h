@@ -55,6 +55,10 @@ struct RowRecord {
     int MatchRank() const;
 };
 
+/// The score the row's match gets when the user chooses `fileName`: as a candidate if it is one,
+/// else as the lookup pass would score it, with tags left out or not.
+float ScoreOfChoice(const RowRecord& record, const QByteArray& fileName, bool ignoreBrackets);
+
 /// A match to give a row: an empty file name takes the match away.
 struct MatchChoice {
     int row;

@@ -5,7 +5,10 @@
 #include "scripted_folder_picker.h"
 #include "temp_dir.h"
 #include "temporary_settings.h"
+#include "ui/copy_controller.h"
+#include "ui/job_runner.h"
 #include "ui/progress_dlg.h"
+#include "ui/review_actions.h"
 #include "ui/sort_list_ctrl.h"
 #include "ui/tallowick_dlg.h"
 
@@ -116,7 +119,7 @@ class WorkPause {
 public:
     WorkPause(CTallowickDlg& dialog, std::size_t items, std::function<void()> action)
         : m_action(std::move(action)) {
-        dialog.SetWorkObserver([this, items](std::size_t done) {
+        dialog.Jobs().SetWorkObserver([this, items](std::size_t done) {
             if (done >= items && !m_paused.exchange(true)) {
                 m_pausedAt = done;
                 while (!m_released) {
@@ -296,9 +299,9 @@ private slots:
         QCOMPARE(m_picker->m_titles, (QStringList{"Folder of files to rename...",
                                                   "Folder of files to get filenames from...",
                                                   "Destination folder for renamed files..."}));
-        QCOMPARE(m_dialog->SourceFolder(), m_source->Path() + '/');
-        QCOMPARE(m_dialog->RomFolder(), m_roms->Path() + '/');
-        QCOMPARE(m_dialog->DestFolder(), m_dest->Path() + '/');
+        QCOMPARE(m_dialog->State().SourceFolder(), m_source->Path() + '/');
+        QCOMPARE(m_dialog->State().RomFolder(), m_roms->Path() + '/');
+        QCOMPARE(m_dialog->State().DestFolder(), m_dest->Path() + '/');
         QVERIFY(Button("goButton")->isEnabled());
     }
 
@@ -307,7 +310,7 @@ private slots:
         Pick("browseRomButton", m_roms->Path());
         const std::vector<Row> expected = LookUpRows(m_source->Path(), m_roms->Path(), false);
         QCOMPARE(RowsOf(List()), expected);
-        QCOMPARE(m_dialog->LastPassRowCount(), int(kRomNames.size()));
+        QCOMPARE(m_dialog->State().LastPassRowCount(), int(kRomNames.size()));
         QVERIFY(!Button("goButton")->isEnabled()); // no destination yet
         QVERIFY(m_dialog->findChild<CProgressDlg*>() == nullptr);
     }
@@ -325,15 +328,15 @@ private slots:
         Pick("browseRomButton", m_roms->Path());
         const std::vector<Row> rowsBefore = RowsOf(List());
         int itemsLookedUp = 0;
-        m_dialog->SetWorkObserver([&](std::size_t) { ++itemsLookedUp; });
+        m_dialog->Jobs().SetWorkObserver([&](std::size_t) { ++itemsLookedUp; });
 
         m_picker->Answer(std::nullopt);
         QTest::mouseClick(Button(button.toLatin1().constData()), Qt::LeftButton);
 
         QCOMPARE(RowsOf(List()), rowsBefore);
-        QCOMPARE(m_dialog->SourceFolder(), m_source->Path() + '/');
-        QCOMPARE(m_dialog->RomFolder(), m_roms->Path() + '/');
-        QCOMPARE(m_dialog->DestFolder(), "");
+        QCOMPARE(m_dialog->State().SourceFolder(), m_source->Path() + '/');
+        QCOMPARE(m_dialog->State().RomFolder(), m_roms->Path() + '/');
+        QCOMPARE(m_dialog->State().DestFolder(), "");
         QVERIFY(!Button("goButton")->isEnabled());
         QCOMPARE(itemsLookedUp, 0);
     }
@@ -343,7 +346,7 @@ private slots:
         Pick("browseRomButton", m_roms->Path());
         Pick("browseSourceButton", m_source->Path());
         QCOMPARE(List().RowCount(), 0);
-        QCOMPARE(m_dialog->LastPassRowCount(), int(kRomNames.size()));
+        QCOMPARE(m_dialog->State().LastPassRowCount(), int(kRomNames.size()));
     }
 
     void secondRomPickAppendsItsRows() {
@@ -357,7 +360,7 @@ private slots:
         const std::vector<Row> second = LookUpRows(m_source->Path(), moreRoms.Path(), false);
         expected.insert(expected.end(), second.begin(), second.end());
         QCOMPARE(RowsOf(List()), expected);
-        QCOMPARE(m_dialog->LastPassRowCount(), 2);
+        QCOMPARE(m_dialog->State().LastPassRowCount(), 2);
     }
 
     void lookupRunsUnderTheProgressWindowWithTheCommandsOff() {
@@ -445,8 +448,8 @@ private slots:
         QVERIFY2(rows.size() < romCount, "the pass was not stopped");
         const std::vector<Row> all = LookUpRows(sources.Path(), roms.Path(), false);
         QCOMPARE(rows, std::vector<Row>(all.begin(), all.begin() + rows.size()));
-        QCOMPARE(m_dialog->LastPassRowCount(), int(rows.size()));
-        QVERIFY(!m_dialog->IsJobRunning());
+        QCOMPARE(m_dialog->State().LastPassRowCount(), int(rows.size()));
+        QVERIFY(!m_dialog->Jobs().IsRunning());
         QCOMPARE(told, QString("The lookup stopped after %1 of %2 ROM files.")
                            .arg(QLocale().toString(qulonglong(rows.size())),
                                 QLocale().toString(qulonglong(romCount))));
@@ -494,7 +497,7 @@ private slots:
         QCOMPARE(RowsOf(List()), (std::vector<Row>{before[0], before[2], before[4]}));
         QCOMPARE(List().SelectionMark(), 2);
         QVERIFY(List().SelectedRows().empty());
-        QCOMPARE(m_dialog->LastPassRowCount(), 5);
+        QCOMPARE(m_dialog->State().LastPassRowCount(), 5);
     }
 
     void deleteWithNothingSelectedOnlyMarksTheFirstRow() {
@@ -575,7 +578,7 @@ private slots:
         // A pass begins where the count of ROM files done starts again from below.
         int passes = 0;
         std::size_t lastDone = SIZE_MAX;
-        m_dialog->SetWorkObserver([&](std::size_t done) {
+        m_dialog->Jobs().SetWorkObserver([&](std::size_t done) {
             passes += done <= lastDone ? 1 : 0;
             lastDone = done;
         });
@@ -617,7 +620,7 @@ private slots:
         PickAll();
         Pick("browseRomButton", moreRoms.Path());
         QCOMPARE(List().RowCount(), 6);
-        QCOMPARE(m_dialog->LastPassRowCount(), 1);
+        QCOMPARE(m_dialog->State().LastPassRowCount(), 1);
 
         const CopySummaryShown summary = PressGo();
         QCOMPARE(Checksums(m_dest->Path()), ExpectedCopies(RowsOf(List())));
@@ -659,7 +662,7 @@ private slots:
             const ModalAnswerer user([](QWidget* window) {
                 QTest::keyClick(window->findChild<QLineEdit*>("nameEdit"), Qt::Key_Return);
             });
-            m_dialog->EditSelectedNames();
+            m_dialog->Review().EditSelectedNames();
         }
         QCOMPARE(List().CellBytes(0, 2), "Caf\xe9 Racer (USA).png");
 
@@ -762,7 +765,7 @@ private slots:
         QFETCH(bool, inTheCopy);
         PickAll();
         const std::vector<Row> rowsBefore = RowsOf(List());
-        m_dialog->SetWorkObserver([](std::size_t) { throw std::bad_alloc(); });
+        m_dialog->Jobs().SetWorkObserver([](std::size_t) { throw std::bad_alloc(); });
         QString told;
         const ModalAnswerer user([&](QWidget* window) {
             if (auto* box = qobject_cast<QMessageBox*>(window)) {
@@ -779,7 +782,7 @@ private slots:
 
         QCOMPARE(told, inTheCopy ? "The copy stopped: there is not enough memory."
                                  : "The lookup stopped: there is not enough memory.");
-        QVERIFY(!m_dialog->IsJobRunning());
+        QVERIFY(!m_dialog->Jobs().IsRunning());
         for (const char* button : {"browseSourceButton", "browseRomButton", "browseDestButton"}) {
             QVERIFY2(Button(button)->isEnabled(), button);
         }
@@ -787,7 +790,7 @@ private slots:
         QVERIFY(m_dialog->IgnoreBracketsCheck().isEnabled());
         // A second ROM pick that failed leaves the rows of the first, and their count.
         QCOMPARE(RowsOf(List()), rowsBefore);
-        QCOMPARE(m_dialog->LastPassRowCount(), int(rowsBefore.size()));
+        QCOMPARE(m_dialog->State().LastPassRowCount(), int(rowsBefore.size()));
     }
 
     void aFolderThatCannotBeReadIsToldAfterItsPick() {
@@ -841,7 +844,7 @@ private slots:
         }
         bool held = false;
         if (realFiles == 0) {
-            m_dialog->SetWorkObserver([&held](std::size_t) {
+            m_dialog->Jobs().SetWorkObserver([&held](std::size_t) {
                 if (!std::exchange(held, true)) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(400));
                 }

@@ -5,8 +5,11 @@
 #include "scripted_folder_picker.h"
 #include "temp_dir.h"
 #include "temporary_settings.h"
+#include "ui/copy_controller.h"
 #include "ui/counts_line.h"
+#include "ui/job_runner.h"
 #include "ui/preview_wnd.h"
+#include "ui/review_actions.h"
 #include "ui/sort_list_ctrl.h"
 #include "ui/sort_list_model.h"
 #include "ui/tallowick_dlg.h"
@@ -241,7 +244,7 @@ private slots:
 
         List().SetCellText(RowOf("Alpha.zip"), kColumnNewName, "Alpha (zip).png");
         Select({"Zzyzx.sms"});
-        m_dialog->DeleteSelectedRows();
+        m_dialog->Review().DeleteSelectedRows();
         QCOMPARE(CountsShown(), "5 rows · 5 matched · 1 doubtful · 1 row chosen or edited by hand");
 
         TempDir moreRoms;
@@ -257,7 +260,7 @@ private slots:
     void aFilterShowsSomeRowsAndGoStillCopiesThemAll() {
         PickAll();
         PressCtrl(Qt::Key_2);
-        QCOMPARE(m_dialog->Shown(), CTallowickDlg::RowsShown::Doubtful);
+        QCOMPARE(m_dialog->Review().Shown(), RowsShown::Doubtful);
         QCOMPARE(ShownRomNames(), QStringList{"Echo Warrior.sms"});
         PressCtrl(Qt::Key_3);
         QCOMPARE(ShownRomNames(), QStringList{"Zzyzx.sms"});
@@ -281,7 +284,7 @@ private slots:
                 question = qobject_cast<QMessageBox*>(window)->text();
                 QTest::keyClick(window, Qt::Key_Return); // "Clear Them" is the default
             });
-            m_dialog->ClearDoubtfulMatches();
+            m_dialog->Review().ClearDoubtfulMatches();
         }
         QCOMPARE(question, "1 doubtful match scores below 1.5.");
         const RowRecord& echo = *Model().Record(RowOf("Echo Warrior.sms"));
@@ -303,7 +306,7 @@ private slots:
                 window->findChild<QDoubleSpinBox*>()->setValue(1.6);
                 QTest::keyClick(window, Qt::Key_Return);
             });
-            m_dialog->AskDoubtfulThreshold();
+            m_dialog->Review().AskDoubtfulThreshold();
         }
         QCOMPARE(CountsShown(),
                  "6 rows · 5 matched · 2 doubtful · 1 without a match · 1 New Name used twice");
@@ -438,12 +441,12 @@ private slots:
             "2 rows share their New Name with another row: of each such name, the copy made "
             "last replaces the others.\n1 row has a New Name that cannot be a file name: it is not "
             "copied.");
-        QCOMPARE(m_dialog->Shown(), CTallowickDlg::RowsShown::NewNameUsedTwice);
+        QCOMPARE(m_dialog->Review().Shown(), RowsShown::NewNameUsedTwice);
         QCOMPARE(ShownRomNames(), (QStringList{"Alpha.sms", "Alpha.zip"}));
 
         List().SetCellText(RowOf("Alpha.zip"), kColumnNewName, "Alpha (zip).png");
         answerShowThem(Qt::Key_unknown);
-        QCOMPARE(m_dialog->Shown(), CTallowickDlg::RowsShown::UnusableNewName);
+        QCOMPARE(m_dialog->Review().Shown(), RowsShown::UnusableNewName);
         QCOMPARE(ShownRomNames(), QStringList{"Bravo Quest (USA).sms"});
         QCOMPARE(FilesOf(m_dest->Path()), QStringList());
     }
@@ -466,7 +469,7 @@ private slots:
                 window->findChild<QPushButton*>("skipTheRestButton")->click();
             }
         });
-        m_dialog->EditSelectedNames();
+        m_dialog->Review().EditSelectedNames();
         QCOMPARE(rowsShown, (QStringList{"1 of 3: for Alpha.sms", "2 of 3: for Alpha.zip"}));
         // Shown at once: the two rows share the name they came with.
         QCOMPARE(warnings, (QStringList{"Another row copies to this name too.", QString()}));
@@ -486,7 +489,7 @@ private slots:
         Select({"Bravo Quest (USA).sms"});
         ChooseMatch("Bravo Quest (Europe).png");
         Select({"Zzyzx.sms"});
-        m_dialog->DeleteSelectedRows();
+        m_dialog->Review().DeleteSelectedRows();
         List().SortByColumn(kColumnRomName, false);
         QStringList order;
         for (int row = 0; row < List().RowCount(); ++row) {
@@ -529,12 +532,12 @@ private slots:
         Select({"Bravo Quest (USA).sms"});
         ChooseMatch("Bravo Quest (Europe).png");
         Select({"Zzyzx.sms"});
-        m_dialog->DeleteSelectedRows();
+        m_dialog->Review().DeleteSelectedRows();
         PressCtrl(Qt::Key_2); // hidden rows are saved too
 
         const QString path = QString::fromStdString(m_dest->Path() + "/review.json");
         m_picker->Answer(path);
-        m_dialog->SaveListAs();
+        m_dialog->Copies().SaveListAs();
         QCOMPARE(m_picker->m_fileFolders,
                  QStringList{QString::fromStdString(m_dest->Path() + "/list.tsv")});
         QFile file(path);
@@ -560,7 +563,7 @@ private slots:
             told = qobject_cast<QMessageBox*>(window)->text();
             QTest::keyClick(window, Qt::Key_Return);
         });
-        m_dialog->SaveListAs();
+        m_dialog->Copies().SaveListAs();
         QVERIFY2(told.startsWith("The list could not be saved to "), qPrintable(told));
     }
 
@@ -574,7 +577,7 @@ private slots:
         QCOMPARE(List().SelectedRows(), std::vector<int>{RowOf("Echo Warrior.sms")});
         QCOMPARE(List().SelectionMark(), RowOf("Echo Warrior.sms"));
 
-        m_dialog->DeleteSelectedRows();
+        m_dialog->Review().DeleteSelectedRows();
         QCOMPARE(List().RowCount(), 5);
         QCOMPARE(RowOf("Echo Warrior.sms"), -1);
     }

@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "listing/file_listing.h"
+#include "matching/folder_lookup.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QObject>
+
+class CSortListCtrl;
+class JobRunner;
+class QCheckBox;
+class QWidget;
+class Session;
+
+/// The lookups of the main window: lists the picked folders, runs the lookup pass under the
+/// progress window, fills the list or gives its rows new proposals, and tells what could not be
+/// read. The option "Ignore everything in () and []'s" shapes every pass.
+class LookupController : public QObject {
+    Q_OBJECT
+
+public:
+    LookupController(QWidget& window, Session& session, JobRunner& jobs, CSortListCtrl& list,
+                     QCheckBox& ignoreBrackets);
+
+    /// After a pick of the source folder: lists it, empties the list and tells what of the
+    /// folder could not be read.
+    void UseNewSourceFolder();
+    /// After a pick of a ROM folder: runs the lookup pass over it and appends its rows.
+    void AppendLookupOfRomFolder();
+    /// The option changed: the rows are proposed anew with it. Stopped, or when a folder could
+    /// not be listed, nothing changes and the option goes back to what found the rows.
+    void OnIgnoreBracketsToggled();
+
+private:
+    /// What a lookup stopped by the user gives.
+    enum class LookupStop {
+        KeepRowsFound, ///< the rows found so far
+        DropAll,       ///< nothing, as when it failed
+    };
+    /// Lists the source folder and each of `romFolders` and runs the lookup pass over them
+    /// under the progress window, one result per ROM folder. Nothing when the job failed (the
+    /// user has been told), or was stopped and `stop` says to drop what it found.
+    std::optional<std::vector<tallowick::FolderLookup>>
+    LookUpFoldersWithProgress(const std::vector<std::string>& romFolders, LookupStop stop);
+    /// Runs the lookup pass again over every ROM folder the list holds rows of, and gives each
+    /// row its new proposal in its place; a choice or edit of the user stays.
+    void ReproposeRows();
+    /// Tells the user of the first folder of `lookups` that could not be listed at all, if any;
+    /// true when every folder was listed.
+    bool ReportFoldersNotListed(const std::vector<tallowick::FolderLookup>& lookups);
+    /// Tells the user how far the lookup got, if it was stopped before its last ROM file.
+    void ReportStoppedLookup(const tallowick::FolderLookup& lookup);
+    /// Tells the user what of the folder just listed could not be read, if anything.
+    void ReportListingProblems(const std::string& folder,
+                               const std::vector<tallowick::ListingProblem>& problems);
+
+    QWidget& m_window;
+    Session& m_session;
+    JobRunner& m_jobs;
+    CSortListCtrl& m_list;
+    QCheckBox& m_ignoreBrackets;
+};

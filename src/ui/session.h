@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "copy/copy_outcome.h"
+#include "listing/file_listing.h"
+#include "matching/folder_lookup.h"
+
+#include <string>
+#include <vector>
+
+/// What the main window's commands work on besides the rows: the three folders, the ROM folders
+/// whose rows the list holds, the files that a copy must never replace, and the row count of the
+/// last lookup pass. Folder paths are bytes: empty until picked, then the picked path and one
+/// '/'.
+class Session {
+public:
+    const std::string& SourceFolder() const { return m_strSourceFolder; }
+    const std::string& RomFolder() const { return m_strRomFolder; }
+    const std::string& DestFolder() const { return m_strDestFolder; }
+    void SetSourceFolder(const std::string& picked) { m_strSourceFolder = picked + '/'; }
+    void SetRomFolder(const std::string& picked) { m_strRomFolder = picked + '/'; }
+    void SetDestFolder(const std::string& picked) { m_strDestFolder = picked + '/'; }
+    /// Forgets the destination folder, as when the window opens.
+    void ClearDestFolder() { m_strDestFolder.clear(); }
+
+    /// Lists the source folder afresh; gives what it found.
+    const tallowick::CFileListing& RelistSourceFolder();
+
+    /// The rows of the last lookup pass: those a ROM pick added, or those a rerun proposed anew.
+    int LastPassRowCount() const { return m_nRowCount; }
+    void SetLastPassRowCount(int rows) { m_nRowCount = rows; }
+
+    /// The ROM folders whose rows the list holds, in the order picked (see RowRecord::romFolder).
+    const std::vector<std::string>& RomFolders() const { return m_romFolders; }
+    /// Notes the lookup of the ROM folder picked last, whose rows go below the others; gives
+    /// the folder's number.
+    int AddLookupOfRomFolder(const tallowick::FolderLookup& lookup);
+    /// Notes lookups made anew over every ROM folder, one each, in order.
+    void RenewLookups(const std::vector<tallowick::FolderLookup>& lookups);
+    /// Forgets the ROM folders and the files of the rows, once the list is emptied.
+    void ForgetRows();
+
+    /// A file of the source folder chosen by hand as a match: a copy must not replace it either.
+    void ProtectSourceFile(const std::string& fileName);
+    /// The files the list's rows were made from, which a copy only reads.
+    tallowick::CopyOptions InputsToKeep() const;
+    /// True when `folder` is the source folder, however it is spelt.
+    bool IsSourceFolder(const std::string& folder) const;
+
+private:
+    std::string m_strSourceFolder;
+    std::string m_strRomFolder; ///< picked last
+    std::string m_strDestFolder;
+    tallowick::CFileListing m_sourceListing; ///< listed at its pick; the lookup lists it afresh
+    int m_nRowCount = 0;
+    std::vector<std::string> m_romFolders;
+    /// The files to rename of the last lookup pass and the ROM files of every pass since the
+    /// list was last emptied.
+    std::vector<std::string> m_listedSourcePaths;
+    std::vector<std::string> m_listedRomPaths;
+};
