@@ -7,10 +7,10 @@
 #include "matching/lookup_pass.h"
 #include "matching/match_band.h"
 #include "matching/name_parts.h"
-#include "ui/review_actions.h"
-#include "ui/sort_list_ctrl.h"
-#include "ui/sort_list_model.h"
-#include "ui/tallowick_dlg.h"
+#include "ui/commands/review_actions.h"
+#include "ui/list/sort_list_ctrl.h"
+#include "ui/list/sort_list_model.h"
+#include "ui/window/tallowick_dlg.h"
 
 #include <array>
 #include <cstdint>

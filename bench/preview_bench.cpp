@@ -23,9 +23,9 @@
 // memory the process held meanwhile over what it held before (the kernel's high-water mark, reset
 // first, less the resident memory at the start), and files_read.
 #include "png_files.h"
-#include "ui/image_loader.h"
-#include "ui/preview_wnd.h"
-#include "ui/sort_list_ctrl.h"
+#include "ui/list/sort_list_ctrl.h"
+#include "ui/preview/image_loader.h"
+#include "ui/preview/preview_window.h"
 
 #include <algorithm>
 #include <array>
@@ -141,12 +141,12 @@ void BM_ShowLargePng(benchmark::State& state) {
     double showRowSeconds = 0;
     for (auto _ : state) {
         // A new window each time, so that its cache has never seen the picture.
-        auto preview = std::make_unique<CPreviewWnd>(nullptr);
+        auto preview = std::make_unique<PreviewWindow>(nullptr);
         preview->show();
         QApplication::processEvents();
 
         QEventLoop loop;
-        QObject::connect(preview.get(), &CPreviewWnd::imageShown, &loop, &QEventLoop::quit);
+        QObject::connect(preview.get(), &PreviewWindow::imageShown, &loop, &QEventLoop::quit);
         QTimer::singleShot(kGiveUpMs, &loop, [&] {
             state.SkipWithError("the picture never came");
             loop.quit();
@@ -259,11 +259,11 @@ struct ListWithPreview {
         preview.Prefetch(neighbours);
     }
     void MakeCurrent(int row) { list.setCurrentIndex(list.model()->index(row, 0)); }
-    CImageLoader& Loader() const { return *preview.findChild<CImageLoader*>(); }
+    ImageLoader& Loader() const { return *preview.findChild<ImageLoader*>(); }
 
     std::string folder;
     CSortListCtrl list{1003};
-    CPreviewWnd preview{nullptr}; ///< after the list, so that it goes first
+    PreviewWindow preview{nullptr}; ///< after the list, so that it goes first
 };
 
 /// Runs the event loop until `done` holds, looking every millisecond; false when that takes
@@ -485,7 +485,7 @@ void BM_HugeThumbnails(benchmark::State& state) {
     int filesRead = 0;
     for (auto _ : state) {
         // A new window each time, so that its cache has never seen the pictures.
-        auto preview = std::make_unique<CPreviewWnd>(nullptr);
+        auto preview = std::make_unique<PreviewWindow>(nullptr);
         preview->show();
         QApplication::processEvents();
         if (!ResetPeakMemory()) {
@@ -502,7 +502,7 @@ void BM_HugeThumbnails(benchmark::State& state) {
         }
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
         peakMiB = std::max(peakMiB, double(MemoryKiB("VmHWM") - before) / 1024);
-        filesRead += preview->findChild<CImageLoader*>()->FilesRead();
+        filesRead += preview->findChild<ImageLoader*>()->FilesRead();
     }
     state.counters["peak_MiB"] = peakMiB;
     state.counters["files_read"] = filesRead / static_cast<double>(state.iterations());

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "ui/background_job.h"
-#include "ui/progress_dlg.h"
+#include "ui/jobs/background_job.h"
+#include "ui/jobs/progress_dlg.h"
 
 #include <chrono>
 #include <memory>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ui/column_text.h"
+#include "ui/list/column_text.h"
 
 #include <string>
 

@@ -4,7 +4,7 @@
 #include "output/row_format.h"
 #include "temp_dir.h"
 #include "tmpfs.h"
-#include "ui/list_file.h"
+#include "ui/list/list_file.h"
 
 #include <sstream>
 #include <string>

@@ -5,12 +5,12 @@
 #include "scripted_folder_picker.h"
 #include "temp_dir.h"
 #include "temporary_settings.h"
-#include "ui/copy_controller.h"
-#include "ui/job_runner.h"
-#include "ui/progress_dlg.h"
-#include "ui/review_actions.h"
-#include "ui/sort_list_ctrl.h"
-#include "ui/tallowick_dlg.h"
+#include "ui/commands/copy_controller.h"
+#include "ui/commands/review_actions.h"
+#include "ui/jobs/job_runner.h"
+#include "ui/jobs/progress_dlg.h"
+#include "ui/list/sort_list_ctrl.h"
+#include "ui/window/tallowick_dlg.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "modal_answerer.h"
-#include "ui/dialog_units.h"
-#include "ui/new_filename_dlg.h"
+#include "ui/dialogs/dialog_units.h"
+#include "ui/dialogs/new_filename_dlg.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "ui/dialog_units.h"
-#include "ui/progress_dlg.h"
+#include "ui/dialogs/dialog_units.h"
+#include "ui/jobs/progress_dlg.h"
 
 #include <memory>
 

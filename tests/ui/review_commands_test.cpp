@@ -5,14 +5,14 @@
 #include "scripted_folder_picker.h"
 #include "temp_dir.h"
 #include "temporary_settings.h"
-#include "ui/copy_controller.h"
-#include "ui/counts_line.h"
-#include "ui/job_runner.h"
-#include "ui/preview_wnd.h"
-#include "ui/review_actions.h"
-#include "ui/sort_list_ctrl.h"
-#include "ui/sort_list_model.h"
-#include "ui/tallowick_dlg.h"
+#include "ui/commands/copy_controller.h"
+#include "ui/commands/review_actions.h"
+#include "ui/jobs/job_runner.h"
+#include "ui/list/sort_list_ctrl.h"
+#include "ui/list/sort_list_model.h"
+#include "ui/preview/preview_window.h"
+#include "ui/window/counts_line.h"
+#include "ui/window/tallowick_dlg.h"
 
 #include <cstdio>
 #include <functional>
@@ -388,7 +388,7 @@ private slots:
         PickAll();
         List().setCurrentIndex(List().model()->index(RowOf("Bravo Quest (USA).sms"), 0));
         PressKey(Qt::Key_F3);
-        auto* preview = m_dialog->findChild<CPreviewWnd*>("preview");
+        auto* preview = m_dialog->findChild<PreviewWindow*>("preview");
         QVERIFY(preview != nullptr && preview->isVisible());
         QCOMPARE(preview->findChild<QLabel*>("matchName")->text(), "Bravo Quest (Japan).jpg");
 

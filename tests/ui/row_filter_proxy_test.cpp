@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "ui/row_filter_proxy.h"
-#include "ui/sort_list_model.h"
+#include "ui/list/row_filter_proxy.h"
+#include "ui/list/sort_list_model.h"
 
 #include <algorithm>
 #include <numeric>

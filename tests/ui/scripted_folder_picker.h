@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "ui/folder_picker.h"
+#include "ui/dialogs/folder_picker.h"
 
 #include <deque>
 #include <optional>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "ui/sort_header_ctrl.h"
-#include "ui/sort_list_ctrl.h"
+#include "ui/list/sort_header_ctrl.h"
+#include "ui/list/sort_list_ctrl.h"
 
 #include <QImage>
 #include <QTest>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "modal_answerer.h"
 #include "temporary_settings.h"
-#include "ui/sort_header_ctrl.h"
-#include "ui/sort_list_ctrl.h"
-#include "ui/sort_list_model.h"
+#include "ui/list/sort_header_ctrl.h"
+#include "ui/list/sort_list_ctrl.h"
+#include "ui/list/sort_list_model.h"
 
 #include <memory>
 

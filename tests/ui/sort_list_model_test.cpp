@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "ui/match_band_style.h"
-#include "ui/sort_list_model.h"
+#include "ui/list/match_band_style.h"
+#include "ui/list/sort_list_model.h"
 
 #include <algorithm>
 #include <array>

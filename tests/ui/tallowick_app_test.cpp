@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Builds the real application object, so it has its own main().
-#include "ui/tallowick_app.h"
+#include "ui/app/tallowick_app.h"
 
 #include <QDialog>
 #include <QPushButton>

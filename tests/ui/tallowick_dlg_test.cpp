@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "temporary_settings.h"
-#include "ui/counts_line.h"
-#include "ui/dialog_units.h"
-#include "ui/folder_picker.h"
-#include "ui/sort_header_ctrl.h"
-#include "ui/sort_list_ctrl.h"
-#include "ui/tallowick_dlg.h"
+#include "ui/dialogs/dialog_units.h"
+#include "ui/dialogs/folder_picker.h"
+#include "ui/list/sort_header_ctrl.h"
+#include "ui/list/sort_list_ctrl.h"
+#include "ui/window/counts_line.h"
+#include "ui/window/tallowick_dlg.h"
 
 #include <memory>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ui/text_collation.h"
+#include "ui/list/text_collation.h"
 
 #include <QTest>
 

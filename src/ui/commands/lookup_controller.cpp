@@ -1,0 +1,215 @@
+// SPDX-License-Identifier: MIT
+#include "ui/commands/lookup_controller.h"
+
+#include "matching/name_parts.h"
+#include "ui/jobs/job_runner.h"
+#include "ui/list/sort_list_ctrl.h"
+#include "ui/list/sort_list_model.h"
+#include "ui/session/session.h"
+
+#include <QCheckBox>
+#include <QHash>
+#include <QLocale>
+#include <QMessageBox>
+#include <QSignalBlocker>
+
+using tallowick::ResultRow;
+
+namespace {
+
+/// The ranked candidates a lookup pass keeps per row, for the user to choose from: as many as
+/// the number keys can pick.
+constexpr std::size_t kCandidatesKept = 9;
+
+/// A name or path for a message; bytes that are not UTF-8 show as replacement characters.
+QString ShownText(const std::string& bytes) {
+    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+/// The first line of the message about what of a folder could not be read.
+QString ListingProblemHeadline(const std::string& folderPath,
+                               const std::vector<tallowick::ListingProblem>& problems) {
+    std::string stripped = folderPath;
+    tallowick::StripTrailingSeparator(stripped);
+    const QString folder = ShownText(stripped);
+    if (tallowick::AnyFolderNotListed(problems)) {
+        return LookupController::tr("The folder %1 could not be read.").arg(folder);
+    }
+    if (problems.size() == 1) {
+        return LookupController::tr("1 file of the folder %1 could not be read and is left out.")
+            .arg(folder);
+    }
+    return LookupController::tr("%1 files of the folder %2 could not be read and are left out.")
+        .arg(problems.size())
+        .arg(folder);
+}
+
+} // namespace
+
+LookupController::LookupController(QWidget& window, Session& session, JobRunner& jobs,
+                                   CSortListCtrl& list, QCheckBox& ignoreBrackets)
+    : QObject(&window), m_window(window), m_session(session), m_jobs(jobs), m_list(list),
+      m_ignoreBrackets(ignoreBrackets) {}
+
+void LookupController::UseNewSourceFolder() {
+    const tallowick::CFileListing& listing = m_session.RelistSourceFolder();
+    m_list.DeleteAllRows();
+    m_session.ForgetRows();
+    ReportListingProblems(listing.m_strFolder, listing.m_problems);
+}
+
+void LookupController::AppendLookupOfRomFolder() {
+    auto lookups = LookUpFoldersWithProgress({m_session.RomFolder()}, LookupStop::KeepRowsFound);
+    if (!lookups) {
+        return; // told already; the list and what it protects stay as they were
+    }
+    const tallowick::FolderLookup& lookup = lookups->front();
+    m_session.SetLastPassRowCount(static_cast<int>(lookup.rows.size()));
+    // The new rows go below those of earlier passes.
+    const int romFolder = m_session.AddLookupOfRomFolder(lookup);
+    for (const ResultRow& row : lookup.rows) {
+        m_list.AppendResultRow(row, romFolder);
+    }
+    ReportListingProblems(m_session.RomFolder(), lookup.romProblems);
+    ReportStoppedLookup(lookup);
+}
+
+void LookupController::OnIgnoreBracketsToggled() {
+    if (m_session.RomFolders().empty()) {
+        // An empty list after a new source pick fills again; before any ROM pick, the next
+        // pick reads the option.
+        if (!m_session.RomFolder().empty()) {
+            AppendLookupOfRomFolder();
+        }
+        return;
+    }
+    ReproposeRows();
+}
+
+void LookupController::ReproposeRows() {
+    const auto lookups = LookUpFoldersWithProgress(m_session.RomFolders(), LookupStop::DropAll);
+    // Half the rows found one way and half the other would be no use: when the pass was
+    // stopped, or a folder could not be listed, all rows stay as they were, and so does the
+    // option that found them.
+    if (!lookups || !ReportFoldersNotListed(*lookups)) {
+        const QSignalBlocker quiet(m_ignoreBrackets);
+        m_ignoreBrackets.toggle();
+        return;
+    }
+    // Each row of the list is found again by its ROM folder and name, so that rows keep their
+    // places, their choices and edits, and deleted rows stay deleted.
+    QHash<std::pair<int, QByteArray>, const ResultRow*> found;
+    for (std::size_t folder = 0; folder < lookups->size(); ++folder) {
+        for (const ResultRow& row : (*lookups)[folder].rows) {
+            found.insert({static_cast<int>(folder), QByteArray::fromStdString(row.romName)}, &row);
+        }
+    }
+    m_session.RenewLookups(*lookups);
+
+    const SortListModel& model = m_list.Model();
+    std::vector<int> indexes;
+    std::vector<ResultRow> proposals;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const RowRecord& record = *model.Record(row);
+        const ResultRow* proposal =
+            found.value({record.romFolder, record.Cell(kColumnRomName).bytes}, nullptr);
+        if (proposal != nullptr) { // else the ROM file is gone since: the row stays as it was
+            indexes.push_back(row);
+            proposals.push_back(*proposal);
+        }
+    }
+    m_list.Model().Repropose(indexes, proposals);
+    m_session.SetLastPassRowCount(static_cast<int>(proposals.size()));
+}
+
+bool LookupController::ReportFoldersNotListed(const std::vector<tallowick::FolderLookup>& lookups) {
+    for (std::size_t folder = 0; folder < lookups.size(); ++folder) {
+        const tallowick::FolderLookup& lookup = lookups[folder];
+        if (tallowick::AnyFolderNotListed(lookup.sourceProblems)) {
+            ReportListingProblems(m_session.SourceFolder(), lookup.sourceProblems);
+            return false;
+        }
+        if (tallowick::AnyFolderNotListed(lookup.romProblems)) {
+            ReportListingProblems(m_session.RomFolders()[folder], lookup.romProblems);
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<std::vector<tallowick::FolderLookup>>
+LookupController::LookUpFoldersWithProgress(const std::vector<std::string>& romFolders,
+                                            LookupStop stop) {
+    const bool ignoreBrackets = m_ignoreBrackets.isChecked();
+    const std::string sourceFolder = m_session.SourceFolder();
+    std::vector<tallowick::FolderLookup> lookups;
+    bool stopped = false;
+    // The folders are listed on the worker too: a large folder takes a moment.
+    const bool ran = m_jobs.Run(
+        0, tr("Looking for names, hang on..."), tr("The lookup stopped: %1"), [&](JobState& state) {
+            const tallowick::LookupControl control{
+                .onProgress = [&](std::size_t done) { m_jobs.ReportDone(state, done); },
+                .cancelRequested = &state.cancelRequested,
+                .onStart =
+                    [&](std::size_t total) {
+                        // Each ROM folder is counted from its start.
+                        state.done = 0;
+                        state.total = total;
+                    }};
+            for (const std::string& romFolder : romFolders) {
+                lookups.push_back(tallowick::LookUpFolders(sourceFolder, romFolder, ignoreBrackets,
+                                                           control,
+                                                           {.candidates = kCandidatesKept}));
+                if (state.cancelRequested) {
+                    stopped = true;
+                    break;
+                }
+            }
+        });
+    if (!ran || (stopped && stop == LookupStop::DropAll)) {
+        return std::nullopt;
+    }
+    return lookups;
+}
+
+void LookupController::ReportStoppedLookup(const tallowick::FolderLookup& lookup) {
+    // Every ROM file listed gets a row unless the user stopped the pass.
+    if (lookup.rows.size() >= lookup.romPaths.size()) {
+        return;
+    }
+    const QLocale locale;
+    QMessageBox box(QMessageBox::Information, m_window.windowTitle(),
+                    tr("The lookup stopped after %1 of %2 ROM files.")
+                        .arg(locale.toString(static_cast<qulonglong>(lookup.rows.size())),
+                             locale.toString(static_cast<qulonglong>(lookup.romPaths.size()))),
+                    QMessageBox::Ok, &m_window);
+    box.setObjectName(QStringLiteral("lookupStopped"));
+    box.setInformativeText(tr("The list holds the rows of the files it got to."));
+    box.exec();
+}
+
+void LookupController::ReportListingProblems(
+    const std::string& folder, const std::vector<tallowick::ListingProblem>& problems) {
+    constexpr qsizetype kLinesShown = 10;
+    if (problems.empty()) {
+        return;
+    }
+    QStringList lines;
+    for (const tallowick::ListingProblem& problem : problems) {
+        // The headline names the folder; a file is named by its name alone.
+        const bool isFile = problem.kind == tallowick::ListingProblem::Kind::EntryNotExamined;
+        lines << ShownText(std::string(isFile ? tallowick::FileNameOf(problem.path)
+                                              : std::string_view(problem.path))) +
+                     QStringLiteral(": ") + QString::fromStdString(problem.Reason());
+    }
+    QMessageBox box(QMessageBox::Warning, m_window.windowTitle(),
+                    ListingProblemHeadline(folder, problems), QMessageBox::Ok, &m_window);
+    box.setObjectName(QStringLiteral("listingProblems"));
+    QStringList shown = lines.mid(0, kLinesShown);
+    if (lines.size() > kLinesShown) {
+        shown << tr("… and %1 more (see the details).").arg(lines.size() - kLinesShown);
+        box.setDetailedText(lines.join(QLatin1Char('\n')));
+    }
+    box.setInformativeText(shown.join(QLatin1Char('\n')));
+    box.exec();
+}

@@ -1,0 +1,338 @@
+// SPDX-License-Identifier: MIT
+#include "ui/commands/review_actions.h"
+
+#include "matching/match_band.h"
+#include "ui/dialogs/folder_picker.h"
+#include "ui/dialogs/new_filename_dlg.h"
+#include "ui/jobs/job_runner.h"
+#include "ui/list/byte_names.h"
+#include "ui/list/match_band_style.h"
+#include "ui/list/sort_list_ctrl.h"
+#include "ui/list/sort_list_model.h"
+#include "ui/session/session.h"
+
+#include <optional>
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCheckBox>
+#include <QFile>
+#include <QFont>
+#include <QInputDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+
+namespace {
+
+/// Where the doubtful threshold is kept among the program's settings.
+const QString kDoubtfulBelowKey = QStringLiteral("Settings/DoubtfulBelow");
+
+/// Which rows each filter shows; none for all rows.
+CSortListCtrl::RowFilter FilterOf(RowsShown rows, const SortListModel& model) {
+    switch (rows) {
+    case RowsShown::All:
+        break;
+    case RowsShown::Doubtful:
+        return [&model](const RowRecord& row) {
+            return model.Band(row) == tallowick::MatchBand::Doubtful;
+        };
+    case RowsShown::WithoutMatch:
+        return [](const RowRecord& row) { return !row.HasMatch(); };
+    case RowsShown::NewNameUsedTwice:
+        return [&model](const RowRecord& row) { return model.IsNewNameUsedTwice(row); };
+    case RowsShown::UnusableNewName:
+        return [&model](const RowRecord& row) { return model.IsNewNameUnusable(row); };
+    }
+    return {};
+}
+
+} // namespace
+
+ReviewActions::ReviewActions(QWidget& window, Session& session, const JobRunner& jobs,
+                             CSortListCtrl& list, const QCheckBox& ignoreBrackets)
+    : QObject(&window), m_window(window), m_session(session), m_jobs(jobs), m_list(list),
+      m_ignoreBrackets(ignoreBrackets) {
+    CreateActions();
+    connect(&list, &QWidget::customContextMenuRequested, this, &ReviewActions::OnListRightClick);
+    connect(&list, &CSortListCtrl::keyPressed, this, [this](int key) {
+        if (key == Qt::Key_Delete && !m_jobs.IsRunning()) {
+            DeleteSelectedRows();
+        }
+    });
+    connect(&list, &CSortListCtrl::listDoubleClicked, this, [this] {
+        if (!m_jobs.IsRunning()) {
+            EditSelectedNames();
+        }
+    });
+}
+
+void ReviewActions::CreateActions() {
+    const auto makeAction = [this](const QString& text, const QKeySequence& keys) {
+        auto* action = new QAction(text, &m_window);
+        action->setShortcut(keys);
+        m_window.addAction(action); // the keys work wherever the focus is in the window
+        return action;
+    };
+    m_showGroup = new QActionGroup(&m_window);
+    const auto makeShow = [&](const QString& text, int key, RowsShown rows,
+                              std::optional<tallowick::MatchBand> swatch = std::nullopt) {
+        QAction* action = makeAction(text, QKeySequence(Qt::CTRL | key));
+        action->setCheckable(true);
+        action->setActionGroup(m_showGroup);
+        if (swatch) {
+            action->setIcon(BandSwatch(*swatch));
+        }
+        connect(action, &QAction::triggered, this, [this, rows] { ShowRows(rows); });
+        m_showActions[rows] = action;
+    };
+    makeShow(tr("All Rows"), Qt::Key_1, RowsShown::All);
+    m_showActions[RowsShown::All]->setChecked(true);
+    makeShow(tr("Doubtful Matches"), Qt::Key_2, RowsShown::Doubtful,
+             tallowick::MatchBand::Doubtful);
+    makeShow(tr("Rows Without a Match"), Qt::Key_3, RowsShown::WithoutMatch,
+             tallowick::MatchBand::None);
+    makeShow(tr("New Names Used Twice"), Qt::Key_4, RowsShown::NewNameUsedTwice);
+    makeShow(tr("Unusable New Names"), Qt::Key_5, RowsShown::UnusableNewName);
+    m_actDoubtfulThreshold = makeAction(tr("Doubtful Below..."), {});
+    connect(m_actDoubtfulThreshold, &QAction::triggered, this,
+            &ReviewActions::AskDoubtfulThreshold);
+    m_actPreview = makeAction(tr("Preview"), QKeySequence(Qt::Key_F3));
+    m_actPreview->setCheckable(true);
+    // F3 also closes the preview from the preview itself.
+    m_actPreview->setShortcutContext(Qt::ApplicationShortcut);
+    m_actSaveList = makeAction(tr("Save List As..."), QKeySequence::SaveAs);
+    m_actClearDoubtful = makeAction(tr("Clear Doubtful Matches..."), {});
+    connect(m_actClearDoubtful, &QAction::triggered, this, &ReviewActions::ClearDoubtfulMatches);
+}
+
+void ReviewActions::RestoreDoubtfulThreshold() {
+    const QSettings settings;
+    m_list.Model().SetDoubtfulBelow(
+        settings.value(kDoubtfulBelowKey, tallowick::kDefaultDoubtfulBelow).toDouble());
+}
+
+void ReviewActions::OnListRightClick(const QPoint& position) {
+    if (m_jobs.IsRunning()) {
+        return;
+    }
+    QMenu menu(&m_window);
+    menu.setObjectName(QStringLiteral("rowMenu"));
+    // What each of the menu's own actions does; the window-wide ones do it themselves.
+    std::map<const QAction*, std::function<void()>> commands;
+    const std::vector<int> selected = m_list.SelectedRows();
+    if (!selected.empty()) {
+        QAction* rename = menu.addAction(tr("Rename"));
+        rename->setEnabled(!m_session.DestFolder().empty());
+        commands[rename] = [this] { emit renameAsked(); };
+        commands[menu.addAction(tr("Modify"))] = [this] { EditSelectedNames(); };
+        commands[menu.addAction(tr("Delete"))] = [this] { DeleteSelectedRows(); };
+        menu.addSeparator();
+        AddChooseMatchMenu(menu, selected, commands);
+    }
+    menu.addAction(m_actPreview);
+    AddListCommands(menu);
+
+    const QAction* chosen = menu.exec(m_list.viewport()->mapToGlobal(position));
+    if (const auto command = commands.find(chosen); command != commands.end()) {
+        command->second();
+    }
+}
+
+void ReviewActions::AddChooseMatchMenu(QMenu& menu, const std::vector<int>& rows,
+                                       std::map<const QAction*, std::function<void()>>& commands) {
+    QMenu* choose = menu.addMenu(tr("Choose Match"));
+    choose->setObjectName(QStringLiteral("chooseMatchMenu"));
+    if (rows.size() == 1) {
+        AddCandidateActions(*choose, rows.front(), commands);
+    }
+    commands[choose->addAction(tr("No Match"))] = [this, rows] {
+        std::vector<MatchChoice> choices;
+        for (const int row : rows) {
+            choices.push_back({row, {}, 0.0F});
+        }
+        m_list.Model().ChooseMatches(choices);
+    };
+    QAction* other = choose->addAction(tr("Other File..."));
+    other->setEnabled(!m_session.SourceFolder().empty());
+    commands[other] = [this, rows] { ChooseOtherFile(rows); };
+}
+
+void ReviewActions::AddCandidateActions(QMenu& menu, int row,
+                                        std::map<const QAction*, std::function<void()>>& commands) {
+    const SortListModel& model = m_list.Model();
+    const RowRecord* record = model.Record(row);
+    if (record == nullptr) {
+        return;
+    }
+    const QByteArray& current = record->Cell(kColumnClosestMatch).bytes;
+    const auto addChoice = [&](const QByteArray& fileName, float score) {
+        // The score goes where a menu puts a shortcut: right-aligned, in a column of its own.
+        QAction* action =
+            menu.addAction(BandSwatch(tallowick::BandOf(true, score, model.DoubtfulBelow())),
+                           // A tab would start the score's column early; an ampersand, a shortcut.
+                           QString::fromUtf8(fileName)
+                                   .replace(QLatin1Char('&'), QStringLiteral("&&"))
+                                   .replace(QLatin1Char('\t'), QLatin1Char(' ')) +
+                               QLatin1Char('\t') + ScoreString(score));
+        action->setCheckable(true);
+        action->setChecked(fileName == current);
+        if (action->isChecked()) {
+            // Next to a swatch, a style may show the check only faintly.
+            QFont bold = action->font();
+            bold.setBold(true);
+            action->setFont(bold);
+        }
+        commands[action] = [this, row, fileName, score] {
+            const MatchChoice choice{row, fileName, score};
+            m_list.Model().ChooseMatches({&choice, 1});
+        };
+    };
+    // A match chosen from elsewhere is among the choices too, so that it shows as the current.
+    if (record->HasMatch() && record->MatchRank() == 0) {
+        addChoice(current, record->score);
+    }
+    for (const tallowick::Candidate& candidate : record->candidates) {
+        addChoice(QByteArray::fromStdString(candidate.fileName), candidate.score);
+    }
+    if (!menu.isEmpty()) {
+        menu.addSeparator();
+    }
+}
+
+void ReviewActions::ChooseOtherFile(const std::vector<int>& rows) {
+    const std::string& sourceFolder = m_session.SourceFolder();
+    const std::optional<QString> picked = m_picker->PickFile(
+        tr("Choose Match"), QFile::decodeName(QByteArray::fromStdString(sourceFolder)), &m_window);
+    if (!picked || picked->isEmpty()) {
+        return;
+    }
+    const QByteArray path = QFile::encodeName(*picked);
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray folder = path.left(slash + 1);
+    const QByteArray fileName = path.mid(slash + 1);
+    // "Go!" copies a match from the folder of files to rename, and from nowhere else.
+    if (!m_session.IsSourceFolder(folder.toStdString())) {
+        QMessageBox box(QMessageBox::Warning, m_window.windowTitle(),
+                        tr("%1 is not in the folder of files to rename, %2.")
+                            .arg(QString::fromUtf8(path), QString::fromUtf8(ToBytes(sourceFolder))),
+                        QMessageBox::Ok, &m_window);
+        box.setObjectName(QStringLiteral("otherFileRefused"));
+        box.exec();
+        return;
+    }
+    const SortListModel& model = m_list.Model();
+    std::vector<MatchChoice> choices;
+    for (const int row : rows) {
+        if (const RowRecord* record = model.Record(row)) {
+            choices.push_back(
+                {row, fileName, ScoreOfChoice(*record, fileName, m_ignoreBrackets.isChecked())});
+        }
+    }
+    // The file was not listed when the rows were made; a copy must not replace it either.
+    m_session.ProtectSourceFile(fileName.toStdString());
+    m_list.Model().ChooseMatches(choices);
+}
+
+void ReviewActions::AddListCommands(QMenu& menu) {
+    QMenu* show = menu.addMenu(tr("Show"));
+    show->setObjectName(QStringLiteral("showMenu"));
+    show->addActions(m_showGroup->actions());
+    show->addSeparator();
+    show->addAction(m_actDoubtfulThreshold);
+    menu.addAction(m_actClearDoubtful);
+    menu.addSeparator();
+    menu.addAction(m_actSaveList);
+}
+
+void ReviewActions::DeleteSelectedRows() {
+    const std::vector<int> selected = m_list.SelectedRows();
+    // Every selected row goes, in one change of the list: the selection need not follow it.
+    m_list.clearSelection();
+    m_list.DeleteRows(selected);
+    // Where the last selected row stood once the rows above it were gone: the row after it.
+    const int mark = selected.empty() ? 0 : selected.back() - static_cast<int>(selected.size() - 1);
+    m_list.SetSelectionMark(mark);
+}
+
+void ReviewActions::ShowRows(RowsShown rows) {
+    m_rowsShown = rows;
+    m_list.SetRowFilter(FilterOf(rows, m_list.Model()));
+    m_showActions.at(rows)->setChecked(true);
+}
+
+void ReviewActions::ClearDoubtfulMatches() {
+    if (m_jobs.IsRunning()) {
+        return;
+    }
+    const SortListModel& model = m_list.Model();
+    std::vector<MatchChoice> noMatch;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        if (model.Band(*model.Record(row)) == tallowick::MatchBand::Doubtful) {
+            noMatch.push_back({row, {}, 0.0F});
+        }
+    }
+    if (noMatch.empty()) {
+        QMessageBox box(QMessageBox::Information, m_window.windowTitle(),
+                        tr("No proposed match scores below %1.").arg(model.DoubtfulBelow()),
+                        QMessageBox::Ok, &m_window);
+        box.setObjectName(QStringLiteral("clearDoubtful"));
+        box.exec();
+        return;
+    }
+    const QString question = noMatch.size() == 1
+                                 ? tr("1 doubtful match scores below %1.")
+                                 : tr("%1 doubtful matches score below %2.").arg(noMatch.size());
+    QMessageBox box(QMessageBox::Question, m_window.windowTitle(),
+                    question.arg(model.DoubtfulBelow()), QMessageBox::NoButton, &m_window);
+    box.setObjectName(QStringLiteral("clearDoubtful"));
+    box.setInformativeText(
+        tr("Their rows are left without a match, and \"Go!\" copies nothing for them."));
+    QPushButton* clear = box.addButton(tr("Clear Them"), QMessageBox::AcceptRole);
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(clear);
+    box.exec();
+    if (box.clickedButton() == clear) {
+        m_list.Model().ChooseMatches(noMatch);
+    }
+}
+
+void ReviewActions::AskDoubtfulThreshold() {
+    SortListModel& model = m_list.Model();
+    bool ok = false;
+    const double score = QInputDialog::getDouble(
+        &m_window, tr("Doubtful Matches"), tr("Matches that score below this are doubtful:"),
+        model.DoubtfulBelow(), 0.0, 2.0, 2, &ok, Qt::WindowFlags(), 0.05);
+    if (!ok) {
+        return;
+    }
+    model.SetDoubtfulBelow(score);
+    QSettings settings;
+    settings.setValue(kDoubtfulBelowKey, score);
+}
+
+void ReviewActions::EditSelectedNames() {
+    const SortListModel& model = m_list.Model();
+    const std::vector<int> rows = m_list.SelectedRows();
+    CNewFilenameDlg dialog(&m_window);
+    for (std::size_t place = 0; place < rows.size(); ++place) {
+        const int row = rows[place];
+        const RowRecord& record = *model.Record(row);
+        const QByteArray ownName = record.Cell(kColumnNewName).bytes;
+        const bool copied = record.HasMatch();
+        dialog.SetRow(record.Cell(kColumnRomName).bytes, static_cast<int>(place) + 1,
+                      static_cast<int>(rows.size()), copied,
+                      [&model, ownName, copied](const QByteArray& name) {
+                          // The row itself counts among the rows copying to its own name.
+                          const bool own = copied && name == ownName;
+                          return model.RowsCopyingTo(name) > (own ? 1 : 0);
+                      });
+        dialog.m_strName = ownName;
+        const int result = dialog.exec(); // after Esc m_strName still holds the row's name
+        if (result == CNewFilenameDlg::kSkipTheRest) {
+            return;
+        }
+        m_list.SetCellText(row, kColumnNewName, BytesView(dialog.m_strName));
+    }
+}

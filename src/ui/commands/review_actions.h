@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "ui/session/rows_shown.h"
+
+#include <functional>
+#include <map>
+#include <vector>
+
+#include <QObject>
+
+class CSortListCtrl;
+class FolderPicker;
+class JobRunner;
+class QAction;
+class QActionGroup;
+class QCheckBox;
+class QMenu;
+class QPoint;
+class QWidget;
+class Session;
+
+/// The commands of the review of the rows: the row menu (Rename, Modify, Delete, Choose Match),
+/// the filters of the Show menu, the doubtful matches, and the keys and clicks of the list.
+/// The commands that the row menu shares with the keyboard are actions of the window, so that
+/// their keys work wherever the focus is in it. None runs while a job does: they would start a
+/// second job or change the rows under it.
+class ReviewActions : public QObject {
+    Q_OBJECT
+
+public:
+    ReviewActions(QWidget& window, Session& session, const JobRunner& jobs, CSortListCtrl& list,
+                  const QCheckBox& ignoreBrackets);
+
+    void SetFolderPicker(FolderPicker& picker) { m_picker = &picker; }
+
+    /// Shows the rows of `rows` only.
+    void ShowRows(RowsShown rows);
+    RowsShown Shown() const { return m_rowsShown; }
+    /// Deletes every selected row and marks the row that took the place of the last one.
+    void DeleteSelectedRows();
+    /// Lets the user edit the New Name of each selected row in turn, in a New Filename dialog.
+    void EditSelectedNames();
+    /// Takes the match away from every doubtful row, once the user agrees.
+    void ClearDoubtfulMatches();
+    /// Asks for the score below which proposed matches are doubtful, and keeps it in the
+    /// settings.
+    void AskDoubtfulThreshold();
+    /// The doubtful threshold kept in the settings, given to the list.
+    void RestoreDoubtfulThreshold();
+
+    /// Shows and hides the preview window (F3).
+    QAction& PreviewAction() const { return *m_actPreview; }
+    /// Saves the list (Ctrl+Shift+S).
+    QAction& SaveListAction() const { return *m_actSaveList; }
+
+signals:
+    /// "Rename" in the row menu: copy the selected rows now.
+    void renameAsked();
+
+private:
+    void CreateActions();
+    void OnListRightClick(const QPoint& position);
+    /// The "Choose Match" submenu for the selected `rows`; `commands` gets what its actions do.
+    void AddChooseMatchMenu(QMenu& menu, const std::vector<int>& rows,
+                            std::map<const QAction*, std::function<void()>>& commands);
+    /// The row's ranked candidates, and its match if that is none of them, as choices.
+    void AddCandidateActions(QMenu& menu, int row,
+                             std::map<const QAction*, std::function<void()>>& commands);
+    /// Asks for a file of the source folder and makes it the match of each of `rows`.
+    void ChooseOtherFile(const std::vector<int>& rows);
+    /// The list-wide commands of the row menu: what it shows, and what is done to all rows.
+    void AddListCommands(QMenu& menu);
+
+    QWidget& m_window;
+    Session& m_session;
+    const JobRunner& m_jobs;
+    CSortListCtrl& m_list;
+    const QCheckBox& m_ignoreBrackets;
+    FolderPicker* m_picker = nullptr; ///< the window's; not owned
+    RowsShown m_rowsShown = RowsShown::All;
+
+    // Qt children of the window.
+    QActionGroup* m_showGroup;
+    std::map<RowsShown, QAction*> m_showActions;
+    QAction* m_actDoubtfulThreshold;
+    QAction* m_actClearDoubtful;
+    QAction* m_actPreview;
+    QAction* m_actSaveList;
+};

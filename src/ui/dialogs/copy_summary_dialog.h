@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "copy/copy_rows.h"
+
+#include <cstddef>
+
+#include <QDialog>
+#include <QString>
+
+/// The summary's title: whether the run was done, done with failures, stopped by the user, or
+/// failed because the destination folder took no more files.
+QString CopySummaryTitle(const tallowick::CopySummary& summary);
+
+/// What a copy run did, in a few sentences: where and why a stopped run stopped, the files
+/// copied and how many of them replaced files that were there, the rows skipped for want of a
+/// match, the copies that replaced an earlier one, and how many failed. `rowCount` is the
+/// number of rows the run was given.
+QString CopySummaryText(const tallowick::CopySummary& summary, std::size_t rowCount);
+
+/// Every failed copy with its source, its target and why it failed, a line each.
+QString CopyFailuresText(const tallowick::CopySummary& summary);
+
+/// Tells the user what "Go!" or "Rename" did; lists every failed copy when there is any.
+class CopySummaryDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    CopySummaryDialog(const tallowick::CopySummary& summary, std::size_t rowCount,
+                      QWidget* parent = nullptr);
+};

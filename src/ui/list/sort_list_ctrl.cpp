@@ -1,0 +1,306 @@
+// SPDX-License-Identifier: MIT
+#include "ui/list/sort_list_ctrl.h"
+
+#include "ui/list/byte_names.h"
+#include "ui/list/column_text.h"
+#include "ui/list/sort_header_ctrl.h"
+#include "ui/list/sort_list_model.h"
+
+#include <algorithm>
+#include <numeric>
+#include <ranges>
+
+#include <QKeyEvent>
+#include <QMenu>
+#include <QSettings>
+
+CSortListCtrl::CSortListCtrl(int controlId, QWidget* parent)
+    : QTreeView(parent), m_model(new SortListModel(this)),
+      m_proxy(new RowFilterProxy(*m_model, this)), m_header(new CSortHeaderCtrl(this)),
+      m_nControlId(controlId) {
+    setHeader(m_header);
+    setModel(m_proxy);
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+
+    m_header->setSectionsClickable(true);
+    m_header->setSectionsMovable(false);
+    m_header->setStretchLastSection(false);
+    m_header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_header->setMinimumSectionSize(0);
+    connect(m_header, &QHeaderView::sectionClicked, this, &CSortListCtrl::OnColumnClick);
+    m_header->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_header, &QWidget::customContextMenuRequested, this,
+            &CSortListCtrl::OnHeaderRightClick);
+    // A current row that is hidden gives way to the next row shown, else the one before.
+    connect(m_proxy, &RowFilterProxy::shownRowsAboutToChange, this,
+            [this] { m_markBeforeFilter = SelectionMark(); });
+    connect(m_proxy, &RowFilterProxy::shownRowsChanged, this, [this] {
+        if (!currentIndex().isValid() && m_markBeforeFilter >= 0) {
+            MoveMarkNear(m_markBeforeFilter);
+        }
+    });
+}
+
+bool CSortListCtrl::DefineColumns(std::string_view text) {
+    for (const ColumnDef& column : ParseColumnText(text)) {
+        const int index = m_nColumnCount++;
+        m_model->AppendColumn(QString::fromUtf8(column.heading));
+        m_header->resizeSection(index, std::max(0, column.width));
+    }
+    return true;
+}
+
+void CSortListCtrl::AppendScoreColumn(const QString& heading, int width) {
+    const int column = m_model->AppendScoreColumn(heading);
+    m_header->resizeSection(column, width);
+    m_header->setSectionHidden(column, true);
+}
+
+int CSortListCtrl::ScoreColumn() const {
+    return m_model->ScoreColumn();
+}
+
+void CSortListCtrl::RestoreColumnWidths() {
+    const QSettings settings;
+    const QByteArray value =
+        settings.value(QStringLiteral("ListCtrls/%1").arg(m_nControlId)).toByteArray();
+    if (!value.isEmpty()) {
+        m_header->ReadColumnWidths(value, m_nColumnCount);
+    }
+}
+
+int CSortListCtrl::AppendRow(const std::vector<std::string_view>& texts) {
+    RowRecord record;
+    record.cells.reserve(m_nColumnCount);
+    for (const std::string_view text : texts | std::views::take(m_nColumnCount)) {
+        record.cells.push_back(MakeListCell(ToBytes(text)));
+    }
+    return m_model->AppendRow(std::move(record));
+}
+
+int CSortListCtrl::AppendResultRow(const tallowick::ResultRow& row, int romFolder) {
+    RowRecord record;
+    for (const std::string* name : {&row.romName, &row.closestMatch, &row.newName}) {
+        if (static_cast<int>(record.cells.size()) < m_nColumnCount) {
+            record.cells.push_back(MakeListCell(ToBytes(*name)));
+        }
+    }
+    record.score = row.score;
+    record.candidates = row.candidates;
+    record.romFolder = romFolder;
+    return m_model->AppendRow(std::move(record));
+}
+
+bool CSortListCtrl::SetCellText(int row, int column, std::string_view text) {
+    return m_model->SetCell(row, column, ToBytes(text));
+}
+
+bool CSortListCtrl::DeleteRow(int row) {
+    return m_model->RemoveRow(row);
+}
+
+void CSortListCtrl::DeleteRows(const std::vector<int>& rows) {
+    m_model->RemoveRows(rows);
+}
+
+bool CSortListCtrl::DeleteAllRows() {
+    m_model->RemoveAllRows();
+    return true;
+}
+
+bool CSortListCtrl::SortByColumn(int column, bool ascending) {
+    const bool byScore = column >= 0 && column == ScoreColumn();
+    if (!byScore && (column < 0 || column >= m_nColumnCount)) {
+        return false;
+    }
+    m_bSortAscending = ascending;
+    m_nSortColumn = column;
+    m_header->MarkSortColumn(column, ascending);
+    if (byScore) {
+        m_model->Reorder(OrderByScore(ascending));
+        return true;
+    }
+
+    std::vector<QString> texts;
+    texts.reserve(RowCount());
+    for (int row = 0; row < RowCount(); ++row) {
+        texts.push_back(m_model->Cell(row, column)->text);
+    }
+    m_model->Reorder(m_collation.SortedOrder(texts, ascending));
+    return true;
+}
+
+std::vector<int> CSortListCtrl::OrderByScore(bool ascending) const {
+    // A row without a match sorts as the lowest score of all.
+    const auto key = [this](int row) {
+        const RowRecord* record = m_model->Record(row);
+        return record->HasMatch() ? record->score : -1.0F;
+    };
+    std::vector<int> order(static_cast<std::size_t>(RowCount()));
+    std::iota(order.begin(), order.end(), 0);
+    std::ranges::stable_sort(
+        order, [&](int a, int b) { return ascending ? key(a) < key(b) : key(b) < key(a); });
+    return order;
+}
+
+int CSortListCtrl::RowCount() const {
+    return m_model->rowCount();
+}
+
+QByteArray CSortListCtrl::CellBytes(int row, int column) const {
+    const ListCell* cell = m_model->Cell(row, column);
+    return cell ? cell->bytes : QByteArray();
+}
+
+QString CSortListCtrl::CellText(int row, int column) const {
+    const ListCell* cell = m_model->Cell(row, column);
+    return cell ? cell->text : QString();
+}
+
+const RowRecord* CSortListCtrl::Record(int row) const {
+    return m_model->Record(row);
+}
+
+tallowick::ResultRow CSortListCtrl::ResultRowAt(int row) const {
+    const RowRecord* record = m_model->Record(row);
+    if (record == nullptr) {
+        return {};
+    }
+    const auto name = [&](int column) {
+        return column < static_cast<int>(record->cells.size())
+                   ? record->cells[static_cast<std::size_t>(column)].bytes.toStdString()
+                   : std::string();
+    };
+    return {name(kColumnRomName), name(kColumnClosestMatch), name(kColumnNewName), record->score,
+            record->candidates};
+}
+
+std::vector<tallowick::ResultRow> CSortListCtrl::AllResultRows() const {
+    std::vector<tallowick::ResultRow> rows;
+    rows.reserve(static_cast<std::size_t>(RowCount()));
+    for (int row = 0; row < RowCount(); ++row) {
+        rows.push_back(ResultRowAt(row));
+    }
+    return rows;
+}
+
+std::vector<int> CSortListCtrl::SelectedRows() const {
+    // By ranges: on a large list, selectedRows() checks every row of every range one by one.
+    std::vector<int> rows;
+    for (const QItemSelectionRange& range : selectionModel()->selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            rows.push_back(m_proxy->mapToSource(m_proxy->index(row, 0)).row());
+        }
+    }
+    std::ranges::sort(rows);
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+void CSortListCtrl::SelectRows(const std::vector<int>& rows) {
+    // Rows that stand together in the view go in one range: one range per row would make a
+    // large selection slow.
+    std::vector<int> shown;
+    for (const int row : rows) {
+        if (const QModelIndex index = ShownIndex(row); index.isValid()) {
+            shown.push_back(index.row());
+        }
+    }
+    std::ranges::sort(shown);
+    QItemSelection selection;
+    for (std::size_t first = 0; first < shown.size();) {
+        std::size_t last = first;
+        while (last + 1 < shown.size() && shown[last + 1] <= shown[last] + 1) {
+            ++last;
+        }
+        selection.append(
+            QItemSelectionRange(m_proxy->index(shown[first], 0), m_proxy->index(shown[last], 0)));
+        first = last + 1;
+    }
+    selectionModel()->select(selection,
+                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void CSortListCtrl::SetRowFilter(RowFilter filter) {
+    m_proxy->SetFilter(std::move(filter));
+}
+
+QModelIndex CSortListCtrl::ShownIndex(int row) const {
+    return row >= 0 && row < RowCount() ? m_proxy->mapFromSource(m_model->index(row, 0))
+                                        : QModelIndex();
+}
+
+bool CSortListCtrl::IsRowShown(int row) const {
+    return ShownIndex(row).isValid();
+}
+
+int CSortListCtrl::ShownRowCount() const {
+    return m_proxy->rowCount();
+}
+
+int CSortListCtrl::ShownRowBeside(int row, int step) const {
+    const QModelIndex shown = ShownIndex(row);
+    if (!shown.isValid()) {
+        return -1;
+    }
+    const QModelIndex beside = m_proxy->index(shown.row() + step, 0);
+    return beside.isValid() ? m_proxy->mapToSource(beside).row() : -1;
+}
+
+void CSortListCtrl::SetSelectionMark(int row) {
+    const int marked = std::min(row, RowCount() - 1);
+    selectionModel()->setCurrentIndex(ShownIndex(marked), QItemSelectionModel::NoUpdate);
+}
+
+void CSortListCtrl::MoveMarkNear(int row) {
+    int shown = -1;
+    for (int next = row; next < RowCount() && shown < 0; ++next) {
+        shown = IsRowShown(next) ? next : -1;
+    }
+    for (int before = row - 1; before >= 0 && shown < 0; --before) {
+        shown = IsRowShown(before) ? before : -1;
+    }
+    selectionModel()->setCurrentIndex(ShownIndex(shown), QItemSelectionModel::NoUpdate);
+}
+
+int CSortListCtrl::SelectionMark() const {
+    return m_proxy->mapToSource(currentIndex()).row();
+}
+
+void CSortListCtrl::keyPressEvent(QKeyEvent* event) {
+    emit keyPressed(event->key());
+    QTreeView::keyPressEvent(event);
+}
+
+void CSortListCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
+    QTreeView::mouseDoubleClickEvent(event);
+    emit listDoubleClicked();
+}
+
+void CSortListCtrl::OnHeaderRightClick(const QPoint& position) {
+    const int column = ScoreColumn();
+    if (column < 0) {
+        return;
+    }
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("headerMenu"));
+    QAction* score =
+        menu.addAction(m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString());
+    score->setCheckable(true);
+    score->setChecked(!m_header->isSectionHidden(column));
+    if (menu.exec(m_header->mapToGlobal(position)) == score) {
+        m_header->setSectionHidden(column, !score->isChecked());
+    }
+}
+
+void CSortListCtrl::OnColumnClick(int column) {
+    const bool ascending = column == m_nSortColumn ? !m_bSortAscending : true;
+    SortByColumn(column, ascending);
+}

@@ -1,0 +1,147 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "matching/lookup_pass.h"
+#include "ui/list/row_filter_proxy.h"
+#include "ui/list/text_collation.h"
+
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include <QByteArray>
+#include <QString>
+#include <QTreeView>
+
+class CSortHeaderCtrl;
+class SortListModel;
+struct RowRecord;
+
+/// A multi-column list of text rows that sorts by a column when its header is clicked: the
+/// first click sorts ascending, each further click on the same column flips the direction.
+/// Every row keeps its own copy of its texts as bytes; the list shows them decoded as UTF-8
+/// and gives the original bytes back, so names that are not valid UTF-8 survive unchanged.
+///
+/// Rows are numbered as the list holds them, shown or not (see SetRowFilter): every row number
+/// this class takes or gives is one of those. The view itself shows the rows through a filter
+/// proxy.
+class CSortListCtrl : public QTreeView {
+    Q_OBJECT
+
+public:
+    /// `controlId` names the stored column widths (see RestoreColumnWidths).
+    explicit CSortListCtrl(int controlId, QWidget* parent = nullptr);
+
+    /// Appends one column per "heading,width;" pair of `text` (see ParseColumnText).
+    bool DefineColumns(std::string_view text);
+
+    /// Adds a column after the text columns that shows each row's score, `width` pixels wide.
+    /// It starts hidden; the header's context menu shows and hides it. Sorting by it orders the
+    /// rows by score, rows without a match last when descending.
+    void AppendScoreColumn(const QString& heading, int width);
+    int ScoreColumn() const;
+
+    /// Applies the widths stored under "ListCtrls/<control id>" in the application's settings
+    /// to the text columns (see CSortHeaderCtrl::ReadColumnWidths). The settings are never
+    /// written.
+    void RestoreColumnWidths();
+
+    /// Appends a row with one text per column and gives its index. The row goes to the end
+    /// whatever the current sort. Missing texts are empty; texts beyond the columns are dropped.
+    int AppendRow(const std::vector<std::string_view>& texts);
+
+    /// Appends a row of the lookup pass: its three names in the result list's columns (see
+    /// ResultColumn), its score and its candidates, and the ROM folder it came from (see
+    /// RowRecord::romFolder). Gives its index.
+    int AppendResultRow(const tallowick::ResultRow& row, int romFolder = 0);
+
+    /// False, and nothing changed, when the cell does not exist.
+    bool SetCellText(int row, int column, std::string_view text);
+
+    /// False when the row does not exist.
+    bool DeleteRow(int row);
+    /// Deletes the rows at the given indexes (ascending, no repeats) at once, however many and
+    /// however scattered they are.
+    void DeleteRows(const std::vector<int>& rows);
+    bool DeleteAllRows();
+
+    /// Sorts the rows by the texts of `column` in the user's word order (the score column by
+    /// score) and marks the column in the header. False, and nothing changed, when there is no
+    /// such column.
+    bool SortByColumn(int column, bool ascending);
+
+    int RowCount() const;
+    /// The number of text columns.
+    int ColumnCount() const { return m_nColumnCount; }
+    /// The cell's text exactly as it was given; empty when the cell does not exist.
+    QByteArray CellBytes(int row, int column) const;
+    /// The cell's text as shown.
+    QString CellText(int row, int column) const;
+    /// The row as data, or nullptr when it does not exist.
+    const RowRecord* Record(int row) const;
+    /// The row of the result list as the lookup pass's row, with the New Name as it stands now:
+    /// what "Go!" and "Rename" copy. An empty row when it does not exist.
+    tallowick::ResultRow ResultRowAt(int row) const;
+    /// Every row of the list, hidden or not, in the order shown.
+    std::vector<tallowick::ResultRow> AllResultRows() const;
+    /// The selected rows, in ascending order.
+    std::vector<int> SelectedRows() const;
+
+    /// Which rows the list shows: those for which the filter is true; the others stay in the
+    /// list (and in every count and every copy) but are hidden, and leave the selection. An
+    /// empty filter shows all rows. The filter is asked again for each row appended or changed.
+    using RowFilter = RowFilterProxy::RowFilter;
+    void SetRowFilter(RowFilter filter);
+    bool IsRowShown(int row) const;
+    /// How many rows are shown.
+    int ShownRowCount() const;
+    /// The row shown `step` rows below `row` (above for a negative step), or -1.
+    int ShownRowBeside(int row, int step) const;
+
+    /// Makes `row` the current row, where keyboard moves and shift-clicks start, without
+    /// changing the selection. A row past the end marks the last row; none is marked when the
+    /// list is empty, or when the row is hidden.
+    void SetSelectionMark(int row);
+    /// The current row, or -1.
+    int SelectionMark() const;
+    /// Selects the rows that are shown among `rows`, in place of the selection.
+    void SelectRows(const std::vector<int>& rows);
+
+    int SortColumn() const { return m_nSortColumn; }
+    bool IsSortAscending() const { return m_bSortAscending; }
+    CSortHeaderCtrl& Header() const { return *m_header; }
+    SortListModel& Model() const { return *m_model; }
+
+signals:
+    /// A key was pressed while the list has the focus.
+    void keyPressed(int key);
+    /// The list was double-clicked, on a row or not.
+    void listDoubleClicked();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private slots:
+    void OnColumnClick(int column);
+    void OnHeaderRightClick(const QPoint& position);
+
+private:
+    /// The order of the rows by score, the rows without a match below all others.
+    std::vector<int> OrderByScore(bool ascending) const;
+    /// The index the view has for the first cell of `row`; invalid when it is hidden.
+    QModelIndex ShownIndex(int row) const;
+    /// Makes the first row shown from `row` on the current row, else the last one shown before.
+    void MoveMarkNear(int row);
+
+private:
+    SortListModel* m_model;    ///< owned by this list as its Qt child
+    RowFilterProxy* m_proxy;   ///< what the view shows of m_model; a Qt child
+    CSortHeaderCtrl* m_header; ///< owned by this list as its Qt child
+    TextCollation m_collation;
+    int m_markBeforeFilter = -1; ///< the current row when the rows shown last began to change
+    int m_nControlId;
+    int m_nColumnCount = 0;
+    int m_nSortColumn = -1;
+    bool m_bSortAscending = true;
+};

@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: MIT
+#include "ui/preview/preview_controller.h"
+
+#include "ui/jobs/job_runner.h"
+#include "ui/list/sort_list_ctrl.h"
+#include "ui/list/sort_list_model.h"
+#include "ui/preview/preview_window.h"
+#include "ui/session/session.h"
+
+#include <algorithm>
+#include <array>
+
+#include <QCheckBox>
+#include <QScreen>
+#include <QTimer>
+
+PreviewController::PreviewController(QWidget& window, const Session& session, const JobRunner& jobs,
+                                     CSortListCtrl& list, const QCheckBox& ignoreBrackets)
+    : QObject(&window), m_window(window), m_session(session), m_jobs(jobs), m_list(list),
+      m_ignoreBrackets(ignoreBrackets) {
+    const QAbstractItemModel& rows = list.Model();
+    for (const auto signal :
+         {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
+        connect(&rows, signal, this, &PreviewController::ScheduleUpdate);
+    }
+    connect(&rows, &QAbstractItemModel::dataChanged, this, &PreviewController::ScheduleUpdate);
+    connect(&rows, &QAbstractItemModel::layoutChanged, this, &PreviewController::ScheduleUpdate);
+    connect(&rows, &QAbstractItemModel::modelReset, this, &PreviewController::ScheduleUpdate);
+    connect(list.selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &PreviewController::Update);
+}
+
+void PreviewController::Show(bool shown) {
+    if (!shown) {
+        if (m_preview != nullptr) {
+            m_preview->hide();
+        }
+        return;
+    }
+    if (m_preview == nullptr) {
+        m_preview = new PreviewWindow(&m_window);
+        m_preview->setObjectName(QStringLiteral("preview"));
+        connect(m_preview, &PreviewWindow::candidateChosen, this,
+                &PreviewController::ChooseForCurrentRow);
+        connect(m_preview, &PreviewWindow::hidden, this, &PreviewController::hidden);
+        PlaceBeside(*m_preview);
+    }
+    m_preview->show();
+    Update();
+}
+
+void PreviewController::ScheduleUpdate() {
+    if (!m_updateScheduled) {
+        m_updateScheduled = true;
+        QTimer::singleShot(0, this, [this] {
+            m_updateScheduled = false;
+            Update();
+        });
+    }
+}
+
+void PreviewController::Update() {
+    if (m_preview == nullptr || !m_preview->isVisible()) {
+        return;
+    }
+    const int current = m_list.SelectionMark();
+    m_preview->ShowRow(m_session.SourceFolder(), m_list.Record(current));
+    // The rows the user most likely goes to next: the one shown below, then the one above.
+    const std::array neighbours = {m_list.Record(m_list.ShownRowBeside(current, +1)),
+                                   m_list.Record(m_list.ShownRowBeside(current, -1))};
+    m_preview->Prefetch(neighbours);
+}
+
+void PreviewController::ChooseForCurrentRow(const QByteArray& fileName) {
+    const int row = m_list.SelectionMark();
+    const RowRecord* record = m_list.Record(row);
+    if (record == nullptr || m_jobs.IsRunning()) {
+        return;
+    }
+    const MatchChoice choice{row, fileName,
+                             ScoreOfChoice(*record, fileName, m_ignoreBrackets.isChecked())};
+    m_list.Model().ChooseMatches({&choice, 1});
+}
+
+void PreviewController::PlaceBeside(QWidget& window) const {
+    constexpr int kGap = 8;
+    const QRect main = m_window.frameGeometry();
+    const QScreen* screen = m_window.screen();
+    if (screen == nullptr) {
+        return;
+    }
+    const QRect available = screen->availableGeometry();
+    const QSize size = window.frameGeometry().size();
+    // Right of the main window, else left of it, else as far right as the screen goes: over
+    // the main window's right edge rather than off the screen.
+    int x = main.right() + 1 + kGap;
+    if (x + size.width() > available.right() + 1) {
+        x = main.left() - kGap - size.width();
+        if (x < available.left()) {
+            x = std::max(available.left(), available.right() + 1 - size.width());
+        }
+    }
+    const int y = std::clamp(main.top(), available.top(),
+                             std::max(available.top(), available.bottom() + 1 - size.height()));
+    window.move(x, y);
+}

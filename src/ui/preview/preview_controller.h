@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+
+class PreviewWindow;
+class CSortListCtrl;
+class JobRunner;
+class QCheckBox;
+class QWidget;
+class Session;
+
+/// The preview window of the main window: made beside it the first time it is shown, it shows
+/// the list's current row and reads the rows around it ahead, and a candidate chosen in it
+/// becomes the current row's match.
+class PreviewController : public QObject {
+    Q_OBJECT
+
+public:
+    PreviewController(QWidget& window, const Session& session, const JobRunner& jobs,
+                      CSortListCtrl& list, const QCheckBox& ignoreBrackets);
+
+    /// Shows or hides the preview window.
+    void Show(bool shown);
+    /// The preview window once made, else nullptr.
+    PreviewWindow* Window() const { return m_preview; }
+
+signals:
+    /// The user closed the preview window.
+    void hidden();
+
+private:
+    /// Shows the current row once the events at hand are done, however many changes they make.
+    void ScheduleUpdate();
+    /// Shows the current row in the preview window, if that is open.
+    void Update();
+    /// Makes `fileName`, a file of the source folder, the current row's match.
+    void ChooseForCurrentRow(const QByteArray& fileName);
+    /// Puts `window` right of the main window, else left of it, on the screen.
+    void PlaceBeside(QWidget& window) const;
+
+    QWidget& m_window;
+    const Session& m_session;
+    const JobRunner& m_jobs;
+    CSortListCtrl& m_list;
+    const QCheckBox& m_ignoreBrackets;
+    PreviewWindow* m_preview = nullptr; ///< made when first asked for; a Qt child of the window
+    bool m_updateScheduled = false;
+};

@@ -1,0 +1,392 @@
+// SPDX-License-Identifier: MIT
+#include "ui/preview/preview_window.h"
+
+#include "ui/list/match_band_style.h"
+
+#include <algorithm>
+#include <utility>
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QPixmap>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTextDocument>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr QSize kDefaultSize(480, 420);
+constexpr QSize kThumbSize(96, 72);
+constexpr int kTypeIconExtent = 64;
+// Long enough that dragging a window edge decodes once at the end, short enough not to be seen.
+constexpr int kResizeSettleMs = 80;
+
+/// `image` no larger than `box` device pixels, shown at the window's pixel ratio.
+QPixmap PixmapWithin(const QImage& image, QSize box, qreal pixelRatio) {
+    const QSize fitted = FittedSize(image.size(), box);
+    QPixmap pixmap =
+        QPixmap::fromImage(fitted == image.size() ? image
+                                                  : image.scaled(fitted, Qt::KeepAspectRatio,
+                                                                 Qt::SmoothTransformation));
+    pixmap.setDevicePixelRatio(pixelRatio);
+    return pixmap;
+}
+
+/// The name of a thumbnail's file, why it shows no picture when it does not, and its key.
+QString ThumbToolTip(const QByteArray& fileName, std::size_t index, const QString& problem) {
+    QString text = QString::fromUtf8(fileName) + '\n';
+    if (!problem.isEmpty()) {
+        text += problem + '\n';
+    }
+    text += PreviewWindow::tr("Press %1 to choose it.").arg(index + 1);
+    return Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
+}
+
+/// Holds a thumbnail's place until its picture comes, so the row of buttons does not jump.
+QIcon BlankThumb() {
+    QPixmap blank(kThumbSize);
+    blank.fill(Qt::transparent);
+    return QIcon(blank);
+}
+
+} // namespace
+
+PreviewWindow::PreviewWindow(QWidget* owner)
+    : QWidget(owner, Qt::Window | Qt::Tool), m_loader(new ImageLoader(this)),
+      m_picture(new QLabel(this)), m_name(new QLabel(this)), m_details(new QLabel(this)),
+      m_strip(new QWidget(this)), m_thumbLayout(new QHBoxLayout(m_strip)) {
+    setWindowTitle(tr("Preview"));
+    // The window itself takes the keys, so that 1-9 work wherever in it the user clicked.
+    setFocusPolicy(Qt::StrongFocus);
+    CreateControls();
+    resize(kDefaultSize);
+
+    m_resizeSettle.setSingleShot(true);
+    m_resizeSettle.setInterval(kResizeSettleMs);
+    connect(&m_resizeSettle, &QTimer::timeout, this, [this] {
+        if (isVisible()) {
+            RequestPicture();
+        }
+    });
+    connect(m_loader, &ImageLoader::loaded, this, &PreviewWindow::OnLoaded);
+    ShowRow({}, nullptr);
+}
+
+void PreviewWindow::CreateControls() {
+    m_picture->setObjectName(QStringLiteral("picture"));
+    m_picture->setAlignment(Qt::AlignCenter);
+    m_picture->setTextFormat(Qt::PlainText);
+    // The picture follows the window's size, never the other way round.
+    m_picture->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    m_picture->setMinimumSize(kThumbSize);
+    m_picture->installEventFilter(this);
+
+    m_name->setObjectName(QStringLiteral("matchName"));
+    m_details->setObjectName(QStringLiteral("matchDetails"));
+    for (QLabel* label : {m_name, m_details}) {
+        label->setTextFormat(Qt::PlainText);
+        label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        label->setWordWrap(true);
+        // A long name without spaces must not widen the window.
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+    QFont bold = m_name->font();
+    bold.setBold(true);
+    m_name->setFont(bold);
+
+    auto* strip = new QScrollArea(this);
+    strip->setObjectName(QStringLiteral("thumbnails"));
+    strip->setFrameShape(QFrame::NoFrame);
+    strip->setFocusPolicy(Qt::NoFocus);
+    strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    strip->setWidgetResizable(true);
+    m_thumbLayout->setContentsMargins(0, 0, 0, 0);
+    m_thumbLayout->addStretch();
+    for (int index = 0; index < static_cast<int>(tallowick::kMaxCandidates); ++index) {
+        AddThumbButton(index);
+    }
+    strip->setWidget(m_strip);
+    // A button without an icon leaves the icon's room out of its size.
+    QToolButton* sample = m_thumbButtons.front();
+    sample->setIcon(BlankThumb());
+    sample->setText(QStringLiteral("10  1.7142857"));
+    strip->setFixedHeight(sample->sizeHint().height() +
+                          strip->horizontalScrollBar()->sizeHint().height());
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_picture, 1);
+    layout->addWidget(m_name);
+    layout->addWidget(m_details);
+    layout->addWidget(strip);
+}
+
+QToolButton* PreviewWindow::AddThumbButton(int index) {
+    auto* button = new QToolButton(m_strip);
+    button->setObjectName(QStringLiteral("thumb%1").arg(index + 1));
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setIconSize(kThumbSize);
+    // Checked marks the current match; it follows the row, never the click.
+    button->setCheckable(true);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->hide();
+    m_thumbLayout->insertWidget(index, button);
+    connect(button, &QToolButton::clicked, this,
+            [this, index] { ChooseCandidate(static_cast<std::size_t>(index)); });
+    m_thumbButtons.push_back(button);
+    return button;
+}
+
+void PreviewWindow::ShowRow(const std::string& sourceFolder, const RowRecord* record) {
+    // Whatever was asked for the row shown before is stale now.
+    m_loader->CancelAll();
+    m_folder = QByteArray::fromStdString(sourceFolder);
+    m_match = {};
+    if (record == nullptr) {
+        ShowMessage(tr("No row selected"));
+        ShowCandidates({});
+        return;
+    }
+    if (record->cells.size() > kColumnClosestMatch) {
+        m_match.fileName = record->cells[kColumnClosestMatch].bytes;
+    }
+    m_match.score = record->score;
+    if (m_match.fileName.isEmpty()) {
+        ShowMessage(tr("No match"));
+    } else {
+        m_picture->clear();
+        m_name->setText(QString::fromUtf8(m_match.fileName));
+        m_details->setText(tr("Score %1").arg(ScoreString(m_match.score)));
+    }
+    ShowCandidates(record->candidates);
+    RequestFiles();
+}
+
+void PreviewWindow::Prefetch(std::span<const RowRecord* const> records) {
+    const QSize box = PictureBox();
+    if (!isVisible() || box.isEmpty()) {
+        return;
+    }
+    for (const RowRecord* record : records) {
+        if (record != nullptr && record->HasMatch()) {
+            m_loader->Prefetch(m_folder + record->Cell(kColumnClosestMatch).bytes, box,
+                               ImageLoader::Urgency::Picture);
+        }
+    }
+}
+
+bool PreviewWindow::IsLoading() const {
+    return m_match.ticket != 0 || std::any_of(m_thumbs.begin(), m_thumbs.end(),
+                                              [](const Slot& thumb) { return thumb.ticket != 0; });
+}
+
+void PreviewWindow::ShowMessage(const QString& text) {
+    m_picture->setText(text);
+    m_name->clear();
+    m_details->clear();
+}
+
+void PreviewWindow::ShowCandidates(const std::vector<tallowick::Candidate>& candidates) {
+    m_thumbs.clear();
+    while (m_thumbButtons.size() < candidates.size()) {
+        AddThumbButton(static_cast<int>(m_thumbButtons.size()));
+    }
+    const QIcon blank = BlankThumb();
+    for (std::size_t index = 0; index < m_thumbButtons.size(); ++index) {
+        QToolButton* button = m_thumbButtons[index];
+        if (index >= candidates.size()) {
+            button->hide();
+            button->setChecked(false);
+            continue;
+        }
+        Slot thumb;
+        thumb.fileName = QByteArray::fromStdString(candidates[index].fileName);
+        thumb.score = candidates[index].score;
+        thumb.isMatch = thumb.fileName == m_match.fileName;
+        button->setText(
+            QStringLiteral("%1  %2").arg(QString::number(index + 1), ScoreString(thumb.score)));
+        button->setToolTip(ThumbToolTip(thumb.fileName, index, {}));
+        button->setIcon(blank);
+        button->show();
+        m_thumbs.push_back(std::move(thumb));
+    }
+    SyncChecks();
+}
+
+void PreviewWindow::SyncChecks() {
+    for (std::size_t index = 0; index < m_thumbs.size(); ++index) {
+        m_thumbButtons[index]->setChecked(m_thumbs[index].isMatch);
+    }
+}
+
+void PreviewWindow::ChooseCandidate(std::size_t index) {
+    if (index >= m_thumbs.size()) {
+        return;
+    }
+    // A copy: a receiver that shows the row again replaces m_thumbs while it still reads it.
+    const QByteArray fileName = m_thumbs[index].fileName;
+    emit candidateChosen(fileName);
+    SyncChecks();
+}
+
+void PreviewWindow::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plain && key >= Qt::Key_1 && key <= Qt::Key_9) {
+        const auto index = static_cast<std::size_t>(key - Qt::Key_1);
+        if (index < m_thumbs.size()) {
+            ChooseCandidate(index);
+            event->accept();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void PreviewWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    RequestFiles();
+}
+
+void PreviewWindow::hideEvent(QHideEvent* event) {
+    // A hidden window reads nothing; showing it again asks for what is still missing.
+    m_loader->CancelAll();
+    m_match.ticket = 0;
+    for (Slot& thumb : m_thumbs) {
+        thumb.ticket = 0;
+    }
+    QWidget::hideEvent(event);
+    emit hidden();
+}
+
+bool PreviewWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_picture && event->type() == QEvent::Resize) {
+        m_resizeSettle.start();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void PreviewWindow::RequestFiles() {
+    if (!isVisible()) {
+        return;
+    }
+    // The large picture first: the threads also take it up before the thumbnails.
+    RequestPicture();
+    for (std::size_t index = 0; index < m_thumbs.size(); ++index) {
+        RequestThumb(index);
+    }
+}
+
+void PreviewWindow::RequestPicture() {
+    const QSize box = PictureBox();
+    if (m_match.fileName.isEmpty() || box.isEmpty()) {
+        return;
+    }
+    if (box == m_match.box && (m_match.shown || m_match.ticket != 0)) {
+        return;
+    }
+    // The picture of the former size stays until the new one is there.
+    m_loader->Cancel(std::exchange(m_match.ticket, 0));
+    m_match.box = box;
+    const QByteArray path = m_folder + m_match.fileName;
+    if (const LoadedFile* cached = m_loader->Cached(path, box, ImageLoader::Urgency::Picture)) {
+        ShowPictureFile(*cached);
+        return;
+    }
+    m_match.ticket = m_loader->Load(path, box, ImageLoader::Urgency::Picture);
+}
+
+void PreviewWindow::RequestThumb(std::size_t index) {
+    Slot& thumb = m_thumbs[index];
+    // The match's thumbnail is made from the large picture rather than decoded twice.
+    if (thumb.isMatch || thumb.shown || thumb.ticket != 0) {
+        return;
+    }
+    thumb.box = ThumbBox();
+    const QByteArray path = m_folder + thumb.fileName;
+    if (const LoadedFile* cached =
+            m_loader->Cached(path, thumb.box, ImageLoader::Urgency::Thumbnail)) {
+        ShowThumbFile(index, *cached);
+        return;
+    }
+    thumb.ticket = m_loader->Load(path, thumb.box, ImageLoader::Urgency::Thumbnail);
+}
+
+void PreviewWindow::OnLoaded(ImageLoader::Ticket ticket, const LoadedFile& file) {
+    if (ticket == m_match.ticket) {
+        m_match.ticket = 0;
+        ShowPictureFile(file);
+        return;
+    }
+    for (std::size_t index = 0; index < m_thumbs.size(); ++index) {
+        if (m_thumbs[index].ticket == ticket) {
+            m_thumbs[index].ticket = 0;
+            ShowThumbFile(index, file);
+            return;
+        }
+    }
+}
+
+void PreviewWindow::ShowPictureFile(const LoadedFile& file) {
+    m_match.shown = true;
+    QStringList details;
+    if (!file.image.isNull()) {
+        QPixmap pixmap = QPixmap::fromImage(file.image);
+        pixmap.setDevicePixelRatio(devicePixelRatio());
+        m_picture->setPixmap(pixmap);
+        details << tr("%1 × %2").arg(file.fullSize.width()).arg(file.fullSize.height());
+    } else {
+        m_picture->setPixmap(TypeIcon(file).pixmap(kTypeIconExtent));
+        if (file.fileSize >= 0) {
+            details << locale().formattedDataSize(file.fileSize);
+        }
+        if (!file.typeComment.isEmpty()) {
+            details << file.typeComment;
+        }
+        if (!file.problem.isEmpty()) {
+            details << file.problem;
+        }
+    }
+    details << tr("Score %1").arg(ScoreString(m_match.score));
+    m_details->setText(details.join(QStringLiteral(" · ")));
+    for (std::size_t index = 0; index < m_thumbs.size(); ++index) {
+        if (m_thumbs[index].isMatch) {
+            ShowThumbFile(index, file);
+        }
+    }
+    emit imageShown();
+}
+
+void PreviewWindow::ShowThumbFile(std::size_t index, const LoadedFile& file) {
+    m_thumbs[index].shown = true;
+    QToolButton* button = m_thumbButtons[index];
+    if (file.image.isNull()) {
+        button->setIcon(TypeIcon(file));
+        button->setToolTip(ThumbToolTip(m_thumbs[index].fileName, index, file.problem));
+        return;
+    }
+    button->setIcon(QIcon(PixmapWithin(file.image, ThumbBox(), devicePixelRatio())));
+}
+
+QSize PreviewWindow::PictureBox() const {
+    return m_picture->contentsRect().size() * m_picture->devicePixelRatio();
+}
+
+QSize PreviewWindow::ThumbBox() const {
+    return kThumbSize * devicePixelRatio();
+}
+
+QIcon PreviewWindow::TypeIcon(const LoadedFile& file) const {
+    if (file.fileSize < 0) {
+        return style()->standardIcon(QStyle::SP_MessageBoxWarning);
+    }
+    // The icon theme may have no icons at all; the style always has a plain file.
+    const QIcon themed = QIcon::fromTheme(file.iconName, QIcon::fromTheme(file.genericIconName));
+    return themed.isNull() ? style()->standardIcon(QStyle::SP_FileIcon) : themed;
+}

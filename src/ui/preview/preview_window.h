@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "ui/list/sort_list_model.h"
+#include "ui/preview/image_loader.h"
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include <QByteArray>
+#include <QSize>
+#include <QTimer>
+#include <QWidget>
+
+class QLabel;
+class QHBoxLayout;
+class QToolButton;
+
+/// A window beside the main window that shows the current row's matched source file large and
+/// the row's other ranked candidates as numbered thumbnails with their scores. A click on a
+/// thumbnail, or its number key, chooses that candidate. Files are read off the user-interface
+/// thread; the window never waits for them.
+class PreviewWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit PreviewWindow(QWidget* owner);
+
+    /// Shows the row: `sourceFolder` is the folder of the source files as bytes, ending in '/';
+    /// `record` the row, or nullptr when there is none. Only copies are kept of either. Returns
+    /// at once; the pictures follow as they are decoded.
+    void ShowRow(const std::string& sourceFolder, const RowRecord* record);
+
+    /// Reads the matches of rows the user is likely to show next (from the source folder of the
+    /// row shown), so that they show at once; after everything the row shown needs.
+    void Prefetch(std::span<const RowRecord* const> records);
+
+    /// True while the row shown still waits for a picture or a thumbnail.
+    bool IsLoading() const;
+
+signals:
+    /// The user clicked a thumbnail or pressed its number key (1-9).
+    void candidateChosen(const QByteArray& fileName);
+    /// The large view now shows the match of the current row: decoded, or described. From
+    /// within ShowRow when the picture was in the cache.
+    void imageShown();
+    /// The window was hidden, by its close box or otherwise.
+    void hidden();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    /// One file the window shows, and the request that reads it.
+    struct Slot {
+        QByteArray fileName; ///< no folder; empty for no file
+        float score = 0.0F;
+        QSize box;                    ///< device pixels the file was last asked for in
+        ImageLoader::Ticket ticket{}; ///< the request under way; 0 for none
+        bool shown = false;
+        bool isMatch = false; ///< the thumbnail of the match itself
+    };
+
+    void CreateControls();
+    QToolButton* AddThumbButton(int index);
+    void ShowMessage(const QString& text);
+    void ShowCandidates(const std::vector<tallowick::Candidate>& candidates);
+    void SyncChecks();
+    void ChooseCandidate(std::size_t index);
+
+    void RequestFiles();
+    void RequestPicture();
+    void RequestThumb(std::size_t index);
+    void OnLoaded(ImageLoader::Ticket ticket, const LoadedFile& file);
+    void ShowPictureFile(const LoadedFile& file);
+    void ShowThumbFile(std::size_t index, const LoadedFile& file);
+
+    QSize PictureBox() const;
+    QSize ThumbBox() const;
+    QIcon TypeIcon(const LoadedFile& file) const;
+
+    ImageLoader* m_loader;      ///< Qt child
+    QLabel* m_picture;          ///< Qt child
+    QLabel* m_name;             ///< Qt child
+    QLabel* m_details;          ///< Qt child
+    QWidget* m_strip;           ///< what the thumbnails' scroll area scrolls; Qt child
+    QHBoxLayout* m_thumbLayout; ///< of m_strip; Qt child
+    std::vector<QToolButton*> m_thumbButtons; ///< Qt children, reused from row to row
+    QTimer m_resizeSettle;                    ///< decodes again once a resize pauses
+
+    QByteArray m_folder;
+    Slot m_match;
+    std::vector<Slot> m_thumbs; ///< one per candidate, in rank order
+};

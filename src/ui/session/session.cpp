@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: MIT
+#include "ui/session/session.h"
+
+#include <sys/stat.h>
+
+const tallowick::CFileListing& Session::RelistSourceFolder() {
+    tallowick::RelistFolder(m_sourceListing, m_strSourceFolder,
+                            tallowick::EntryDetail::NamesAndTypes);
+    return m_sourceListing;
+}
+
+int Session::AddLookupOfRomFolder(const tallowick::FolderLookup& lookup) {
+    m_romFolders.push_back(m_strRomFolder);
+    m_listedSourcePaths = lookup.sourcePaths;
+    m_listedRomPaths.insert(m_listedRomPaths.end(), lookup.romPaths.begin(), lookup.romPaths.end());
+    return static_cast<int>(m_romFolders.size()) - 1;
+}
+
+void Session::RenewLookups(const std::vector<tallowick::FolderLookup>& lookups) {
+    m_listedRomPaths.clear();
+    for (const tallowick::FolderLookup& lookup : lookups) {
+        m_listedRomPaths.insert(m_listedRomPaths.end(), lookup.romPaths.begin(),
+                                lookup.romPaths.end());
+    }
+    if (!lookups.empty()) {
+        m_listedSourcePaths = lookups.back().sourcePaths;
+    }
+}
+
+void Session::ForgetRows() {
+    m_listedSourcePaths.clear();
+    m_listedRomPaths.clear();
+    m_romFolders.clear();
+}
+
+void Session::ProtectSourceFile(const std::string& fileName) {
+    m_listedSourcePaths.push_back(m_strSourceFolder + fileName);
+}
+
+tallowick::CopyOptions Session::InputsToKeep() const {
+    return {.sourceFiles = m_listedSourcePaths, .romFiles = m_listedRomPaths};
+}
+
+bool Session::IsSourceFolder(const std::string& folder) const {
+    struct stat oneStat {};
+    struct stat otherStat {};
+    return ::stat(folder.c_str(), &oneStat) == 0 &&
+           ::stat(m_strSourceFolder.c_str(), &otherStat) == 0 &&
+           oneStat.st_dev == otherStat.st_dev && oneStat.st_ino == otherStat.st_ino;
+}

@@ -1,0 +1,232 @@
+// SPDX-License-Identifier: MIT
+#include "ui/window/tallowick_dlg.h"
+
+#include "ui/commands/copy_controller.h"
+#include "ui/commands/lookup_controller.h"
+#include "ui/commands/review_actions.h"
+#include "ui/dialogs/dialog_units.h"
+#include "ui/dialogs/folder_picker.h"
+#include "ui/jobs/job_runner.h"
+#include "ui/list/sort_list_ctrl.h"
+#include "ui/preview/preview_controller.h"
+#include "ui/window/app_icon.h"
+#include "ui/window/counts_line.h"
+
+#include <algorithm>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QResizeEvent>
+
+namespace {
+
+constexpr std::string_view kResultColumns = "ROM Name,240; Closest Match,240;  New Name,240;";
+
+/// A centred caption above a button; a carriage return in `text` starts a new line. Only a
+/// caption without line breaks of its own is wrapped: the others would lose their last word to
+/// a font a few pixels wider than expected.
+QLabel* MakeCaption(const QString& text, const QRect& geometry, QWidget* parent) {
+    const bool hasLineBreaks = text.contains(QLatin1Char('\r'));
+    auto* label = new QLabel(QString(text).replace(QLatin1Char('\r'), QLatin1Char('\n')), parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    label->setWordWrap(!hasLineBreaks);
+    label->setGeometry(geometry);
+    return label;
+}
+
+QPushButton* MakeButton(const QString& text, const QString& name, const QRect& geometry,
+                        QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setGeometry(geometry);
+    return button;
+}
+
+} // namespace
+
+CTallowickDlg::CTallowickDlg(QWidget* parent)
+    : QDialog(parent), m_hIcon(AppIcon()),
+      m_folderPicker(std::make_unique<FileDialogFolderPicker>()) {
+    CreateControls();
+    CreateParts();
+    ConnectCommands();
+    OnInitDialog();
+}
+
+CTallowickDlg::~CTallowickDlg() = default;
+
+void CTallowickDlg::SetFolderPicker(std::unique_ptr<FolderPicker> picker) {
+    m_folderPicker = std::move(picker);
+    m_copies->SetFolderPicker(*m_folderPicker);
+    m_review->SetFolderPicker(*m_folderPicker);
+}
+
+void CTallowickDlg::CreateControls() {
+    setWindowTitle(QStringLiteral("Tallowick"));
+    const DialogUnits units(font());
+    resize(units.ToPixels(350, 201));
+    // Never so small that a button or the option is cut off.
+    setMinimumSize(units.ToPixels(345, 90));
+
+    // Created in tab order.
+    m_btnGo =
+        MakeButton(tr("Go!"), QStringLiteral("goButton"), units.ToPixels(312, 18, 30, 16), this);
+    m_btnGo->setDefault(true);
+    MakeCaption(tr("Files to rename (.png's .avi's, etc)"), units.ToPixels(0, 0, 68, 20), this);
+    m_btnBrowseSource = MakeButton(tr("Browse"), QStringLiteral("browseSourceButton"),
+                                   units.ToPixels(9, 20, 50, 14), this);
+    MakeCaption(tr("ROM folder\r(where to get target filename)"), units.ToPixels(77, 0, 113, 18),
+                this);
+    m_btnBrowseRom = MakeButton(tr("Browse"), QStringLiteral("browseRomButton"),
+                                units.ToPixels(109, 20, 50, 14), this);
+
+    m_listResults = new CSortListCtrl(kResultListId, this);
+    m_listResults->setObjectName(QStringLiteral("resultList"));
+    m_listResults->setGeometry(units.ToPixels(0, 48, 349, 153));
+
+    m_checkIgnoreBrackets = new QCheckBox(tr("Ignore everything in () and []'s"), this);
+    m_checkIgnoreBrackets->setObjectName(QStringLiteral("ignoreBracketsCheck"));
+    m_checkIgnoreBrackets->setGeometry(units.ToPixels(9, 35, 115, 10));
+    // Nothing stands to its right: grow it where the font's text would be cut off.
+    m_checkIgnoreBrackets->resize(
+        std::max(m_checkIgnoreBrackets->width(), m_checkIgnoreBrackets->sizeHint().width()),
+        m_checkIgnoreBrackets->height());
+
+    MakeCaption(tr("Destination Folder\r(renamed files will be copied here)"),
+                units.ToPixels(189, 0, 119, 17), this);
+    m_btnBrowseDest = MakeButton(tr("Browse"), QStringLiteral("browseDestButton"),
+                                 units.ToPixels(220, 20, 50, 14), this);
+
+    // In the free space right of the option, up to the list's right edge (see LayoutList).
+    m_countsLine = new CountsLine(this);
+    m_countsLine->setObjectName(QStringLiteral("countsLine"));
+}
+
+void CTallowickDlg::CreateParts() {
+    m_jobs = new JobRunner(*this);
+    m_lookups =
+        new LookupController(*this, m_session, *m_jobs, *m_listResults, *m_checkIgnoreBrackets);
+    m_copies = new CopyController(*this, m_session, *m_jobs, *m_listResults);
+    m_review = new ReviewActions(*this, m_session, *m_jobs, *m_listResults, *m_checkIgnoreBrackets);
+    m_preview =
+        new PreviewController(*this, m_session, *m_jobs, *m_listResults, *m_checkIgnoreBrackets);
+    m_copies->SetFolderPicker(*m_folderPicker);
+    m_review->SetFolderPicker(*m_folderPicker);
+}
+
+void CTallowickDlg::ConnectCommands() {
+    connect(m_btnBrowseSource, &QPushButton::clicked, this, &CTallowickDlg::OnBrowseSource);
+    connect(m_btnBrowseRom, &QPushButton::clicked, this, &CTallowickDlg::OnBrowseRom);
+    connect(m_btnGo, &QPushButton::clicked, this, &CTallowickDlg::OnGo);
+    connect(m_btnBrowseDest, &QPushButton::clicked, this, &CTallowickDlg::OnBrowseDest);
+    connect(m_checkIgnoreBrackets, &QCheckBox::toggled, m_lookups,
+            &LookupController::OnIgnoreBracketsToggled);
+    connect(m_jobs, &JobRunner::runningChanged, this,
+            [this](bool running) { SetJobCommandsEnabled(!running); });
+    connect(m_copies, &CopyController::showRowsAsked, m_review, &ReviewActions::ShowRows);
+    connect(m_review, &ReviewActions::renameAsked, m_copies, &CopyController::RenameSelectedRows);
+    connect(&m_review->SaveListAction(), &QAction::triggered, m_copies,
+            &CopyController::SaveListAs);
+    connect(&m_review->PreviewAction(), &QAction::toggled, m_preview, &PreviewController::Show);
+    connect(m_preview, &PreviewController::hidden, this,
+            [this] { m_review->PreviewAction().setChecked(false); });
+}
+
+void CTallowickDlg::OnInitDialog() {
+    LayoutList(true);
+    setWindowIcon(m_hIcon);
+    m_listResults->DefineColumns(kResultColumns);
+    m_listResults->AppendScoreColumn(tr("Score"), DialogUnits(font()).ToPixels(40, 0).width());
+    m_listResults->RestoreColumnWidths();
+    m_review->RestoreDoubtfulThreshold();
+    m_countsLine->Follow(m_listResults->Model());
+    m_session.ClearDestFolder();
+    m_btnGo->setEnabled(false);
+}
+
+void CTallowickDlg::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    if (m_bLayoutRecorded) {
+        LayoutList(false);
+    }
+}
+
+void CTallowickDlg::LayoutList(bool record) {
+    const QRect client = rect();
+    const int checkBottom = m_checkIgnoreBrackets->geometry().bottom() + 1;
+    if (record) {
+        const QRect list = m_listResults->geometry();
+        m_nListLeftMargin = list.left();
+        m_nListTopGap = list.top() - checkBottom;
+        m_nListRightMargin = client.width() - (list.left() + list.width());
+        m_nListBottomMargin = client.height() - (list.top() + list.height());
+        m_bLayoutRecorded = true;
+    } else {
+        // A client area smaller than the margins (a minimised window) gives an empty list.
+        const int top = checkBottom + m_nListTopGap;
+        const int width = std::max(0, client.width() - m_nListRightMargin - m_nListLeftMargin);
+        const int height = std::max(0, client.height() - m_nListBottomMargin - top);
+        m_listResults->setGeometry(m_nListLeftMargin, top, width, height);
+    }
+    const QRect option = m_checkIgnoreBrackets->geometry();
+    const int countsLeft = option.right() + 1 + option.height();
+    const int countsRight = client.width() - m_nListRightMargin;
+    m_countsLine->setGeometry(countsLeft, option.top(), std::max(0, countsRight - countsLeft),
+                              option.height());
+    update();
+}
+
+// The commands behind the buttons.
+
+std::optional<std::string> CTallowickDlg::PickFolder(const QString& title) {
+    std::string folder;
+    if (BrowseForFolder(folder, title, *m_folderPicker, this) != 1) {
+        return std::nullopt;
+    }
+    return folder;
+}
+
+void CTallowickDlg::OnBrowseSource() {
+    if (const auto folder = PickFolder(tr("Folder of files to rename..."))) {
+        m_session.SetSourceFolder(*folder);
+        m_lookups->UseNewSourceFolder();
+    }
+}
+
+void CTallowickDlg::OnBrowseRom() {
+    if (const auto folder = PickFolder(tr("Folder of files to get filenames from..."))) {
+        m_session.SetRomFolder(*folder);
+        m_lookups->AppendLookupOfRomFolder();
+    }
+}
+
+void CTallowickDlg::OnBrowseDest() {
+    if (const auto folder = PickFolder(tr("Destination folder for renamed files..."))) {
+        m_session.SetDestFolder(*folder);
+        m_btnGo->setEnabled(true);
+    }
+}
+
+void CTallowickDlg::OnGo() {
+    m_copies->CopyAllRows();
+}
+
+void CTallowickDlg::SetJobCommandsEnabled(bool enabled) {
+    const std::initializer_list<QWidget*> jobStarters = {m_btnBrowseSource, m_btnBrowseRom,
+                                                         m_btnBrowseDest, m_checkIgnoreBrackets};
+    for (QWidget* control : jobStarters) {
+        control->setEnabled(enabled);
+    }
+    m_btnGo->setEnabled(enabled && !m_session.DestFolder().empty());
+}
+
+void CTallowickDlg::reject() {
+    if (m_jobs->IsRunning()) {
+        m_jobs->Stop();
+        return;
+    }
+    QDialog::reject();
+}

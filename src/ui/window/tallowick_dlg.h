@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "ui/session/session.h"
+
+#include <memory>
+
+#include <QDialog>
+#include <QIcon>
+
+class CopyController;
+class CountsLine;
+class CSortListCtrl;
+class FolderPicker;
+class JobRunner;
+class LookupController;
+class PreviewController;
+class QCheckBox;
+class QPushButton;
+class ReviewActions;
+
+/// The main window: three folder pickers, "Go!" and the result list. Esc and the close box end
+/// it (rejected); Enter and "Go!" never close it. It holds the controls and wires them to the
+/// parts that do the work: the lookups, the copies, the review of the rows and the preview, all
+/// on one session and one runner of jobs.
+class CTallowickDlg : public QDialog {
+    Q_OBJECT
+
+public:
+    /// The id under which the result list's column widths are stored.
+    static constexpr int kResultListId = 1003;
+
+    explicit CTallowickDlg(QWidget* parent = nullptr);
+    ~CTallowickDlg() override;
+
+    CSortListCtrl& ResultList() const { return *m_listResults; }
+    /// The "Ignore everything in () and []'s" option, read by every lookup pass.
+    QCheckBox& IgnoreBracketsCheck() const { return *m_checkIgnoreBrackets; }
+    /// The line that counts the list's rows.
+    CountsLine& Counts() const { return *m_countsLine; }
+    /// The folders, and what the rows were made from.
+    const Session& State() const { return m_session; }
+    JobRunner& Jobs() const { return *m_jobs; }
+    ReviewActions& Review() const { return *m_review; }
+    CopyController& Copies() const { return *m_copies; }
+    PreviewController& Preview() const { return *m_preview; }
+
+    void SetFolderPicker(std::unique_ptr<FolderPicker> picker);
+
+public slots:
+    /// Enter never closes the main window.
+    void accept() override {}
+    /// Esc and the close box end the program; while a job runs they only stop the job, so that
+    /// nothing is left half done behind the user's back.
+    void reject() override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private slots:
+    void OnBrowseSource();
+    void OnBrowseRom();
+    void OnBrowseDest();
+    void OnGo();
+
+private:
+    void CreateControls();
+    void CreateParts();
+    void ConnectCommands();
+    void OnInitDialog();
+    /// Picks a folder titled `title` with the folder picker; nothing when the user cancelled.
+    std::optional<std::string> PickFolder(const QString& title);
+    void SetJobCommandsEnabled(bool enabled);
+    /// Records the list's distances to the dialog's edges (`record`), or places the list by
+    /// them so that it follows the dialog's size.
+    void LayoutList(bool record);
+
+    QIcon m_hIcon;
+    Session m_session;
+    std::unique_ptr<FolderPicker> m_folderPicker;
+
+    QPushButton* m_btnGo; ///< Qt child, as are all controls and parts below
+    QPushButton* m_btnBrowseSource;
+    QPushButton* m_btnBrowseRom;
+    QPushButton* m_btnBrowseDest;
+    QCheckBox* m_checkIgnoreBrackets;
+    CSortListCtrl* m_listResults;
+    CountsLine* m_countsLine;
+
+    JobRunner* m_jobs;
+    LookupController* m_lookups;
+    CopyController* m_copies;
+    ReviewActions* m_review;
+    PreviewController* m_preview;
+
+    // The list's distances to the dialog's edges, in pixels, recorded once.
+    int m_nListLeftMargin = 0;
+    int m_nListTopGap = 0; ///< from the bottom of the option check box
+    int m_nListRightMargin = 0;
+    int m_nListBottomMargin = 0;
+    bool m_bLayoutRecorded = false;
+};

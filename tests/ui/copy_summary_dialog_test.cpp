@@ -1,0 +1,123 @@
+// SPDX-License-Identifier: MIT
+#include "ui/dialogs/copy_summary_dialog.h"
+
+#include <QPlainTextEdit>
+#include <QTest>
+
+using tallowick::CopySummary;
+
+Q_DECLARE_METATYPE(tallowick::CopySummary)
+
+class CopySummaryDlgTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void saysWhatWasDone_data() {
+        QTest::addColumn<CopySummary>("summary");
+        QTest::addColumn<int>("rowCount");
+        QTest::addColumn<QString>("text");
+
+        CopySummary one;
+        one.rowsDone = 1;
+        one.copied = 1;
+        QTest::newRow("one copy") << one << 1 << "Copied 1 file.\nNothing failed.";
+
+        CopySummary mixed;
+        mixed.rowsDone = 9;
+        mixed.copied = 5;
+        mixed.skippedNoMatch = 2;
+        mixed.failures = {{3, "/s/a.png", "/d/b.png", "No space left on device"},
+                          {7, "/s/c.png", "/d/../c.png", "not a plain file name"}};
+        QTest::newRow("failures") << mixed << 9
+                                  << "Copied 5 files.\nSkipped 2 rows without a match.\n"
+                                     "2 copies failed:";
+
+        CopySummary stopped;
+        stopped.rowsDone = 3;
+        stopped.copied = 2;
+        stopped.skippedNoMatch = 1;
+        stopped.cancelled = true;
+        QTest::newRow("stopped") << stopped << 40
+                                 << "Stopped after 3 of 40 rows.\nCopied 2 files.\n"
+                                    "Skipped 1 row without a match.\nNothing failed.";
+
+        CopySummary nothing;
+        QTest::newRow("no rows") << nothing << 0 << "Copied 0 files.\nNothing failed.";
+
+        CopySummary replacing;
+        replacing.rowsDone = 3;
+        replacing.copied = 3;
+        replacing.replacedExisting = 2;
+        QTest::newRow("replacing") << replacing << 3
+                                   << "Copied 3 files.\n2 of them replaced files that were "
+                                      "there before.\nNothing failed.";
+
+        CopySummary full;
+        full.rowsDone = 2;
+        full.copied = 1;
+        full.failures = {{1, "/s/b.png", "/d/B.png", "cannot write: No space left on device"}};
+        full.destinationProblem = "cannot write: No space left on device";
+        full.rowsNotTried = 912;
+        QTest::newRow("full destination")
+            << full << 914
+            << "Stopped after 2 of 914 rows: the destination folder takes no more files "
+               "(cannot write: No space left on device).\nCopied 1 file.\n1 copy failed:";
+
+        CopySummary outOfFiles;
+        outOfFiles.rowsDone = 1;
+        outOfFiles.failures = {
+            {0, "/s/a.png", "/d/A.png", "cannot open the source file: Too many open files"}};
+        outOfFiles.processProblem = "cannot open the source file: Too many open files";
+        outOfFiles.rowsNotTried = 913;
+        QTest::newRow("no more open files")
+            << outOfFiles << 914
+            << "Stopped after 1 of 914 rows: the program may open no more files (cannot open the "
+               "source file: Too many open files).\nCopied 0 files.\n1 copy failed:";
+    }
+
+    void saysWhatWasDone() {
+        QFETCH(CopySummary, summary);
+        QFETCH(int, rowCount);
+        QFETCH(QString, text);
+        QCOMPARE(CopySummaryText(summary, std::size_t(rowCount)), text);
+    }
+
+    void listsEveryFailureWithSourceTargetAndReason() {
+        CopySummary summary;
+        summary.failures = {{3, "/s/a.png", "/d/b.png", "No space left on device"},
+                            {7, "/s/c.png", "/d/../c.png", "not a plain file name"}};
+        CopySummaryDialog dialog(summary, 9);
+        const auto* list = dialog.findChild<QPlainTextEdit*>("failureList");
+        QVERIFY(list != nullptr);
+        QCOMPARE(list->toPlainText(), "Source: /s/a.png\nTarget: /d/b.png\n"
+                                      "Reason: No space left on device\n\n"
+                                      "Source: /s/c.png\nTarget: /d/../c.png\n"
+                                      "Reason: not a plain file name");
+    }
+
+    void theTitleSaysWhetherSomethingFailed() {
+        CopySummary summary;
+        QCOMPARE(CopySummaryTitle(summary), "Copying done");
+        summary.failures = {{0, "/s/a.png", "/d/a.png", "gone"}};
+        QCOMPARE(CopySummaryTitle(summary), "Copying done, with failures");
+        summary.cancelled = true;
+        QCOMPARE(CopySummaryTitle(summary), "Copying stopped");
+        summary.cancelled = false;
+        summary.destinationProblem = "Read-only file system";
+        QCOMPARE(CopySummaryTitle(summary), "Copying failed");
+        summary.destinationProblem.reset();
+        summary.processProblem = "Too many open files";
+        QCOMPARE(CopySummaryTitle(summary), "Copying failed");
+    }
+
+    void aRunWithoutFailuresHasNoList() {
+        CopySummary summary;
+        summary.copied = 4;
+        CopySummaryDialog dialog(summary, 4);
+        QCOMPARE(dialog.findChild<QPlainTextEdit*>("failureList"), nullptr);
+        QCOMPARE(dialog.windowTitle(), "Copying done");
+    }
+};
+
+QTEST_MAIN(CopySummaryDlgTest)
+#include "copy_summary_dialog_test.moc"
