@@ -486,8 +486,9 @@ private slots:
         moreRoms.AddFile("Echo (Japan).gg");
         Pick("browseRomButton", moreRoms.Path());
         List().SetCellText(RowOf("Alpha.zip"), kColumnNewName, "Alpha (zip).png");
+        // The pass with the option proposes the other candidate, "Bravo Quest (Europe).png".
         Select({"Bravo Quest (USA).sms"});
-        ChooseMatch("Bravo Quest (Europe).png");
+        ChooseMatch("Bravo Quest (Japan).jpg");
         Select({"Zzyzx.sms"});
         m_dialog->Review().DeleteSelectedRows();
         List().SortByColumn(kColumnRomName, false);
@@ -503,7 +504,7 @@ private slots:
         }
         QCOMPARE(orderAfter, order);
         QCOMPARE(NewNameOf("Alpha.zip"), "Alpha (zip).png");
-        QCOMPARE(MatchOf("Bravo Quest (USA).sms"), "Bravo Quest (Europe).png");
+        QCOMPARE(MatchOf("Bravo Quest (USA).sms"), "Bravo Quest (Japan).jpg");
         // The other rows of both folders are what the pass finds with the option, some of them
         // other than without it.
         int changed = 0;
@@ -529,8 +530,9 @@ private slots:
     // Every row as it stands, choices and edits included, in the format of the file's name.
     void saveListAsWritesTheRowsAsTheyStand() {
         PickAll();
+        // The pass with the option proposes the other candidate, "Bravo Quest (Europe).png".
         Select({"Bravo Quest (USA).sms"});
-        ChooseMatch("Bravo Quest (Europe).png");
+        ChooseMatch("Bravo Quest (Japan).jpg");
         Select({"Zzyzx.sms"});
         m_dialog->Review().DeleteSelectedRows();
         PressCtrl(Qt::Key_2); // hidden rows are saved too
