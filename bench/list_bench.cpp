@@ -8,6 +8,7 @@
 #include "matching/match_band.h"
 #include "matching/name_parts.h"
 #include "ui/commands/review_actions.h"
+#include "ui/list/rows_shown.h"
 #include "ui/list/sort_list_ctrl.h"
 #include "ui/list/sort_list_model.h"
 #include "ui/window/tallowick_dlg.h"
@@ -307,26 +308,6 @@ std::unique_ptr<CSortListCtrl> ShownLargeResultList() {
     return list;
 }
 
-/// The choices of the main window's Show menu.
-enum class RowsShown { All, Doubtful, WithoutMatch, NewNameUsedTwice };
-
-/// The filter the main window sets for `shown`.
-CSortListCtrl::RowFilter FilterFor(RowsShown shown, const SortListModel& model) {
-    switch (shown) {
-    case RowsShown::All:
-        break;
-    case RowsShown::Doubtful:
-        return [&model](const RowRecord& row) {
-            return model.Band(row) == tallowick::MatchBand::Doubtful;
-        };
-    case RowsShown::WithoutMatch:
-        return [](const RowRecord& row) { return !row.HasMatch(); };
-    case RowsShown::NewNameUsedTwice:
-        return [&model](const RowRecord& row) { return model.IsNewNameUsedTwice(row); };
-    }
-    return {};
-}
-
 int ShownRowCount(const CSortListCtrl& list) {
     int shown = 0;
     for (int row = 0; row < list.RowCount(); ++row) {
@@ -340,10 +321,10 @@ void BM_SwitchRowsShown(benchmark::State& state, RowsShown from, RowsShown to) {
     const SortListModel& model = list->Model();
     for (auto _ : state) {
         state.PauseTiming();
-        list->SetRowFilter(FilterFor(from, model));
+        list->SetRowFilter(RowFilterFor(from, model));
         LetListCatchUp();
         state.ResumeTiming();
-        list->SetRowFilter(FilterFor(to, model));
+        list->SetRowFilter(RowFilterFor(to, model));
         LetListCatchUp();
     }
     state.counters["shown"] = ShownRowCount(*list);
@@ -466,13 +447,11 @@ std::unique_ptr<CTallowickDlg> ShownLargeWindow() {
     return window;
 }
 
-using WindowShown = ::RowsShown;
-
 /// A New Name typed for one row, as "Modify" gives it, with the window's filter on, and all the
 /// window does after it: the filter, the counts line, the preview. The row's name alternates
 /// between one of its own and the name of another row, so that the name crosses between used
 /// once and used twice every time.
-void BM_WindowEditNewName(benchmark::State& state, WindowShown shown) {
+void BM_WindowEditNewName(benchmark::State& state, RowsShown shown) {
     const auto window = ShownLargeWindow();
     window->Review().ShowRows(shown);
     LetListCatchUp();
@@ -487,14 +466,14 @@ void BM_WindowEditNewName(benchmark::State& state, WindowShown shown) {
         LetListCatchUp();
     }
 }
-BENCHMARK_CAPTURE(BM_WindowEditNewName, all, WindowShown::All)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_WindowEditNewName, doubtful, WindowShown::Doubtful)
+BENCHMARK_CAPTURE(BM_WindowEditNewName, all, RowsShown::All)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WindowEditNewName, doubtful, RowsShown::Doubtful)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_WindowEditNewName, without_match, WindowShown::WithoutMatch)
+BENCHMARK_CAPTURE(BM_WindowEditNewName, without_match, RowsShown::WithoutMatch)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_WindowEditNewName, used_twice, WindowShown::NewNameUsedTwice)
+BENCHMARK_CAPTURE(BM_WindowEditNewName, used_twice, RowsShown::NewNameUsedTwice)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_WindowEditNewName, unusable, WindowShown::UnusableNewName)
+BENCHMARK_CAPTURE(BM_WindowEditNewName, unusable, RowsShown::UnusableNewName)
     ->Unit(benchmark::kMillisecond);
 
 /// "No Match" for two rows far apart, the fourth and the last, then their matches back, in turn.
@@ -521,7 +500,7 @@ void BM_WindowSwitchRowsShown(benchmark::State& state) {
     const auto window = ShownLargeWindow();
     std::size_t turn = 0;
     for (auto _ : state) {
-        window->Review().ShowRows(++turn % 2 == 1 ? WindowShown::Doubtful : WindowShown::All);
+        window->Review().ShowRows(++turn % 2 == 1 ? RowsShown::Doubtful : RowsShown::All);
         LetListCatchUp();
     }
 }

@@ -118,22 +118,6 @@ std::vector<PlanProblem> TakeOutRefusedRows(Plan& plan, const SourceNames& sourc
     return refused;
 }
 
-bool ReportListing(const ListedFolder& folder, std::ostream& err) {
-    for (const ListingProblem& problem : folder.Problems()) {
-        err << kProgram << ": '" << MessageText(problem.path) << "': " << problem.Reason() << '\n';
-    }
-    return folder.Problems().empty();
-}
-
-bool CheckFolder(const std::string& folder, std::string_view role, std::ostream& err) {
-    if (const auto error = FolderAccessError(folder)) {
-        err << kProgram << ": cannot read the " << role << " folder '" << MessageText(folder)
-            << "': " << *error << '\n';
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 int RunApplyMode(const CliOptions& options, std::ostream& out, std::ostream& err,
@@ -145,16 +129,19 @@ int RunApplyMode(const CliOptions& options, std::ostream& out, std::ostream& err
             << "': " << std::generic_category().message(*error) << '\n';
         return kExitUsage;
     }
-    if (!CheckFolder(options.sourceFolder, "source", err) ||
-        (options.applyRomFolder && !CheckFolder(*options.applyRomFolder, "ROM", err))) {
+    if (!CheckFolderReadable(options.sourceFolder, "source", err) ||
+        (options.applyRomFolder && !CheckFolderReadable(*options.applyRomFolder, "ROM", err))) {
         return kExitUsage;
     }
     const ListedFolder sources(options.sourceFolder);
     const std::optional<ListedFolder> roms =
         options.applyRomFolder ? std::optional<ListedFolder>(std::in_place, *options.applyRomFolder)
                                : std::nullopt;
-    bool listedWhole = ReportListing(sources, err);
-    listedWhole = (!roms || ReportListing(*roms, err)) && listedWhole;
+    ReportListingProblems(sources.Problems(), err);
+    if (roms) {
+        ReportListingProblems(roms->Problems(), err);
+    }
+    const bool listedWhole = sources.Problems().empty() && (!roms || roms->Problems().empty());
 
     std::string& text = std::get<std::string>(read);
     const PlanFormat format = options.planFormat.value_or(DetectPlanFormat(text));

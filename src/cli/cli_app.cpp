@@ -15,20 +15,9 @@ namespace tallowick::cli {
 
 namespace {
 
-bool CheckFolder(const std::string& folder, std::string_view role, std::ostream& err) {
-    if (const auto error = FolderAccessError(folder)) {
-        err << kProgram << ": cannot read the " << role << " folder '" << MessageText(folder)
-            << "': " << *error << '\n';
-        return false;
-    }
-    return true;
-}
-
 // Says on `err` what could not be read; true when a whole folder could not be listed.
 bool ReportProblems(const std::vector<ListingProblem>& problems, std::ostream& err) {
-    for (const ListingProblem& problem : problems) {
-        err << kProgram << ": '" << MessageText(problem.path) << "': " << problem.Reason() << '\n';
-    }
+    ReportListingProblems(problems, err);
     return AnyFolderNotListed(problems);
 }
 
@@ -44,8 +33,8 @@ int FinishOutput(std::ostream& out, std::ostream& err) {
 
 int Run(const CliOptions& options, std::ostream& out, std::ostream& err,
         const Terminals& terminals) {
-    if (!CheckFolder(options.sourceFolder, "source", err) ||
-        !CheckFolder(options.romFolder, "ROM", err)) {
+    if (!CheckFolderReadable(options.sourceFolder, "source", err) ||
+        !CheckFolderReadable(options.romFolder, "ROM", err)) {
         return kExitUsage;
     }
     FolderLookup lookup =
@@ -83,6 +72,21 @@ int Run(const CliOptions& options, std::ostream& out, std::ostream& err,
 }
 
 } // namespace
+
+bool CheckFolderReadable(const std::string& folder, std::string_view role, std::ostream& err) {
+    if (const auto error = FolderAccessError(folder)) {
+        err << kProgram << ": cannot read the " << role << " folder '" << MessageText(folder)
+            << "': " << *error << '\n';
+        return false;
+    }
+    return true;
+}
+
+void ReportListingProblems(std::span<const ListingProblem> problems, std::ostream& err) {
+    for (const ListingProblem& problem : problems) {
+        err << kProgram << ": '" << MessageText(problem.path) << "': " << problem.Reason() << '\n';
+    }
+}
 
 int RunCli(std::span<const std::string> arguments, std::ostream& out, std::ostream& err,
            const Terminals& terminals) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "listing/file_listing.h"
+
 #include <ostream>
 #include <span>
 #include <string>
@@ -22,6 +24,13 @@ struct Terminals {
     bool out = false; ///< names in every row format are shown terminal-safe
     bool err = false; ///< a copy shows its progress there
 };
+
+/// Says on `err` why `folder`, the `role` folder ("source", "ROM"), cannot be read, if it
+/// cannot; true when it can.
+bool CheckFolderReadable(const std::string& folder, std::string_view role, std::ostream& err);
+
+/// Says on `err` what of the folders could not be read, a line each.
+void ReportListingProblems(std::span<const ListingProblem> problems, std::ostream& err);
 
 /// Runs tallowick-cli with the arguments after the program name; gives the exit status.
 int RunCli(std::span<const std::string> arguments, std::ostream& out, std::ostream& err,

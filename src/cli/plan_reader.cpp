@@ -279,12 +279,12 @@ public:
     JsonPlanReader(std::string_view text, Plan& plan)
         : m_text(text), m_plan(plan), m_elementLines(ElementLines(text)) {}
 
-    bool null() override { return Scalar(); }
-    bool boolean(bool) override { return Scalar(); }
-    bool number_integer(number_integer_t) override { return Scalar(); }
-    bool number_unsigned(number_unsigned_t) override { return Scalar(); }
-    bool number_float(number_float_t, const string_t&) override { return Scalar(); }
-    bool binary(binary_t&) override { return Scalar(); }
+    bool null() override { return OtherValue(); }
+    bool boolean(bool) override { return OtherValue(); }
+    bool number_integer(number_integer_t) override { return OtherValue(); }
+    bool number_unsigned(number_unsigned_t) override { return OtherValue(); }
+    bool number_float(number_float_t, const string_t&) override { return OtherValue(); }
+    bool binary(binary_t&) override { return OtherValue(); }
 
     bool string(string_t& value) override {
         if (m_depth == 2 && m_key) {
@@ -292,14 +292,14 @@ public:
             m_key.reset();
             return true;
         }
-        return Scalar();
+        return OtherValue();
     }
 
     bool start_object(std::size_t) override {
         if (m_depth == 1) {
             m_elementLine = NextElementLine();
             m_names = {};
-        } else if (!Container()) {
+        } else if (!OtherValue()) {
             return false;
         }
         ++m_depth;
@@ -330,7 +330,7 @@ public:
     }
 
     bool start_array(std::size_t) override {
-        if (m_depth > 0 && !Container()) {
+        if (m_depth > 0 && !OtherValue()) {
             return false;
         }
         ++m_depth;
@@ -356,23 +356,9 @@ public:
 private:
     static constexpr std::array<std::string_view, 3> kKeys = {"romName", "closestMatch", "newName"};
 
-    // A value that is no string: at the top, the plan is no array; as an element, no row; as
-    // one of the names, it leaves the name unset.
-    bool Scalar() {
-        if (m_depth == 0) {
-            return NotAnArray();
-        }
-        if (m_depth == 1) {
-            m_plan.problems.push_back({NextElementLine(), std::string(kExpectedObject)});
-        } else if (m_depth == 2 && m_key) {
-            m_names[*m_key].reset();
-            m_key.reset();
-        }
-        return true;
-    }
-
-    // An object or array as a value, below the top array's elements.
-    bool Container() {
+    // A value that is no string (or a string that is none of the names): at the top, the plan
+    // is no array; as an element, no row; as one of the names, it leaves the name unset.
+    bool OtherValue() {
         if (m_depth == 0) {
             return NotAnArray();
         }

@@ -530,9 +530,8 @@ private slots:
     // Every row as it stands, choices and edits included, in the format of the file's name.
     void saveListAsWritesTheRowsAsTheyStand() {
         PickAll();
-        // The pass with the option proposes the other candidate, "Bravo Quest (Europe).png".
         Select({"Bravo Quest (USA).sms"});
-        ChooseMatch("Bravo Quest (Japan).jpg");
+        ChooseMatch("Bravo Quest (Europe).png");
         Select({"Zzyzx.sms"});
         m_dialog->Review().DeleteSelectedRows();
         PressCtrl(Qt::Key_2); // hidden rows are saved too

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "matching/lookup_pass.h"
-#include "ui/session/rows_shown.h"
+#include "ui/list/rows_shown.h"
 
 #include <vector>
 

@@ -29,25 +29,6 @@ namespace {
 /// Where the doubtful threshold is kept among the program's settings.
 const QString kDoubtfulBelowKey = QStringLiteral("Settings/DoubtfulBelow");
 
-/// Which rows each filter shows; none for all rows.
-CSortListCtrl::RowFilter FilterOf(RowsShown rows, const SortListModel& model) {
-    switch (rows) {
-    case RowsShown::All:
-        break;
-    case RowsShown::Doubtful:
-        return [&model](const RowRecord& row) {
-            return model.Band(row) == tallowick::MatchBand::Doubtful;
-        };
-    case RowsShown::WithoutMatch:
-        return [](const RowRecord& row) { return !row.HasMatch(); };
-    case RowsShown::NewNameUsedTwice:
-        return [&model](const RowRecord& row) { return model.IsNewNameUsedTwice(row); };
-    case RowsShown::UnusableNewName:
-        return [&model](const RowRecord& row) { return model.IsNewNameUnusable(row); };
-    }
-    return {};
-}
-
 } // namespace
 
 ReviewActions::ReviewActions(QWidget& window, Session& session, const JobRunner& jobs,
@@ -258,7 +239,7 @@ void ReviewActions::DeleteSelectedRows() {
 
 void ReviewActions::ShowRows(RowsShown rows) {
     m_rowsShown = rows;
-    m_list.SetRowFilter(FilterOf(rows, m_list.Model()));
+    m_list.SetRowFilter(RowFilterFor(rows, m_list.Model()));
     m_showActions.at(rows)->setChecked(true);
 }
 

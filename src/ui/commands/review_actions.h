@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "ui/session/rows_shown.h"
+#include "ui/list/rows_shown.h"
 
 #include <functional>
 #include <map>

@@ -2,6 +2,7 @@
 #include "ui/preview/preview_controller.h"
 
 #include "ui/jobs/job_runner.h"
+#include "ui/list/row_changes.h"
 #include "ui/list/sort_list_ctrl.h"
 #include "ui/list/sort_list_model.h"
 #include "ui/preview/preview_window.h"
@@ -18,14 +19,7 @@ PreviewController::PreviewController(QWidget& window, const Session& session, co
                                      CSortListCtrl& list, const QCheckBox& ignoreBrackets)
     : QObject(&window), m_window(window), m_session(session), m_jobs(jobs), m_list(list),
       m_ignoreBrackets(ignoreBrackets) {
-    const QAbstractItemModel& rows = list.Model();
-    for (const auto signal :
-         {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
-        connect(&rows, signal, this, &PreviewController::ScheduleUpdate);
-    }
-    connect(&rows, &QAbstractItemModel::dataChanged, this, &PreviewController::ScheduleUpdate);
-    connect(&rows, &QAbstractItemModel::layoutChanged, this, &PreviewController::ScheduleUpdate);
-    connect(&rows, &QAbstractItemModel::modelReset, this, &PreviewController::ScheduleUpdate);
+    ConnectToRowChanges(list.Model(), this, &PreviewController::ScheduleUpdate);
     connect(list.selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &PreviewController::Update);
 }

@@ -2,6 +2,7 @@
 #include "ui/window/counts_line.h"
 
 #include "ui/list/match_band_style.h"
+#include "ui/list/row_changes.h"
 
 #include <QLocale>
 #include <QTimer>
@@ -58,13 +59,7 @@ void CountsLine::SetCounts(const ListCounts& counts, double doubtfulBelow) {
 
 void CountsLine::Follow(const SortListModel& model) {
     m_model = &model;
-    for (const auto signal :
-         {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
-        connect(&model, signal, this, &CountsLine::ScheduleUpdate);
-    }
-    connect(&model, &QAbstractItemModel::dataChanged, this, &CountsLine::ScheduleUpdate);
-    connect(&model, &QAbstractItemModel::layoutChanged, this, &CountsLine::ScheduleUpdate);
-    connect(&model, &QAbstractItemModel::modelReset, this, &CountsLine::ScheduleUpdate);
+    ConnectToRowChanges(model, this, &CountsLine::ScheduleUpdate);
     SetCounts(model.Counts(), model.DoubtfulBelow());
 }
 
