@@ -376,7 +376,8 @@ private slots:
         preview->ShowRow(folder.Path(), &row);
         QTRY_VERIFY(!preview->IsLoading());
 
-        const QStringList texts = {"1  2", "2  1.625", "3  1.7142857"};
+        // Scores read at a glance: three decimals at most.
+        const QStringList texts = {"1  2", "2  1.625", "3  1.714"};
         const std::vector<QColor> colours = {Qt::red, Qt::green, Qt::blue};
         for (int number = 1; number <= 3; ++number) {
             QToolButton* thumb = Thumb(*preview, number);

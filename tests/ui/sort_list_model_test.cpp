@@ -130,6 +130,17 @@ private slots:
         }
     }
 
+    // The Score column shows three decimals at most; the tooltip the score in full.
+    void scoresAreShortInTheColumnAndWholeInTheTooltip() {
+        ResultModel list;
+        list.Append({"Game.zip", "Gamer.png", "Game.png", 33.0F / 26});
+        list.Append({"Other.zip", "Other.png", "Other.png", 2.0F});
+        QCOMPARE(list.Data(0, 3, Qt::DisplayRole).toString(), "1.269");
+        QCOMPARE(list.Data(1, 3, Qt::DisplayRole).toString(), "2");
+        const QString tip = list.Data(0, 0, Qt::ToolTipRole).toString();
+        QVERIFY2(tip.contains("Score: 1.2692307"), qPrintable(tip));
+    }
+
     void doubtfulThresholdRetintsTheList() {
         ResultModel list;
         list.Append({"Game.zip", "Gamer.png", "Game.png", 1.6F});

@@ -156,7 +156,7 @@ void ReviewActions::AddCandidateActions(QMenu& menu, int row,
                            QString::fromUtf8(fileName)
                                    .replace(QLatin1Char('&'), QStringLiteral("&&"))
                                    .replace(QLatin1Char('\t'), QLatin1Char(' ')) +
-                               QLatin1Char('\t') + ScoreString(score));
+                               QLatin1Char('\t') + ShortScoreString(score));
         action->setCheckable(true);
         action->setChecked(fileName == current);
         if (action->isChecked()) {

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
@@ -90,6 +91,19 @@ QString BandDescription(MatchBand band, double doubtfulBelow) {
 
 QString ScoreString(float score) {
     return QString::fromStdString(tallowick::ScoreText(score));
+}
+
+QString ShortScoreString(float score) {
+    const QLocale locale;
+    QString text = locale.toString(static_cast<double>(score), 'f', 3);
+    // "2.000" reads as "2", "1.500" as "1.5".
+    while (text.endsWith(QLatin1Char('0'))) {
+        text.chop(1);
+    }
+    if (text.endsWith(locale.decimalPoint())) {
+        text.chop(locale.decimalPoint().size());
+    }
+    return text;
 }
 
 QString BandLegend(double doubtfulBelow) {

@@ -17,8 +17,11 @@ QIcon BandSwatch(tallowick::MatchBand band);
 /// What the band means, for tooltips and the legend, with the doubtful threshold in force.
 QString BandDescription(tallowick::MatchBand band, double doubtfulBelow);
 
-/// A score as the list shows it, the same text the command line writes.
+/// A score in full, the same text the command line writes: for tooltips.
 QString ScoreString(float score);
+
+/// A score for a column or a menu: three decimals at most ("1.269"), in the user's digits.
+QString ShortScoreString(float score);
 
 /// The legend of the tints, as rich text.
 QString BandLegend(double doubtfulBelow);

@@ -103,7 +103,7 @@ QVariant SortListModel::data(const QModelIndex& index, int role) const {
 
 QVariant SortListModel::ScoreCellData(const RowRecord& record, int role) const {
     if (role == Qt::DisplayRole) {
-        return record.HasMatch() ? ScoreString(record.score) : QString();
+        return record.HasMatch() ? ShortScoreString(record.score) : QString();
     }
     if (role == Qt::TextAlignmentRole) {
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);

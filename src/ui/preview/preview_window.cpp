@@ -162,7 +162,7 @@ void PreviewWindow::ShowRow(const std::string& sourceFolder, const RowRecord* re
     } else {
         m_picture->clear();
         m_name->setText(QString::fromUtf8(m_match.fileName));
-        m_details->setText(tr("Score %1").arg(ScoreString(m_match.score)));
+        m_details->setText(tr("Score %1").arg(ShortScoreString(m_match.score)));
     }
     ShowCandidates(record->candidates);
     RequestFiles();
@@ -210,7 +210,7 @@ void PreviewWindow::ShowCandidates(const std::vector<tallowick::Candidate>& cand
         thumb.score = candidates[index].score;
         thumb.isMatch = thumb.fileName == m_match.fileName;
         button->setText(
-            QStringLiteral("%1  %2").arg(QString::number(index + 1), ScoreString(thumb.score)));
+            QStringLiteral("%1  %2").arg(QString::number(index + 1), ShortScoreString(thumb.score)));
         button->setToolTip(ThumbToolTip(thumb.fileName, index, {}));
         button->setIcon(blank);
         button->show();
@@ -353,7 +353,7 @@ void PreviewWindow::ShowPictureFile(const LoadedFile& file) {
             details << file.problem;
         }
     }
-    details << tr("Score %1").arg(ScoreString(m_match.score));
+    details << tr("Score %1").arg(ShortScoreString(m_match.score));
     m_details->setText(details.join(QStringLiteral(" · ")));
     for (std::size_t index = 0; index < m_thumbs.size(); ++index) {
         if (m_thumbs[index].isMatch) {
