@@ -813,6 +813,21 @@ private slots:
         QCOMPARE(List().RowCount(), 0);
     }
 
+    // The copy counts its rows as the lookup counts its ROM files.
+    void goCountsTheRowsCopiedOfAll() {
+        PickAll();
+        QString detail;
+        const WorkPause pause(*m_dialog, 2, [&] {
+            auto* progress = m_dialog->findChild<CProgressDlg*>();
+            QTRY_COMPARE(progress->Detail(), "2 of 5");
+            detail = progress->Detail();
+        });
+        PressGo();
+
+        QVERIFY(pause.Happened());
+        QCOMPARE(detail, "2 of 5");
+    }
+
     void stoppingGoKeepsTheCopiesMadeSoFar() {
         PickAll();
         const std::vector<Row> rows = RowsOf(List());

@@ -556,6 +556,15 @@ private slots:
         QCOMPARE(bravo["candidates"].toArray().size(), 2);
     }
 
+    // The keys are spelt out: the platform's own "Save As" keys are none on many desktops.
+    void ctrlShiftSSavesTheListOnAnyDesktop() {
+        qunsetenv("XDG_CURRENT_DESKTOP");
+        PickAll();
+        m_picker->Answer(QString()); // the user cancels the dialog
+        PressKey(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(m_picker->m_fileFolders.size(), 1);
+    }
+
     void aListThatCannotBeSavedIsTold() {
         PickAll();
         m_picker->Answer(QString::fromStdString(m_dest->Path() + "/missing/list.tsv"));

@@ -89,6 +89,7 @@ void CopyController::CopyRowsAndReport(const std::vector<tallowick::ResultRow>& 
     tallowick::CopySummary summary;
     const bool ran = m_jobs.Run(
         rows.size(), tr("Copying files..."), tr("The copy stopped: %1"), [&](JobState& state) {
+            state.total = rows.size(); // the progress window counts "n of m"
             const tallowick::CopyControl control{[&](const tallowick::RowCopyReport& report) {
                                                      m_jobs.ReportDone(state, report.rowsDone);
                                                  },

@@ -83,7 +83,9 @@ void ReviewActions::CreateActions() {
     m_actPreview->setCheckable(true);
     // F3 also closes the preview from the preview itself.
     m_actPreview->setShortcutContext(Qt::ApplicationShortcut);
-    m_actSaveList = makeAction(tr("Save List As..."), QKeySequence::SaveAs);
+    // Spelt out: the standard keys of "Save As" are none on some desktops.
+    m_actSaveList =
+        makeAction(tr("Save List As..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     m_actClearDoubtful = makeAction(tr("Clear Doubtful Matches..."), {});
     connect(m_actClearDoubtful, &QAction::triggered, this, &ReviewActions::ClearDoubtfulMatches);
 }
