@@ -9,7 +9,9 @@
 #include "ui/commands/review_actions.h"
 #include "ui/jobs/job_runner.h"
 #include "ui/jobs/progress_dlg.h"
+#include "ui/list/sort_header_ctrl.h"
 #include "ui/list/sort_list_ctrl.h"
+#include "ui/list/sort_list_model.h"
 #include "ui/window/tallowick_dlg.h"
 
 #include <algorithm>
@@ -612,6 +614,25 @@ private slots:
         QCOMPARE(summary.title, "Copying done");
         QCOMPARE(summary.text, "Copied 4 files.\nSkipped 1 row without a match.\nNothing failed.");
         QCOMPARE(summary.failures, "");
+    }
+
+    // Rows appended below, or proposed anew, are no longer in the order of the sorted column:
+    // the heading no longer says they are.
+    void aNewPickOrARerunTakesTheSortMarkAway() {
+        TempDir moreRoms;
+        AddFiles(moreRoms, {"Wonder Boy (Japan).sms"});
+        PickAll();
+        const auto marked = [this] { return List().Header().SortColumn(); };
+        List().SortByColumn(kColumnRomName, false);
+        QCOMPARE(marked(), int(kColumnRomName));
+
+        Pick("browseRomButton", moreRoms.Path());
+        QCOMPARE(marked(), -1);
+        QCOMPARE(List().SortColumn(), -1);
+
+        List().SortByColumn(kColumnNewName, true);
+        QTest::mouseClick(&m_dialog->IgnoreBracketsCheck(), Qt::LeftButton);
+        QCOMPARE(marked(), -1);
     }
 
     void goAfterASecondRomPickCopiesEveryRowShown() {

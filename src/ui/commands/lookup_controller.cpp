@@ -70,6 +70,9 @@ void LookupController::AppendLookupOfRomFolder() {
     for (const ResultRow& row : lookup.rows) {
         m_list.AppendResultRow(row, romFolder);
     }
+    if (!lookup.rows.empty()) {
+        m_list.ForgetSortOrder(); // the new rows stand below, in the ROM folder's order
+    }
     ReportListingProblems(m_session.RomFolder(), lookup.romProblems);
     ReportStoppedLookup(lookup);
 }
@@ -119,6 +122,7 @@ void LookupController::ReproposeRows() {
         }
     }
     m_list.Model().Repropose(indexes, proposals);
+    m_list.ForgetSortOrder(); // the rows stay where they were, their texts need not
     m_session.SetLastPassRowCount(static_cast<int>(proposals.size()));
 }
 

@@ -137,6 +137,12 @@ bool CSortListCtrl::SortByColumn(int column, bool ascending) {
     return true;
 }
 
+void CSortListCtrl::ForgetSortOrder() {
+    m_nSortColumn = -1;
+    m_bSortAscending = true;
+    m_header->MarkSortColumn(-1, true);
+}
+
 std::vector<int> CSortListCtrl::OrderByScore(bool ascending) const {
     // A row without a match sorts as the lowest score of all.
     const auto key = [this](int row) {

@@ -107,6 +107,10 @@ public:
     /// Selects the rows that are shown among `rows`, in place of the selection.
     void SelectRows(const std::vector<int>& rows);
 
+    /// Takes the sort mark away: rows were added or changed, so that the list is no longer in
+    /// the order the mark says. The next click on a heading sorts ascending.
+    void ForgetSortOrder();
+
     int SortColumn() const { return m_nSortColumn; }
     bool IsSortAscending() const { return m_bSortAscending; }
     CSortHeaderCtrl& Header() const { return *m_header; }

@@ -209,8 +209,8 @@ void PreviewWindow::ShowCandidates(const std::vector<tallowick::Candidate>& cand
         thumb.fileName = QByteArray::fromStdString(candidates[index].fileName);
         thumb.score = candidates[index].score;
         thumb.isMatch = thumb.fileName == m_match.fileName;
-        button->setText(
-            QStringLiteral("%1  %2").arg(QString::number(index + 1), ShortScoreString(thumb.score)));
+        button->setText(QStringLiteral("%1  %2").arg(QString::number(index + 1),
+                                                     ShortScoreString(thumb.score)));
         button->setToolTip(ThumbToolTip(thumb.fileName, index, {}));
         button->setIcon(blank);
         button->show();
