@@ -101,6 +101,38 @@ private slots:
         QCOMPARE(row->toolTip(), "3 of 5: for " + QString::fromUtf8(longName));
     }
 
+    // Editing a row: the name without its extension is selected, so that typing replaces it
+    // and keeps the extension; OK and Cancel are buttons too. The bare dialog selects all.
+    void aRowsNameIsEditedWithItsExtensionKept_data() {
+        QTest::addColumn<bool>("row");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("a row, OK") << true << "shownOkButton" << QByteArray("Other.png");
+        QTest::newRow("a row, Cancel") << true << "cancelButton" << QByteArray("Game (USA).png");
+        QTest::newRow("the bare dialog") << false << QString() << QByteArray("Other");
+    }
+
+    void aRowsNameIsEditedWithItsExtensionKept() {
+        QFETCH(bool, row);
+        QFETCH(QString, button);
+        QFETCH(QByteArray, expected);
+        CNewFilenameDlg dialog;
+        if (row) {
+            dialog.SetRow("Game (USA).sms", 1, 1, true, {});
+        }
+        dialog.m_strName = "Game (USA).png";
+        const ModalAnswerer user([&](QWidget*) {
+            QTest::keyClicks(&dialog.NameEdit(), "Other");
+            if (button.isEmpty()) {
+                QTest::keyClick(&dialog.NameEdit(), Qt::Key_Return);
+            } else {
+                QTest::mouseClick(dialog.findChild<QPushButton*>(button), Qt::LeftButton);
+            }
+        });
+        dialog.exec();
+        QCOMPARE(dialog.m_strName, expected);
+    }
+
     void warnsOfANameThatCannotBeUsedAsItIsTyped_data() {
         QTest::addColumn<bool>("copied");
         QTest::addColumn<QString>("typed");

@@ -9,6 +9,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QBrush>
+#include <QFont>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -139,6 +140,19 @@ private slots:
         QCOMPARE(list.Data(1, 3, Qt::DisplayRole).toString(), "2");
         const QString tip = list.Data(0, 0, Qt::ToolTipRole).toString();
         QVERIFY2(tip.contains("Score: 1.2692307"), qPrintable(tip));
+    }
+
+    // A New Name typed by hand stands out, in italics; nothing else does.
+    void aNewNameEditedByHandIsInItalics() {
+        ResultModel list;
+        list.Append({"Game.zip", "Game.png", "Game.png", 2.0F});
+        const auto italic = [&](int column) {
+            return list.Data(0, column, Qt::FontRole).value<QFont>().italic();
+        };
+        QVERIFY(!italic(kColumnNewName));
+        list.model.SetCell(0, kColumnNewName, "Mine.png");
+        QVERIFY(italic(kColumnNewName));
+        QVERIFY(!italic(kColumnRomName) && !italic(kColumnClosestMatch));
     }
 
     void doubtfulThresholdRetintsTheList() {

@@ -59,6 +59,18 @@ void CNewFilenameDlg::CreateRowControls() {
     for (QLabel* label : {m_labelRow, m_labelWarning}) {
         label->setTextFormat(Qt::PlainText);
     }
+    // What Enter and Esc do, as buttons too; below the field, which stays where it was.
+    setFixedSize(units.ToPixels(264, 67));
+    auto* ok = new QPushButton(tr("OK"), this);
+    ok->setObjectName(QStringLiteral("shownOkButton"));
+    ok->setGeometry(units.ToPixels(153, 48, 50, 14));
+    ok->setAutoDefault(false);
+    connect(ok, &QPushButton::clicked, m_btnOk, &QPushButton::click);
+    auto* cancel = new QPushButton(tr("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    cancel->setGeometry(units.ToPixels(207, 48, 50, 14));
+    cancel->setAutoDefault(false);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     m_btnSkipRest = new QPushButton(tr("Skip the Rest"), this);
     m_btnSkipRest->setObjectName(QStringLiteral("skipTheRestButton"));
     m_btnSkipRest->setGeometry(units.ToPixels(207, 29, 50, 14));
@@ -94,9 +106,20 @@ int CNewFilenameDlg::exec() {
     if (m_labelWarning != nullptr) {
         ShowNameWarning(); // setText is silent when the text stays the same
     }
-    m_editName->selectAll();
+    SelectTheNameToType();
     m_editName->setFocus();
     return QDialog::exec();
+}
+
+void CNewFilenameDlg::SelectTheNameToType() {
+    // Editing a row, the user most often types another name and keeps the extension, which
+    // "Go!" copies under; the bare dialog selects all, as it always did.
+    const qsizetype dot = m_strShownText.lastIndexOf(QLatin1Char('.'));
+    if (m_labelRow == nullptr || dot <= 0) {
+        m_editName->selectAll();
+        return;
+    }
+    m_editName->setSelection(0, static_cast<int>(dot));
 }
 
 void CNewFilenameDlg::OnOkButton() {

@@ -14,7 +14,8 @@ class QPushButton;
 /// Asks for the New Name of one row: one edit field holding m_strName. Enter accepts the text;
 /// Esc and the close box keep m_strName as it was. Given the row it edits (SetRow), it also
 /// names that row's ROM file, counts the rows edited in turn, warns as the user types of a name
-/// that cannot be a file name or that another row copies to, and offers to skip the rest.
+/// that cannot be a file name or that another row copies to, shows OK and Cancel, offers to
+/// skip the rest, and selects the name without its extension.
 class CNewFilenameDlg : public QDialog {
     Q_OBJECT
 
@@ -48,6 +49,7 @@ private slots:
 private:
     void CreateRowControls();
     void ShowNameWarning();
+    void SelectTheNameToType();
 
     QLineEdit* m_editName;  ///< Qt child
     QPushButton* m_btnOk;   ///< hidden default button that turns Enter into OK; Qt child

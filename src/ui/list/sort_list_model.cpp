@@ -12,11 +12,19 @@
 #include <utility>
 
 #include <QBrush>
+#include <QFont>
 #include <QTextDocument>
 
 namespace {
 
 const ListCell kEmptyCell;
+
+/// How a New Name typed by hand stands out in the list.
+QFont EditedFont() {
+    QFont font;
+    font.setItalic(true);
+    return font;
+}
 
 /// The New Name the lookup pass proposes for the ROM with `match` (none without a match).
 QByteArray ProposedNewName(const QByteArray& romName, const QByteArray& match) {
@@ -84,6 +92,10 @@ QVariant SortListModel::data(const QModelIndex& index, int role) const {
     case Qt::BackgroundRole:
         return index.column() == kColumnClosestMatch ? QVariant(QBrush(BandTint(Band(*record))))
                                                      : QVariant();
+    case Qt::FontRole:
+        return index.column() == kColumnNewName && record->newNameOrigin == NewNameOrigin::Edited
+                   ? QVariant(EditedFont())
+                   : QVariant();
     default:
         break;
     }
