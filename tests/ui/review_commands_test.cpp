@@ -382,8 +382,80 @@ private slots:
         QCOMPARE(MatchOf("Zzyzx.sms"), QByteArray());
     }
 
+    // One key per decision, with the list in hand: each case starts on the current row
+    // `from`, presses `key`, and ends with `from`'s match and the row that is then current and
+    // the only one selected.
+    void oneKeyDecidesTheCurrentRowAndGoesOn_data() {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QByteArray>("match");
+        QTest::addColumn<QString>("then");
+        const int none = Qt::NoModifier;
+        const QString bravo = "Bravo Quest (USA).sms";
+        const QString charlie = "Charlie (USA) [!].sms";
+        QTest::newRow("1: the first candidate")
+            << bravo << int(Qt::Key_1) << none << QByteArray("Bravo Quest (Japan).jpg") << charlie;
+        QTest::newRow("2: the second")
+            << bravo << int(Qt::Key_2) << none << QByteArray("Bravo Quest (Europe).png") << charlie;
+        QTest::newRow("2 on the keypad") << bravo << int(Qt::Key_2) << int(Qt::KeypadModifier)
+                                         << QByteArray("Bravo Quest (Europe).png") << charlie;
+        QTest::newRow("3: no third candidate, nothing happens")
+            << bravo << int(Qt::Key_3) << none << QByteArray("Bravo Quest (Japan).jpg") << bravo;
+        QTest::newRow("0: no match") << bravo << int(Qt::Key_0) << none << QByteArray() << charlie;
+        QTest::newRow("Backspace: no match")
+            << bravo << int(Qt::Key_Backspace) << none << QByteArray() << charlie;
+        QTest::newRow("N: the next doubtful row") << "Alpha.sms" << int(Qt::Key_N) << none
+                                                  << QByteArray("Alpha.png") << "Echo Warrior.sms";
+        QTest::newRow("Shift+N: the one before")
+            << "Zzyzx.sms" << int(Qt::Key_N) << int(Qt::ShiftModifier) << QByteArray()
+            << "Echo Warrior.sms";
+    }
+
+    void oneKeyDecidesTheCurrentRowAndGoesOn() {
+        QFETCH(QString, from);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QByteArray, match);
+        QFETCH(QString, then);
+        PickAll();
+        List().GoToRow(RowOf(from.toUtf8().constData()));
+
+        PressKey(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+
+        QCOMPARE(MatchOf(from.toUtf8().constData()), match);
+        QCOMPARE(List().SelectionMark(), RowOf(then.toUtf8().constData()));
+        QCOMPARE(List().SelectedRows(), std::vector<int>{RowOf(then.toUtf8().constData())});
+    }
+
+    // Under a filter the keys work on the rows shown: a row decided out of the doubtful ones
+    // leaves them, and the next doubtful row is the one in hand.
+    void theKeysWorkUnderAFilter() {
+        PickAll();
+        m_dialog->Review().ShowRows(RowsShown::Doubtful);
+        PressKey(Qt::Key_N);
+        QCOMPARE(List().SelectionMark(), RowOf("Echo Warrior.sms"));
+        PressKey(Qt::Key_1);
+        QCOMPARE(MatchOf("Echo Warrior.sms"), "Echo World.png");
+        QCOMPARE(ShownRomNames(), QStringList());
+        QVERIFY(List().SelectedRows().empty());
+    }
+
+    // F2 edits the selected rows' New Names, as "Modify" does.
+    void f2EditsTheNewName() {
+        PickAll();
+        List().GoToRow(RowOf("Alpha.sms"));
+        QStringList asked;
+        const ModalAnswerer user([&](QWidget* window) {
+            asked << window->windowTitle();
+            QTest::keyClick(window, Qt::Key_Escape);
+        });
+        PressKey(Qt::Key_F2);
+        QCOMPARE(asked, QStringList{"New Filename"});
+    }
+
     // F3 opens the preview beside the list; it follows the current row, and its number keys
-    // choose that row's match.
+    // choose that row's match, after which the next row is the current one.
     void thePreviewFollowsTheCurrentRowAndChoosesForIt() {
         PickAll();
         List().setCurrentIndex(List().model()->index(RowOf("Bravo Quest (USA).sms"), 0));
@@ -395,7 +467,8 @@ private slots:
         QTest::keyClick(preview, Qt::Key_2);
         QCOMPARE(MatchOf("Bravo Quest (USA).sms"), "Bravo Quest (Europe).png");
         QCoreApplication::processEvents();
-        QCOMPARE(preview->findChild<QLabel*>("matchName")->text(), "Bravo Quest (Europe).png");
+        QCOMPARE(List().SelectionMark(), RowOf("Charlie (USA) [!].sms"));
+        QCOMPARE(preview->findChild<QLabel*>("matchName")->text(), "Charlie (USA).png");
 
         List().setCurrentIndex(List().model()->index(RowOf("Zzyzx.sms"), 0));
         QCOMPARE(preview->findChild<QLabel*>("picture")->text(), "No match");

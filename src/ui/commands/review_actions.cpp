@@ -11,6 +11,7 @@
 #include "ui/list/sort_list_model.h"
 #include "ui/session/session.h"
 
+#include <algorithm>
 #include <optional>
 
 #include <QAction>
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QFont>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -36,6 +38,7 @@ ReviewActions::ReviewActions(QWidget& window, Session& session, const JobRunner&
     : QObject(&window), m_window(window), m_session(session), m_jobs(jobs), m_list(list),
       m_ignoreBrackets(ignoreBrackets) {
     CreateActions();
+    list.installEventFilter(this);
     connect(&list, &QWidget::customContextMenuRequested, this, &ReviewActions::OnListRightClick);
     connect(&list, &CSortListCtrl::keyPressed, this, [this](int key) {
         if (key == Qt::Key_Delete && !m_jobs.IsRunning()) {
@@ -86,6 +89,11 @@ void ReviewActions::CreateActions() {
     // Spelt out: the standard keys of "Save As" are none on some desktops.
     m_actSaveList =
         makeAction(tr("Save List As..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    m_actNextDoubtful = makeAction(tr("Next Doubtful Row"), QKeySequence(Qt::Key_N));
+    connect(m_actNextDoubtful, &QAction::triggered, this, [this] { GoToDoubtfulRow(+1); });
+    m_actPreviousDoubtful =
+        makeAction(tr("Previous Doubtful Row"), QKeySequence(Qt::SHIFT | Qt::Key_N));
+    connect(m_actPreviousDoubtful, &QAction::triggered, this, [this] { GoToDoubtfulRow(-1); });
     m_actClearDoubtful = makeAction(tr("Clear Doubtful Matches..."), {});
     connect(m_actClearDoubtful, &QAction::triggered, this, &ReviewActions::ClearDoubtfulMatches);
 }
@@ -223,10 +231,97 @@ void ReviewActions::AddListCommands(QMenu& menu) {
     show->setObjectName(QStringLiteral("showMenu"));
     show->addActions(m_showGroup->actions());
     show->addSeparator();
+    show->addAction(m_actNextDoubtful);
+    show->addAction(m_actPreviousDoubtful);
+    show->addSeparator();
     show->addAction(m_actDoubtfulThreshold);
     menu.addAction(m_actClearDoubtful);
     menu.addSeparator();
     menu.addAction(m_actSaveList);
+}
+
+bool ReviewActions::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &m_list && event->type() == QEvent::KeyPress) {
+        return OnDecisionKey(static_cast<const QKeyEvent&>(*event));
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool ReviewActions::OnDecisionKey(const QKeyEvent& event) {
+    const int key = event.key();
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    if (m_jobs.IsRunning() || (modifiers & ~Qt::ShiftModifier) != Qt::NoModifier) {
+        return false;
+    }
+    if (key == Qt::Key_N) {
+        // Here for the keys the preview hands on; in the main window the action takes them.
+        GoToDoubtfulRow(modifiers == Qt::ShiftModifier ? -1 : +1);
+        return true;
+    }
+    if (modifiers != Qt::NoModifier) {
+        return false;
+    }
+    if (key == Qt::Key_F2) {
+        EditSelectedNames();
+        return true;
+    }
+    std::vector<MatchChoice> choices;
+    if (key == Qt::Key_0 || key == Qt::Key_Backspace) {
+        for (const int row : RowsToDecide()) {
+            choices.push_back({row, {}, 0.0F});
+        }
+    } else if (key >= Qt::Key_1 && key <= Qt::Key_9) {
+        const auto rank = static_cast<std::size_t>(key - Qt::Key_1);
+        for (const int row : RowsToDecide()) {
+            const RowRecord* record = m_list.Record(row);
+            if (record != nullptr && rank < record->candidates.size()) {
+                const tallowick::Candidate& candidate = record->candidates[rank];
+                choices.push_back(
+                    {row, QByteArray::fromStdString(candidate.fileName), candidate.score});
+            }
+        }
+    } else {
+        return false;
+    }
+    DecideAndGoOn(choices);
+    return true;
+}
+
+std::vector<int> ReviewActions::RowsToDecide() const {
+    std::vector<int> rows = m_list.SelectedRows();
+    if (rows.empty() && m_list.SelectionMark() >= 0) {
+        rows.push_back(m_list.SelectionMark());
+    }
+    return rows;
+}
+
+void ReviewActions::DecideAndGoOn(const std::vector<MatchChoice>& choices) {
+    if (choices.empty()) {
+        return;
+    }
+    const int last =
+        std::max_element(choices.begin(), choices.end(), [](const auto& a, const auto& b) {
+            return a.row < b.row;
+        })->row;
+    m_list.Model().ChooseMatches(choices);
+    // Under a filter the rows decided may be gone from sight: the first row shown after them.
+    const int next = m_list.FirstShownFrom(last + (m_list.IsRowShown(last) ? 1 : 0));
+    m_list.GoToRow(next >= 0 ? next : m_list.LastShownUpTo(last));
+}
+
+void ReviewActions::GoToDoubtfulRow(int step) {
+    const SortListModel& model = m_list.Model();
+    const int current = m_list.SelectionMark();
+    // From the current row on, or from the end of the list the user starts at.
+    int row = current >= 0 ? m_list.ShownRowBeside(current, step)
+                           : (step > 0 ? m_list.FirstShownFrom(0)
+                                       : m_list.LastShownUpTo(model.rowCount() - 1));
+    while (row >= 0 && model.Band(*model.Record(row)) != tallowick::MatchBand::Doubtful) {
+        row = m_list.ShownRowBeside(row, step);
+    }
+    if (row >= 0) {
+        m_list.GoToRow(row);
+    }
 }
 
 void ReviewActions::DeleteSelectedRows() {

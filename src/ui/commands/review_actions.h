@@ -15,16 +15,22 @@ class JobRunner;
 class QAction;
 class QActionGroup;
 class QCheckBox;
+class QKeyEvent;
 class QMenu;
 class QPoint;
 class QWidget;
 class Session;
+struct MatchChoice;
 
 /// The commands of the review of the rows: the row menu (Rename, Modify, Delete, Choose Match),
 /// the filters of the Show menu, the doubtful matches, and the keys and clicks of the list.
 /// The commands that the row menu shares with the keyboard are actions of the window, so that
 /// their keys work wherever the focus is in it. None runs while a job does: they would start a
 /// second job or change the rows under it.
+///
+/// One key per decision, in the list: 1 to 9 choose that candidate, 0 and Backspace no match,
+/// for the current row or the rows selected; the next row shown is then current and selected.
+/// F2 edits the New Names; N and Shift+N go to the next and the previous doubtful row shown.
 class ReviewActions : public QObject {
     Q_OBJECT
 
@@ -48,6 +54,9 @@ public:
     void AskDoubtfulThreshold();
     /// The doubtful threshold kept in the settings, given to the list.
     void RestoreDoubtfulThreshold();
+    /// Makes the next doubtful row shown after the current one (`step` 1), or the one before
+    /// (-1), the current and selected row.
+    void GoToDoubtfulRow(int step);
 
     /// Shows and hides the preview window (F3).
     QAction& PreviewAction() const { return *m_actPreview; }
@@ -58,8 +67,18 @@ signals:
     /// "Rename" in the row menu: copy the selected rows now.
     void renameAsked();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void CreateActions();
+    /// Acts on a key pressed in the list; false for the keys that are not decisions.
+    bool OnDecisionKey(const QKeyEvent& event);
+    /// The rows a decision key acts on: the selected ones, else the current one.
+    std::vector<int> RowsToDecide() const;
+    /// Gives the rows their matches, then makes the row shown after the last of them current
+    /// and selected.
+    void DecideAndGoOn(const std::vector<MatchChoice>& choices);
     void OnListRightClick(const QPoint& position);
     /// The "Choose Match" submenu for the selected `rows`; `commands` gets what its actions do.
     void AddChooseMatchMenu(QMenu& menu, const std::vector<int>& rows,
@@ -87,4 +106,6 @@ private:
     QAction* m_actClearDoubtful;
     QAction* m_actPreview;
     QAction* m_actSaveList;
+    QAction* m_actNextDoubtful;
+    QAction* m_actPreviousDoubtful;
 };

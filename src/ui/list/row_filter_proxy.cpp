@@ -4,6 +4,7 @@
 #include "ui/list/sort_list_model.h"
 
 #include <algorithm>
+#include <iterator>
 
 RowFilterProxy::RowFilterProxy(SortListModel& model, QObject* parent)
     : QAbstractProxyModel(parent), m_model(model) {
@@ -41,6 +42,16 @@ void RowFilterProxy::SetFilter(RowFilter filter) {
         m_filter = std::move(filter);
         MapRows();
     });
+}
+
+int RowFilterProxy::FirstShownFrom(int sourceRow) const {
+    const auto found = std::lower_bound(m_sourceRowOf.begin(), m_sourceRowOf.end(), sourceRow);
+    return found == m_sourceRowOf.end() ? -1 : *found;
+}
+
+int RowFilterProxy::LastShownUpTo(int sourceRow) const {
+    const auto after = std::upper_bound(m_sourceRowOf.begin(), m_sourceRowOf.end(), sourceRow);
+    return after == m_sourceRowOf.begin() ? -1 : *std::prev(after);
 }
 
 QModelIndex RowFilterProxy::index(int row, int column, const QModelIndex& parent) const {

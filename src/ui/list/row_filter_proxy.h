@@ -27,6 +27,10 @@ public:
     explicit RowFilterProxy(SortListModel& model, QObject* parent = nullptr);
 
     void SetFilter(RowFilter filter);
+    /// The first row of the model shown from `sourceRow` on, or -1.
+    int FirstShownFrom(int sourceRow) const;
+    /// The last row of the model shown up to `sourceRow`, or -1.
+    int LastShownUpTo(int sourceRow) const;
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;

@@ -265,6 +265,16 @@ void CSortListCtrl::SetSelectionMark(int row) {
     selectionModel()->setCurrentIndex(ShownIndex(marked), QItemSelectionModel::NoUpdate);
 }
 
+void CSortListCtrl::GoToRow(int row) {
+    const QModelIndex shown = ShownIndex(row);
+    if (!shown.isValid()) {
+        return;
+    }
+    selectionModel()->setCurrentIndex(shown, QItemSelectionModel::ClearAndSelect |
+                                                 QItemSelectionModel::Rows);
+    scrollTo(shown);
+}
+
 void CSortListCtrl::MoveMarkNear(int row) {
     int shown = -1;
     for (int next = row; next < RowCount() && shown < 0; ++next) {

@@ -97,6 +97,12 @@ public:
     int ShownRowCount() const;
     /// The row shown `step` rows below `row` (above for a negative step), or -1.
     int ShownRowBeside(int row, int step) const;
+    /// The first row shown from `row` on, or -1.
+    int FirstShownFrom(int row) const { return m_proxy->FirstShownFrom(row); }
+    /// The last row shown up to `row`, or -1.
+    int LastShownUpTo(int row) const { return m_proxy->LastShownUpTo(row); }
+    /// Makes `row` the current row and the only one selected, in sight.
+    void GoToRow(int row);
 
     /// Makes `row` the current row, where keyboard moves and shift-clicks start, without
     /// changing the selection. A row past the end marks the last row; none is marked when the

@@ -12,6 +12,8 @@
 #include <array>
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QTimer>
 
@@ -37,10 +39,29 @@ void PreviewController::Show(bool shown) {
         connect(m_preview, &PreviewWindow::candidateChosen, this,
                 &PreviewController::ChooseForCurrentRow);
         connect(m_preview, &PreviewWindow::hidden, this, &PreviewController::hidden);
+        m_preview->installEventFilter(this);
         PlaceBeside(*m_preview);
     }
     m_preview->show();
     Update();
+}
+
+bool PreviewController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != m_preview || event->type() != QEvent::KeyPress) {
+        return QObject::eventFilter(watched, event);
+    }
+    const auto& key = static_cast<const QKeyEvent&>(*event);
+    static constexpr std::array kListKeys = {
+        Qt::Key_Up,  Qt::Key_Down, Qt::Key_PageUp, Qt::Key_PageDown,  Qt::Key_Home,
+        Qt::Key_End, Qt::Key_N,    Qt::Key_F2,     Qt::Key_Backspace, Qt::Key_Delete};
+    const bool digit = key.key() >= Qt::Key_0 && key.key() <= Qt::Key_9;
+    if (!digit && std::find(kListKeys.begin(), kListKeys.end(), key.key()) == kListKeys.end()) {
+        return false;
+    }
+    QKeyEvent handedOn(key.type(), key.key(), key.modifiers(), key.text(), key.isAutoRepeat(),
+                       static_cast<quint16>(key.count()));
+    QCoreApplication::sendEvent(&m_list, &handedOn);
+    return true;
 }
 
 void PreviewController::ScheduleUpdate() {

@@ -30,6 +30,11 @@ signals:
     /// The user closed the preview window.
     void hidden();
 
+protected:
+    /// Hands the keys that move through the list or decide a row on from the preview window to
+    /// the list, so that the user may work in either window.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     /// Shows the current row once the events at hand are done, however many changes they make.
     void ScheduleUpdate();
