@@ -441,6 +441,39 @@ private slots:
         QVERIFY(List().SelectedRows().empty());
     }
 
+    // A filter says so in the window's line, and a filter that shows no row says so in the list.
+    void aFilterIsToldInTheLineAndAnEmptyListInItsMiddle() {
+        PickAll();
+        QCOMPARE(m_dialog->Counts().FilterLine(), QString());
+        PressCtrl(Qt::Key_2);
+        QCoreApplication::processEvents();
+        QCOMPARE(m_dialog->Counts().FilterLine(),
+                 "Showing 1 doubtful of 6 rows · Show All: Ctrl+1");
+        QCOMPARE(m_dialog->Counts().text(), m_dialog->Counts().FilterLine());
+        QVERIFY(m_dialog->Counts().font().bold());
+        QVERIFY(m_dialog->Counts().toolTip().contains("6 rows · 5 matched"));
+
+        const auto middleIsBlank = [this] {
+            const QImage image = List().viewport()->grab().toImage();
+            const QColor base = List().palette().color(QPalette::Base);
+            for (int x = 0; x < image.width(); ++x) {
+                if (image.pixelColor(x, image.height() / 2) != base) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        QVERIFY(middleIsBlank());
+        PressCtrl(Qt::Key_5); // no New Name is unusable
+        QCOMPARE(List().ShownRowCount(), 0);
+        QVERIFY(!middleIsBlank());
+        PressCtrl(Qt::Key_1);
+        QCoreApplication::processEvents();
+        QCOMPARE(m_dialog->Counts().FilterLine(), QString());
+        QVERIFY(m_dialog->Counts().text().startsWith("6 rows · 5 matched"));
+        QVERIFY(!m_dialog->Counts().font().bold());
+    }
+
     // F2 edits the selected rows' New Names, as "Modify" does.
     void f2EditsTheNewName() {
         PickAll();

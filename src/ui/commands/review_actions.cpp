@@ -31,6 +31,23 @@ namespace {
 /// Where the doubtful threshold is kept among the program's settings.
 const QString kDoubtfulBelowKey = QStringLiteral("Settings/DoubtfulBelow");
 
+/// What an empty list says while `rows` are shown and the list holds others.
+QString EmptyListText(RowsShown rows) {
+    switch (rows) {
+    case RowsShown::All:
+        break;
+    case RowsShown::Doubtful:
+        return ReviewActions::tr("No doubtful matches. Ctrl+1 shows all rows.");
+    case RowsShown::WithoutMatch:
+        return ReviewActions::tr("Every row has a match. Ctrl+1 shows all rows.");
+    case RowsShown::NewNameUsedTwice:
+        return ReviewActions::tr("No New Name is used twice. Ctrl+1 shows all rows.");
+    case RowsShown::UnusableNewName:
+        return ReviewActions::tr("Every New Name can be a file name. Ctrl+1 shows all rows.");
+    }
+    return {};
+}
+
 } // namespace
 
 ReviewActions::ReviewActions(QWidget& window, Session& session, const JobRunner& jobs,
@@ -337,7 +354,9 @@ void ReviewActions::DeleteSelectedRows() {
 void ReviewActions::ShowRows(RowsShown rows) {
     m_rowsShown = rows;
     m_list.SetRowFilter(RowFilterFor(rows, m_list.Model()));
+    m_list.SetEmptyText(EmptyListText(rows));
     m_showActions.at(rows)->setChecked(true);
+    emit rowsShownChanged(rows);
 }
 
 void ReviewActions::ClearDoubtfulMatches() {

@@ -66,6 +66,8 @@ public:
 signals:
     /// "Rename" in the row menu: copy the selected rows now.
     void renameAsked();
+    /// The list shows other rows.
+    void rowsShownChanged(RowsShown rows);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

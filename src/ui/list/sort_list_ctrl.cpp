@@ -12,6 +12,7 @@
 
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPainter>
 #include <QSettings>
 
 CSortListCtrl::CSortListCtrl(int controlId, QWidget* parent)
@@ -288,6 +289,22 @@ void CSortListCtrl::MoveMarkNear(int row) {
 
 int CSortListCtrl::SelectionMark() const {
     return m_proxy->mapToSource(currentIndex()).row();
+}
+
+void CSortListCtrl::SetEmptyText(const QString& text) {
+    m_emptyText = text;
+    viewport()->update();
+}
+
+void CSortListCtrl::paintEvent(QPaintEvent* event) {
+    QTreeView::paintEvent(event);
+    if (m_emptyText.isEmpty() || ShownRowCount() > 0 || RowCount() == 0) {
+        return;
+    }
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::PlaceholderText));
+    painter.drawText(viewport()->rect().adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap,
+                     m_emptyText);
 }
 
 void CSortListCtrl::keyPressEvent(QKeyEvent* event) {

@@ -103,6 +103,8 @@ public:
     int LastShownUpTo(int row) const { return m_proxy->LastShownUpTo(row); }
     /// Makes `row` the current row and the only one selected, in sight.
     void GoToRow(int row);
+    /// What the list says, in its middle, when it holds rows but shows none of them.
+    void SetEmptyText(const QString& text);
 
     /// Makes `row` the current row, where keyboard moves and shift-clicks start, without
     /// changing the selection. A row past the end marks the last row; none is marked when the
@@ -130,6 +132,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private slots:
@@ -149,6 +152,7 @@ private:
     RowFilterProxy* m_proxy;   ///< what the view shows of m_model; a Qt child
     CSortHeaderCtrl* m_header; ///< owned by this list as its Qt child
     TextCollation m_collation;
+    QString m_emptyText;
     int m_markBeforeFilter = -1; ///< the current row when the rows shown last began to change
     int m_nControlId;
     int m_nColumnCount = 0;

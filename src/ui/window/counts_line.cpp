@@ -3,6 +3,7 @@
 
 #include "ui/list/match_band_style.h"
 #include "ui/list/row_changes.h"
+#include "ui/list/sort_list_ctrl.h"
 
 #include <QLocale>
 #include <QTimer>
@@ -49,18 +50,40 @@ CountsLine::CountsLine(QWidget* parent) : QLabel(parent) {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 }
 
-void CountsLine::SetCounts(const ListCounts& counts, double doubtfulBelow) {
-    // An empty list has nothing to count yet.
-    m_fullText = counts.rows > 0 ? CountsText(counts) : QString();
-    setToolTip(
-        QStringLiteral("<p>%1</p>%2").arg(m_fullText.toHtmlEscaped(), BandLegend(doubtfulBelow)));
-    ShowFitting();
+QString FilterText(RowsShown shown, int shownRows, int rows) {
+    const QLocale locale;
+    const QString counted = locale.toString(shownRows);
+    QString showing;
+    switch (shown) {
+    case RowsShown::All:
+        return {};
+    case RowsShown::Doubtful:
+        showing = CountsLine::tr("Showing %1 doubtful").arg(counted);
+        break;
+    case RowsShown::WithoutMatch:
+        showing = CountsLine::tr("Showing %1 without a match").arg(counted);
+        break;
+    case RowsShown::NewNameUsedTwice:
+        showing = CountsLine::tr("Showing %1 with a New Name used twice").arg(counted);
+        break;
+    case RowsShown::UnusableNewName:
+        showing = CountsLine::tr("Showing %1 with an unusable New Name").arg(counted);
+        break;
+    }
+    return CountsLine::tr("%1 of %2 rows · Show All: Ctrl+1").arg(showing, locale.toString(rows));
 }
 
-void CountsLine::Follow(const SortListModel& model) {
-    m_model = &model;
-    ConnectToRowChanges(model, this, &CountsLine::ScheduleUpdate);
-    SetCounts(model.Counts(), model.DoubtfulBelow());
+void CountsLine::Follow(const CSortListCtrl& list) {
+    m_list = &list;
+    ConnectToRowChanges(list.Model(), this, &CountsLine::ScheduleUpdate);
+    // The rows shown change apart from the rows themselves, with the filter.
+    ConnectToRowChanges(*list.model(), this, &CountsLine::ScheduleUpdate);
+    Update();
+}
+
+void CountsLine::SetRowsShown(RowsShown shown) {
+    m_shown = shown;
+    Update();
 }
 
 void CountsLine::ScheduleUpdate() {
@@ -69,9 +92,26 @@ void CountsLine::ScheduleUpdate() {
         m_updateScheduled = true;
         QTimer::singleShot(0, this, [this] {
             m_updateScheduled = false;
-            SetCounts(m_model->Counts(), m_model->DoubtfulBelow());
+            Update();
         });
     }
+}
+
+void CountsLine::Update() {
+    const SortListModel& model = m_list->Model();
+    const ListCounts counts = model.Counts();
+    // An empty list has nothing to count yet.
+    m_countsText = counts.rows > 0 ? CountsText(counts) : QString();
+    m_filterText = FilterText(m_shown, m_list->ShownRowCount(), counts.rows);
+    QFont font = this->font();
+    font.setBold(!m_filterText.isEmpty());
+    setFont(font);
+    QString tip = QStringLiteral("<p>%1</p>").arg(m_countsText.toHtmlEscaped());
+    if (!m_filterText.isEmpty()) {
+        tip.prepend(QStringLiteral("<p><b>%1</b></p>").arg(m_filterText.toHtmlEscaped()));
+    }
+    setToolTip(tip + BandLegend(model.DoubtfulBelow()));
+    ShowFitting();
 }
 
 void CountsLine::resizeEvent(QResizeEvent* event) {
@@ -80,5 +120,6 @@ void CountsLine::resizeEvent(QResizeEvent* event) {
 }
 
 void CountsLine::ShowFitting() {
-    setText(fontMetrics().elidedText(m_fullText, Qt::ElideRight, width()));
+    const QString& line = m_filterText.isEmpty() ? m_countsText : m_filterText;
+    setText(fontMetrics().elidedText(line, Qt::ElideRight, width()));
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "ui/list/rows_shown.h"
 #include "ui/list/sort_list_model.h"
 
 #include <QLabel>
@@ -10,29 +11,40 @@
 /// match · 3 New Names used twice"; the parts that count nothing are left out, except the rows.
 QString CountsText(const ListCounts& counts);
 
-/// A line of the main window that shows the list's counts, cut short with "…" where it has not
-/// the room; its tooltip holds the whole line and the legend of the list's tints.
+/// What the main window's line says when a filter is on: "Showing 147 doubtful of 1,163 rows ·
+/// Show All: Ctrl+1"; empty for all rows.
+QString FilterText(RowsShown shown, int shownRows, int rows);
+
+/// A line of the main window that shows the list's counts, or, while a filter is on, which rows
+/// the list shows, in bold; cut short with "…" where it has not the room. Its tooltip holds the
+/// whole line, the counts and the legend of the list's tints.
 class CountsLine : public QLabel {
     Q_OBJECT
 
 public:
     explicit CountsLine(QWidget* parent = nullptr);
 
-    void SetCounts(const ListCounts& counts, double doubtfulBelow);
-    /// Shows the counts of `model` from now on, once the changes at hand are done, however
-    /// many they are.
-    void Follow(const SortListModel& model);
-    /// The whole line, however much of it is shown.
-    QString FullText() const { return m_fullText; }
+    /// Shows the counts and the rows shown of `list` from now on, once the changes at hand are
+    /// done, however many they are.
+    void Follow(const CSortListCtrl& list);
+    /// The filter now on.
+    void SetRowsShown(RowsShown shown);
+    /// The counts, however much of the line shows them.
+    QString FullText() const { return m_countsText; }
+    /// What the line says of the filter; empty for all rows.
+    QString FilterLine() const { return m_filterText; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void Update();
     void ShowFitting();
     void ScheduleUpdate();
 
-    QString m_fullText;
-    const SortListModel* m_model = nullptr; ///< followed; not owned
+    QString m_countsText;
+    QString m_filterText;
+    const CSortListCtrl* m_list = nullptr; ///< followed; not owned
+    RowsShown m_shown = RowsShown::All;
     bool m_updateScheduled = false;
 };

@@ -127,6 +127,7 @@ void CTallowickDlg::ConnectCommands() {
     connect(m_jobs, &JobRunner::runningChanged, this,
             [this](bool running) { SetJobCommandsEnabled(!running); });
     connect(m_copies, &CopyController::showRowsAsked, m_review, &ReviewActions::ShowRows);
+    connect(m_review, &ReviewActions::rowsShownChanged, m_countsLine, &CountsLine::SetRowsShown);
     connect(m_review, &ReviewActions::renameAsked, m_copies, &CopyController::RenameSelectedRows);
     connect(&m_review->SaveListAction(), &QAction::triggered, m_copies,
             &CopyController::SaveListAs);
@@ -142,7 +143,7 @@ void CTallowickDlg::OnInitDialog() {
     m_listResults->AppendScoreColumn(tr("Score"), DialogUnits(font()).ToPixels(40, 0).width());
     m_listResults->RestoreColumnWidths();
     m_review->RestoreDoubtfulThreshold();
-    m_countsLine->Follow(m_listResults->Model());
+    m_countsLine->Follow(*m_listResults);
     m_session.ClearDestFolder();
     m_btnGo->setEnabled(false);
 }
