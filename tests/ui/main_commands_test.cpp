@@ -12,6 +12,7 @@
 #include "ui/list/sort_header_ctrl.h"
 #include "ui/list/sort_list_ctrl.h"
 #include "ui/list/sort_list_model.h"
+#include "ui/window/folder_lines.h"
 #include "ui/window/tallowick_dlg.h"
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <thread>
 #include <utility>
@@ -294,6 +296,79 @@ private slots:
         m_source.reset();
         m_roms.reset();
         m_dest.reset();
+    }
+
+    // The window opens as the user left it: its size, its columns' widths and which are shown,
+    // and each folder picker where it picked last (the home folder the first time).
+    void aSecondWindowOpensAsTheFirstWasLeft() {
+        TemporarySettings::Clear();
+        PickAll();
+        QCOMPARE(m_picker->m_folderStarts,
+                 (QStringList{QDir::homePath(), QDir::homePath(), QDir::homePath()}));
+        CSortHeaderCtrl& header = List().Header();
+        const int score = List().ScoreColumn();
+        m_dialog->resize(900, 640);
+        header.resizeSection(kColumnNewName, 333);
+        header.setSectionHidden(score, false);
+        m_dialog->reject();
+
+        CTallowickDlg second;
+        auto picker = std::make_unique<ScriptedFolderPicker>();
+        ScriptedFolderPicker& secondPicker = *picker;
+        second.SetFolderPicker(std::move(picker));
+        second.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&second));
+        QCOMPARE(second.size(), QSize(900, 640));
+        QCOMPARE(second.ResultList().Header().sectionSize(kColumnNewName), 333);
+        QVERIFY(!second.ResultList().Header().isSectionHidden(score));
+        QVERIFY(second.Folders().isHidden());
+        QTest::mouseClick(second.findChild<QPushButton*>("browseRomButton"), Qt::LeftButton);
+        QCOMPARE(secondPicker.m_folderStarts, QStringList{QString::fromStdString(m_roms->Path())});
+        TemporarySettings::Clear();
+    }
+
+    // The folders picked are shown under the list, which gives up a line for them.
+    void theFoldersPickedAreShown() {
+        const int listHeight = List().height();
+        Pick("browseSourceButton", m_source->Path());
+        QVERIFY(m_dialog->Folders().isVisible());
+        QCOMPARE(m_dialog->Folders().FullText(0),
+                 QString::fromStdString("Files to rename: " + m_source->Path()));
+        QCOMPARE(m_dialog->Folders().FullText(1), QString());
+        QVERIFY(List().height() < listHeight);
+        QVERIFY(List().geometry().bottom() < m_dialog->Folders().geometry().top());
+        Pick("browseRomButton", m_roms->Path());
+        Pick("browseDestButton", m_dest->Path());
+        QCOMPARE(m_dialog->Folders().FullText(2),
+                 QString::fromStdString("Destination: " + m_dest->Path()));
+    }
+
+    // Maximised, the window has the room to show the names whole: the columns fill the list's
+    // width, and take back their widths when it is restored.
+    void aMaximisedWindowsColumnsFillItsWidth() {
+        CSortHeaderCtrl& header = List().Header();
+        const auto widths = [&] {
+            std::vector<int> sizes;
+            for (int column = 0; column < header.count(); ++column) {
+                sizes.push_back(header.isSectionHidden(column) ? 0 : header.sectionSize(column));
+            }
+            return sizes;
+        };
+        for (const int column : {kColumnRomName, kColumnClosestMatch, kColumnNewName}) {
+            header.resizeSection(column, 100);
+        }
+        const std::vector<int> before = widths();
+        m_dialog->showMaximized();
+        QTRY_VERIFY(m_dialog->isMaximized());
+        const auto total = [&] {
+            const std::vector<int> sizes = widths();
+            return std::accumulate(sizes.begin(), sizes.end(), 0);
+        };
+        QTRY_VERIFY(total() >= List().viewport()->width() - header.count());
+        QVERIFY(widths()[kColumnRomName] > before[kColumnRomName]);
+        m_dialog->showNormal();
+        QTRY_COMPARE(widths(), before);
+        TemporarySettings::Clear(); // the widths given here
     }
 
     void picksAskWithTheirTitlesAndEndInASeparator() {

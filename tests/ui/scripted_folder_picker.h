@@ -13,7 +13,9 @@
 /// titles it was asked with.
 class ScriptedFolderPicker final : public FolderPicker {
 public:
-    std::optional<QString> PickFolder(const QString& title, QWidget* /*owner*/) override {
+    std::optional<QString> PickFolder(const QString& title, const QString& start,
+                                      QWidget* /*owner*/) override {
+        m_folderStarts << start;
         return NextAnswer(title);
     }
     std::optional<QString> PickFile(const QString& title, const QString& folder,
@@ -32,7 +34,8 @@ public:
     void Answer(std::optional<QString> folder) { m_answers.push_back(std::move(folder)); }
 
     QStringList m_titles;
-    QStringList m_fileFolders; ///< where each file pick started, or the path it proposed
+    QStringList m_fileFolders;  ///< where each file pick started, or the path it proposed
+    QStringList m_folderStarts; ///< where each folder pick started
 
 private:
     std::optional<QString> NextAnswer(const QString& title) {

@@ -5,6 +5,7 @@
 #include "ui/list/sort_header_ctrl.h"
 #include "ui/list/sort_list_ctrl.h"
 #include "ui/window/counts_line.h"
+#include "ui/window/folder_lines.h"
 #include "ui/window/tallowick_dlg.h"
 
 #include <memory>
@@ -22,7 +23,8 @@ class FakeFolderPicker final : public FolderPicker {
 public:
     explicit FakeFolderPicker(std::optional<QString> answer) : m_answer(std::move(answer)) {}
 
-    std::optional<QString> PickFolder(const QString& title, QWidget* /*owner*/) override {
+    std::optional<QString> PickFolder(const QString& title, const QString& /*start*/,
+                                      QWidget* /*owner*/) override {
         m_titles << title;
         return m_answer;
     }
@@ -132,7 +134,8 @@ private slots:
     void showsTheCaptions() {
         QStringList captions;
         for (const QLabel* label : m_dialog->findChildren<QLabel*>()) {
-            if (qobject_cast<const CountsLine*>(label) == nullptr) {
+            if (qobject_cast<const CountsLine*>(label) == nullptr &&
+                qobject_cast<const FolderLines*>(label->parentWidget()) == nullptr) {
                 captions << label->text();
             }
         }

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "ui/dialogs/folder_picker.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 
-std::optional<QString> FileDialogFolderPicker::PickFolder(const QString& title, QWidget* owner) {
+std::optional<QString> FileDialogFolderPicker::PickFolder(const QString& title,
+                                                          const QString& start, QWidget* owner) {
     // Qt's own dialog, not the desktop's: it always has the line where a name can be typed.
-    QFileDialog dialog(owner, title, QStringLiteral("/"));
+    QFileDialog dialog(owner, title, start);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
@@ -56,8 +58,10 @@ std::optional<QString> FileDialogFolderPicker::PickSaveFile(const QString& title
     return dialog.selectedFiles().constFirst();
 }
 
-int BrowseForFolder(std::string& path, const QString& title, FolderPicker& picker, QWidget* owner) {
-    const std::optional<QString> folder = picker.PickFolder(title, owner);
+int BrowseForFolder(std::string& path, const QString& title, FolderPicker& picker, QWidget* owner,
+                    const QString& start) {
+    const std::optional<QString> folder =
+        picker.PickFolder(title, start.isEmpty() ? QDir::homePath() : start, owner);
     if (!folder || folder->isEmpty()) {
         return 0;
     }

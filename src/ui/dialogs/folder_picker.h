@@ -14,8 +14,10 @@ class QWidget;
 class FolderPicker {
 public:
     virtual ~FolderPicker() = default;
-    /// The chosen folder's path, or nothing when the user cancelled.
-    virtual std::optional<QString> PickFolder(const QString& title, QWidget* owner) = 0;
+    /// The chosen folder's path, or nothing when the user cancelled; the dialog opens at
+    /// `start`.
+    virtual std::optional<QString> PickFolder(const QString& title, const QString& start,
+                                              QWidget* owner) = 0;
     /// The path of the chosen existing file, shown first the files of `folder`; or nothing when
     /// the user cancelled.
     virtual std::optional<QString> PickFile(const QString& title, const QString& folder,
@@ -26,18 +28,19 @@ public:
                                                 const QStringList& filters, QWidget* owner) = 0;
 };
 
-/// Qt's own file dialogs, where a name can also be typed; folders are picked from the root
-/// folder on.
+/// Qt's own file dialogs, where a name can also be typed.
 class FileDialogFolderPicker final : public FolderPicker {
 public:
-    std::optional<QString> PickFolder(const QString& title, QWidget* owner) override;
+    std::optional<QString> PickFolder(const QString& title, const QString& start,
+                                      QWidget* owner) override;
     std::optional<QString> PickFile(const QString& title, const QString& folder,
                                     QWidget* owner) override;
     std::optional<QString> PickSaveFile(const QString& title, const QString& proposed,
                                         const QStringList& filters, QWidget* owner) override;
 };
 
-/// Lets the user pick a folder with `picker`. Gives 1 and writes the folder's path (its file
-/// name bytes) into `path`, or gives 0 and leaves `path` as it was.
+/// Lets the user pick a folder with `picker`, starting at `start` (the home folder when empty).
+/// Gives 1 and writes the folder's path (its file name bytes) into `path`, or gives 0 and
+/// leaves `path` as it was.
 int BrowseForFolder(std::string& path, const QString& title, FolderPicker& picker,
-                    QWidget* owner = nullptr);
+                    QWidget* owner = nullptr, const QString& start = {});

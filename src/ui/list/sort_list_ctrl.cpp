@@ -307,6 +307,49 @@ void CSortListCtrl::paintEvent(QPaintEvent* event) {
                      m_emptyText);
 }
 
+void CSortListCtrl::SetFillWidth(bool fill) {
+    if (fill == FillsWidth()) {
+        return;
+    }
+    if (!fill) {
+        for (int column = 0; column < m_header->count(); ++column) {
+            m_header->resizeSection(column, m_widthsBeforeFill[static_cast<std::size_t>(column)]);
+        }
+        m_widthsBeforeFill.clear();
+        return;
+    }
+    for (int column = 0; column < m_header->count(); ++column) {
+        m_widthsBeforeFill.push_back(m_header->sectionSize(column));
+    }
+    FillWidth();
+}
+
+void CSortListCtrl::FillWidth() {
+    int total = 0;
+    for (int column = 0; column < m_header->count(); ++column) {
+        total += m_header->isSectionHidden(column)
+                     ? 0
+                     : m_widthsBeforeFill[static_cast<std::size_t>(column)];
+    }
+    const int room = viewport()->width();
+    if (total <= 0 || room <= total) {
+        return;
+    }
+    for (int column = 0; column < m_header->count(); ++column) {
+        const int width = m_widthsBeforeFill[static_cast<std::size_t>(column)];
+        if (!m_header->isSectionHidden(column)) {
+            m_header->resizeSection(column, static_cast<int>(qint64{width} * room / total));
+        }
+    }
+}
+
+void CSortListCtrl::resizeEvent(QResizeEvent* event) {
+    QTreeView::resizeEvent(event);
+    if (FillsWidth()) {
+        FillWidth();
+    }
+}
+
 void CSortListCtrl::keyPressEvent(QKeyEvent* event) {
     emit keyPressed(event->key());
     QTreeView::keyPressEvent(event);

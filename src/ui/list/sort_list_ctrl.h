@@ -105,6 +105,10 @@ public:
     void GoToRow(int row);
     /// What the list says, in its middle, when it holds rows but shows none of them.
     void SetEmptyText(const QString& text);
+    /// While set, the columns shown are widened, each in proportion to its width, to fill the
+    /// list's width (never narrowed); unset, they take back the widths they had.
+    void SetFillWidth(bool fill);
+    bool FillsWidth() const { return !m_widthsBeforeFill.empty(); }
 
     /// Makes `row` the current row, where keyboard moves and shift-clicks start, without
     /// changing the selection. A row past the end marks the last row; none is marked when the
@@ -133,6 +137,7 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private slots:
@@ -146,6 +151,8 @@ private:
     QModelIndex ShownIndex(int row) const;
     /// Makes the first row shown from `row` on the current row, else the last one shown before.
     void MoveMarkNear(int row);
+    /// Widens the columns shown from m_widthsBeforeFill to fill the list's width.
+    void FillWidth();
 
 private:
     SortListModel* m_model;    ///< owned by this list as its Qt child
@@ -153,6 +160,7 @@ private:
     CSortHeaderCtrl* m_header; ///< owned by this list as its Qt child
     TextCollation m_collation;
     QString m_emptyText;
+    std::vector<int> m_widthsBeforeFill; ///< every column's, while the columns fill the width
     int m_markBeforeFilter = -1; ///< the current row when the rows shown last began to change
     int m_nControlId;
     int m_nColumnCount = 0;

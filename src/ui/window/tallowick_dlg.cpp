@@ -7,15 +7,19 @@
 #include "ui/dialogs/dialog_units.h"
 #include "ui/dialogs/folder_picker.h"
 #include "ui/jobs/job_runner.h"
+#include "ui/list/sort_header_ctrl.h"
 #include "ui/list/sort_list_ctrl.h"
 #include "ui/preview/preview_controller.h"
 #include "ui/window/app_icon.h"
 #include "ui/window/counts_line.h"
+#include "ui/window/folder_lines.h"
 
 #include <algorithm>
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -103,6 +107,10 @@ void CTallowickDlg::CreateControls() {
     // In the free space right of the option, up to the list's right edge (see LayoutList).
     m_countsLine = new CountsLine(this);
     m_countsLine->setObjectName(QStringLiteral("countsLine"));
+    // Under the list, which gives up a line for it.
+    m_folderLines = new FolderLines(this);
+    m_folderLines->setObjectName(QStringLiteral("folderLines"));
+    m_folderLines->hide();
 }
 
 void CTallowickDlg::CreateParts() {
@@ -142,10 +150,26 @@ void CTallowickDlg::OnInitDialog() {
     m_listResults->DefineColumns(kResultColumns);
     m_listResults->AppendScoreColumn(tr("Score"), DialogUnits(font()).ToPixels(40, 0).width());
     m_listResults->RestoreColumnWidths();
+    // What the user gave the window and its columns last time, over the stored widths.
+    window_settings::RestoreColumns(*m_listResults);
+    connect(&m_listResults->Header(), &QHeaderView::sectionResized, this, [this] {
+        if (!m_listResults->FillsWidth()) {
+            window_settings::SaveColumns(*m_listResults);
+        }
+    });
+    window_settings::RestoreGeometry(*this);
     m_review->RestoreDoubtfulThreshold();
     m_countsLine->Follow(*m_listResults);
     m_session.ClearDestFolder();
     m_btnGo->setEnabled(false);
+    LayoutList(false);
+}
+
+void CTallowickDlg::done(int result) {
+    window_settings::SaveGeometry(*this);
+    m_listResults->SetFillWidth(false);
+    window_settings::SaveColumns(*m_listResults);
+    QDialog::done(result);
 }
 
 void CTallowickDlg::resizeEvent(QResizeEvent* event) {
@@ -153,6 +177,8 @@ void CTallowickDlg::resizeEvent(QResizeEvent* event) {
     if (m_bLayoutRecorded) {
         LayoutList(false);
     }
+    // A maximised window has the room to show the names whole.
+    m_listResults->SetFillWidth(isMaximized());
 }
 
 void CTallowickDlg::LayoutList(bool record) {
@@ -169,8 +195,13 @@ void CTallowickDlg::LayoutList(bool record) {
         // A client area smaller than the margins (a minimised window) gives an empty list.
         const int top = checkBottom + m_nListTopGap;
         const int width = std::max(0, client.width() - m_nListRightMargin - m_nListLeftMargin);
-        const int height = std::max(0, client.height() - m_nListBottomMargin - top);
+        // Until a folder is picked, the list has all of its room.
+        const int foldersHeight =
+            m_folderLines->isHidden() ? 0 : m_folderLines->sizeHint().height();
+        const int height = std::max(0, client.height() - m_nListBottomMargin - foldersHeight - top);
         m_listResults->setGeometry(m_nListLeftMargin, top, width, height);
+        m_folderLines->setGeometry(m_nListLeftMargin + 2, top + height, std::max(0, width - 4),
+                                   foldersHeight);
     }
     const QRect option = m_checkIgnoreBrackets->geometry();
     const int countsLeft = option.right() + 1 + option.height();
@@ -182,31 +213,45 @@ void CTallowickDlg::LayoutList(bool record) {
 
 // The commands behind the buttons.
 
-std::optional<std::string> CTallowickDlg::PickFolder(const QString& title) {
+std::optional<std::string> CTallowickDlg::PickFolder(const QString& title,
+                                                     window_settings::Browse browse) {
     std::string folder;
-    if (BrowseForFolder(folder, title, *m_folderPicker, this) != 1) {
+    if (BrowseForFolder(folder, title, *m_folderPicker, this,
+                        window_settings::LastFolder(browse)) != 1) {
         return std::nullopt;
     }
+    window_settings::SetLastFolder(browse, QFile::decodeName(QByteArray::fromStdString(folder)));
     return folder;
 }
 
+void CTallowickDlg::ShowFolders() {
+    m_folderLines->Show(m_session);
+    LayoutList(false); // the first folder picked takes a line from the list
+}
+
 void CTallowickDlg::OnBrowseSource() {
-    if (const auto folder = PickFolder(tr("Folder of files to rename..."))) {
+    if (const auto folder =
+            PickFolder(tr("Folder of files to rename..."), window_settings::Browse::Source)) {
         m_session.SetSourceFolder(*folder);
         m_lookups->UseNewSourceFolder();
+        ShowFolders();
     }
 }
 
 void CTallowickDlg::OnBrowseRom() {
-    if (const auto folder = PickFolder(tr("Folder of files to get filenames from..."))) {
+    if (const auto folder = PickFolder(tr("Folder of files to get filenames from..."),
+                                       window_settings::Browse::Rom)) {
         m_session.SetRomFolder(*folder);
         m_lookups->AppendLookupOfRomFolder();
+        ShowFolders();
     }
 }
 
 void CTallowickDlg::OnBrowseDest() {
-    if (const auto folder = PickFolder(tr("Destination folder for renamed files..."))) {
+    if (const auto folder = PickFolder(tr("Destination folder for renamed files..."),
+                                       window_settings::Browse::Dest)) {
         m_session.SetDestFolder(*folder);
+        ShowFolders();
         m_btnGo->setEnabled(true);
     }
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ui/session/session.h"
+#include "ui/window/window_settings.h"
 
 #include <memory>
 
@@ -10,6 +11,7 @@
 
 class CopyController;
 class CountsLine;
+class FolderLines;
 class CSortListCtrl;
 class FolderPicker;
 class JobRunner;
@@ -47,12 +49,17 @@ public:
 
     void SetFolderPicker(std::unique_ptr<FolderPicker> picker);
 
+    /// The line under the list that shows the folders picked.
+    FolderLines& Folders() const { return *m_folderLines; }
+
 public slots:
     /// Enter never closes the main window.
     void accept() override {}
     /// Esc and the close box end the program; while a job runs they only stop the job, so that
     /// nothing is left half done behind the user's back.
     void reject() override;
+    /// Keeps the window's size and place and the list's columns for the next run.
+    void done(int result) override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -68,9 +75,11 @@ private:
     void CreateParts();
     void ConnectCommands();
     void OnInitDialog();
-    /// Picks a folder titled `title` with the folder picker; nothing when the user cancelled.
-    std::optional<std::string> PickFolder(const QString& title);
+    /// Picks a folder titled `title` with the folder picker, from where `browse` picked last;
+    /// nothing when the user cancelled.
+    std::optional<std::string> PickFolder(const QString& title, window_settings::Browse browse);
     void SetJobCommandsEnabled(bool enabled);
+    void ShowFolders();
     /// Records the list's distances to the dialog's edges (`record`), or places the list by
     /// them so that it follows the dialog's size.
     void LayoutList(bool record);
@@ -86,6 +95,7 @@ private:
     QCheckBox* m_checkIgnoreBrackets;
     CSortListCtrl* m_listResults;
     CountsLine* m_countsLine;
+    FolderLines* m_folderLines;
 
     JobRunner* m_jobs;
     LookupController* m_lookups;

@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class CSortListCtrl;
+class QWidget;
+
+/// What the main window keeps in the settings between two runs: its size and place, the result
+/// list's columns (widths, and which are shown), and the folder each Browse picked last. The
+/// widths the list reads at start from "ListCtrls/1003" come first; those the user gave since
+/// are kept under a key of their own, as that key is only read.
+namespace window_settings {
+
+/// Which of the window's folder pickers.
+enum class Browse { Source, Rom, Dest };
+
+void RestoreGeometry(QWidget& window);
+void SaveGeometry(const QWidget& window);
+
+/// Gives the list's columns the widths and visibility kept, if any.
+void RestoreColumns(CSortListCtrl& list);
+void SaveColumns(const CSortListCtrl& list);
+
+/// Where the picker of `browse` opened last; empty when it never picked a folder.
+QString LastFolder(Browse browse);
+void SetLastFolder(Browse browse, const QString& folder);
+
+} // namespace window_settings
