@@ -327,6 +327,25 @@ private slots:
         TemporarySettings::Clear();
     }
 
+    // Which ROM folder a row comes from is in its tooltip, and in a column shown on demand.
+    void eachRowTellsItsRomFolder() {
+        TempDir moreRoms;
+        AddFiles(moreRoms, {"Wonder Boy (Japan).sms"});
+        PickAll();
+        Pick("browseRomButton", moreRoms.Path());
+        const SortListModel& model = List().Model();
+        const int column = model.RomFolderColumn();
+        QVERIFY(column >= 0);
+        QVERIFY(List().Header().isSectionHidden(column));
+        const int wonder = List().RowCount() - 1;
+        QCOMPARE(model.index(wonder, column).data().toString(),
+                 QString::fromStdString(moreRoms.Path()));
+        QCOMPARE(model.index(0, column).data().toString(), QString::fromStdString(m_roms->Path()));
+        const QString tip = model.index(wonder, kColumnNewName).data(Qt::ToolTipRole).toString();
+        QVERIFY2(tip.contains(QString::fromStdString("ROM folder: " + moreRoms.Path())),
+                 qPrintable(tip));
+    }
+
     // The folders picked are shown under the list, which gives up a line for them.
     void theFoldersPickedAreShown() {
         const int listHeight = List().height();

@@ -8,6 +8,7 @@
 #include "ui/session/session.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QHash>
 #include <QLocale>
 #include <QMessageBox>
@@ -55,6 +56,7 @@ void LookupController::UseNewSourceFolder() {
     const tallowick::CFileListing& listing = m_session.RelistSourceFolder();
     m_list.DeleteAllRows();
     m_session.ForgetRows();
+    ShowRomFolders();
     ReportListingProblems(listing.m_strFolder, listing.m_problems);
 }
 
@@ -73,8 +75,18 @@ void LookupController::AppendLookupOfRomFolder() {
     if (!lookup.rows.empty()) {
         m_list.ForgetSortOrder(); // the new rows stand below, in the ROM folder's order
     }
+    ShowRomFolders();
     ReportListingProblems(m_session.RomFolder(), lookup.romProblems);
     ReportStoppedLookup(lookup);
+}
+
+void LookupController::ShowRomFolders() {
+    QStringList folders;
+    for (std::string folder : m_session.RomFolders()) {
+        tallowick::StripTrailingSeparator(folder);
+        folders << QFile::decodeName(QByteArray::fromStdString(folder));
+    }
+    m_list.Model().SetRomFolders(std::move(folders));
 }
 
 void LookupController::OnIgnoreBracketsToggled() {

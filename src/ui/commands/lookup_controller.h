@@ -52,6 +52,8 @@ private:
     /// Tells the user of the first folder of `lookups` that could not be listed at all, if any;
     /// true when every folder was listed.
     bool ReportFoldersNotListed(const std::vector<tallowick::FolderLookup>& lookups);
+    /// Gives the list the names of the ROM folders its rows come from.
+    void ShowRomFolders();
     /// Tells the user how far the lookup got, if it was stopped before its last ROM file.
     void ReportStoppedLookup(const tallowick::FolderLookup& lookup);
     /// Tells the user what of the folder just listed could not be read, if anything.

@@ -64,6 +64,12 @@ void CSortListCtrl::AppendScoreColumn(const QString& heading, int width) {
     m_header->setSectionHidden(column, true);
 }
 
+void CSortListCtrl::AppendRomFolderColumn(const QString& heading, int width) {
+    const int column = m_model->AppendRomFolderColumn(heading);
+    m_header->resizeSection(column, width);
+    m_header->setSectionHidden(column, true);
+}
+
 int CSortListCtrl::ScoreColumn() const {
     return m_model->ScoreColumn();
 }
@@ -118,7 +124,8 @@ bool CSortListCtrl::DeleteAllRows() {
 
 bool CSortListCtrl::SortByColumn(int column, bool ascending) {
     const bool byScore = column >= 0 && column == ScoreColumn();
-    if (!byScore && (column < 0 || column >= m_nColumnCount)) {
+    const bool byRomFolder = column >= 0 && column == m_model->RomFolderColumn();
+    if (!byScore && !byRomFolder && (column < 0 || column >= m_nColumnCount)) {
         return false;
     }
     m_bSortAscending = ascending;
@@ -132,7 +139,8 @@ bool CSortListCtrl::SortByColumn(int column, bool ascending) {
     std::vector<QString> texts;
     texts.reserve(RowCount());
     for (int row = 0; row < RowCount(); ++row) {
-        texts.push_back(m_model->Cell(row, column)->text);
+        texts.push_back(byRomFolder ? m_model->index(row, column).data().toString()
+                                    : m_model->Cell(row, column)->text);
     }
     m_model->Reorder(m_collation.SortedOrder(texts, ascending));
     return true;
@@ -361,18 +369,22 @@ void CSortListCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void CSortListCtrl::OnHeaderRightClick(const QPoint& position) {
-    const int column = ScoreColumn();
-    if (column < 0) {
-        return;
-    }
+    // The columns of our own, beyond the three of the rows, each shown or hidden from here.
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("headerMenu"));
-    QAction* score =
-        menu.addAction(m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString());
-    score->setCheckable(true);
-    score->setChecked(!m_header->isSectionHidden(column));
-    if (menu.exec(m_header->mapToGlobal(position)) == score) {
-        m_header->setSectionHidden(column, !score->isChecked());
+    for (const int column : {ScoreColumn(), m_model->RomFolderColumn()}) {
+        if (column < 0) {
+            continue;
+        }
+        QAction* action =
+            menu.addAction(m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString());
+        action->setCheckable(true);
+        action->setChecked(!m_header->isSectionHidden(column));
+        connect(action, &QAction::toggled, this,
+                [this, column](bool shown) { m_header->setSectionHidden(column, !shown); });
+    }
+    if (!menu.isEmpty()) {
+        menu.exec(m_header->mapToGlobal(position));
     }
 }
 

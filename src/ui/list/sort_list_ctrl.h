@@ -40,6 +40,9 @@ public:
     /// rows by score, rows without a match last when descending.
     void AppendScoreColumn(const QString& heading, int width);
     int ScoreColumn() const;
+    /// Adds a column that names each row's ROM folder, `width` pixels wide; hidden at first, like
+    /// the score column.
+    void AppendRomFolderColumn(const QString& heading, int width);
 
     /// Applies the widths stored under "ListCtrls/<control id>" in the application's settings
     /// to the text columns (see CSortHeaderCtrl::ReadColumnWidths). The settings are never

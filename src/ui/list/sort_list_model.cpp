@@ -102,6 +102,10 @@ QVariant SortListModel::data(const QModelIndex& index, int role) const {
     if (index.column() == m_scoreColumn) {
         return ScoreCellData(*record, role);
     }
+    if (index.column() == m_romFolderColumn) {
+        return role == Qt::DisplayRole ? QVariant(m_romFolders.value(record->romFolder))
+                                       : QVariant();
+    }
     const ListCell& cell = record->Cell(index.column());
     switch (role) {
     case Qt::DisplayRole:
@@ -126,6 +130,9 @@ QVariant SortListModel::ScoreCellData(const RowRecord& record, int role) const {
 QString SortListModel::ToolTip(const RowRecord& record) const {
     QStringList lines;
     lines << tr("ROM Name: %1").arg(record.Cell(kColumnRomName).text);
+    if (const QString folder = m_romFolders.value(record.romFolder); !folder.isEmpty()) {
+        lines << tr("ROM folder: %1").arg(folder);
+    }
     if (!record.HasMatch()) {
         lines << tr("Closest Match: none");
     } else {
@@ -175,6 +182,23 @@ void SortListModel::AppendColumn(const QString& heading) {
         row.cells.resize(static_cast<std::size_t>(m_textColumns));
     }
     endInsertColumns();
+}
+
+int SortListModel::AppendRomFolderColumn(const QString& heading) {
+    const int column = columnCount();
+    beginInsertColumns({}, column, column);
+    m_headings.push_back(heading);
+    m_romFolderColumn = column;
+    endInsertColumns();
+    return column;
+}
+
+void SortListModel::SetRomFolders(QStringList folders) {
+    m_romFolders = std::move(folders);
+    if (rowCount() > 0) {
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1),
+                         {Qt::DisplayRole, Qt::ToolTipRole});
+    }
 }
 
 int SortListModel::AppendScoreColumn(const QString& heading) {

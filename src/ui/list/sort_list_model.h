@@ -111,6 +111,14 @@ public:
     int AppendScoreColumn(const QString& heading);
     /// The score column's index, or -1.
     int ScoreColumn() const { return m_scoreColumn; }
+    /// Adds a column at the end that names the ROM folder of each row (see SetRomFolders), and
+    /// gives its index.
+    int AppendRomFolderColumn(const QString& heading);
+    /// The ROM folder column's index, or -1.
+    int RomFolderColumn() const { return m_romFolderColumn; }
+    /// The names of the ROM folders that RowRecord::romFolder counts, for the ROM folder column
+    /// and the tooltips.
+    void SetRomFolders(QStringList folders);
     /// Adds a row at the end and gives its index.
     int AppendRow(RowRecord record);
     /// False when the cell does not exist. New bytes in the New Name column mark the row's New
@@ -176,6 +184,8 @@ private:
     std::vector<QString> m_headings;
     int m_textColumns = 0;
     int m_scoreColumn = -1;
+    int m_romFolderColumn = -1;
+    QStringList m_romFolders;
     std::vector<RowRecord> m_rows;
     std::vector<RowId> m_ids;   ///< of each row, in row order
     std::vector<int> m_rowOfId; ///< where each id given out stands; -1 once removed

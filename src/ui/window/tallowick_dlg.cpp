@@ -149,6 +149,8 @@ void CTallowickDlg::OnInitDialog() {
     setWindowIcon(m_hIcon);
     m_listResults->DefineColumns(kResultColumns);
     m_listResults->AppendScoreColumn(tr("Score"), DialogUnits(font()).ToPixels(40, 0).width());
+    m_listResults->AppendRomFolderColumn(tr("ROM Folder"),
+                                         DialogUnits(font()).ToPixels(120, 0).width());
     m_listResults->RestoreColumnWidths();
     // What the user gave the window and its columns last time, over the stored widths.
     window_settings::RestoreColumns(*m_listResults);
