@@ -26,9 +26,11 @@
 #include "ui/list/sort_list_ctrl.h"
 #include "ui/preview/image_loader.h"
 #include "ui/preview/preview_window.h"
+#include "ui/preview/video_frame.h"
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <functional>
@@ -44,6 +46,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -508,5 +511,47 @@ void BM_HugeThumbnails(benchmark::State& state) {
     state.counters["files_read"] = filesRead / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_HugeThumbnails)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// ---- A still of a video ----
+
+/// A video of 30 seconds at 1280 × 720 (H.264, 30 frames a second), made once by ffmpeg;
+/// empty where ffmpeg is not there.
+const QString& Video720p() {
+    static const QTemporaryDir folder;
+    static const QString path = [] {
+        const QString video = folder.filePath(QStringLiteral("720p.mp4"));
+        const int made =
+            QProcess::execute(QStringLiteral("ffmpeg"),
+                              {QStringLiteral("-loglevel"), QStringLiteral("error"),
+                               QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                               QStringLiteral("testsrc=duration=30:size=1280x720:rate=30"),
+                               QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                               QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), video});
+        return made == 0 ? video : QString();
+    }();
+    return path;
+}
+
+/// What the preview's loader does for a video: its still from a tenth in, fitted to the large
+/// picture's box.
+void BM_VideoStill(benchmark::State& state) {
+    const QString& video = Video720p();
+    if (video.isEmpty()) {
+        state.SkipWithError("needs ffmpeg to make the video (scripts/install-deps installs it)");
+        return;
+    }
+    const std::atomic<bool> cancelled{false};
+    for (auto _ : state) {
+        QString problem;
+        const auto still =
+            GrabVideoStill(QFile::encodeName(video), QSize(800, 600), cancelled, problem);
+        if (!still) {
+            state.SkipWithError(qPrintable(problem));
+            return;
+        }
+        benchmark::DoNotOptimize(still->image);
+    }
+}
+BENCHMARK(BM_VideoStill)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -220,11 +220,8 @@ private:
     int m_savedStderr = -1;
 };
 
-/// Whether `shown` is `original` fitted into `box`, its aspect ratio kept, never enlarged.
+/// Whether `shown` is `original` fitted into `box`, its aspect ratio kept, shrunk or enlarged.
 bool FitsAndFills(QSize shown, QSize original, QSize box) {
-    if (original.width() <= box.width() && original.height() <= box.height()) {
-        return shown == original;
-    }
     const bool fits = shown.width() <= box.width() && shown.height() <= box.height();
     const bool touches = shown.width() == box.width() || shown.height() == box.height();
     const double ratio = double(original.width()) / original.height();
@@ -265,7 +262,7 @@ private slots:
                               << QColor(Qt::blue);
         QTest::newRow("TIFF") << QByteArray("Game.tif") << QByteArray("tiff") << QSize(640, 480)
                               << QColor(Qt::yellow);
-        QTest::newRow("smaller than the window, not enlarged")
+        QTest::newRow("smaller than the window, enlarged to fill it")
             << QByteArray("Small.png") << QByteArray("png") << QSize(40, 30) << QColor(Qt::cyan);
         QTest::newRow("name not valid UTF-8") << QByteArray("caf\xe9.png") << QByteArray("png")
                                               << QSize(800, 600) << QColor(Qt::magenta);
@@ -318,11 +315,13 @@ private slots:
                          "ftypisom\0\0\x02\0isomiso2avc1mp41",
                          32);
         video.resize(1536, '\x11');
-        QTest::newRow("video") << video << "file" << QStringList{"1.50 KiB", "Score 2"};
+        QTest::newRow("damaged video")
+            << video << "file" << QStringList{"1.50 KiB", "Score 2", "cannot be read as a video: "};
         QTest::newRow("empty") << QByteArray() << "file" << QStringList{"0 bytes"};
         QTest::newRow("text") << QByteArray("not a picture\n") << "file" << QStringList{"14 bytes"};
-        QTest::newRow("broken PNG") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDRbroken", 22)
-                                    << "file" << QStringList{"22 bytes"};
+        QTest::newRow("broken PNG")
+            << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDRbroken", 22) << "file"
+            << QStringList{"22 bytes", "cannot be read as a picture: "};
         QTest::newRow("missing") << QByteArray() << "missing"
                                  << QStringList{"No such file or directory"};
         QTest::newRow("folder") << QByteArray() << "folder" << QStringList{"not a regular file"};
@@ -364,6 +363,26 @@ private slots:
         QVERIFY(!Picture(*preview)->pixmap().isNull());
         QVERIFY(Picture(*preview)->pixmap().width() <= 64);
         QVERIFY(!Thumb(*preview, 1)->icon().isNull());
+    }
+
+    // A video shows a still from a tenth into it, with its size and length, as large as a
+    // picture would be.
+    void showsAStillOfAVideo() {
+        SourceFolder folder;
+        QFile video(QStringLiteral(TEST_DATA_DIR "/countdown.mp4"));
+        QVERIFY(video.open(QIODevice::ReadOnly));
+        folder.Write("Game (USA).mp4", video.readAll());
+        auto preview = ShownPreview();
+        QSignalSpy shown(preview.get(), &PreviewWindow::imageShown);
+        const RowRecord row = Row("Game (USA).mp4", {}, 2.0F);
+        preview->ShowRow(folder.Path(), &row);
+        QTRY_COMPARE(shown.count(), 1);
+
+        const QString caption = Caption(*preview);
+        QVERIFY2(caption.contains("64 × 48 · 0:02 · MPEG-4 video"), qPrintable(caption));
+        const QPixmap pixmap = Picture(*preview)->pixmap();
+        QVERIFY2(FitsAndFills(pixmap.size(), {64, 48}, PictureBox(*preview)),
+                 qPrintable(QStringLiteral("%1x%2").arg(pixmap.width()).arg(pixmap.height())));
     }
 
     void showsEveryCandidateNumberedWithItsScoreAndMarksTheMatch() {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "ui/preview/image_loader.h"
 
+#include "ui/preview/video_frame.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <exception>
@@ -141,6 +143,13 @@ void DescribeType(LoadedFile& file, const QMimeType& type) {
 
 enum class Decoding { Done, TooLarge, Failed };
 
+/// The problem of a file that is, or says it is, a picture, and that no decoder reads.
+QString NotAPicture(const QString& reason) {
+    return QObject::tr("cannot be read as a picture: %1")
+        .arg(reason.isEmpty() ? QObject::tr("the data is damaged or of no format known here")
+                              : reason);
+}
+
 /// Decodes the picture `bytes` hold, as `reader` reads it, to fit `box`, unless decoding it takes
 /// more memory than `wholeBudget` allows.
 Decoding Decode(QImageReader& reader, const QByteArray& bytes, QSize box, qint64 wholeBudget,
@@ -275,20 +284,39 @@ LoadedFile ReadSourceFile(const QByteArray& path, QSize box, qint64 wholeBudget,
     if (!ReadUnlessCancelled(device, kHeadBytes, bytes, cancelled)) {
         return file;
     }
+    const QMimeType type = types.mimeTypeForFileNameAndData(DisplayName(path), bytes);
+    DescribeType(file, type);
     if (FindsDecoder(bytes, path, file)) {
         if (file.fileSize > kMostFileBytes) {
             file.problem = TooLargeToPreview(QLocale().formattedDataSize(file.fileSize));
-        } else {
-            bytes.reserve(file.fileSize);
-            if (!ReadUnlessCancelled(device, kMostFileBytes - bytes.size(), bytes, cancelled)) {
-                return file;
-            }
-            if (DecodePicture(bytes, path, box, wholeBudget, file) == Decoding::Done) {
-                return file;
-            }
+            return file;
         }
+        bytes.reserve(file.fileSize);
+        if (!ReadUnlessCancelled(device, kMostFileBytes - bytes.size(), bytes, cancelled)) {
+            return file;
+        }
+        const Decoding decoding = DecodePicture(bytes, path, box, wholeBudget, file);
+        if (decoding == Decoding::Failed) {
+            file.problem = NotAPicture(file.problem);
+        }
+        return file;
     }
-    DescribeType(file, types.mimeTypeForFileNameAndData(DisplayName(path), bytes));
+    if (type.name().startsWith(QLatin1String("video/"))) {
+        QString problem;
+        if (std::optional<VideoStill> still = GrabVideoStill(path, box, cancelled, problem)) {
+            file.image = std::move(still->image);
+            file.fullSize = still->fullSize;
+            file.durationSeconds = still->durationSeconds;
+            file.problem.clear();
+        } else {
+            file.problem = problem;
+        }
+        return file;
+    }
+    // Named or made as a picture, but no decoder takes it: damaged, or cut short.
+    if (type.name().startsWith(QLatin1String("image/"))) {
+        file.problem = NotAPicture(file.problem);
+    }
     return file;
 }
 

@@ -26,6 +26,8 @@ struct LoadedFile {
     /// why the picture is not there: the file could not be read or decoded, or is too large to
     /// preview; empty when it is
     QString problem;
+    /// For a video, its length in seconds, its still being `image`; -1 otherwise
+    double durationSeconds = -1;
 };
 
 /// The size a picture of `full` pixels is decoded to so that it fits into `box`, its aspect

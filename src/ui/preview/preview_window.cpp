@@ -27,15 +27,27 @@ constexpr int kTypeIconExtent = 64;
 // Long enough that dragging a window edge decodes once at the end, short enough not to be seen.
 constexpr int kResizeSettleMs = 80;
 
-/// `image` no larger than `box` device pixels, shown at the window's pixel ratio.
-QPixmap PixmapWithin(const QImage& image, QSize box, qreal pixelRatio) {
-    const QSize fitted = FittedSize(image.size(), box);
-    QPixmap pixmap =
-        QPixmap::fromImage(fitted == image.size() ? image
-                                                  : image.scaled(fitted, Qt::KeepAspectRatio,
-                                                                 Qt::SmoothTransformation));
+/// `image` scaled to fit `box` device pixels, up as well as down, shown at the window's pixel
+/// ratio: a small picture fills the room as a large one does.
+QPixmap PixmapFitting(const QImage& image, QSize box, qreal pixelRatio) {
+    const QSize fitted = image.size().scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    QPixmap pixmap = QPixmap::fromImage(
+        fitted == image.size() || box.isEmpty()
+            ? image
+            : image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     pixmap.setDevicePixelRatio(pixelRatio);
     return pixmap;
+}
+
+/// A video's length as a clock shows it: "0:30", "1:02:05".
+QString DurationText(double seconds) {
+    const auto whole = static_cast<long long>(seconds + 0.5);
+    const QString minutesAndSeconds =
+        QStringLiteral("%1:%2").arg((whole / 60) % 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
+    return whole >= 3600 ? QStringLiteral("%1:%2")
+                               .arg(whole / 3600)
+                               .arg(minutesAndSeconds.rightJustified(5, QLatin1Char('0')))
+                         : minutesAndSeconds;
 }
 
 /// The name of a thumbnail's file, why it shows no picture when it does not, and its key.
@@ -337,10 +349,11 @@ void PreviewWindow::ShowPictureFile(const LoadedFile& file) {
     m_match.shown = true;
     QStringList details;
     if (!file.image.isNull()) {
-        QPixmap pixmap = QPixmap::fromImage(file.image);
-        pixmap.setDevicePixelRatio(devicePixelRatio());
-        m_picture->setPixmap(pixmap);
+        m_picture->setPixmap(PixmapFitting(file.image, PictureBox(), devicePixelRatio()));
         details << tr("%1 × %2").arg(file.fullSize.width()).arg(file.fullSize.height());
+        if (file.durationSeconds >= 0) {
+            details << DurationText(file.durationSeconds) << file.typeComment;
+        }
     } else {
         m_picture->setPixmap(TypeIcon(file).pixmap(kTypeIconExtent));
         if (file.fileSize >= 0) {
@@ -371,7 +384,7 @@ void PreviewWindow::ShowThumbFile(std::size_t index, const LoadedFile& file) {
         button->setToolTip(ThumbToolTip(m_thumbs[index].fileName, index, file.problem));
         return;
     }
-    button->setIcon(QIcon(PixmapWithin(file.image, ThumbBox(), devicePixelRatio())));
+    button->setIcon(QIcon(PixmapFitting(file.image, ThumbBox(), devicePixelRatio())));
 }
 
 QSize PreviewWindow::PictureBox() const {
