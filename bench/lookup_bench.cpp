@@ -7,8 +7,8 @@
 #include "matching/closest_match.h"
 #include "matching/closest_name_finder.h"
 #include "matching/lookup_pass.h"
-#include "matching/name_parts.h"
 #include "reference_search.h"
+#include "rows/name_parts.h"
 
 #include <algorithm>
 #include <array>

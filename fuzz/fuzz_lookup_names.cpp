@@ -6,7 +6,7 @@
 #include "fuzz_check.h"
 #include "matching/closest_match.h"
 #include "matching/lookup_pass.h"
-#include "matching/name_parts.h"
+#include "rows/name_parts.h"
 
 #include <set>
 #include <string>

@@ -4,8 +4,8 @@
 #include "cli/copy_mode.h"
 #include "copy/file_descriptor.h"
 #include "listing/file_listing.h"
-#include "matching/name_parts.h"
 #include "output/text_encoders.h"
+#include "rows/name_parts.h"
 
 #include <algorithm>
 #include <cerrno>

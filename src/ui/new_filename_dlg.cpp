@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/new_filename_dlg.h"
 
-#include "copy/plain_name.h"
+#include "rows/plain_name.h"
 #include "ui/byte_names.h"
 #include "ui/dialog_units.h"
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "ui/sort_list_model.h"
 
-#include "copy/plain_name.h"
-#include "matching/lookup_pass.h"
+#include "rows/plain_name.h"
+#include "rows/result_row.h"
 #include "ui/byte_names.h"
 #include "ui/match_band_style.h"
 

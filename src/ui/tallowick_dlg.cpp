@@ -5,7 +5,7 @@
 #include "matching/closest_match.h"
 #include "matching/folder_lookup.h"
 #include "matching/match_band.h"
-#include "matching/name_parts.h"
+#include "rows/name_parts.h"
 #include "ui/app_icon.h"
 #include "ui/background_job.h"
 #include "ui/byte_names.h"

@@ -3,7 +3,7 @@
 
 #include "listing/file_listing.h"
 #include "matching/folder_lookup.h"
-#include "matching/lookup_pass.h"
+#include "rows/result_row.h"
 
 #include <cstddef>
 #include <functional>

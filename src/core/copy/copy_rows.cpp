@@ -2,7 +2,7 @@
 #include "copy/copy_rows.h"
 
 #include "copy/file_copy.h"
-#include "copy/plain_name.h"
+#include "rows/plain_name.h"
 
 #include <algorithm>
 #include <csignal>

@@ -5,8 +5,8 @@
 #include "copy/copy_test_hooks.h"
 #include "copy/hidden_name_guard.h"
 #include "copy/pending_file.h"
-#include "copy/plain_name.h"
-#include "matching/name_parts.h"
+#include "rows/name_parts.h"
+#include "rows/plain_name.h"
 
 #include <cerrno>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "matching/closest_match.h"
 
-#include "matching/name_parts.h"
+#include "rows/name_parts.h"
 
 #include <utility>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "matching/closest_name_finder.h"
 
-#include "matching/name_parts.h"
+#include "rows/name_parts.h"
 
 #include <algorithm>
 #include <array>

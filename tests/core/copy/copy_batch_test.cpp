@@ -7,7 +7,7 @@
 #include "copy/copy_test_hooks.h"
 #include "copy_folders.h"
 #include "folder_contents.h"
-#include "matching/lookup_pass.h"
+#include "rows/result_row.h"
 
 #include <filesystem>
 #include <fstream>

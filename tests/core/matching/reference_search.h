@@ -5,7 +5,7 @@
 // a full LCS table per direction, every pool slot simulated one by one. The production code
 // must give exactly its rows; the differential tests hold the two side by side.
 
-#include "matching/lookup_pass.h"
+#include "rows/result_row.h"
 
 #include <optional>
 #include <string>
