@@ -3,8 +3,8 @@
 
 #include "copy/copy_rows.h"
 #include "matching/closest_match.h"
-#include "matching/folder_lookup.h"
 #include "matching/match_band.h"
+#include "pipeline/folder_lookup.h"
 #include "rows/name_parts.h"
 #include "ui/app_icon.h"
 #include "ui/background_job.h"
