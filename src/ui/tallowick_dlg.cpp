@@ -2,8 +2,8 @@
 #include "ui/tallowick_dlg.h"
 
 #include "copy/copy_rows.h"
-#include "matching/closest_match.h"
 #include "matching/match_band.h"
+#include "matching/match_score.h"
 #include "pipeline/folder_lookup.h"
 #include "rows/name_parts.h"
 #include "ui/app_icon.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "matching/closest_match.h"
+#include "matching/match_score.h"
 #include "modal_answerer.h"
 #include "pipeline/folder_lookup.h"
 #include "scripted_folder_picker.h"

@@ -42,7 +42,10 @@ struct LookupStats {
 };
 
 /// Builds one row per ROM file, in the order of `romPaths`: its name, the closest source file
-/// among `sourcePaths` (see FindClosestName) and the proposed new name. Both sequences are full
+/// among `sourcePaths` and the proposed new name. The closest source is the first in listing
+/// order whose base name is the ROM's trimmed base name; else, among the sources whose base name
+/// begins with the same byte, the one of highest ScoreOf (the first of equals), when that score
+/// is at least kAcceptScore. Both sequences are full
 /// paths in listing order. The ROM files are shared out to one thread per processor core, and
 /// the candidates are scored with the fastest kernel for the processor (LcsKernel::Auto); the rows
 /// are the same whatever the threads and instructions. A cancelled pass returns the rows of the
