@@ -19,6 +19,13 @@ CopyTestHooks& TestHooks() {
     return hooks;
 }
 
+int Reported(std::string_view step, std::string_view name, int error) {
+    if (const auto hook = TestHooks().onStep) {
+        hook(step, name, error);
+    }
+    return error;
+}
+
 } // namespace detail
 
 namespace {
