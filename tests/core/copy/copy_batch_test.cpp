@@ -13,6 +13,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -138,6 +139,28 @@ TEST_F(CopyBatchTest, BatchesOverlapAndStillNameInOrder) {
     }
     EXPECT_GE(syncs.size(), 3U) << "600 copies take several batches";
     EXPECT_EQ(NamesIn(Dest()).size(), rows.size());
+}
+
+// The folder's entries go to disk after the names they hold, so that a power cut after the run
+// loses none of them.
+TEST_F(CopyBatchTest, FolderIsSyncedAfterTheCopiesAreNamed) {
+    detail::TestHooks().onStep = RecordStep;
+
+    const CopySummary summary = CopyRows(CopyRowsOf(m_rows), m_root / "src", Dest());
+
+    ASSERT_EQ(summary.copied, m_rows.size());
+    std::optional<std::size_t> lastName;
+    std::optional<std::size_t> lastFolderSync;
+    for (std::size_t i = 0; i < g_steps.size(); ++i) {
+        if (g_steps[i].Names()) {
+            lastName = i;
+        } else if (g_steps[i].Succeeded("sync folder")) {
+            lastFolderSync = i;
+        }
+    }
+    ASSERT_TRUE(lastName);
+    EXPECT_TRUE(lastFolderSync && *lastFolderSync > *lastName)
+        << "the last name was given after the folder's last sync";
 }
 
 // Stopped while the copies get their names: those named stay whole, the others leave nothing.
