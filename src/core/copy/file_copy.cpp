@@ -262,9 +262,9 @@ CopyStep<PreparedCopy> FileCopier::WriteContent(int source, const struct stat& s
     if (const int error = pending->OpenError()) {
         return DestinationStepFailed(error, "cannot create a file in the destination folder");
     }
-    const int copyError = detail::Reported(
-        "written", target,
-        CopyFileContent(source, pending->Fd(), sourceInfo.st_size, m_ways, m_abandon));
+    const ContentCopyResult copied =
+        CopyFileContent(source, pending->Fd(), sourceInfo.st_size, m_ways, m_abandon);
+    const int copyError = detail::Reported("written", target, copied.error);
     if (copyError == ECANCELED) {
         return CopyOutcome::Abandoned();
     }
@@ -272,6 +272,9 @@ CopyStep<PreparedCopy> FileCopier::WriteContent(int source, const struct stat& s
     if (copyError == ENODATA || (copyError == 0 && (fstat(source, &sourceAfter) != 0 ||
                                                     !SameContentState(sourceInfo, sourceAfter)))) {
         return CopyOutcome::Failed("the source changed while it was copied");
+    }
+    if (copyError != 0 && copied.sourceFailed) {
+        return FailedStep(copyError, "cannot read the source file");
     }
     if (copyError != 0) {
         return DestinationStepFailed(copyError, "cannot write the copy");
