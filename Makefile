@@ -3,10 +3,11 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 ASAN_DIR ?= build-asan
+TSAN_DIR ?= build-tsan
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 5
 
-.PHONY: all deps configure build run demo test hardening sanitize fuzz bench accuracy package format clean
+.PHONY: all deps configure build run demo test hardening sanitize tsan fuzz bench accuracy package format clean
 
 all: build
 
@@ -30,10 +31,11 @@ demo: build
 test: build hardening
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
-# The tests once more under AddressSanitizer and UndefinedBehaviorSanitizer, then every fuzz
-# target for FUZZ_SECONDS, each in a build folder of its own. Both builds keep assertions on;
-# -O1 with line tables halves their compile time and still names the line of every report.
-hardening: sanitize fuzz
+# The tests once more under AddressSanitizer and UndefinedBehaviorSanitizer, those that run the
+# core's threads under ThreadSanitizer, then every fuzz target for FUZZ_SECONDS, each in a build
+# folder of its own. All keep assertions on; -O1 with line tables halves their compile time and
+# still names the line of every report.
+hardening: sanitize tsan fuzz
 
 CHECKED_BUILD = -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
                 -DTALLOWICK_BUILD_UI=OFF -DTALLOWICK_BUILD_BENCH=OFF
@@ -44,6 +46,15 @@ $(ASAN_DIR)/build.ninja: | deps
 sanitize: deps $(ASAN_DIR)/build.ninja
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 	UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS)
+
+$(TSAN_DIR)/build.ninja: | deps
+	cmake -S . -B $(TSAN_DIR) -G Ninja $(CHECKED_BUILD) -DTALLOWICK_SANITIZE_THREADS=ON
+
+# Only the tests labelled "threads" (see tests/CMakeLists.txt): the lookup pass's workers and the
+# copy loop's syncing task, on their own and through the command line. A race fails its test.
+tsan: deps $(TSAN_DIR)/build.ninja
+	cmake --build $(TSAN_DIR) -j $(JOBS) --target threaded_tests
+	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir $(TSAN_DIR) -L threads --output-on-failure -j $(JOBS)
 
 $(FUZZ_DIR)/build.ninja: | deps
 	cmake -S . -B $(FUZZ_DIR) -G Ninja $(CHECKED_BUILD) -DCMAKE_CXX_COMPILER=clang++ \
@@ -74,4 +85,4 @@ format:
 	find src tests bench tools fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(TSAN_DIR) $(FUZZ_DIR)
