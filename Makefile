@@ -7,7 +7,8 @@ TSAN_DIR ?= build-tsan
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 5
 
-.PHONY: all deps configure build run demo test hardening sanitize tsan fuzz bench accuracy package format clean
+.PHONY: all deps configure build run demo test hardening sanitize tsan fuzz bench accuracy package \
+        format lint clean
 
 all: build
 
@@ -83,6 +84,14 @@ package: build
 
 format:
 	find src tests bench tools fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+
+# The checks of .clang-tidy over src/, with the build's compile commands (the desktop program's
+# generated headers need the build). Not part of make test: it takes minutes, and the desktop
+# program still has findings. The core's kernels are built with GCC-only warning options, which
+# clang-tidy is told to pass over.
+lint: build
+	run-clang-tidy -p $(BUILD_DIR) -j $(JOBS) -quiet -extra-arg=-Wno-unknown-warning-option \
+	    '$(CURDIR)/src/'
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(TSAN_DIR) $(FUZZ_DIR)
