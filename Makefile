@@ -8,7 +8,7 @@ FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 5
 
 .PHONY: all deps configure build run demo test hardening sanitize tsan fuzz bench accuracy package \
-        format lint clean
+        format format-check lint clean
 
 all: build
 
@@ -16,7 +16,7 @@ deps:
 	@scripts/install-deps
 
 $(BUILD_DIR)/build.ninja: | deps
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DTALLOWICK_WERROR=ON
 
 configure: $(BUILD_DIR)/build.ninja
 
@@ -29,7 +29,7 @@ run: build
 demo: build
 	$(BUILD_DIR)/src/cli/tallowick-cli examples/screenshots examples/roms
 
-test: build hardening
+test: format-check build hardening
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
 # The tests once more under AddressSanitizer and UndefinedBehaviorSanitizer, those that run the
@@ -39,7 +39,7 @@ test: build hardening
 hardening: sanitize tsan fuzz
 
 CHECKED_BUILD = -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
-                -DTALLOWICK_BUILD_UI=OFF -DTALLOWICK_BUILD_BENCH=OFF
+                -DTALLOWICK_BUILD_UI=OFF -DTALLOWICK_BUILD_BENCH=OFF -DTALLOWICK_WERROR=ON
 
 $(ASAN_DIR)/build.ninja: | deps
 	cmake -S . -B $(ASAN_DIR) -G Ninja $(CHECKED_BUILD) -DTALLOWICK_SANITIZE=ON
@@ -82,8 +82,15 @@ accuracy: build
 package: build
 	cd $(BUILD_DIR) && cpack -G DEB
 
+# Every C++ file of the tree, as .clang-format lays it out.
+CPP_FILES = find src tests bench tools fuzz -name '*.cpp' -o -name '*.h'
+
 format:
-	find src tests bench tools fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	$(CPP_FILES) | xargs clang-format -i
+
+# Fails, naming the lines, when a file is not laid out as `make format` would lay it out.
+format-check: deps
+	$(CPP_FILES) | xargs clang-format --dry-run --Werror
 
 # The checks of .clang-tidy over src/, with the build's compile commands (the desktop program's
 # generated headers need the build). Not part of make test: it takes minutes, and the desktop
