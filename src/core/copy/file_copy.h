@@ -55,11 +55,6 @@ private:
 /// makes one, and only FileCopier::Publish takes one, so that no copy is named before its
 /// content is synced. Dropped before, it leaves nothing behind.
 class DurableCopy {
-public:
-    DurableCopy(DurableCopy&&) noexcept = default;
-    DurableCopy& operator=(DurableCopy&&) noexcept = default;
-    ~DurableCopy() = default;
-
 private:
     friend class FileCopier;
     explicit DurableCopy(PreparedCopy copy) : m_copy(std::move(copy)) {}
