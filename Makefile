@@ -3,10 +3,12 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 ASAN_DIR ?= build-asan
+TSAN_DIR ?= build-tsan
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 5
 
-.PHONY: all deps configure build run demo test hardening sanitize fuzz bench accuracy package format clean
+.PHONY: all deps configure build run demo test hardening sanitize tsan fuzz bench accuracy package \
+        format format-check lint clean
 
 all: build
 
@@ -14,7 +16,7 @@ deps:
 	@scripts/install-deps
 
 $(BUILD_DIR)/build.ninja: | deps
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DTALLOWICK_WERROR=ON
 
 configure: $(BUILD_DIR)/build.ninja
 
@@ -27,16 +29,17 @@ run: build
 demo: build
 	$(BUILD_DIR)/src/cli/tallowick-cli examples/screenshots examples/roms
 
-test: build hardening
+test: format-check build hardening
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
-# The tests once more under AddressSanitizer and UndefinedBehaviorSanitizer, then every fuzz
-# target for FUZZ_SECONDS, each in a build folder of its own. Both builds keep assertions on;
-# -O1 with line tables halves their compile time and still names the line of every report.
-hardening: sanitize fuzz
+# The tests once more under AddressSanitizer and UndefinedBehaviorSanitizer, those that run the
+# core's threads under ThreadSanitizer, then every fuzz target for FUZZ_SECONDS, each in a build
+# folder of its own. All keep assertions on; -O1 with line tables halves their compile time and
+# still names the line of every report.
+hardening: sanitize tsan fuzz
 
 CHECKED_BUILD = -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
-                -DTALLOWICK_BUILD_UI=OFF -DTALLOWICK_BUILD_BENCH=OFF
+                -DTALLOWICK_BUILD_UI=OFF -DTALLOWICK_BUILD_BENCH=OFF -DTALLOWICK_WERROR=ON
 
 $(ASAN_DIR)/build.ninja: | deps
 	cmake -S . -B $(ASAN_DIR) -G Ninja $(CHECKED_BUILD) -DTALLOWICK_SANITIZE=ON
@@ -44,6 +47,15 @@ $(ASAN_DIR)/build.ninja: | deps
 sanitize: deps $(ASAN_DIR)/build.ninja
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 	UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS)
+
+$(TSAN_DIR)/build.ninja: | deps
+	cmake -S . -B $(TSAN_DIR) -G Ninja $(CHECKED_BUILD) -DTALLOWICK_SANITIZE_THREADS=ON
+
+# Only the tests labelled "threads" (see tests/CMakeLists.txt): the lookup pass's workers and the
+# copy loop's syncing task, on their own and through the command line. A race fails its test.
+tsan: deps $(TSAN_DIR)/build.ninja
+	cmake --build $(TSAN_DIR) -j $(JOBS) --target threaded_tests
+	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir $(TSAN_DIR) -L threads --output-on-failure -j $(JOBS)
 
 $(FUZZ_DIR)/build.ninja: | deps
 	cmake -S . -B $(FUZZ_DIR) -G Ninja $(CHECKED_BUILD) -DCMAKE_CXX_COMPILER=clang++ \
@@ -70,8 +82,23 @@ accuracy: build
 package: build
 	cd $(BUILD_DIR) && cpack -G DEB
 
+# Every C++ file of the tree, as .clang-format lays it out.
+CPP_FILES = find src tests bench tools fuzz -name '*.cpp' -o -name '*.h'
+
 format:
-	find src tests bench tools fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	$(CPP_FILES) | xargs clang-format -i
+
+# Fails, naming the lines, when a file is not laid out as `make format` would lay it out.
+format-check: deps
+	$(CPP_FILES) | xargs clang-format --dry-run --Werror
+
+# The checks of .clang-tidy over src/, with the build's compile commands (the desktop program's
+# generated headers need the build). Not part of make test: it takes minutes, and the desktop
+# program still has findings. The core's kernels are built with GCC-only warning options, which
+# clang-tidy is told to pass over.
+lint: build
+	run-clang-tidy -p $(BUILD_DIR) -j $(JOBS) -quiet -extra-arg=-Wno-unknown-warning-option \
+	    '$(CURDIR)/src/'
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(TSAN_DIR) $(FUZZ_DIR)

@@ -6,7 +6,7 @@
 // user does next: switching the rows shown, choosing matches, and the counts that follow.
 #include "matching/lookup_pass.h"
 #include "matching/match_band.h"
-#include "matching/name_parts.h"
+#include "rows/name_parts.h"
 #include "ui/commands/review_actions.h"
 #include "ui/list/rows_shown.h"
 #include "ui/list/sort_list_ctrl.h"

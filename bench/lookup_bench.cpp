@@ -4,11 +4,10 @@
 // lists are read from $TALLOWICK_DATA_DIR, by default the data folder known at build time.
 
 #include "listing/file_listing.h"
-#include "matching/closest_match.h"
 #include "matching/closest_name_finder.h"
 #include "matching/lookup_pass.h"
-#include "matching/name_parts.h"
 #include "reference_search.h"
+#include "rows/name_parts.h"
 
 #include <algorithm>
 #include <array>
@@ -40,8 +39,7 @@ struct Corpus {
 
 // What the summary needs of the runs: wall seconds of whole passes, literal ones extrapolated.
 struct Timings {
-    double literalSearch = 0.0;    ///< FindClosestName per ROM file: the plain algorithm
-    double literalReference = 0.0; ///< the tests' reference: full LCS tables, slower still
+    double literalSearch = 0.0; ///< the tests' reference FindClosestName per ROM file
     bool literalExtrapolated = false;
     double engine = 0.0;
     std::map<std::size_t, double> withCandidates; ///< candidates asked for → best pass, s
@@ -127,24 +125,9 @@ long PeakKilobytes() {
     return usage.ru_maxrss;
 }
 
-// The pass as plainly as it can be written: FindClosestName, the walk of the closest-match
-// search with two two-row LCS tables per candidate, once for every ROM file.
-std::vector<ResultRow> LiteralSearchPass(std::span<const std::string> romPaths,
-                                         std::span<const std::string> sourcePaths) {
-    const CSimilar similar;
-    std::vector<ResultRow> rows;
-    for (const std::string& romPath : romPaths) {
-        const std::string_view romName = FileNameOf(romPath);
-        const auto match = FindClosestName(sourcePaths, romName, false, similar);
-        rows.push_back(match ? MakeResultRow(romName, match->fileName, match->score)
-                             : MakeResultRow(romName, {}, 0.0F));
-    }
-    return rows;
-}
-
-enum class Literal { Search, Reference };
-
-void LiteralPass(benchmark::State& state, const Corpus& corpus, Literal literal) {
+// The pass as plainly as it can be written: the tests' reference, FindClosestName (the walk of
+// the closest-match search with two two-row LCS tables per candidate) once for every ROM file.
+void LiteralPass(benchmark::State& state, const Corpus& corpus) {
     std::vector<std::string> sample;
     for (std::size_t i = 0; i < corpus.romPaths.size(); i += corpus.literalStride) {
         sample.push_back(corpus.romPaths[i]);
@@ -156,8 +139,7 @@ void LiteralPass(benchmark::State& state, const Corpus& corpus, Literal literal)
     for (auto _ : state) {
         const double cpuStart = ProcessCpuSeconds();
         const auto start = std::chrono::steady_clock::now();
-        rows = literal == Literal::Search ? LiteralSearchPass(sample, corpus.sourcePaths)
-                                          : reference::LookUp(sample, corpus.sourcePaths, false);
+        rows = reference::LookUp(sample, corpus.sourcePaths, false);
         seconds = Seconds(std::chrono::steady_clock::now() - start);
         cpuSeconds = ProcessCpuSeconds() - cpuStart;
         state.SetIterationTime(seconds);
@@ -177,7 +159,7 @@ void LiteralPass(benchmark::State& state, const Corpus& corpus, Literal literal)
     Timings& timings = g_timings[corpus.name];
     const double wholePass =
         seconds * static_cast<double>(allPairs) / static_cast<double>(samplePairs);
-    (literal == Literal::Search ? timings.literalSearch : timings.literalReference) = wholePass;
+    timings.literalSearch = wholePass;
     timings.literalExtrapolated = corpus.literalStride != 1;
     state.counters["roms"] = static_cast<double>(sample.size());
     SetPairCounters(state, seconds, cpuSeconds, samplePairs);
@@ -251,12 +233,7 @@ void Searches(benchmark::State& state, const Corpus& corpus, LcsKernel kernel) {
 
 void RegisterCorpus(const Corpus& corpus) {
     benchmark::RegisterBenchmark(("literal_search/" + corpus.name).c_str(), LiteralPass,
-                                 std::cref(corpus), Literal::Search)
-        ->Iterations(1)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("literal_reference/" + corpus.name).c_str(), LiteralPass,
-                                 std::cref(corpus), Literal::Reference)
+                                 std::cref(corpus))
         ->Iterations(1)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
@@ -316,11 +293,9 @@ void PrintSummary() {
         if (t.engine <= 0.0) {
             continue;
         }
-        std::printf("  %-9s engine %7.4f s | literal search %8.2f s: %5.0fx | literal reference "
-                    "%8.2f s: %5.0fx%s\n",
-                    name.c_str(), t.engine, t.literalSearch, t.literalSearch / t.engine,
-                    t.literalReference, t.literalReference / t.engine,
-                    t.literalExtrapolated ? "  (literal times extrapolated from a sample)" : "");
+        std::printf("  %-9s engine %7.4f s | literal search %8.2f s: %5.0fx%s\n", name.c_str(),
+                    t.engine, t.literalSearch, t.literalSearch / t.engine,
+                    t.literalExtrapolated ? "  (literal time extrapolated from a sample)" : "");
     }
     std::printf("\nThe pass with ranked candidates, against the pass without (best wall time):\n");
     for (const auto& [name, t] : g_timings) {
@@ -345,8 +320,8 @@ int main(int argc, char** argv) {
         std::printf("No name lists at %s: nothing to measure.\n", DataDir().c_str());
         return 0;
     }
-    // The literal searches take minutes over the whole combined pair, so they run on every
-    // 20th ROM file there and their time is scaled by the pairs the whole pass would score.
+    // The literal search takes minutes over the whole combined pair, so it runs on every 20th ROM
+    // file there and its time is scaled by the pairs the whole pass would score.
     const std::vector<Corpus> corpora{
         LoadCorpus("snes", "snes/roms.txt", "snes/nointro-2016.txt", 1),
         LoadCorpus("nes", "nes/roms.txt", "nes/tosec.txt", 1),

@@ -3,8 +3,8 @@
 // folders, the lookup pass, and writing the rows. The folders hold empty files named after the
 // combined name lists, made in a temporary folder for the run.
 #include "listing/file_listing.h"
-#include "matching/folder_lookup.h"
 #include "output/row_format.h"
+#include "pipeline/folder_lookup.h"
 
 #include <cstdlib>
 #include <fcntl.h>

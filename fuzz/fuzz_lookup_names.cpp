@@ -4,9 +4,9 @@
 // Every ROM name must give exactly one row, built from its own name and one of the sources, and
 // the row's match and score must be those of the literal search for that name alone.
 #include "fuzz_check.h"
-#include "matching/closest_match.h"
 #include "matching/lookup_pass.h"
-#include "matching/name_parts.h"
+#include "reference_search.h"
+#include "rows/name_parts.h"
 
 #include <set>
 #include <string>
@@ -31,8 +31,8 @@ void CheckRow(const tallowick::ResultRow& row, const std::string& romPath,
               const std::set<std::string_view>& sourceNames,
               const std::vector<std::string>& sourcePaths, bool ignoreBrackets) {
     Require(row.romName == tallowick::FileNameOf(romPath), "the row holds the ROM's name");
-    auto closest =
-        tallowick::FindClosestName(sourcePaths, row.romName, ignoreBrackets, tallowick::CSimilar());
+    auto closest = tallowick::reference::FindClosestName(sourcePaths, row.romName, ignoreBrackets,
+                                                         tallowick::reference::CSimilar());
     // An empty line stands for a source without a name, which no listing gives: its match reads
     // as none.
     if (closest && closest->fileName.empty()) {

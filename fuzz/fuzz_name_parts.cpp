@@ -2,7 +2,7 @@
 // The name parts over arbitrary bytes: they must split, cut and trim every input the way their
 // contracts say, without reading outside it.
 #include "fuzz_check.h"
-#include "matching/name_parts.h"
+#include "rows/name_parts.h"
 
 #include <string>
 

@@ -5,9 +5,9 @@
 // TSV, CSV and JSON must be read back as the format they were written in, with the same names:
 // byte for byte in TSV and CSV, and in JSON where the names are valid UTF-8.
 #include "cli/plan_reader.h"
-#include "copy/plain_name.h"
 #include "fuzz_check.h"
 #include "output/row_format.h"
+#include "rows/plain_name.h"
 
 #include <array>
 #include <sstream>

@@ -4,14 +4,15 @@
 #include "cli/copy_mode.h"
 #include "copy/file_descriptor.h"
 #include "listing/file_listing.h"
-#include "matching/name_parts.h"
 #include "output/text_encoders.h"
+#include "rows/name_parts.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <iterator>
 #include <optional>
+#include <span>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -114,7 +115,8 @@ std::vector<PlanProblem> TakeOutRefusedRows(Plan& plan, const SourceNames& sourc
     }
     plan.copies.resize(kept);
     plan.lines.resize(kept);
-    std::copy(refusedRomNames.begin(), refusedRomNames.end(), plan.romNames.begin() + kept);
+    std::copy(refusedRomNames.begin(), refusedRomNames.end(),
+              std::span(plan.romNames).subspan(kept).begin());
     return refused;
 }
 

@@ -5,8 +5,8 @@
 #include "cli/cli_options.h"
 #include "cli/copy_mode.h"
 #include "listing/file_listing.h"
-#include "matching/folder_lookup.h"
 #include "output/text_encoders.h"
+#include "pipeline/folder_lookup.h"
 
 #include <exception>
 #include <new>

@@ -2,6 +2,7 @@
 #include "cli/cli_options.h"
 
 #include "cli/cli_app.h"
+#include "rows/result_row.h"
 
 #include <algorithm>
 #include <array>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "cli/plan_reader.h"
-#include "matching/closest_match.h"
+#include "matching/match_score.h"
 #include "output/row_format.h"
 
 #include <optional>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "cli/plan_reader.h"
 
-#include "copy/plain_name.h"
 #include "output/text_encoders.h"
+#include "rows/plain_name.h"
 
 #include <algorithm>
 #include <array>

@@ -3,7 +3,7 @@
 #include "cli/cli_options.h"
 #include "cli_run.h"
 #include "listing/file_listing.h"
-#include "matching/name_parts.h"
+#include "rows/name_parts.h"
 #include "temp_dir.h"
 #include "tsv_reader.h"
 

@@ -222,6 +222,33 @@ TEST(CliApplyOptionsTest, TsvPlanOfNamesInBracketsIsReadAsTsv) {
     EXPECT_EQ(ReadFile(root / "dest/[BIOS] Atari 7800 (Europe).png"), "bios");
 }
 
+// A name in a refusal is shown as the terminal-safe text, whichever check refused it: a plan
+// cannot send the terminal escape sequences.
+TEST(CliApplyOptionsTest, RefusalsShowNamesEscaped) {
+    const TempDir root;
+    root.AddFolder("shots");
+    root.AddFolder("dest");
+    root.AddFile("shots/a.png", "a");
+    root.AddFile("plan.tsv", "A.zip\t../\x1B[2Jout.png\tA.png\n"
+                             "B.zip\ta.png\t../\x1B]0;title\x07.png\n"
+                             "C.zip\t\x1B[31mred.png\tC.png\n");
+
+    const CliRun run =
+        RunWith({"--apply", root / "plan.tsv", root / "shots", "--copy", root / "dest"});
+
+    EXPECT_EQ(run.status, kExitFailure);
+    const char* const refusals[] = {
+        "plan.tsv:1: refused: the closest match '../\\x1B[2Jout.png' cannot be used",
+        "plan.tsv:2: refused: the new name '../\\x1B]0;title\\x07.png' cannot be used",
+        "plan.tsv:3: refused: the closest match '\\x1B[31mred.png' is no file of the source "
+        "folder",
+    };
+    for (const char* refusal : refusals) {
+        EXPECT_NE(run.err.find(refusal), std::string::npos) << refusal << " in\n" << run.err;
+    }
+    EXPECT_EQ(run.err.find_first_of("\x1B\x07"), std::string::npos) << run.err;
+}
+
 // A name of ten million bytes is shown by its ends, not whole: a message stays a line.
 TEST(CliApplyOptionsTest, HugeNamesAreCutInMessages) {
     const TempDir root;

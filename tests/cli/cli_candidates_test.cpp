@@ -6,9 +6,9 @@
 #include "cli_run.h"
 #include "folder_contents.h"
 #include "listing/file_listing.h"
-#include "matching/name_parts.h"
-#include "matching/score_text.h"
 #include "reference_search.h"
+#include "rows/name_parts.h"
+#include "rows/score_text.h"
 #include "temp_dir.h"
 #include "tsv_reader.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "matching/closest_match.h"
-#include "matching/folder_lookup.h"
+#include "matching/match_score.h"
 #include "modal_answerer.h"
+#include "pipeline/folder_lookup.h"
 #include "scripted_folder_picker.h"
 #include "temp_dir.h"
 #include "temporary_settings.h"

@@ -5,7 +5,7 @@
 #include "listing/file_listing.h"
 #include "match_quality.h"
 #include "matching/lookup_pass.h"
-#include "matching/name_parts.h"
+#include "rows/name_parts.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "match_quality.h"
 
-#include "matching/name_parts.h"
+#include "rows/name_parts.h"
 
 namespace tallowick::accuracy {
 

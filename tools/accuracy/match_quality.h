@@ -4,7 +4,7 @@
 // Judges the rows of a lookup pass against how thumbnail folders name their images: after the
 // ROM's base name, with each of &*/:`<>?\|" written as '_'.
 
-#include "matching/lookup_pass.h"
+#include "rows/result_row.h"
 
 #include <string>
 #include <string_view>

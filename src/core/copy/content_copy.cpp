@@ -19,6 +19,13 @@ CopyTestHooks& TestHooks() {
     return hooks;
 }
 
+int Reported(std::string_view step, std::string_view name, int error) {
+    if (const auto hook = TestHooks().onStep) {
+        hook(step, name, error);
+    }
+    return error;
+}
+
 } // namespace detail
 
 namespace {
@@ -31,6 +38,17 @@ constexpr std::size_t kBufferSize = std::size_t{1} << 20;
 
 bool Abandoned(const std::atomic<bool>* abandon) {
     return abandon != nullptr && abandon->load();
+}
+
+constexpr ContentCopyResult kCopied{};
+constexpr ContentCopyResult kCancelled{ECANCELED, false};
+
+ContentCopyResult ReadFailed(int error) {
+    return {error, true};
+}
+
+ContentCopyResult WriteFailed(int error) {
+    return {error, false};
 }
 
 void StretchCopied(int source) {
@@ -67,12 +85,12 @@ int WriteAll(int target, const char* data, std::size_t size, off_t offset) {
 
 // Copies bytes [offset, end) to the same offsets of the target with pread and pwrite; with
 // `toEnd`, goes on past `end` until the source ends.
-int CopyRangeByReadWrite(int source, int target, off_t offset, off_t end, bool toEnd,
-                         const std::atomic<bool>* abandon) {
+ContentCopyResult CopyRangeByReadWrite(int source, int target, off_t offset, off_t end, bool toEnd,
+                                       const std::atomic<bool>* abandon) {
     std::vector<char> buffer(kBufferSize);
     while (toEnd || offset < end) {
         if (Abandoned(abandon)) {
-            return ECANCELED;
+            return kCancelled;
         }
         const auto wanted =
             toEnd ? kBufferSize
@@ -82,27 +100,29 @@ int CopyRangeByReadWrite(int source, int target, off_t offset, off_t end, bool t
             if (errno == EINTR) {
                 continue;
             }
-            return errno;
+            return ReadFailed(errno);
         }
         if (got == 0) {
-            return toEnd ? 0 : ENODATA;
+            return toEnd ? kCopied : ReadFailed(ENODATA);
         }
         if (const int error =
                 WriteAll(target, buffer.data(), static_cast<std::size_t>(got), offset)) {
-            return error;
+            return WriteFailed(error);
         }
         offset += got;
     }
-    return 0;
+    return kCopied;
 }
 
 // Copies bytes [offset, end) with copy_file_range. Clears `kernelCopyWorks` and hands the rest
-// of the range to reads and writes when the kernel cannot copy between these files.
-int CopyRange(int source, int target, off_t offset, off_t end, bool& kernelCopyWorks,
-              const std::atomic<bool>* abandon) {
+// of the range to reads and writes when the kernel cannot copy between these files. A kernel copy
+// that fails does not say whether it was reading or writing: the reads and writes of the rest
+// of the range tell.
+ContentCopyResult CopyRange(int source, int target, off_t offset, off_t end, bool& kernelCopyWorks,
+                            const std::atomic<bool>* abandon) {
     while (kernelCopyWorks && offset < end) {
         if (Abandoned(abandon)) {
-            return ECANCELED;
+            return kCancelled;
         }
         off_t in = offset;
         off_t out = offset;
@@ -112,7 +132,7 @@ int CopyRange(int source, int target, off_t offset, off_t end, bool& kernelCopyW
             continue;
         }
         if (copied < 0 && !KernelCopyUnsupported(errno)) {
-            return errno;
+            break;
         }
         // Some file systems give 0 for files whose size they do not know up front; reads and
         // writes tell a truly shorter source from those.
@@ -126,8 +146,8 @@ int CopyRange(int source, int target, off_t offset, off_t end, bool& kernelCopyW
 }
 
 // Copies the data of a sparse or dense source of `size` bytes, stretch by stretch of data.
-int CopyDataStretches(int source, int target, off_t size, bool& kernelCopyWorks,
-                      const std::atomic<bool>* abandon) {
+ContentCopyResult CopyDataStretches(int source, int target, off_t size, bool& kernelCopyWorks,
+                                    const std::atomic<bool>* abandon) {
     off_t position = 0;
     while (position < size) {
         off_t dataStart = lseek(source, position, SEEK_DATA);
@@ -146,18 +166,19 @@ int CopyDataStretches(int source, int target, off_t size, bool& kernelCopyWorks,
         if (dataEnd < 0 || dataEnd > size) {
             dataEnd = size;
         }
-        if (const int error =
-                CopyRange(source, target, dataStart, dataEnd, kernelCopyWorks, abandon)) {
-            return error;
+        if (const ContentCopyResult result =
+                CopyRange(source, target, dataStart, dataEnd, kernelCopyWorks, abandon);
+            result.error != 0) {
+            return result;
         }
         StretchCopied(source);
         position = dataEnd;
     }
     // A trailing hole has no data to copy; the size makes it part of the file.
     if (position < size && ftruncate(target, size) != 0) {
-        return errno;
+        return WriteFailed(errno);
     }
-    return 0;
+    return kCopied;
 }
 
 // Errors by which FICLONE says the two files cannot share blocks at all.
@@ -168,24 +189,25 @@ bool ReflinkUnsupported(int error) {
 
 } // namespace
 
-int CopyFileContent(int source, int target, off_t size, ContentCopyWays& ways,
-                    const std::atomic<bool>* abandon) {
+ContentCopyResult CopyFileContent(int source, int target, off_t size, ContentCopyWays& ways,
+                                  const std::atomic<bool>* abandon) {
     if (size == 0) {
-        const int error = CopyRangeByReadWrite(source, target, 0, 0, true, abandon);
+        const ContentCopyResult result = CopyRangeByReadWrite(source, target, 0, 0, true, abandon);
         StretchCopied(source);
-        return error;
+        return result;
     }
     if (ways.reflink) {
         if (ioctl(target, FICLONE, source) == 0) {
             StretchCopied(source);
-            return 0;
+            return kCopied;
         }
         ways.reflink = !ReflinkUnsupported(errno);
     }
     if (size < kSmallFile) {
-        const int error = CopyRange(source, target, 0, size, ways.kernelCopy, abandon);
+        const ContentCopyResult result =
+            CopyRange(source, target, 0, size, ways.kernelCopy, abandon);
         StretchCopied(source);
-        return error;
+        return result;
     }
     return CopyDataStretches(source, target, size, ways.kernelCopy, abandon);
 }

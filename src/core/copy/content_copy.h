@@ -13,15 +13,21 @@ struct ContentCopyWays {
     bool kernelCopy = true; ///< copy_file_range
 };
 
+/// How a content copy ended: 0, or the errno of the step that failed and which file it failed on.
+struct ContentCopyResult {
+    int error = 0;
+    bool sourceFailed = false; ///< reading the source failed, or it ended early; not a write
+};
+
 /// Copies the content of the open file `source`, `size` bytes long when the copy began, into
 /// the open, empty file `target`. Uses a reflink where the file system shares blocks, else the
 /// kernel's in-kernel copy, else reads and writes; holes of a sparse source stay holes wherever
 /// the file system reports them (in files of 1 MiB and more). A source whose size reads 0 is
 /// read to its end, since some files (those under /proc) have content but report no size.
 /// `ways` says which ways to try, and learns of those that do not work. Stops at once when
-/// `abandon` is set. Returns 0, or the errno of the step that failed: ENODATA when the source ended
-/// before `size` bytes, ECANCELED when abandoned.
-int CopyFileContent(int source, int target, off_t size, ContentCopyWays& ways,
-                    const std::atomic<bool>* abandon = nullptr);
+/// `abandon` is set. Gives error 0, or the errno of the step that failed: ENODATA (from the
+/// source) when the source ended before `size` bytes, ECANCELED when abandoned.
+ContentCopyResult CopyFileContent(int source, int target, off_t size, ContentCopyWays& ways,
+                                  const std::atomic<bool>* abandon = nullptr);
 
 } // namespace tallowick

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cerrno>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace tallowick {
 
@@ -27,14 +29,43 @@ enum class FailureReach {
     Process,     ///< this process may open no more files
 };
 
-/// The result of one copy.
-struct CopyOutcome {
-    CopyStatus status = CopyStatus::Failed;
+/// The result of one copy, made by one of the functions below, one for each way a copy ends.
+class CopyOutcome {
+public:
+    /// The target holds the copy; `replaced` when a file was there before.
+    static CopyOutcome Copied(bool replaced) {
+        CopyOutcome outcome(CopyStatus::Copied);
+        outcome.replacedExisting = replaced;
+        return outcome;
+    }
+    static CopyOutcome NoMatch() { return CopyOutcome(CopyStatus::SkippedNoMatch); }
+    static CopyOutcome KeptExisting() { return CopyOutcome(CopyStatus::SkippedExisting); }
+    /// Nothing was written, because of `why`: a step that failed with the errno `errorNumber`,
+    /// or one of our own checks (errorNumber 0).
+    static CopyOutcome Failed(std::string why, int errorNumber = 0,
+                              FailureReach reaches = FailureReach::ThisCopy) {
+        CopyOutcome outcome(CopyStatus::Failed);
+        outcome.reason = std::move(why);
+        outcome.error = errorNumber;
+        outcome.reach = reaches;
+        return outcome;
+    }
+    static CopyOutcome Abandoned() {
+        CopyOutcome outcome(CopyStatus::Abandoned);
+        outcome.reason = kCopyStoppedReason;
+        outcome.error = ECANCELED;
+        return outcome;
+    }
+
+    CopyStatus status;
     int error = 0;      ///< errno of the step that failed; 0 when one of our own checks refused
     std::string reason; ///< for a person to read; empty unless the copy failed
     bool replacedExisting = false; ///< copied over a file that was there (in a dry run: would)
     /// Whether a later copy can succeed where this one failed.
     FailureReach reach = FailureReach::ThisCopy;
+
+private:
+    explicit CopyOutcome(CopyStatus how) : status(how) {}
 };
 
 /// How a copy treats existing targets, whether it writes at all, and what it must never replace.

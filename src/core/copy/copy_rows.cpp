@@ -2,7 +2,7 @@
 #include "copy/copy_rows.h"
 
 #include "copy/file_copy.h"
-#include "copy/plain_name.h"
+#include "rows/plain_name.h"
 
 #include <algorithm>
 #include <csignal>
@@ -100,14 +100,15 @@ bool IsSet(const std::atomic<bool>* flag) {
     return flag != nullptr && flag->load();
 }
 
-// One row of a batch: what became of it when it was prepared, or the copy it waits with.
+// One row of a batch: what became of it, or the copy it waits with.
 struct BatchRow {
     std::size_t index = 0;
     std::string_view newName; ///< the row's own, which outlives the run
     std::string sourcePath;
     std::string targetPath;
-    std::optional<CopyOutcome> outcome;    ///< set unless the row waits with a prepared copy
-    std::optional<std::size_t> preparedAt; ///< its copy in the batch's prepared copies
+    /// How the row ended (without a match until it is prepared), or where its copy waits among
+    /// the batch's copies until it is named.
+    std::variant<CopyOutcome, std::size_t> state = CopyOutcome::NoMatch();
 };
 
 // One run of the loop: the folders, the options and what has been done so far.
@@ -129,18 +130,20 @@ public:
     /// a thread of their own while the next batch is written, then named in order. Each row is
     /// told to `onProgress` once it is done: a copy once it has its name.
     void CopyAll(std::span<const CopyRow> rows) {
-        std::optional<Batch> inFlight;
-        std::future<std::vector<std::optional<CopyOutcome>>> durable;
+        std::optional<std::vector<BatchRow>> inFlight;
+        std::future<std::vector<CopyStep<DurableCopy>>> durable;
         std::size_t next = 0;
         while (next < rows.size() && !Stopping()) {
             Batch batch = Gather(rows, next);
             if (inFlight) {
                 NameAndReport(*inFlight, durable.get());
             }
-            inFlight = std::move(batch);
-            durable = std::async(std::launch::async, [this, &inFlight] {
-                return m_copier.MakeDurable(inFlight->prepared);
-            });
+            inFlight = std::move(batch.rows);
+            // The task owns the batch's copies until it gives them back durable.
+            durable = std::async(std::launch::async,
+                                 [this, copies = std::move(batch.prepared)]() mutable {
+                                     return m_copier.MakeDurable(std::move(copies));
+                                 });
         }
         if (inFlight) {
             NameAndReport(*inFlight, durable.get());
@@ -168,7 +171,7 @@ private:
         while (next < rows.size() && batch.prepared.size() < m_batchFiles && bytes < kBatchBytes &&
                batch.rows.size() < kBatchRows && !Stopping()) {
             batch.rows.push_back(Prepare(next, rows[next], batch.prepared));
-            if (batch.rows.back().preparedAt) {
+            if (Waits(batch.rows.back())) {
                 bytes += batch.prepared.back().Bytes();
             }
             ++next;
@@ -181,23 +184,23 @@ private:
     // and get their names; asked while they get their names, the rest are dropped with all
     // later ones (unnamed, they leave nothing behind); asked a second time, all that is in hand
     // is given up.
-    void NameAndReport(Batch& batch, const std::vector<std::optional<CopyOutcome>>& failures) {
+    void NameAndReport(std::vector<BatchRow>& rows, std::vector<CopyStep<DurableCopy>> durable) {
         const bool stopBeforeNaming = Stopping();
         std::size_t named = 0;
-        for (BatchRow& row : batch.rows) {
-            if (!row.outcome && IsSet(m_control.abandonRequested)) {
-                row.outcome =
-                    CopyOutcome{CopyStatus::Abandoned, ECANCELED, std::string(kCopyStoppedReason)};
-            } else if (!row.outcome && (m_droppedOnStop || (Stopping() && !stopBeforeNaming))) {
+        for (BatchRow& row : rows) {
+            const bool waited = Waits(row);
+            if (waited && !IsSet(m_control.abandonRequested) &&
+                (m_droppedOnStop || (Stopping() && !stopBeforeNaming))) {
                 m_droppedOnStop = true;
                 break;
-            } else if (!row.outcome) {
-                const std::size_t at = *row.preparedAt;
-                row.outcome = failures[at] ? *failures[at] : m_copier.Publish(batch.prepared[at]);
-                named += row.outcome->status == CopyStatus::Copied ? 1 : 0;
             }
-            Report(row);
-            if (row.preparedAt && NoteStop(*row.outcome)) {
+            if (waited) {
+                row.state = Name(std::move(durable[std::get<std::size_t>(row.state)]));
+                named += std::get<CopyOutcome>(row.state).status == CopyStatus::Copied ? 1 : 0;
+            }
+            const CopyOutcome& outcome = std::get<CopyOutcome>(row.state);
+            Report(row, outcome);
+            if (waited && NoteStop(outcome)) {
                 m_droppedOnStop = true;
                 break;
             }
@@ -207,33 +210,49 @@ private:
         }
     }
 
+    // The outcome of a copy that waited for its name: given up when asked to stop at once, as
+    // it failed to be made durable, or named.
+    CopyOutcome Name(CopyStep<DurableCopy> step) {
+        if (IsSet(m_control.abandonRequested)) {
+            return CopyOutcome::Abandoned();
+        }
+        if (auto* failed = std::get_if<CopyOutcome>(&step)) {
+            return std::move(*failed);
+        }
+        return m_copier.Publish(std::get<DurableCopy>(std::move(step)));
+    }
+
+    static bool Waits(const BatchRow& row) {
+        return std::holds_alternative<std::size_t>(row.state);
+    }
+
     BatchRow Prepare(std::size_t index, const CopyRow& row, std::vector<PreparedCopy>& prepared) {
         BatchRow batchRow;
         batchRow.index = index;
         if (row.closestMatch.empty()) {
-            batchRow.outcome = CopyOutcome{CopyStatus::SkippedNoMatch, 0, {}};
             return batchRow;
         }
         batchRow.sourcePath = JoinPath(m_sourceFolder, row.closestMatch);
         batchRow.newName = row.newName;
         batchRow.targetPath = JoinPath(m_destFolder, row.newName);
         if (auto refusal = RowRefusal(row)) {
-            batchRow.outcome = std::move(*refusal);
+            batchRow.state = std::move(*refusal);
             return batchRow;
         }
-        auto result = m_copier.Prepare(row.closestMatch, row.newName);
-        if (auto* outcome = std::get_if<CopyOutcome>(&result)) {
-            batchRow.outcome = std::move(*outcome);
+        CopyStep<PreparedCopy> result = m_copier.Prepare(row.closestMatch, row.newName);
+        if (auto* copy = std::get_if<PreparedCopy>(&result)) {
+            batchRow.state = prepared.size();
+            prepared.push_back(std::move(*copy));
         } else {
-            batchRow.preparedAt = prepared.size();
-            prepared.push_back(std::move(std::get<PreparedCopy>(result)));
+            batchRow.state = std::get<CopyOutcome>(std::move(result));
         }
+        const auto* outcome = std::get_if<CopyOutcome>(&batchRow.state);
         if (m_options.keepExisting &&
-            (!batchRow.outcome || batchRow.outcome->status == CopyStatus::Copied)) {
+            (outcome == nullptr || outcome->status == CopyStatus::Copied)) {
             m_claimed.insert(row.newName);
         }
-        if (batchRow.outcome) {
-            NoteStop(*batchRow.outcome);
+        if (outcome != nullptr) {
+            NoteStop(*outcome);
         }
         return batchRow;
     }
@@ -256,25 +275,23 @@ private:
     // Why the row is not copied before any file is looked at, or nothing.
     std::optional<CopyOutcome> RowRefusal(const CopyRow& row) const {
         if (m_folderProblem) {
-            return CopyOutcome{CopyStatus::Failed, 0, *m_folderProblem};
+            return CopyOutcome::Failed(*m_folderProblem);
         }
         // Closest Match comes from the source listing, but a row is only data: a name that
         // leads out of the source folder is not read.
         if (const auto problem = PlainFileNameError(row.closestMatch)) {
-            return CopyOutcome{CopyStatus::Failed, 0,
-                               "the closest match cannot be used: " + *problem};
+            return CopyOutcome::Failed("the closest match cannot be used: " + *problem);
         }
         // A target that an earlier row of this run copies to is kept like any existing one.
         // Decided here, so that a dry run, which writes nothing, gives the same answer as the
         // real run.
         if (m_options.keepExisting && m_claimed.contains(row.newName)) {
-            return CopyOutcome{CopyStatus::SkippedExisting, 0, {}};
+            return CopyOutcome::KeptExisting();
         }
         return std::nullopt;
     }
 
-    void Report(const BatchRow& row) {
-        const CopyOutcome& outcome = *row.outcome;
+    void Report(const BatchRow& row, const CopyOutcome& outcome) {
         if (outcome.status == CopyStatus::Copied) {
             NoteWritten(row.index, row.newName, row.targetPath, outcome.replacedExisting);
         }

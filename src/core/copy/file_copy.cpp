@@ -5,8 +5,8 @@
 #include "copy/copy_test_hooks.h"
 #include "copy/hidden_name_guard.h"
 #include "copy/pending_file.h"
-#include "copy/plain_name.h"
-#include "matching/name_parts.h"
+#include "rows/name_parts.h"
+#include "rows/plain_name.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -21,34 +21,20 @@ namespace {
 
 constexpr off_t kEarlyWriteOut = off_t{8} << 20;
 
-CopyOutcome Copied(bool replacedExisting) {
-    return {CopyStatus::Copied, 0, {}, replacedExisting};
-}
-
-CopyOutcome KeptExisting() {
-    return {CopyStatus::SkippedExisting, 0, {}};
-}
-
-CopyOutcome Refused(std::string reason) {
-    return {CopyStatus::Failed, 0, std::move(reason)};
-}
-
-CopyOutcome Abandoned() {
-    return {CopyStatus::Abandoned, ECANCELED, std::string(kCopyStoppedReason)};
-}
-
 // Errors after which this process cannot open another file, whatever the folders.
 bool ProcessOutOfFiles(int error) {
     return error == EMFILE || error == ENFILE;
 }
 
-CopyOutcome FailedStep(int error, std::string_view step) {
-    CopyOutcome outcome{CopyStatus::Failed, error,
-                        std::string(step) + ": " + std::generic_category().message(error)};
-    if (ProcessOutOfFiles(error)) {
-        outcome.reach = FailureReach::Process;
+// A step that failed with `error`. Unless the caller knows how far the failure reaches, a
+// process out of descriptors stops every later copy too.
+CopyOutcome FailedStep(int error, std::string_view step,
+                       FailureReach reach = FailureReach::ThisCopy) {
+    if (reach == FailureReach::ThisCopy && ProcessOutOfFiles(error)) {
+        reach = FailureReach::Process;
     }
-    return outcome;
+    return CopyOutcome::Failed(std::string(step) + ": " + std::generic_category().message(error),
+                               error, reach);
 }
 
 bool HoldsNul(std::string_view path) {
@@ -78,12 +64,6 @@ FileDescriptor OpenFolder(const std::string& folder) {
 // A folder opened only to reach its entries by name: needs no read permission on it.
 FileDescriptor OpenFolderPath(const std::string& folder) {
     return FileDescriptor(open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-}
-
-void Step(std::string_view step, std::string_view name) {
-    if (const auto hook = detail::TestHooks().onStep) {
-        hook(step, name);
-    }
 }
 
 bool SameTime(const struct timespec& a, const struct timespec& b) {
@@ -181,29 +161,29 @@ FileCopier::FileCopier(const std::string& sourceFolder, const std::string& destF
 }
 
 CopyOutcome FileCopier::Copy(std::string_view sourceName, std::string_view newName) {
-    auto prepared = Prepare(sourceName, newName);
+    CopyStep<PreparedCopy> prepared = Prepare(sourceName, newName);
     if (auto* outcome = std::get_if<CopyOutcome>(&prepared)) {
-        return *outcome;
+        return std::move(*outcome);
     }
-    PreparedCopy& copy = std::get<PreparedCopy>(prepared);
-    if (auto failed = MakeDurable(std::span(&copy, 1)).front()) {
-        return *failed;
+    std::vector<PreparedCopy> copies;
+    copies.push_back(std::get<PreparedCopy>(std::move(prepared)));
+    CopyStep<DurableCopy> durable = std::move(MakeDurable(std::move(copies)).front());
+    if (auto* outcome = std::get_if<CopyOutcome>(&durable)) {
+        return std::move(*outcome);
     }
-    return Publish(copy);
+    return Publish(std::get<DurableCopy>(std::move(durable)));
 }
 
-std::variant<CopyOutcome, PreparedCopy> FileCopier::Prepare(std::string_view sourceName,
-                                                            std::string_view newName) {
+CopyStep<PreparedCopy> FileCopier::Prepare(std::string_view sourceName, std::string_view newName) {
     if (const auto problem = PlainFileNameError(newName)) {
-        return Refused("the new name cannot be used: " + *problem);
+        return CopyOutcome::Failed("the new name cannot be used: " + *problem);
     }
     if (const auto problem = PlainFileNameError(sourceName)) {
-        return Refused("the source name cannot be used: " + *problem);
+        return CopyOutcome::Failed("the source name cannot be used: " + *problem);
     }
     if (m_destFolderError != 0) {
-        CopyOutcome outcome = FailedStep(m_destFolderError, "cannot open the destination folder");
-        outcome.reach = FailureReach::Destination;
-        return outcome;
+        return FailedStep(m_destFolderError, "cannot open the destination folder",
+                          FailureReach::Destination);
     }
     if (m_sourceFolderError != 0) {
         return FailedStep(m_sourceFolderError, "cannot open the source folder");
@@ -222,7 +202,7 @@ std::variant<CopyOutcome, PreparedCopy> FileCopier::Prepare(std::string_view sou
         return FailedStep(EISDIR, "cannot copy the source");
     }
     if (!S_ISREG(sourceInfo.st_mode)) {
-        return Refused("the source is not a regular file");
+        return CopyOutcome::Failed("the source is not a regular file");
     }
     const std::string target(newName);
     const CopyOutcome checked = CheckTarget(target, sourceInfo);
@@ -237,24 +217,24 @@ CopyOutcome FileCopier::CheckTarget(const std::string& target, const struct stat
     struct stat targetInfo {};
     if (fstatat(m_destFolder.Get(), target.c_str(), &targetInfo, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno == ENOENT) {
-            return Copied(false);
+            return CopyOutcome::Copied(false);
         }
         return FailedStep(errno, "cannot look at the target");
     }
     // Also a hard link to the source: replacing it would gain nothing.
     if (targetInfo.st_dev == sourceInfo.st_dev && targetInfo.st_ino == sourceInfo.st_ino) {
-        return Refused("the target is the source file itself");
+        return CopyOutcome::Failed("the target is the source file itself");
     }
     if (auto refusal = InputRefusal(target, targetInfo)) {
-        return Refused(std::move(*refusal));
+        return CopyOutcome::Failed(std::move(*refusal));
     }
     if (S_ISDIR(targetInfo.st_mode)) {
         return FailedStep(EISDIR, "cannot replace the target");
     }
     if (m_options.keepExisting) {
-        return KeptExisting();
+        return CopyOutcome::KeptExisting();
     }
-    return Copied(true);
+    return CopyOutcome::Copied(true);
 }
 
 std::optional<std::string> FileCopier::InputRefusal(const std::string& target,
@@ -276,23 +256,25 @@ std::optional<std::string> FileCopier::InputRefusal(const std::string& target,
     return std::nullopt;
 }
 
-std::variant<CopyOutcome, PreparedCopy> FileCopier::WriteContent(int source,
-                                                                 const struct stat& sourceInfo,
-                                                                 const std::string& target,
-                                                                 bool replacing) {
+CopyStep<PreparedCopy> FileCopier::WriteContent(int source, const struct stat& sourceInfo,
+                                                const std::string& target, bool replacing) {
     auto pending = std::make_unique<detail::PendingFile>(m_destFolder.Get(), m_guard);
     if (const int error = pending->OpenError()) {
         return DestinationStepFailed(error, "cannot create a file in the destination folder");
     }
-    const int copyError =
+    const ContentCopyResult copied =
         CopyFileContent(source, pending->Fd(), sourceInfo.st_size, m_ways, m_abandon);
+    const int copyError = detail::Reported("written", target, copied.error);
     if (copyError == ECANCELED) {
-        return Abandoned();
+        return CopyOutcome::Abandoned();
     }
     struct stat sourceAfter {};
     if (copyError == ENODATA || (copyError == 0 && (fstat(source, &sourceAfter) != 0 ||
                                                     !SameContentState(sourceInfo, sourceAfter)))) {
-        return Refused("the source changed while it was copied");
+        return CopyOutcome::Failed("the source changed while it was copied");
+    }
+    if (copyError != 0 && copied.sourceFailed) {
+        return FailedStep(copyError, "cannot read the source file");
     }
     if (copyError != 0) {
         return DestinationStepFailed(copyError, "cannot write the copy");
@@ -313,43 +295,39 @@ std::variant<CopyOutcome, PreparedCopy> FileCopier::WriteContent(int source,
     if (fstat(pending->Fd(), &copyInfo) != 0) {
         return FailedStep(errno, "cannot look at the copy");
     }
-    Step("written", target);
     return PreparedCopy(std::move(pending), target, replacing,
                         static_cast<std::uint64_t>(sourceAfter.st_size),
                         FileIdentity{copyInfo.st_dev, copyInfo.st_ino});
 }
 
-std::vector<std::optional<CopyOutcome>> FileCopier::MakeDurable(std::span<PreparedCopy> copies) {
-    std::vector<std::optional<CopyOutcome>> failures(copies.size());
-    if (copies.empty()) {
-        return failures;
-    }
-    Step("sync", {});
+std::vector<CopyStep<DurableCopy>> FileCopier::MakeDurable(std::vector<PreparedCopy> copies) const {
+    std::vector<CopyStep<DurableCopy>> durable;
+    durable.reserve(copies.size());
     // One sync of the whole file system writes many copies at once; where it fails (or for a
     // single copy), each copy is written on its own and fails on its own.
-    if (copies.size() > 1 && syncfs(m_destFolder.Get()) == 0) {
+    if (copies.size() > 1 &&
+        detail::Reported("syncfs", {}, detail::CallError(syncfs(m_destFolder.Get()))) == 0) {
         for (PreparedCopy& copy : copies) {
-            copy.m_durable = true;
+            durable.emplace_back(DurableCopy(std::move(copy)));
         }
-        return failures;
+        return durable;
     }
-    for (std::size_t i = 0; i < copies.size(); ++i) {
-        if (fsync(copies[i].m_file->Fd()) == 0) {
-            copies[i].m_durable = true;
+    for (PreparedCopy& copy : copies) {
+        if (const int error = detail::Reported("fsync", copy.m_target,
+                                               detail::CallError(fsync(copy.m_file->Fd())))) {
+            durable.emplace_back(DestinationStepFailed(error, "cannot write the copy to disk"));
         } else {
-            failures[i] = DestinationStepFailed(errno, "cannot write the copy to disk");
+            durable.emplace_back(DurableCopy(std::move(copy)));
         }
     }
-    return failures;
+    return durable;
 }
 
-CopyOutcome FileCopier::Publish(PreparedCopy& copy) {
+CopyOutcome FileCopier::Publish(DurableCopy durable) {
+    PreparedCopy& copy = durable.m_copy;
     // The last chance to give the copy up: once it has its name, it stays.
     if (m_abandon != nullptr && m_abandon->load()) {
-        return Abandoned();
-    }
-    if (!copy.m_durable) {
-        return Refused("the copy was not written to disk");
+        return CopyOutcome::Abandoned();
     }
     if (const auto hook = detail::TestHooks().beforeName) {
         hook(copy.m_target);
@@ -357,19 +335,18 @@ CopyOutcome FileCopier::Publish(PreparedCopy& copy) {
     if (const int error =
             copy.m_file->Publish(copy.m_target, m_options.keepExisting, copy.m_replacing)) {
         if (m_options.keepExisting && error == EEXIST) {
-            return KeptExisting(); // appeared while the copy was being written
+            return CopyOutcome::KeptExisting(); // appeared while the copy was being written
         }
         return DestinationStepFailed(error, copy.m_replacing ? "cannot replace the target"
                                                              : "cannot create the target");
     }
     copy.m_file.reset();
     m_named.insert(copy.m_identity);
-    return Copied(copy.m_replacing);
+    return CopyOutcome::Copied(copy.m_replacing);
 }
 
 int FileCopier::SyncDestinationFolder() const {
-    Step("sync folder", {});
-    return fsync(m_destFolder.Get()) == 0 ? 0 : errno;
+    return detail::Reported("sync folder", {}, detail::CallError(fsync(m_destFolder.Get())));
 }
 
 PreparedCopy::PreparedCopy(std::unique_ptr<detail::PendingFile> file, std::string target,
@@ -385,17 +362,13 @@ CopyOutcome FileCopier::DestinationStepFailed(int error, std::string_view step) 
     struct stat folderInfo {};
     const bool folderGone = fstat(m_destFolder.Get(), &folderInfo) == 0 && folderInfo.st_nlink == 0;
     if (folderGone) {
-        CopyOutcome outcome = Refused("the destination folder was removed");
-        outcome.error = ENOENT;
-        outcome.reach = FailureReach::Destination;
-        return outcome;
+        return CopyOutcome::Failed("the destination folder was removed", ENOENT,
+                                   FailureReach::Destination);
     }
-    CopyOutcome outcome = FailedStep(error, step);
     const bool refusedByFolder = (error == EACCES || error == EPERM) && DestinationRefusesEntries();
-    if (FolderCannotTakeFiles(error) || refusedByFolder) {
-        outcome.reach = FailureReach::Destination;
-    }
-    return outcome;
+    return FailedStep(error, step,
+                      FolderCannotTakeFiles(error) || refusedByFolder ? FailureReach::Destination
+                                                                      : FailureReach::ThisCopy);
 }
 
 bool FileCopier::DestinationRefusesEntries() const {

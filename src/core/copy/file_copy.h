@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -28,12 +29,10 @@ class PendingFile;
 } // namespace detail
 
 /// A copy whose content is written in full but that is neither surely on disk nor named yet:
-/// what FileCopier::Prepare gives and FileCopier::Publish completes. Dropped before, it leaves
+/// what FileCopier::Prepare gives and FileCopier::MakeDurable takes. Dropped before, it leaves
 /// nothing behind.
 class PreparedCopy {
 public:
-    PreparedCopy(std::unique_ptr<detail::PendingFile> file, std::string target, bool replacing,
-                 std::uint64_t bytes, FileIdentity identity);
     PreparedCopy(PreparedCopy&&) noexcept;
     PreparedCopy& operator=(PreparedCopy&&) noexcept;
     ~PreparedCopy();
@@ -42,13 +41,30 @@ public:
 
 private:
     friend class FileCopier;
+    PreparedCopy(std::unique_ptr<detail::PendingFile> file, std::string target, bool replacing,
+                 std::uint64_t bytes, FileIdentity identity);
+
     std::unique_ptr<detail::PendingFile> m_file;
     std::string m_target;    ///< the name it gets in the destination folder
     bool m_replacing;        ///< a file of that name was there when the copy was checked
     std::uint64_t m_bytes;   ///< of content
     FileIdentity m_identity; ///< the copy's own file
-    bool m_durable = false;  ///< its content is on disk (see FileCopier::MakeDurable)
 };
+
+/// A prepared copy whose content is on disk, waiting for its name: only FileCopier::MakeDurable
+/// makes one, and only FileCopier::Publish takes one, so that no copy is named before its
+/// content is synced. Dropped before, it leaves nothing behind.
+class DurableCopy {
+private:
+    friend class FileCopier;
+    explicit DurableCopy(PreparedCopy copy) : m_copy(std::move(copy)) {}
+
+    PreparedCopy m_copy;
+};
+
+/// What one step of a copy gives: the outcome when the copy ends there (refused, kept, failed,
+/// or done), else what the next step takes.
+template <typename Next> using CopyStep = std::variant<CopyOutcome, Next>;
 
 /// The files a copy job only reads. Their folders are opened when the job starts; the identities
 /// of the files (device and inode of the entry itself, so a symbolic link counts as the link)
@@ -111,16 +127,17 @@ public:
     /// The first part of Copy: every check, then the content written into a file without a
     /// name. Gives the outcome when the copy ends here (refused, kept, failed; copied in a dry
     /// run), else the prepared copy.
-    std::variant<CopyOutcome, PreparedCopy> Prepare(std::string_view sourceName,
-                                                    std::string_view newName);
+    CopyStep<PreparedCopy> Prepare(std::string_view sourceName, std::string_view newName);
 
     /// Puts the content of all `copies` on disk together: one sync of the destination's file
     /// system where there are several (far cheaper than a sync each), else of the one file.
-    /// Gives, per copy, the outcome of one that could not be made durable, or nothing.
-    std::vector<std::optional<CopyOutcome>> MakeDurable(std::span<PreparedCopy> copies);
+    /// Gives, per copy and in the same order, the durable copy or the outcome of one that could
+    /// not be made durable. Changes nothing of the copier, so that it may run on another thread
+    /// while the copier prepares the next copies.
+    std::vector<CopyStep<DurableCopy>> MakeDurable(std::vector<PreparedCopy> copies) const;
 
     /// Gives a durable copy its name: the last step of Copy.
-    CopyOutcome Publish(PreparedCopy& copy);
+    CopyOutcome Publish(DurableCopy durable);
 
     /// Writes the destination folder's entries to disk, so that the names given last through
     /// a power cut. Gives 0 or the errno.
@@ -128,8 +145,8 @@ public:
 
 private:
     CopyOutcome CheckTarget(const std::string& target, const struct stat& sourceInfo);
-    std::variant<CopyOutcome, PreparedCopy> WriteContent(int source, const struct stat& sourceInfo,
-                                                         const std::string& target, bool replacing);
+    CopyStep<PreparedCopy> WriteContent(int source, const struct stat& sourceInfo,
+                                        const std::string& target, bool replacing);
     /// Why an existing target must not be replaced, or nothing.
     std::optional<std::string> InputRefusal(const std::string& target,
                                             const struct stat& targetInfo);

@@ -49,12 +49,6 @@ bool UnnamedFilesUnsupported(int error) {
     return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
 }
 
-void Step(std::string_view step, std::string_view name) {
-    if (const auto hook = TestHooks().onStep) {
-        hook(step, name);
-    }
-}
-
 } // namespace
 
 PendingFile::PendingFile(int folder, std::shared_ptr<HiddenNameGuard> guard)
@@ -110,10 +104,10 @@ int PendingFile::Publish(const std::string& target, bool noReplace, bool targetS
 }
 
 int PendingFile::LinkAs(const std::string& name) const {
-    Step("link", name);
     const std::string self = "/proc/self/fd/" + std::to_string(m_file.Get());
-    return linkat(AT_FDCWD, self.c_str(), m_folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0
-                                                                                          : errno;
+    return Reported(
+        "link", name,
+        CallError(linkat(AT_FDCWD, self.c_str(), m_folder, name.c_str(), AT_SYMLINK_FOLLOW)));
 }
 
 int PendingFile::PublishUnnamed(const std::string& target, bool noReplace, bool targetSeen) {
@@ -135,9 +129,9 @@ int PendingFile::PublishUnnamed(const std::string& target, bool noReplace, bool 
     if (const int error = LinkAsHidden(name, ticket)) {
         return error;
     }
-    Step("rename", target);
-    if (renameat(m_folder, name.c_str(), m_folder, target.c_str()) != 0) {
-        const int error = errno;
+    if (const int error =
+            Reported("rename", target,
+                     CallError(renameat(m_folder, name.c_str(), m_folder, target.c_str())))) {
         unlinkat(m_folder, name.c_str(), 0);
         Forget(ticket);
         return error;
@@ -162,19 +156,21 @@ int PendingFile::LinkAsHidden(std::string& name, std::optional<HiddenNameGuard::
 
 int PendingFile::PublishNamed(const std::string& target, bool noReplace) {
     // Some file systems (NFS among them) report a failed write only when the file closes.
-    if (const int error = m_file.Close()) {
+    if (const int error = Reported("close", m_name, m_file.Close())) {
         return error;
     }
-    Step("rename", target);
     const unsigned flags = noReplace ? RENAME_NOREPLACE : 0U;
-    int result = renameat2(m_folder, m_name.c_str(), m_folder, target.c_str(), flags);
+    int error =
+        Reported("rename", target,
+                 CallError(renameat2(m_folder, m_name.c_str(), m_folder, target.c_str(), flags)));
     // A file system that cannot keep the target atomically: the caller has just seen that no
     // target exists, which is as close as it gets there.
-    if (result != 0 && noReplace && errno == EINVAL) {
-        result = renameat(m_folder, m_name.c_str(), m_folder, target.c_str());
+    if (error == EINVAL && noReplace) {
+        error = Reported("rename", target,
+                         CallError(renameat(m_folder, m_name.c_str(), m_folder, target.c_str())));
     }
-    if (result != 0) {
-        return errno;
+    if (error != 0) {
+        return error;
     }
     m_name.clear();
     Forget(m_nameTicket);

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace tallowick {
@@ -123,7 +124,7 @@ std::optional<std::string> DirectoryReader::OpenError(const std::string& folder)
     }
     DIR* dir = opendir(folder.c_str());
     if (dir == nullptr) {
-        return std::strerror(errno);
+        return std::generic_category().message(errno);
     }
     closedir(dir);
     return std::nullopt;

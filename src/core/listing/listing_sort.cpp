@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string_view>
 
 namespace tallowick {
 
@@ -70,14 +71,12 @@ void SortByFoldedPath(std::vector<FileEntry>& entries, bool descending) {
         keyed.push_back({0, std::move(key), i});
     }
     // The paths of a folder share its path: the bytes that tell them apart come after it.
-    std::size_t common = keyed.empty() ? 0 : keyed.front().key.size();
+    const std::string_view first = keyed.empty() ? std::string_view() : keyed.front().key;
+    std::size_t common = first.size();
     for (const Keyed& k : keyed) {
-        common = std::min(
-            common, static_cast<std::size_t>(
-                        std::mismatch(k.key.begin(), k.key.begin() + std::min(common, k.key.size()),
-                                      keyed.front().key.begin())
-                            .first -
-                        k.key.begin()));
+        const std::string_view key = std::string_view(k.key).substr(0, common);
+        common = static_cast<std::size_t>(
+            std::mismatch(key.begin(), key.end(), first.begin()).first - key.begin());
     }
     for (Keyed& k : keyed) {
         k.prefix = PrefixOf(k.key, common);

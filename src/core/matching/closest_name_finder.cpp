@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "matching/closest_name_finder.h"
 
-#include "matching/name_parts.h"
+#include "rows/name_parts.h"
 
 #include <algorithm>
 #include <array>
@@ -18,7 +18,8 @@ double GateFor(float floor) {
 
 } // namespace
 
-// Why this search gives the rows of the literal walk (FindClosestName):
+// Why this search gives the rows of the literal walk (FindClosestName, which the tests keep as
+// their reference):
 //
 // Exact match. The walk returns at the first source, in listing order, whose base name equals
 // the ROM's trimmed base name. Such a source always passes the first-byte filter (equal names
@@ -229,7 +230,7 @@ std::span<const CandidateBlock> ClosestNameFinder::PrepareSearch(std::string_vie
     }
     stats.pairsSkippedByIndex += m_index.SourceCount() - candidates;
     if (!rom.empty()) {
-        m_rom.Prepare(m_index.IgnoresBrackets() ? WithoutTags(rom) : rom);
+        m_rom.Prepare(ScoredPartOf(rom, m_index.IgnoresBrackets()));
         m_pattern = ViewOf(m_rom);
     }
     return blocks;

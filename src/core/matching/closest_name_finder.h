@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "matching/closest_match.h"
 #include "matching/lcs_block.h"
 #include "matching/lookup_pass.h"
+#include "matching/match_score.h"
 #include "matching/prepared_lcs.h"
 #include "matching/source_index.h"
 
@@ -14,9 +14,10 @@
 
 namespace tallowick::detail {
 
-/// The closest-match search over a SourceIndex: the same result as FindClosestName over the
-/// indexed listing, for a fraction of the work. One finder per thread: it keeps the prepared
-/// ROM name between searches so that no search allocates once the first has run.
+/// The closest-match search over a SourceIndex: the same result as the literal walk of the
+/// listing (the tests' reference FindClosestName), for a fraction of the work. One finder per
+/// thread: it keeps the prepared ROM name between searches so that no search allocates once the
+/// first has run.
 class ClosestNameFinder {
 public:
     /// `kernel` must be supported by this processor (see IsKernelSupported).

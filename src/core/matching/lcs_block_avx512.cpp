@@ -130,11 +130,12 @@ void GatherBlock(const PatternView& pattern, const std::uint8_t* bytes,
 // and a choice among them by the class's upper bits: no memory access, where a gather would
 // make eight.
 template <int P> struct ClassTables {
-    __m512i tables[2 * P];
+    static constexpr std::size_t kTables = 2 * static_cast<std::size_t>(P);
+    __m512i tables[kTables];
 
     // Entries past the classes in use are loaded but never looked up.
     void Load(const std::uint64_t* classMasks) {
-        for (int i = 0; i < 2 * P; ++i) {
+        for (std::size_t i = 0; i < kTables; ++i) {
             tables[i] = _mm512_loadu_si512(classMasks + 8 * i);
         }
     }
@@ -162,10 +163,11 @@ template <int P> struct ClassTables {
 
 // The class of each of 64 bytes, through the 256-byte class table held in four registers.
 struct ByteClassTable {
-    __m512i quarters[4];
+    static constexpr std::size_t kQuarters = 4;
+    __m512i quarters[kQuarters];
 
     explicit ByteClassTable(const std::uint8_t* byteClasses) {
-        for (int i = 0; i < 4; ++i) {
+        for (std::size_t i = 0; i < kQuarters; ++i) {
             quarters[i] = _mm512_loadu_si512(byteClasses + 64 * i);
         }
     }
@@ -272,7 +274,7 @@ template <int P>
 void NarrowClassBlock(const PatternView& pattern, const std::uint8_t* bytes,
                       const std::uint32_t* lengths, std::size_t steps, std::uint32_t* lcs) {
     // The low halves of the class masks, which hold every bit of such a name.
-    const auto lowHalves = [&](int i) {
+    const auto lowHalves = [&](std::size_t i) {
         return _mm512_inserti64x4(
             _mm512_castsi256_si512(
                 _mm512_cvtepi64_epi32(_mm512_loadu_si512(pattern.classMasks + 16 * i))),

@@ -2,8 +2,8 @@
 #include "matching/lookup_pass.h"
 
 #include "matching/closest_name_finder.h"
-#include "matching/name_parts.h"
 #include "matching/source_index.h"
+#include "rows/name_parts.h"
 
 #include <algorithm>
 #include <exception>
@@ -87,15 +87,6 @@ void Add(LookupStats& total, const LookupStats& part) {
 }
 
 } // namespace
-
-ResultRow MakeResultRow(std::string_view romName, std::string_view closestMatch, float score) {
-    ResultRow row{std::string(romName), std::string(closestMatch), {}, 0.0F};
-    if (!closestMatch.empty()) {
-        row.newName = std::string(BaseNameOf(romName)).append(ExtensionOf(closestMatch));
-        row.score = score;
-    }
-    return row;
-}
 
 std::size_t DropMatchesBelow(std::span<ResultRow> rows, double minimumScore) {
     std::size_t dropped = 0;

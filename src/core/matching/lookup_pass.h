@@ -2,6 +2,7 @@
 #pragma once
 
 #include "matching/lcs_kernel.h"
+#include "rows/result_row.h"
 
 #include <atomic>
 #include <cstddef>
@@ -12,29 +13,6 @@
 #include <vector>
 
 namespace tallowick {
-
-/// A source file that could be the match of a ROM file.
-struct Candidate {
-    std::string fileName; ///< the source's file name, no folder
-    float score = 0.0F;   ///< stored score (2 for an exact base name)
-
-    bool operator==(const Candidate&) const = default;
-};
-
-/// The most candidates a lookup pass lists per row.
-inline constexpr std::size_t kMaxCandidates = 10;
-
-/// One row of the result list, in column order, and what the pass knows of it.
-struct ResultRow {
-    std::string romName;      ///< the ROM file's name, extension included, no folder
-    std::string closestMatch; ///< the chosen source file's name, or empty when none was found
-    std::string newName;      ///< ROM base name + the match's extension; empty without a match
-    float score = 0.0F;       ///< stored score of the match (2 for an exact base name), 0 if none
-    /// The best candidates in ranking order, as many as LookupOptions::candidates asks for:
-    /// exact base names first, in listing order, then the others by score descending and
-    /// listing position; none that scores 0. The first is the closest match when there is one.
-    std::vector<Candidate> candidates = {};
-};
 
 /// Lets a caller follow and stop a lookup pass.
 struct LookupControl {
@@ -64,7 +42,10 @@ struct LookupStats {
 };
 
 /// Builds one row per ROM file, in the order of `romPaths`: its name, the closest source file
-/// among `sourcePaths` (see FindClosestName) and the proposed new name. Both sequences are full
+/// among `sourcePaths` and the proposed new name. The closest source is the first in listing
+/// order whose base name is the ROM's trimmed base name; else, among the sources whose base name
+/// begins with the same byte, the one of highest ScoreOf (the first of equals), when that score
+/// is at least kAcceptScore. Both sequences are full
 /// paths in listing order. The ROM files are shared out to one thread per processor core, and
 /// the candidates are scored with the fastest kernel for the processor (LcsKernel::Auto); the rows
 /// are the same whatever the threads and instructions. A cancelled pass returns the rows of the
@@ -83,8 +64,5 @@ std::vector<ResultRow> LookUpNames(std::span<const std::string> romPaths,
 /// as one without a match (no Closest Match, New Name or score), its candidates still listed.
 /// Gives the number of rows changed.
 std::size_t DropMatchesBelow(std::span<ResultRow> rows, double minimumScore);
-
-/// The row for one ROM file name and the closest source name (empty when there is none).
-ResultRow MakeResultRow(std::string_view romName, std::string_view closestMatch, float score);
 
 } // namespace tallowick

@@ -67,9 +67,10 @@ private:
 
 /// The stored score of a pair whose base names (as scored) have `romLength` and
 /// `candidateLength` bytes and a longest common subsequence of `lcs` bytes. It is the sum the
-/// closest-match search forms from two calls of CSimilar::LcsSimilarity, with the same
-/// conversions: the candidate's side narrowed to single precision, the two sides added in double
-/// precision and the sum stored in single precision. 0 when either length is 0.
+/// literal closest-match search forms from two calls of CSimilar::LcsSimilarity (the tests'
+/// reference), with the same conversions: the candidate's side narrowed to single precision, the
+/// two sides added in double precision and the sum stored in single precision. 0 when either length
+/// is 0.
 float StoredPairScore(std::uint32_t lcs, std::size_t romLength, std::size_t candidateLength);
 
 } // namespace tallowick

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "matching/source_index.h"
 
-#include "matching/name_parts.h"
+#include "matching/match_score.h"
+#include "rows/name_parts.h"
 
 #include <algorithm>
 #include <bit>
@@ -31,7 +32,7 @@ SourceIndex::SourceIndex(std::span<const std::string> sourcePaths, bool ignoreBr
     std::array<std::uint32_t, kGroups + 1> next = m_groupCandidates;
     for (std::uint32_t source = 0; source < m_sourcePaths.size(); ++source) {
         const std::string_view base = bases[source];
-        const std::string_view scored = m_ignoreBrackets ? WithoutTags(base) : base;
+        const std::string_view scored = ScoredPartOf(base, m_ignoreBrackets);
         m_candidates[next[GroupOf(base)]++] = IndexedCandidate{
             source, static_cast<std::uint32_t>(scored.data() - m_sourcePaths[source].data()),
             static_cast<std::uint32_t>(scored.size())};

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "output/row_format.h"
 
-#include "matching/score_text.h"
 #include "output/text_encoders.h"
+#include "rows/score_text.h"
 
 #include <algorithm>
 #include <array>

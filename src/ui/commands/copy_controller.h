@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "matching/lookup_pass.h"
+#include "rows/result_row.h"
 #include "ui/list/rows_shown.h"
 
 #include <vector>

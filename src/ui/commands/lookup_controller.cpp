@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/commands/lookup_controller.h"
 
-#include "matching/name_parts.h"
+#include "rows/name_parts.h"
 #include "ui/jobs/job_runner.h"
 #include "ui/list/sort_list_ctrl.h"
 #include "ui/list/sort_list_model.h"

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "listing/file_listing.h"
-#include "matching/folder_lookup.h"
+#include "pipeline/folder_lookup.h"
 
 #include <optional>
 #include <string>

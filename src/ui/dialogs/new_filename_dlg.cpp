@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/dialogs/new_filename_dlg.h"
 
-#include "copy/plain_name.h"
+#include "rows/plain_name.h"
 #include "ui/dialogs/dialog_units.h"
 #include "ui/list/byte_names.h"
 

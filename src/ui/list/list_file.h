@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "matching/lookup_pass.h"
 #include "output/row_format.h"
+#include "rows/result_row.h"
 
 #include <cstddef>
 #include <optional>

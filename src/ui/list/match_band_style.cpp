@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/list/match_band_style.h"
 
-#include "matching/score_text.h"
+#include "rows/score_text.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "ui/list/sort_list_model.h"
 
-#include "copy/plain_name.h"
-#include "matching/closest_match.h"
-#include "matching/lookup_pass.h"
+#include "matching/match_score.h"
+#include "rows/plain_name.h"
+#include "rows/result_row.h"
 #include "ui/list/byte_names.h"
 #include "ui/list/match_band_style.h"
 

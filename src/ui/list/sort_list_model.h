@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "matching/lookup_pass.h"
 #include "matching/match_band.h"
+#include "rows/result_row.h"
 
 #include <cstdint>
 #include <span>

@@ -3,7 +3,7 @@
 
 #include "copy/copy_outcome.h"
 #include "listing/file_listing.h"
-#include "matching/folder_lookup.h"
+#include "pipeline/folder_lookup.h"
 
 #include <string>
 #include <vector>

@@ -7,12 +7,13 @@
 #include "copy/copy_test_hooks.h"
 #include "copy_folders.h"
 #include "folder_contents.h"
-#include "matching/lookup_pass.h"
+#include "rows/result_row.h"
 
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -22,8 +23,27 @@ namespace {
 using testing_support::NamesIn;
 using testing_support::ReadFile;
 
-std::vector<std::pair<std::string, std::string>> g_steps;
-std::mutex g_stepsMutex; // "sync" comes from the thread that makes a batch durable
+// A step of a copy, as the seam reported it once it had run.
+struct Step {
+    std::string step;
+    std::string name;
+    int error = 0;
+
+    bool Succeeded(std::string_view what) const { return step == what && error == 0; }
+    // A copy given its name, not the hidden name it may have for a moment.
+    bool Names() const {
+        return error == 0 &&
+               (step == "rename" || (step == "link" && !name.starts_with(".tallowick")));
+    }
+};
+
+std::vector<Step> g_steps;
+std::mutex g_stepsMutex; // "syncfs" comes from the thread that makes a batch durable
+
+void RecordStep(std::string_view step, std::string_view name, int error) {
+    const std::scoped_lock lock(g_stepsMutex);
+    g_steps.push_back({std::string(step), std::string(name), error});
+}
 
 class CopyBatchTest : public testing_support::CopyFolders {
 protected:
@@ -50,10 +70,7 @@ TEST_F(CopyBatchTest, NoCopyIsNamedBeforeItsContentIsSynced) {
         std::filesystem::remove_all(Dest());
         std::filesystem::create_directory(Dest());
         detail::TestHooks().namedTemporaryFiles = named;
-        detail::TestHooks().onStep = [](std::string_view step, std::string_view name) {
-            const std::scoped_lock lock(g_stepsMutex);
-            g_steps.emplace_back(step, name);
-        };
+        detail::TestHooks().onStep = RecordStep;
 
         const CopySummary summary = CopyRows(CopyRowsOf(m_rows), m_root / "src", Dest());
 
@@ -63,21 +80,22 @@ TEST_F(CopyBatchTest, NoCopyIsNamedBeforeItsContentIsSynced) {
         bool syncedSince = false;
         std::size_t names = 0;
         for (std::size_t i = 0; i < g_steps.size(); ++i) {
-            const auto& [step, name] = g_steps[i];
-            if (step == "written") {
-                writtenAt[name] = i;
-            } else if (step == "sync") {
+            const Step& step = g_steps[i];
+            if (step.Succeeded("written")) {
+                writtenAt[step.name] = i;
+            } else if (step.Succeeded("syncfs")) {
                 lastSync = i;
                 syncedSince = true;
-            } else if (step == "rename" || (step == "link" && !name.starts_with(".tallowick"))) {
-                ASSERT_TRUE(syncedSince && writtenAt.contains(name) && writtenAt[name] < lastSync)
-                    << name << " named at step " << i << " before its content was synced";
+            } else if (step.Names()) {
+                ASSERT_TRUE(syncedSince && writtenAt.contains(step.name) &&
+                            writtenAt[step.name] < lastSync)
+                    << step.name << " named at step " << i << " before its content was synced";
                 ++names;
             }
         }
         EXPECT_EQ(names, m_rows.size());
-        EXPECT_EQ(std::count(g_steps.begin(), g_steps.end(),
-                             std::pair<std::string, std::string>{"sync", ""}),
+        EXPECT_EQ(std::count_if(g_steps.begin(), g_steps.end(),
+                                [](const Step& step) { return step.step == "syncfs"; }),
                   1)
             << "one sync for the whole batch";
         EXPECT_EQ(NamesIn(Dest()).size(), m_rows.size());
@@ -92,10 +110,7 @@ TEST_F(CopyBatchTest, BatchesOverlapAndStillNameInOrder) {
         rows.push_back({"R" + std::to_string(i) + ".zip", "shot " + std::to_string(i % 6) + ".png",
                         "R" + std::to_string(i) + ".png", 1.5F});
     }
-    detail::TestHooks().onStep = [](std::string_view step, std::string_view name) {
-        const std::scoped_lock lock(g_stepsMutex);
-        g_steps.emplace_back(step, name);
-    };
+    detail::TestHooks().onStep = RecordStep;
     std::vector<std::size_t> reported;
     const CopyControl control{[&](const RowCopyReport& report) { reported.push_back(report.row); },
                               nullptr};
@@ -110,19 +125,42 @@ TEST_F(CopyBatchTest, BatchesOverlapAndStillNameInOrder) {
     std::map<std::string, std::size_t> writtenAt;
     std::vector<std::size_t> syncs;
     for (std::size_t i = 0; i < g_steps.size(); ++i) {
-        const auto& [step, name] = g_steps[i];
-        if (step == "written") {
-            writtenAt[name] = i;
-        } else if (step == "sync") {
+        const Step& step = g_steps[i];
+        if (step.Succeeded("written")) {
+            writtenAt[step.name] = i;
+        } else if (step.Succeeded("syncfs")) {
             syncs.push_back(i);
-        } else if (step == "link" && !name.starts_with(".tallowick")) {
-            const auto sync = std::find_if(syncs.begin(), syncs.end(),
-                                           [&](std::size_t at) { return at > writtenAt[name]; });
-            ASSERT_TRUE(sync != syncs.end() && *sync < i) << name;
+        } else if (step.Names()) {
+            const auto sync = std::find_if(syncs.begin(), syncs.end(), [&](std::size_t at) {
+                return at > writtenAt[step.name];
+            });
+            ASSERT_TRUE(sync != syncs.end() && *sync < i) << step.name;
         }
     }
     EXPECT_GE(syncs.size(), 3U) << "600 copies take several batches";
     EXPECT_EQ(NamesIn(Dest()).size(), rows.size());
+}
+
+// The folder's entries go to disk after the names they hold, so that a power cut after the run
+// loses none of them.
+TEST_F(CopyBatchTest, FolderIsSyncedAfterTheCopiesAreNamed) {
+    detail::TestHooks().onStep = RecordStep;
+
+    const CopySummary summary = CopyRows(CopyRowsOf(m_rows), m_root / "src", Dest());
+
+    ASSERT_EQ(summary.copied, m_rows.size());
+    std::optional<std::size_t> lastName;
+    std::optional<std::size_t> lastFolderSync;
+    for (std::size_t i = 0; i < g_steps.size(); ++i) {
+        if (g_steps[i].Names()) {
+            lastName = i;
+        } else if (g_steps[i].Succeeded("sync folder")) {
+            lastFolderSync = i;
+        }
+    }
+    ASSERT_TRUE(lastName);
+    EXPECT_TRUE(lastFolderSync && *lastFolderSync > *lastName)
+        << "the last name was given after the folder's last sync";
 }
 
 // Stopped while the copies get their names: those named stay whole, the others leave nothing.
@@ -152,7 +190,7 @@ std::atomic<bool>* g_cancel = nullptr;
 TEST_F(CopyBatchTest, StopWhileWritingNamesTheCopiesInHand) {
     std::atomic<bool> cancel = false;
     g_cancel = &cancel;
-    detail::TestHooks().onStep = [](std::string_view step, std::string_view name) {
+    detail::TestHooks().onStep = [](std::string_view step, std::string_view name, int) {
         if (step == "written" && name == "Game 2.png") {
             *g_cancel = true;
         }

@@ -180,7 +180,7 @@ TEST_F(HookedCopyTest, KilledCopyLeavesNothingBehind) {
 struct KillCase {
     const char* label;
     bool named;       ///< as on a file system without unnamed files
-    const char* step; ///< the step of the copy (see CopyTestHooks::onStep) the kill comes at
+    const char* step; ///< the step of the copy (see CopyTestHooks::onStep) the kill follows
 };
 
 void PrintTo(const KillCase& c, std::ostream* out) {
@@ -207,7 +207,7 @@ TEST_P(KilledCopyTest, LeavesNoHiddenFileAndTheTargetWhole) {
         close(errors[1]);
         detail::TestHooks().namedTemporaryFiles = GetParam().named;
         g_killStep = GetParam().step;
-        detail::TestHooks().onStep = [](std::string_view step, std::string_view) {
+        detail::TestHooks().onStep = [](std::string_view step, std::string_view, int) {
             if (step == g_killStep) {
                 raise(SIGKILL);
             }
@@ -228,13 +228,13 @@ TEST_P(KilledCopyTest, LeavesNoHiddenFileAndTheTargetWhole) {
     EXPECT_EQ(ReadFile(Target("old.png")), "old");
 }
 
-INSTANTIATE_TEST_SUITE_P(AtEachStep, KilledCopyTest,
-                         testing::Values(KillCase{"unnamed_file_linked_under_a_hidden_name", false,
-                                                  "rename"},
-                                         KillCase{"hidden_name_being_written", true, "written"},
-                                         KillCase{"hidden_name_being_synced", true, "sync"},
-                                         KillCase{"hidden_name_being_renamed", true, "rename"}),
-                         [](const auto& param) { return std::string(param.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    AtEachStep, KilledCopyTest,
+    testing::Values(KillCase{"unnamed_file_linked_under_a_hidden_name", false, "link"},
+                    KillCase{"hidden_name_being_written", true, "written"},
+                    KillCase{"hidden_name_being_synced", true, "fsync"},
+                    KillCase{"hidden_name_closed_for_its_rename", true, "close"}),
+    [](const auto& param) { return std::string(param.param.label); });
 
 } // namespace
 } // namespace tallowick

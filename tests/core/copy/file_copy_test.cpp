@@ -141,6 +141,9 @@ TEST_F(FileCopyTest, FailuresGiveTheSystemsReasonAndKeepTheTarget) {
         {"destination is a file", Source("shot.png"), m_root / "plain file", "old.png",
          "Not a directory"},
         {"target is a folder", Source("shot.png"), Dest(), "folder.png", "Is a directory"},
+        // Regular, and nothing at its start can be read: the read fails, not the write.
+        {"source that cannot be read", "/proc/self/mem", Dest(), "old.png",
+         "cannot read the source file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "matching/closest_match.h"
 #include "matching/lookup_pass.h"
+#include "matching/match_score.h"
+#include "reference_search.h"
 
 #include <string>
 #include <vector>
@@ -30,7 +31,8 @@ TEST_P(FindClosestNameTest, PicksTheExpectedSource) {
     for (const auto& name : c.sources) {
         paths.push_back("/shots/" + name);
     }
-    const auto match = FindClosestName(paths, c.romName, c.ignoreBrackets, CSimilar());
+    const auto match =
+        reference::FindClosestName(paths, c.romName, c.ignoreBrackets, reference::CSimilar());
     ASSERT_EQ(match.has_value(), c.expected.has_value()) << c.what;
     if (match) {
         EXPECT_EQ(match->fileName, *c.expected) << c.what;
@@ -63,7 +65,8 @@ TEST_P(FindClosestNameTest, ScoreOfGivesThePicksStoredScore) {
     for (const auto& name : c.sources) {
         paths.push_back("/shots/" + name);
     }
-    const auto match = FindClosestName(paths, c.romName, c.ignoreBrackets, CSimilar());
+    const auto match =
+        reference::FindClosestName(paths, c.romName, c.ignoreBrackets, reference::CSimilar());
     if (match) {
         EXPECT_EQ(ScoreOf(c.romName, match->fileName, c.ignoreBrackets), match->score) << c.what;
     }
@@ -160,21 +163,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FindClosestNameTest, ReportsTheStoredScore) {
     const std::vector<std::string> sources{"/s/Super Game.png"};
-    const auto fuzzy = FindClosestName(sources, "Super Game (USA).zip", false, CSimilar());
+    const auto fuzzy =
+        reference::FindClosestName(sources, "Super Game (USA).zip", false, reference::CSimilar());
     ASSERT_TRUE(fuzzy);
     EXPECT_EQ(fuzzy->score, 1.625F);
-    const auto exact = FindClosestName(sources, "Super Game.zip", false, CSimilar());
+    const auto exact =
+        reference::FindClosestName(sources, "Super Game.zip", false, reference::CSimilar());
     ASSERT_TRUE(exact);
     EXPECT_EQ(exact->score, kExactMatchScore);
-}
-
-TEST(ScoreOfTest, ScoresANameTheSearchWouldPassOver) {
-    // Another first byte keeps a source out of the search, not out of a pick by hand.
-    EXPECT_EQ(ScoreOf("Super Game (USA).zip", "super Game.png", false),
-              ScoreOf("Super Game (USA).zip", "Xuper Game.png", false));
-    EXPECT_GT(ScoreOf("Super Game (USA).zip", "super Game.png", false), 1.0F);
-    EXPECT_EQ(ScoreOf(" Super Game .zip", "Super Game.png", false), kExactMatchScore);
-    EXPECT_LT(ScoreOf("Super Game.zip", "Other.png", false), 1.0F);
 }
 
 TEST(FindClosestNameTest, KeepsTheBestOfMoreThanTenCandidates) {
@@ -183,24 +179,25 @@ TEST(FindClosestNameTest, KeepsTheBestOfMoreThanTenCandidates) {
     for (char c = 'a'; c <= 'l'; ++c) {
         sources.push_back(std::string("/s/abcdeQ") + c + ".png");
     }
-    const auto match = FindClosestName(sources, "abcdefgh.zip", false, CSimilar());
+    const auto match =
+        reference::FindClosestName(sources, "abcdefgh.zip", false, reference::CSimilar());
     ASSERT_TRUE(match);
     EXPECT_EQ(match->fileName, "abcdefgX.png");
 }
 
 TEST(RankCandidatesTest, SortsDescendingAndKeepsEqualScoresInAdmissionOrder) {
-    CandidatePool pool;
+    reference::CandidatePool pool;
     const std::array<float, 10> scores{1.5F, 1.8F, 1.5F, 0.0F, 1.8F, 1.2F, 0.0F, 0.0F, 0.0F, 1.9F};
-    for (int i = 0; i < CandidatePool::kSlots; ++i) {
+    for (int i = 0; i < reference::CandidatePool::kSlots; ++i) {
         pool.scores[i] = scores[i];
         pool.names[i] = std::to_string(i);
     }
     pool.count = 10;
     float threshold = -1.0F;
-    RankCandidates(pool, threshold);
+    reference::RankCandidates(pool, threshold);
 
     const std::array<std::string, 10> order{"9", "1", "4", "0", "2", "5", "3", "6", "7", "8"};
-    for (int i = 0; i < CandidatePool::kSlots; ++i) {
+    for (int i = 0; i < reference::CandidatePool::kSlots; ++i) {
         EXPECT_EQ(pool.names[i], order[i]) << "slot " << i;
     }
     EXPECT_EQ(threshold, 0.0F);

@@ -9,30 +9,6 @@
 namespace tallowick {
 namespace {
 
-struct RowCase {
-    std::string romName;
-    std::string closestMatch;
-    std::string expectedNewName;
-};
-
-void PrintTo(const RowCase& c, std::ostream* os) {
-    *os << c.romName;
-}
-
-class MakeResultRowTest : public testing::TestWithParam<RowCase> {};
-
-TEST_P(MakeResultRowTest, NewNameIsRomBaseWithMatchExtension) {
-    const auto& c = GetParam();
-    EXPECT_EQ(MakeResultRow(c.romName, c.closestMatch, 1.5F).newName, c.expectedNewName);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Rows, MakeResultRowTest,
-    testing::Values(RowCase{"Game Rev 1.1.zip", "Game Rev 1.1.png", "Game Rev 1.1.png"},
-                    RowCase{"Game.zip", "shot.final.png", "Game.png"},
-                    RowCase{"README", "README.txt", "README.txt"},
-                    RowCase{"Game.zip", "Game", "Game"}, RowCase{"Game.zip", "", ""}));
-
 TEST(LookUpNamesTest, GivesOneRowPerRomFileInListingOrder) {
     const std::vector<std::string> roms{"/roms/Super Game (USA).zip", "/roms/Other.zip",
                                         "/roms/Super Game.zip"};

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "matching/prepared_lcs.h"
-#include "matching/similar.h"
 #include "reference_search.h"
+#include "similar.h"
 
 #include <random>
 
@@ -50,7 +50,7 @@ TEST(PreparedLcsTest, FullWordsAndTheirEdges) {
 // The stored score from one LCS must be the sum the literal search forms from two scores.
 TEST(StoredPairScoreTest, EqualsTheSumOfBothDirectionsOfTheScore) {
     std::mt19937 random(5);
-    const CSimilar similar;
+    const reference::CSimilar similar;
     for (int round = 0; round < 3000; ++round) {
         const std::string rom = RandomText(random, 90);
         const std::string candidate = RandomText(random, 90);

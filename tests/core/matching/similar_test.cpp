@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "matching/similar.h"
 #include "reference_search.h"
+#include "similar.h"
 
 #include <random>
 
@@ -23,7 +23,7 @@ class LcsSimilarityTest : public testing::TestWithParam<ScoreCase> {};
 
 TEST_P(LcsSimilarityTest, ScoresFirstAgainstSecond) {
     const auto& c = GetParam();
-    EXPECT_DOUBLE_EQ(CSimilar().LcsSimilarity(c.first, c.second), c.expected);
+    EXPECT_DOUBLE_EQ(reference::CSimilar().LcsSimilarity(c.first, c.second), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -39,7 +39,7 @@ TEST(LcsSimilarityTest, AgreesWithTheFullTableOnRandomTexts) {
     std::mt19937 random(7);
     std::uniform_int_distribution<int> length(0, 80);
     std::uniform_int_distribution<int> byte(0, 3);
-    const CSimilar similar;
+    const reference::CSimilar similar;
     for (int round = 0; round < 2000; ++round) {
         std::string a(static_cast<std::size_t>(length(random)), 'a');
         std::string b(static_cast<std::size_t>(length(random)), 'a');

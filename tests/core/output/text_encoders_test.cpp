@@ -28,6 +28,12 @@ TEST(TerminalTextTest, ShowsEveryControlAsAnEscapeAndOtherCharactersAsTheyAre) {
          "2J",
          "\\xC2\\x9B2J"},
         {"right-to-left override", "a\xE2\x80\xAEgnp.exe", "a\\xE2\\x80\\xAEgnp.exe"},
+        {"left-to-right, right-to-left and Arabic letter marks",
+         "a\xE2\x80\x8E"
+         "b\xE2\x80\x8F"
+         "c\xD8\x9C"
+         "d",
+         "a\\xE2\\x80\\x8Eb\\xE2\\x80\\x8Fc\\xD8\\x9Cd"},
         {"bytes that are not UTF-8", "\xFF\xFE.png", "\\xFF\\xFE.png"},
         {"a lone 0x9B",
          "\x9B"
@@ -131,6 +137,8 @@ TEST(JsonStringTest, ValidUtf8WithControlBytesEscaped) {
          "2J",
          "\"\\u009b2J\""},
         {"right-to-left override", "a\xE2\x80\xAEgnp.exe", "\"a\\u202egnp.exe\""},
+        {"left-to-right, right-to-left and Arabic letter marks", "\xE2\x80\x8E\xE2\x80\x8F\xD8\x9C",
+         "\"\\u200e\\u200f\\u061c\""},
         {"two-byte UTF-8", "caf\xC3\xA9", "\"caf\xC3\xA9\""},
         {"four-byte UTF-8", "\xF0\x9F\x8E\xAE", "\"\xF0\x9F\x8E\xAE\""},
         {"U+10FFFF", "\xF4\x8F\xBF\xBF", "\"\xF4\x8F\xBF\xBF\""},

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "matching/similar.h"
+#include "similar.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
 
-namespace tallowick {
+namespace tallowick::reference {
 
 double CSimilar::LcsSimilarity(std::string_view first, std::string_view second) const {
     const std::size_t m = first.size();
@@ -29,4 +29,4 @@ double CSimilar::LcsSimilarity(std::string_view first, std::string_view second) 
     return static_cast<double>(length) / static_cast<double>(m);
 }
 
-} // namespace tallowick
+} // namespace tallowick::reference

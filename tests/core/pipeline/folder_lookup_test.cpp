@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "matching/folder_lookup.h"
+#include "pipeline/folder_lookup.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>

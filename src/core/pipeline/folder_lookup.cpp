@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "matching/folder_lookup.h"
+#include "pipeline/folder_lookup.h"
 
 #include <future>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "matching/score_text.h"
+#include "rows/score_text.h"
 
 #include <array>
 #include <charconv>

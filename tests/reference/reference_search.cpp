@@ -59,23 +59,6 @@ std::string FirstByteText(const std::string& text) {
     return text.empty() ? std::string() : text.substr(0, 1);
 }
 
-struct Slot {
-    float score = 0.0F;
-    std::string name;
-};
-
-void Rank(std::vector<Slot>& slots, float& threshold, int& count) {
-    for (int pass = 9; pass >= 1; --pass) {
-        for (int k = 0; k < pass; ++k) {
-            if (slots[k].score < slots[k + 1].score) {
-                std::swap(slots[k], slots[k + 1]);
-            }
-        }
-    }
-    threshold = slots[9].score;
-    count = 9;
-}
-
 } // namespace
 
 std::size_t LcsLength(const std::string& a, const std::string& b) {
@@ -98,85 +81,88 @@ double Score(const std::string& first, const std::string& second) {
     return static_cast<double>(length) / static_cast<double>(first.size());
 }
 
-namespace {
-
-// What the literal walk ends with: an exact match, or the pool after its last ranking.
-struct Walk {
-    std::optional<Match> exact;
-    std::vector<Slot> slots;
-};
-
-// The score the walk stores for one candidate, both directions added.
-float StoredScore(const std::string& base, const std::string& rom) {
-    const float s1 = static_cast<float>(Score(base, rom));
-    return static_cast<float>(Score(rom, base) + static_cast<double>(s1));
-}
-
-Walk WalkSources(const std::vector<std::string>& sourcePaths, const std::string& romName,
-                 bool ignoreBrackets) {
-    std::vector<Slot> slots(10);
-    int count = 0;
-    float threshold = 0.0F;
-    bool cut = false;
-    const std::string uncutRom = TrimmedCopy(BeforeLastDot(romName));
-    std::string rom = uncutRom;
-
-    for (const std::string& path : sourcePaths) {
-        const std::string fileName = AfterLastSlash(path);
-        const std::string extension = FromLastDot(fileName);
-        std::string base = BeforeLastDot(fileName);
-        if (FirstByteText(base) != FirstByteText(rom)) {
-            continue;
-        }
-        if (base == uncutRom) {
-            return {Match{fileName, 2.0F}, {}};
-        }
-        const std::string uncut = base;
-        if (ignoreBrackets) {
-            base = CutUnlessEmptied(base);
-            if (!cut) {
-                rom = CutUnlessEmptied(rom);
-                cut = true;
-            }
-        }
-        const float s1 = static_cast<float>(Score(base, rom));
-        const double sum = Score(rom, base) + static_cast<double>(s1);
-        if (sum > static_cast<double>(threshold)) {
-            slots[count].name = uncut + extension;
-            slots[count].score = static_cast<float>(sum);
-            ++count;
-            if (count > 9) {
-                Rank(slots, threshold, count);
+void RankCandidates(CandidatePool& pool, float& threshold) {
+    for (int n = CandidatePool::kSlots - 1; n >= 1; --n) {
+        for (int k = 0; k < n; ++k) {
+            if (pool.scores[k] < pool.scores[k + 1]) {
+                std::swap(pool.scores[k], pool.scores[k + 1]);
+                std::swap(pool.names[k], pool.names[k + 1]);
             }
         }
     }
-    Rank(slots, threshold, count);
-    return {std::nullopt, slots};
+    threshold = pool.scores[CandidatePool::kSlots - 1];
+    pool.count = CandidatePool::kSlots - 1;
+}
+
+namespace {
+
+// The score the walk stores for one candidate: both directions added, the candidate's first
+// rounded to single precision.
+double BothWays(const std::string& base, const std::string& rom, const CSimilar& similar) {
+    const auto candidateSide = static_cast<float>(similar.LcsSimilarity(base, rom));
+    return similar.LcsSimilarity(rom, base) + static_cast<double>(candidateSide);
+}
+
+// What the literal walk ends with: an exact match, or the pool after its last ranking.
+struct Walk {
+    std::optional<ClosestMatch> exact;
+    CandidatePool pool;
+};
+
+Walk WalkSources(std::span<const std::string> sourcePaths, const std::string& romName,
+                 bool ignoreBrackets, const CSimilar& similar) {
+    Walk walk;
+    float threshold = 0.0F;
+    const std::string uncutRom = TrimmedCopy(BeforeLastDot(romName));
+    const std::string rom = ignoreBrackets ? CutUnlessEmptied(uncutRom) : uncutRom;
+
+    for (const std::string& path : sourcePaths) {
+        const std::string fileName = AfterLastSlash(path);
+        const std::string base = BeforeLastDot(fileName);
+        if (FirstByteText(base) != FirstByteText(uncutRom)) {
+            continue;
+        }
+        if (base == uncutRom) {
+            walk.exact = ClosestMatch{fileName, 2.0F};
+            return walk;
+        }
+        const double sum = BothWays(ignoreBrackets ? CutUnlessEmptied(base) : base, rom, similar);
+        if (sum > static_cast<double>(threshold)) {
+            walk.pool.names[walk.pool.count] = fileName;
+            walk.pool.scores[walk.pool.count] = static_cast<float>(sum);
+            if (++walk.pool.count > CandidatePool::kSlots - 1) {
+                RankCandidates(walk.pool, threshold);
+            }
+        }
+    }
+    RankCandidates(walk.pool, threshold);
+    return walk;
 }
 
 } // namespace
 
-std::optional<Match> FindClosest(const std::vector<std::string>& sourcePaths,
-                                 const std::string& romName, bool ignoreBrackets) {
-    const Walk walk = WalkSources(sourcePaths, romName, ignoreBrackets);
+std::optional<ClosestMatch> FindClosestName(std::span<const std::string> sourcePaths,
+                                            std::string_view romName, bool ignoreBrackets,
+                                            const CSimilar& similar) {
+    Walk walk = WalkSources(sourcePaths, std::string(romName), ignoreBrackets, similar);
     if (walk.exact) {
         return walk.exact;
     }
-    if (static_cast<double>(walk.slots[0].score) >= 1.25) {
-        return Match{walk.slots[0].name, walk.slots[0].score};
+    if (static_cast<double>(walk.pool.scores[0]) >= 1.25) {
+        return ClosestMatch{std::move(walk.pool.names[0]), walk.pool.scores[0]};
     }
     return std::nullopt;
 }
 
 std::optional<std::vector<Candidate>> FinalPool(const std::vector<std::string>& sourcePaths,
                                                 const std::string& romName, bool ignoreBrackets) {
-    const Walk walk = WalkSources(sourcePaths, romName, ignoreBrackets);
+    const Walk walk = WalkSources(sourcePaths, romName, ignoreBrackets, CSimilar());
     if (walk.exact) {
         return std::nullopt;
     }
     std::vector<Candidate> pool;
-    for (const Slot& slot : walk.slots) {
-        pool.push_back({slot.name, slot.score});
+    for (int slot = 0; slot < CandidatePool::kSlots; ++slot) {
+        pool.push_back({walk.pool.names[slot], walk.pool.scores[slot]});
     }
     return pool;
 }
@@ -200,7 +186,8 @@ std::vector<Candidate> RankAll(const std::vector<std::string>& sourcePaths,
             scored.push_back({{fileName, 2.0F}, true});
             continue;
         }
-        const float score = StoredScore(ignoreBrackets ? CutUnlessEmptied(base) : base, rom);
+        const auto score = static_cast<float>(
+            BothWays(ignoreBrackets ? CutUnlessEmptied(base) : base, rom, CSimilar()));
         if (score > 0.0F) {
             scored.push_back({{fileName, score}, false});
         }
@@ -224,7 +211,8 @@ std::vector<ResultRow> LookUp(const std::vector<std::string>& romPaths,
     for (const std::string& romPath : romPaths) {
         ResultRow row;
         row.romName = AfterLastSlash(romPath);
-        if (const auto match = FindClosest(sourcePaths, row.romName, ignoreBrackets)) {
+        if (const auto match =
+                FindClosestName(sourcePaths, row.romName, ignoreBrackets, CSimilar())) {
             row.closestMatch = match->fileName;
             row.newName = BeforeLastDot(row.romName) + FromLastDot(match->fileName);
             row.score = match->score;

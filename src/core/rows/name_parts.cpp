@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "matching/name_parts.h"
+#include "rows/name_parts.h"
 
 namespace tallowick {
 

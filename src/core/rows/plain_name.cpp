@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "copy/plain_name.h"
+#include "rows/plain_name.h"
 
 namespace tallowick {
 

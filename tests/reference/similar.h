@@ -3,9 +3,11 @@
 
 #include <string_view>
 
-namespace tallowick {
+namespace tallowick::reference {
 
-/// The similarity score of two names. Keeps no state: the score depends on its arguments only.
+/// The similarity score of two names, as plainly as it can be computed: two rows of the
+/// dynamic-programming table per call. The engine scores with PreparedLcs and StoredPairScore,
+/// which must agree with this. Keeps no state: the score depends on its arguments only.
 class CSimilar {
 public:
     /// How much of `first` is found again, in order, in `second`: the length of their longest
@@ -14,4 +16,4 @@ public:
     double LcsSimilarity(std::string_view first, std::string_view second) const;
 };
 
-} // namespace tallowick
+} // namespace tallowick::reference

@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <string_view>
+
+namespace tallowick {
+
+/// The lowest score at which the best candidate is accepted as the closest match.
+inline constexpr double kAcceptScore = 1.25;
+
+/// The score reported for a source whose base name equals the ROM's.
+inline constexpr float kExactMatchScore = 2.0F;
+
+/// The part of a base name that is scored: with `ignoreBrackets`, the name without its tags
+/// (see WithoutTags); else the whole name. A view into `baseName`.
+std::string_view ScoredPartOf(std::string_view baseName, bool ignoreBrackets);
+
+/// The stored score that the lookup pass gives `sourceFileName` (a file name, no folder) as a
+/// candidate for `romName`: kExactMatchScore for the ROM's own base name, otherwise the pass's
+/// score of the pair (see StoredPairScore). Whatever the first bytes, so that a source picked by
+/// hand gets a score too.
+float ScoreOf(std::string_view romName, std::string_view sourceFileName, bool ignoreBrackets);
+
+} // namespace tallowick

@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tallowick {
+
+/// A source file that could be the match of a ROM file.
+struct Candidate {
+    std::string fileName; ///< the source's file name, no folder
+    float score = 0.0F;   ///< stored score (2 for an exact base name)
+
+    bool operator==(const Candidate&) const = default;
+};
+
+/// The most candidates a lookup pass lists per row.
+inline constexpr std::size_t kMaxCandidates = 10;
+
+/// One row of the result list, in column order, and what the pass knows of it.
+struct ResultRow {
+    std::string romName;      ///< the ROM file's name, extension included, no folder
+    std::string closestMatch; ///< the chosen source file's name, or empty when none was found
+    std::string newName;      ///< ROM base name + the match's extension; empty without a match
+    float score = 0.0F;       ///< stored score of the match (2 for an exact base name), 0 if none
+    /// The best candidates in ranking order, as many as LookupOptions::candidates asks for:
+    /// exact base names first, in listing order, then the others by score descending and
+    /// listing position; none that scores 0. The first is the closest match when there is one.
+    std::vector<Candidate> candidates = {};
+};
+
+/// The row for one ROM file name and the closest source name (empty when there is none).
+ResultRow MakeResultRow(std::string_view romName, std::string_view closestMatch, float score);
+
+} // namespace tallowick
