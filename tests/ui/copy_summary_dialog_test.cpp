@@ -95,6 +95,19 @@ private slots:
                                       "Reason: not a plain file name");
     }
 
+    // Counts read as the counts line reads them, in the user's digits.
+    void countsAreGroupedInTheUsersDigits() {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        CopySummary summary;
+        summary.rowsDone = 18518;
+        summary.copied = 18518;
+        summary.cancelled = true;
+        const QString text = CopySummaryText(summary, 20000);
+        QLocale::setDefault(QLocale::c());
+        QVERIFY2(text.startsWith("Stopped after 18,518 of 20,000 rows.\nCopied 18,518 files."),
+                 qPrintable(text));
+    }
+
     void theTitleSaysWhetherSomethingFailed() {
         CopySummary summary;
         QCOMPARE(CopySummaryTitle(summary), "Copying done");

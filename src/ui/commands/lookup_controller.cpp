@@ -41,7 +41,7 @@ QString ListingProblemHeadline(const std::string& folderPath,
             .arg(folder);
     }
     return LookupController::tr("%1 files of the folder %2 could not be read and are left out.")
-        .arg(problems.size())
+        .arg(QLocale().toString(static_cast<qulonglong>(problems.size())))
         .arg(folder);
 }
 
@@ -223,7 +223,8 @@ void LookupController::ReportListingProblems(
     box.setObjectName(QStringLiteral("listingProblems"));
     QStringList shown = lines.mid(0, kLinesShown);
     if (lines.size() > kLinesShown) {
-        shown << tr("… and %1 more (see the details).").arg(lines.size() - kLinesShown);
+        shown << tr("… and %1 more (see the details).")
+                     .arg(QLocale().toString(lines.size() - kLinesShown));
         box.setDetailedText(lines.join(QLatin1Char('\n')));
     }
     box.setInformativeText(shown.join(QLatin1Char('\n')));

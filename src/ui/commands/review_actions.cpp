@@ -21,6 +21,7 @@
 #include <QFont>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -378,9 +379,10 @@ void ReviewActions::ClearDoubtfulMatches() {
         box.exec();
         return;
     }
-    const QString question = noMatch.size() == 1
-                                 ? tr("1 doubtful match scores below %1.")
-                                 : tr("%1 doubtful matches score below %2.").arg(noMatch.size());
+    const QString question =
+        noMatch.size() == 1 ? tr("1 doubtful match scores below %1.")
+                            : tr("%1 doubtful matches score below %2.")
+                                  .arg(QLocale().toString(static_cast<qulonglong>(noMatch.size())));
     QMessageBox box(QMessageBox::Question, m_window.windowTitle(),
                     question.arg(model.DoubtfulBelow()), QMessageBox::NoButton, &m_window);
     box.setObjectName(QStringLiteral("clearDoubtful"));

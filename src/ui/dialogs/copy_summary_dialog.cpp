@@ -3,10 +3,16 @@
 
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 namespace {
+
+/// A count in the user's digits, grouped as the counts line groups them.
+QString Grouped(std::size_t count) {
+    return QLocale().toString(static_cast<qulonglong>(count));
+}
 
 QString FromBytes(const std::string& bytes) {
     return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
@@ -30,45 +36,47 @@ QString CopySummaryText(const tallowick::CopySummary& summary, std::size_t rowCo
     if (summary.destinationProblem) {
         sentences << QObject::tr("Stopped after %1 of %2 rows: the destination folder takes no "
                                  "more files (%3).")
-                         .arg(summary.rowsDone)
-                         .arg(rowCount)
+                         .arg(Grouped(summary.rowsDone))
+                         .arg(Grouped(rowCount))
                          .arg(FromBytes(*summary.destinationProblem));
     } else if (summary.processProblem) {
         sentences << QObject::tr("Stopped after %1 of %2 rows: the program may open no more "
                                  "files (%3).")
-                         .arg(summary.rowsDone)
-                         .arg(rowCount)
+                         .arg(Grouped(summary.rowsDone))
+                         .arg(Grouped(rowCount))
                          .arg(FromBytes(*summary.processProblem));
     } else if (summary.cancelled) {
-        sentences
-            << QObject::tr("Stopped after %1 of %2 rows.").arg(summary.rowsDone).arg(rowCount);
+        sentences << QObject::tr("Stopped after %1 of %2 rows.")
+                         .arg(Grouped(summary.rowsDone))
+                         .arg(Grouped(rowCount));
     }
-    sentences << (summary.copied == 1 ? QObject::tr("Copied 1 file.")
-                                      : QObject::tr("Copied %1 files.").arg(summary.copied));
+    sentences << (summary.copied == 1
+                      ? QObject::tr("Copied 1 file.")
+                      : QObject::tr("Copied %1 files.").arg(Grouped(summary.copied)));
     if (summary.replacedExisting > 0) {
         sentences << (summary.replacedExisting == 1
                           ? QObject::tr("1 of them replaced a file that was there before.")
                           : QObject::tr("%1 of them replaced files that were there before.")
-                                .arg(summary.replacedExisting));
+                                .arg(Grouped(summary.replacedExisting)));
     }
     if (summary.skippedNoMatch > 0) {
         sentences << QObject::tr("Skipped %1 without a match.")
                          .arg(summary.skippedNoMatch == 1
                                   ? QObject::tr("1 row")
-                                  : QObject::tr("%1 rows").arg(summary.skippedNoMatch));
+                                  : QObject::tr("%1 rows").arg(Grouped(summary.skippedNoMatch)));
     }
     if (!summary.replaced.empty()) {
         sentences << QObject::tr("%1 replaced the copy of an earlier row with the same New Name.")
                          .arg(summary.replaced.size() == 1
                                   ? QObject::tr("1 copy")
-                                  : QObject::tr("%1 copies").arg(summary.replaced.size()));
+                                  : QObject::tr("%1 copies").arg(Grouped(summary.replaced.size())));
     }
     if (summary.failures.empty()) {
         sentences << QObject::tr("Nothing failed.");
     } else {
         sentences << (summary.failures.size() == 1
                           ? QObject::tr("1 copy failed:")
-                          : QObject::tr("%1 copies failed:").arg(summary.failures.size()));
+                          : QObject::tr("%1 copies failed:").arg(Grouped(summary.failures.size())));
     }
     return sentences.join(QLatin1Char('\n'));
 }
