@@ -135,8 +135,13 @@ void ReviewActions::OnListRightClick(const QPoint& position) {
         QAction* rename = menu.addAction(tr("Rename"));
         rename->setEnabled(!m_session.DestFolder().empty());
         commands[rename] = [this] { emit renameAsked(); };
-        commands[menu.addAction(tr("Modify"))] = [this] { EditSelectedNames(); };
-        commands[menu.addAction(tr("Delete"))] = [this] { DeleteSelectedRows(); };
+        // The keys that do the same in the list, shown beside the commands.
+        QAction* modify = menu.addAction(tr("Modify"));
+        modify->setShortcut(QKeySequence(Qt::Key_F2));
+        commands[modify] = [this] { EditSelectedNames(); };
+        QAction* remove = menu.addAction(tr("Delete"));
+        remove->setShortcut(QKeySequence(QKeySequence::Delete));
+        commands[remove] = [this] { DeleteSelectedRows(); };
         menu.addSeparator();
         AddChooseMatchMenu(menu, selected, commands);
     }
