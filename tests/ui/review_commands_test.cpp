@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QDir>
@@ -472,6 +473,31 @@ private slots:
         QCOMPARE(m_dialog->Counts().FilterLine(), QString());
         QVERIFY(m_dialog->Counts().text().startsWith("6 rows · 5 matched"));
         QVERIFY(!m_dialog->Counts().font().bold());
+    }
+
+    // After a pick the focus is on a Browse button: Ctrl+2 and N bring the review to the list,
+    // whose keys then decide. A current row the list gave itself on taking the focus is not
+    // passed over.
+    void theReviewStartsFromWhereverTheFocusIs_data() {
+        QTest::addColumn<bool>("listFocusedFirst");
+        QTest::newRow("focus on a button") << false;
+        QTest::newRow("list focused first") << true;
+    }
+
+    void theReviewStartsFromWhereverTheFocusIs() {
+        QFETCH(bool, listFocusedFirst);
+        PickAll();
+        m_dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+        m_dialog->findChild<QPushButton*>("browseRomButton")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_2, Qt::ControlModifier);
+        if (listFocusedFirst) {
+            List().setFocus();
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_N);
+        QCOMPARE(List().SelectionMark(), RowOf("Echo Warrior.sms"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_0);
+        QCOMPARE(MatchOf("Echo Warrior.sms"), QByteArray());
     }
 
     // F2 edits the selected rows' New Names, as "Modify" does.

@@ -334,17 +334,26 @@ void ReviewActions::DecideAndGoOn(const std::vector<MatchChoice>& choices) {
 
 void ReviewActions::GoToDoubtfulRow(int step) {
     const SortListModel& model = m_list.Model();
+    const auto doubtful = [&model](int row) {
+        return model.Band(*model.Record(row)) == tallowick::MatchBand::Doubtful;
+    };
     const int current = m_list.SelectionMark();
-    // From the current row on, or from the end of the list the user starts at.
-    int row = current >= 0 ? m_list.ShownRowBeside(current, step)
-                           : (step > 0 ? m_list.FirstShownFrom(0)
-                                       : m_list.LastShownUpTo(model.rowCount() - 1));
-    while (row >= 0 && model.Band(*model.Record(row)) != tallowick::MatchBand::Doubtful) {
+    // A current row the user has not gone to yet (the list makes its first row current when it
+    // takes the focus) is where the search starts; else the row after it, or the end of the
+    // list the user starts at.
+    const bool goneTo = current >= 0 && m_list.SelectedRows() == std::vector<int>{current};
+    int row = current >= 0 && !goneTo && m_list.IsRowShown(current) ? current
+              : current >= 0 ? m_list.ShownRowBeside(current, step)
+              : step > 0     ? m_list.FirstShownFrom(0)
+                             : m_list.LastShownUpTo(model.rowCount() - 1);
+    while (row >= 0 && !doubtful(row)) {
         row = m_list.ShownRowBeside(row, step);
     }
     if (row >= 0) {
         m_list.GoToRow(row);
     }
+    // The decisions that follow are keys of the list.
+    m_list.setFocus();
 }
 
 void ReviewActions::DeleteSelectedRows() {
