@@ -7,7 +7,7 @@ TSAN_DIR ?= build-tsan
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 5
 
-.PHONY: all deps configure build run demo test hardening sanitize tsan fuzz bench accuracy package \
+.PHONY: all deps configure build run demo test hardening sanitize tsan fuzz bench bench-copies accuracy package \
         format format-check lint clean
 
 all: build
@@ -65,17 +65,22 @@ fuzz: deps $(FUZZ_DIR)/build.ninja
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzzers
 	scripts/run-fuzzers $(FUZZ_DIR) $(FUZZ_SECONDS)
 
+# The real name lists the benchmarks, the accuracy tool and the tests read.
+DATA_DIR ?= data/names
+
 # Every benchmark program (the lookup one holds the engine against the literal search on real
-# name lists), then the command line on real folders against ls -f, and its copies against cp
-# and rsync (these need ../shared/data; the copies write about 10 GB and take minutes).
+# name lists), then the command line on real folders against ls -f.
 bench: build
 	@for program in $(BUILD_DIR)/bench/*_bench; do echo "== $$program"; "$$program" || exit 1; done
-	bench/cli_timing.sh $(BUILD_DIR)/src/cli/tallowick-cli ../shared/data
-	bench/copy_timing.sh $(BUILD_DIR)/src/cli/tallowick-cli ../shared/data
+	bench/cli_timing.sh $(BUILD_DIR)/src/cli/tallowick-cli $(DATA_DIR)
 
-# How well the matching pairs real ROM names with real thumbnail folders (needs ../shared/data).
+# The command line's copies against cp and rsync: writes about 10 GB and takes minutes.
+bench-copies: build
+	bench/copy_timing.sh $(BUILD_DIR)/src/cli/tallowick-cli $(DATA_DIR)
+
+# How well the matching pairs real ROM names with real thumbnail folders.
 accuracy: build
-	$(BUILD_DIR)/tools/tallowick-accuracy ../shared/data
+	$(BUILD_DIR)/tools/tallowick-accuracy $(DATA_DIR)
 
 # A Debian package of both programs in $(BUILD_DIR): install it with
 # sudo apt install ./$(BUILD_DIR)/tallowick_*.deb

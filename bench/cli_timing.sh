@@ -6,8 +6,8 @@ set -euo pipefail
 cli=${1:?usage: cli_timing.sh CLI DATA_DIR}
 data=${2:?usage: cli_timing.sh CLI DATA_DIR}
 if [[ ! -f "$data/combined/roms.txt" ]]; then
-    echo "No name lists at $data: nothing to time."
-    exit 0
+    echo "${0##*/}: no name lists at $data" >&2
+    exit 2
 fi
 data=$(cd "$data" && pwd)
 

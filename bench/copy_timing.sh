@@ -8,8 +8,8 @@ set -euo pipefail
 cli=$(realpath "${1:?usage: copy_timing.sh CLI DATA_DIR [WORK_DIR]}")
 data=${2:?usage: copy_timing.sh CLI DATA_DIR [WORK_DIR]}
 if [[ ! -f "$data/combined/roms.txt" ]]; then
-    echo "No name lists at $data: nothing to time."
-    exit 0
+    echo "${0##*/}: no name lists at $data" >&2
+    exit 2
 fi
 data=$(cd "$data" && pwd)
 work=$(mktemp -d "${3:-${TMPDIR:-/tmp}}/tallowick-copy-bench.XXXXXX")

@@ -3,19 +3,19 @@
 # picks the three folders by typing their paths into the folder dialog, waits for the list,
 # reviews it (a filter, the Choose Match menu, the preview), presses "Go!", answers the warning
 # about a New Name used twice, and takes screenshots along the way. The folders are made from
-# the name lists in ../shared/data: empty ROM files, and pictures of a few colours that carry
+# the name lists in data/names: empty ROM files, and pictures of a few colours that carry
 # their own name after the picture's end. One extra ROM file wants the New Name of another.
 # A window manager (openbox) is started when there is one.
 #
 # Usage: xvfb-run -a -s "-screen 0 1280x800x24" scripts/desktop-walkthrough.sh BUILD_DIR OUT_DIR [SYSTEM]
-# TALLOWICK_DATA_DIR names the folder of name lists when it is not ../shared/data.
+# TALLOWICK_DATA_DIR names the folder of name lists when it is not data/names.
 set -euo pipefail
 
 build_dir=$(realpath "$1")
 out_dir=$(realpath -m "$2")
 system=${3:-mastersystem}
 repo=$(dirname "$(realpath "$0")")/..
-data_dir=${TALLOWICK_DATA_DIR:-$repo/../shared/data}/$system
+data_dir=${TALLOWICK_DATA_DIR:-$repo/data/names}/$system
 
 mkdir -p "$out_dir"
 work=$(mktemp -d)

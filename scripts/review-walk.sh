@@ -16,7 +16,7 @@
 #
 # Usage: scripts/review-walk.sh BUILD_DIR OUT_DIR new|old [SYSTEM]
 # Runs itself under xvfb-run when there is no display. TALLOWICK_DATA_DIR names the folder of
-# name lists when it is not ../shared/data; TALLOWICK_CLI the tallowick-cli to rank candidates
+# name lists when it is not data/names; TALLOWICK_CLI the tallowick-cli to rank candidates
 # with (else BUILD_DIR's, else the one in this checkout's build/); KEY_DELAY the pause after
 # each key in seconds (0.03).
 set -euo pipefail
@@ -34,7 +34,7 @@ system=${4:-mastersystem}
     exit 2
 }
 repo=$(dirname "$(realpath "$0")")/..
-data_dir=${TALLOWICK_DATA_DIR:-$repo/../shared/data}/$system
+data_dir=${TALLOWICK_DATA_DIR:-$repo/data/names}/$system
 key_delay=${KEY_DELAY:-0.03}
 cli=${TALLOWICK_CLI:-$build_dir/src/cli/tallowick-cli}
 [[ -x $cli ]] || cli=$repo/build/src/cli/tallowick-cli

@@ -184,7 +184,7 @@ TEST_P(CliDataTest, TsvGivesOneConsistentRowPerRomName) {
     const auto romNames = ReadLines(listDir + "/roms.txt", data.limit);
     const auto sourceLines = ReadLines(listDir + '/' + data.sourceList, data.limit);
     if (romNames.empty() || sourceLines.empty()) {
-        GTEST_SKIP() << "the name lists are not at '" << listDir << "' (TALLOWICK_DATA_DIR)";
+        FAIL() << "the name lists are not at '" << listDir << "' (TALLOWICK_DATA_DIR)";
     }
     const TempDir dir;
     const std::string romFolder = dir.AddFolder("roms");

@@ -48,7 +48,7 @@ protected:
         const auto roms = LinesStartingWith(snes + "/roms.txt", 'S', 80);
         const auto shots = LinesStartingWith(snes + "/nointro-2016.txt", 'S', 400);
         if (roms.empty() || shots.empty()) {
-            GTEST_SKIP() << "the name lists are not there (TALLOWICK_DATA_DIR)";
+            FAIL() << "the name lists are not there (TALLOWICK_DATA_DIR)";
         }
         m_roms = m_root.AddFolder("roms");
         m_shots = m_root.AddFolder("shots");

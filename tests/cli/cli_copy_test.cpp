@@ -65,7 +65,7 @@ protected:
         const char* dataDir = std::getenv("TALLOWICK_DATA_DIR");
         const fs::path snes = dataDir != nullptr ? fs::path(dataDir) / "snes" : fs::path();
         if (snes.empty() || !fs::is_regular_file(snes / "roms.txt")) {
-            GTEST_SKIP() << "the name lists are not there (TALLOWICK_DATA_DIR="
+            FAIL() << "the name lists are not there (TALLOWICK_DATA_DIR="
                          << (dataDir != nullptr ? dataDir : "unset") << ")";
         }
         for (const char* folder : {"src", "rom", "dest"}) {

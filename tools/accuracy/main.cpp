@@ -93,8 +93,8 @@ int main(int argc, char** argv) {
     }
     const fs::path dataDir = argv[1];
     if (!fs::is_directory(dataDir)) {
-        std::cout << "No name lists at " << dataDir << ": nothing to measure.\n";
-        return 0;
+        std::cerr << "tallowick-accuracy: no name lists at " << dataDir << "\n";
+        return 2;
     }
     std::vector<fs::path> systems;
     for (const auto& entry : fs::directory_iterator(dataDir)) {
