@@ -66,7 +66,7 @@ protected:
         const fs::path snes = dataDir != nullptr ? fs::path(dataDir) / "snes" : fs::path();
         if (snes.empty() || !fs::is_regular_file(snes / "roms.txt")) {
             FAIL() << "the name lists are not there (TALLOWICK_DATA_DIR="
-                         << (dataDir != nullptr ? dataDir : "unset") << ")";
+                   << (dataDir != nullptr ? dataDir : "unset") << ")";
         }
         for (const char* folder : {"src", "rom", "dest"}) {
             m_root.AddFolder(folder);
