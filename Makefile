@@ -82,8 +82,8 @@ bench-copies: build
 accuracy: build
 	$(BUILD_DIR)/tools/tallowick-accuracy $(DATA_DIR)
 
-# A Debian package of both programs in $(BUILD_DIR): install it with
-# sudo apt install ./$(BUILD_DIR)/tallowick_*.deb
+# A Debian package per program in $(BUILD_DIR), tallowick-cli and tallowick: install them with
+# sudo apt install ./$(BUILD_DIR)/tallowick-cli_*.deb ./$(BUILD_DIR)/tallowick_*.deb
 package: build
 	cd $(BUILD_DIR) && cpack -G DEB
 

@@ -99,6 +99,9 @@ xdotool key F3 # the preview, beside the main window
 shot 07-preview
 xdotool key Down
 shot 08-preview-next-row
+# The README's picture of the review (res/screenshots/review.png): both windows, in few colours.
+convert "$out_dir/08-preview-next-row.png" -crop 1262x590+8+18 +repage -colors 96 \
+    "$out_dir/review.png"
 xdotool key F3 ctrl+1
 sleep 0.5
 shot 09-all-rows

@@ -9,7 +9,7 @@ endif()
 
 set(expected
     bin/tallowick
-    share/applications/tallowick.desktop
+    share/applications/org.tallowick.Tallowick.desktop
     share/icons/hicolor/16x16/apps/tallowick.png
     share/icons/hicolor/32x32/apps/tallowick.png
     share/icons/hicolor/48x48/apps/tallowick.png)
@@ -19,8 +19,8 @@ foreach(path IN LISTS expected)
     endif()
 endforeach()
 
-file(READ "${PREFIX}/share/applications/tallowick.desktop" entry)
-foreach(line "[Desktop Entry]" "Type=Application" "Exec=tallowick" "Icon=tallowick")
+file(READ "${PREFIX}/share/applications/org.tallowick.Tallowick.desktop" entry)
+foreach(line "[Desktop Entry]" "Type=Application" "Exec=tallowick %F" "Icon=tallowick")
     string(FIND "${entry}" "${line}\n" at)
     if(at EQUAL -1)
         message(FATAL_ERROR "the desktop entry lacks the line ${line}")

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include <QApplication>
 
 /// The desktop program: names itself after its executable under the organisation that holds
@@ -11,6 +14,12 @@ public:
 
     CTallowickApp(int& argc, char** argv);
 
-    /// Runs the main dialog until the user closes it; gives the process's exit status, 0.
+    /// Runs the main dialog until the user closes it, with the folders the command line gives
+    /// picked at start; gives the process's exit status: 0, or 2 for a command line it cannot
+    /// use. --help and --version print and end at once.
     int InitInstance();
+
+private:
+    /// The arguments as given, bytes, without those Qt took for itself.
+    std::vector<std::string> m_arguments;
 };

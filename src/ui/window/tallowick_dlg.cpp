@@ -234,28 +234,40 @@ void CTallowickDlg::ShowFolders() {
 void CTallowickDlg::OnBrowseSource() {
     if (const auto folder =
             PickFolder(tr("Folder of files to rename..."), window_settings::Browse::Source)) {
-        m_session.SetSourceFolder(*folder);
-        m_lookups->UseNewSourceFolder();
-        ShowFolders();
+        UseSourceFolder(*folder);
     }
 }
 
 void CTallowickDlg::OnBrowseRom() {
     if (const auto folder = PickFolder(tr("Folder of files to get filenames from..."),
                                        window_settings::Browse::Rom)) {
-        m_session.SetRomFolder(*folder);
-        m_lookups->AppendLookupOfRomFolder();
-        ShowFolders();
+        UseRomFolder(*folder);
     }
 }
 
 void CTallowickDlg::OnBrowseDest() {
     if (const auto folder = PickFolder(tr("Destination folder for renamed files..."),
                                        window_settings::Browse::Dest)) {
-        m_session.SetDestFolder(*folder);
-        ShowFolders();
-        m_btnGo->setEnabled(true);
+        UseDestFolder(*folder);
     }
+}
+
+void CTallowickDlg::UseSourceFolder(const std::string& folder) {
+    m_session.SetSourceFolder(folder);
+    m_lookups->UseNewSourceFolder();
+    ShowFolders();
+}
+
+void CTallowickDlg::UseRomFolder(const std::string& folder) {
+    m_session.SetRomFolder(folder);
+    m_lookups->AppendLookupOfRomFolder();
+    ShowFolders();
+}
+
+void CTallowickDlg::UseDestFolder(const std::string& folder) {
+    m_session.SetDestFolder(folder);
+    ShowFolders();
+    m_btnGo->setEnabled(true);
 }
 
 void CTallowickDlg::OnGo() {

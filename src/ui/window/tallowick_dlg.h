@@ -49,6 +49,12 @@ public:
 
     void SetFolderPicker(std::unique_ptr<FolderPicker> picker);
 
+    /// Each uses `folder` as its Browse button uses the folder it picks: the ROM folder's
+    /// lookup runs at once.
+    void UseSourceFolder(const std::string& folder);
+    void UseRomFolder(const std::string& folder);
+    void UseDestFolder(const std::string& folder);
+
     /// The line under the list that shows the folders picked.
     FolderLines& Folders() const { return *m_folderLines; }
 
