@@ -4,9 +4,9 @@
 // files. Rows made of the input's names (separated by NUL bytes, three to a row) and written as
 // TSV, CSV and JSON must be read back as the format they were written in, with the same names:
 // byte for byte in TSV and CSV, and in JSON where the names are valid UTF-8.
-#include "cli/plan_reader.h"
 #include "fuzz_check.h"
 #include "output/row_format.h"
+#include "plan/plan_reader.h"
 #include "rows/plain_name.h"
 
 #include <array>
@@ -19,10 +19,10 @@ using tallowick::fuzz::Require;
 
 namespace {
 
+using tallowick::Plan;
+using tallowick::PlanFormat;
 using tallowick::ResultRow;
 using tallowick::RowFormat;
-using tallowick::cli::Plan;
-using tallowick::cli::PlanFormat;
 
 bool IsPlainFileName(std::string_view name) {
     return !tallowick::PlainFileNameError(name).has_value();
@@ -78,9 +78,9 @@ void CheckRoundTrip(const std::vector<ResultRow>& rows, RowFormat written, PlanF
     std::ostringstream out;
     tallowick::WriteRows(out, rows, written);
     const std::string text = out.str();
-    Require(tallowick::cli::DetectPlanFormat(text) == expected,
+    Require(tallowick::DetectPlanFormat(text) == expected,
             "a plan the program wrote is read as the format it was written in");
-    const Plan plan = tallowick::cli::ReadPlan(text, expected);
+    const Plan plan = tallowick::ReadPlan(text, expected);
     CheckAcceptedRows(plan);
     std::size_t read = 0;
     for (const ResultRow& row : rows) {
@@ -109,7 +109,7 @@ void CheckRoundTrip(const std::vector<ResultRow>& rows, RowFormat written, PlanF
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text = AsText(data, size);
     for (const PlanFormat format : {PlanFormat::Tsv, PlanFormat::Csv, PlanFormat::Json}) {
-        CheckAcceptedRows(tallowick::cli::ReadPlan(std::string(text), format));
+        CheckAcceptedRows(tallowick::ReadPlan(std::string(text), format));
     }
 
     const std::vector<std::string> names = NamesOf(text);

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "cli/plan_reader.h"
 #include "matching/match_score.h"
 #include "output/row_format.h"
+#include "plan/plan_reader.h"
 
 #include <optional>
 #include <span>

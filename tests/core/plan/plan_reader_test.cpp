@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "cli/plan_reader.h"
+#include "plan/plan_reader.h"
 
 #include <gtest/gtest.h>
 
-namespace tallowick::cli {
+namespace tallowick {
 namespace {
 
 struct Names {
@@ -161,4 +161,4 @@ TEST(ReadPlanTest, JsonThatIsNoValidJsonSaysWhereAndWhy) {
 }
 
 } // namespace
-} // namespace tallowick::cli
+} // namespace tallowick

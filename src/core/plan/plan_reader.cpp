@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "cli/plan_reader.h"
+#include "plan/plan_reader.h"
 
 #include "output/text_encoders.h"
 #include "rows/plain_name.h"
@@ -8,7 +8,7 @@
 #include <array>
 #include <nlohmann/json.hpp>
 
-namespace tallowick::cli {
+namespace tallowick {
 
 namespace {
 
@@ -497,4 +497,4 @@ Plan ReadPlan(std::string text, PlanFormat format) {
     return plan;
 }
 
-} // namespace tallowick::cli
+} // namespace tallowick

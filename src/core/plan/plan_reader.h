@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tallowick::cli {
+namespace tallowick {
 
 /// The formats a plan may come in: those tallowick-cli writes.
 enum class PlanFormat { Tsv, Csv, Json };
@@ -64,4 +64,4 @@ struct Plan {
 /// passed over. The names of TSV and CSV are decoded in the text itself, which the plan keeps.
 Plan ReadPlan(std::string text, PlanFormat format);
 
-} // namespace tallowick::cli
+} // namespace tallowick
