@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <getopt.h>
 #include <set>
 #include <vector>
 
@@ -35,7 +36,7 @@ struct OptionSpec {
     std::optional<UsageError> (*set)(CliOptions& options, std::string_view value);
 };
 
-const std::array<OptionSpec, 13> kOptions = {{
+const std::array<OptionSpec, 14> kOptions = {{
     {"--ignore-brackets", "", "",
      "compare names without their tags: everything from the\n"
      "first \"(\" or \"[\" on is left out",
@@ -132,7 +133,7 @@ const std::array<OptionSpec, 13> kOptions = {{
          }
          return std::nullopt;
      }},
-    {"--dry-run", "", "",
+    {"--dry-run", "-n", "",
      "with --copy: check every copy and print each as\n"
      "\"source → target\", but write nothing",
      [](CliOptions& o, std::string_view) -> std::optional<UsageError> {
@@ -146,7 +147,21 @@ const std::array<OptionSpec, 13> kOptions = {{
          o.skipExisting = true;
          return std::nullopt;
      }},
-    {"--version", "", "", "show the program's version",
+    {"--quiet", "-q", "",
+     "with --copy: print only what went wrong (no progress, no\n"
+     "summary, no line per copy)",
+     [](CliOptions& o, std::string_view) -> std::optional<UsageError> {
+         o.verbosity = Verbosity::Quiet;
+         return std::nullopt;
+     }},
+    {"--verbose", "-v", "",
+     "with --copy: also print each copy as it is made, as\n"
+     "\"source → target\"",
+     [](CliOptions& o, std::string_view) -> std::optional<UsageError> {
+         o.verbosity = Verbosity::Verbose;
+         return std::nullopt;
+     }},
+    {"--version", "-V", "", "show the program's version",
      [](CliOptions& o, std::string_view) -> std::optional<UsageError> {
          o.showVersion = true;
          return std::nullopt;
@@ -156,18 +171,83 @@ const std::array<OptionSpec, 13> kOptions = {{
          o.showHelp = true;
          return std::nullopt;
      }},
-    {"--", "", "", "", nullptr}, // ends the options: every argument after it is a folder
 }};
 
-// The option that `argument` names ("--name", "--name=VALUE" or its short name), or nothing.
-const OptionSpec* FindOption(std::string_view argument) {
+// getopt_long's code for an argument that is no option (a folder), and the first code of the
+// options that have no short name: the table's index is added to it.
+constexpr int kFolder = 1;
+constexpr int kLongOnly = 256;
+
+// The table as getopt_long reads it. Options are taken in the order given, folders among them
+// ("-" first in the short options), and a missing value is told from an unknown option (":").
+struct GetoptTables {
+    std::string shortOptions = "-:";
+    std::vector<::option> longOptions;
+};
+
+GetoptTables MakeGetoptTables() {
+    GetoptTables tables;
+    for (std::size_t i = 0; i < kOptions.size(); ++i) {
+        const OptionSpec& spec = kOptions[i];
+        const bool takesValue = !spec.valueName.empty();
+        int code = kLongOnly + static_cast<int>(i);
+        if (!spec.shortName.empty()) {
+            code = spec.shortName[1];
+            tables.shortOptions += spec.shortName[1];
+            tables.shortOptions += takesValue ? ":" : "";
+        }
+        // The names are string literals: the name after "--" ends with a null byte.
+        tables.longOptions.push_back(
+            {spec.name.data() + 2, takesValue ? required_argument : no_argument, nullptr, code});
+    }
+    tables.longOptions.push_back({nullptr, 0, nullptr, 0});
+    return tables;
+}
+
+const OptionSpec& OptionOfCode(int code) {
+    if (code >= kLongOnly) {
+        return kOptions[static_cast<std::size_t>(code - kLongOnly)];
+    }
+    return *std::find_if(kOptions.begin(), kOptions.end(), [code](const OptionSpec& option) {
+        return !option.shortName.empty() && option.shortName[1] == code;
+    });
+}
+
+// The long options whose names begin with what `argument` names ("--co" or "--co=x").
+std::vector<std::string_view> LongOptionsStartingWith(std::string_view argument) {
     const std::string_view name = argument.substr(0, argument.find('='));
+    std::vector<std::string_view> names;
     for (const OptionSpec& option : kOptions) {
-        if (name == option.name || (!option.shortName.empty() && argument == option.shortName)) {
-            return &option;
+        if (option.name.starts_with(name)) {
+            names.push_back(option.name);
         }
     }
-    return nullptr;
+    return names;
+}
+
+// What getopt_long found wrong with `argument`: `code` is '?' (an unknown or ambiguous option,
+// or a value given to a flag) or ':' (a value missing).
+UsageError Misuse(int code, std::string_view argument) {
+    const bool longOption = argument.starts_with("--");
+    if (code == ':') {
+        const OptionSpec& option = OptionOfCode(optopt);
+        return UsageError{std::string(option.name) +
+                          " needs a value: " + std::string(option.valueName)};
+    }
+    if (optopt >= kLongOnly || (optopt != 0 && longOption)) {
+        return UsageError{std::string(OptionOfCode(optopt).name) + " takes no value"};
+    }
+    if (optopt != 0) {
+        return UsageError{"unknown option '-" + std::string(1, static_cast<char>(optopt)) + "'"};
+    }
+    if (const auto names = LongOptionsStartingWith(argument); names.size() > 1) {
+        std::string message = "ambiguous option '" + std::string(argument) + "': it may be";
+        for (const std::string_view name : names) {
+            message += ' ' + std::string(name);
+        }
+        return UsageError{message};
+    }
+    return UsageError{"unknown option '" + std::string(argument) + "'"};
 }
 
 // The lines of --help's list of options, from the table.
@@ -245,45 +325,39 @@ CheckApplyOptions(CliOptions options, const std::vector<std::string>& folders, b
 } // namespace
 
 std::variant<CliOptions, UsageError> ParseCommandLine(std::span<const std::string> arguments) {
+    // getopt_long wants a writable argv that starts with the program's name.
+    std::vector<std::string> argvText{std::string(kProgram)};
+    argvText.insert(argvText.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& argument : argvText) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(argvText.size());
+    const GetoptTables tables = MakeGetoptTables();
+
     CliOptions options;
     std::vector<std::string> folders;
     std::set<std::string_view> given;
-    bool optionsEnded = false;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
-            folders.push_back(argument);
+    optind = 0; // starts getopt_long afresh, as each call reads another command line
+    opterr = 0; // its messages are ours
+    int code = 0;
+    while ((code = getopt_long(argc, argv.data(), tables.shortOptions.c_str(),
+                               tables.longOptions.data(), nullptr)) != -1) {
+        if (code == kFolder) {
+            folders.emplace_back(optarg);
             continue;
         }
-        const OptionSpec* option = FindOption(argument);
-        if (option == nullptr) {
-            return UsageError{"unknown option '" + argument + "'"};
+        if (code == '?' || code == ':') {
+            return Misuse(code, argv[optind - 1]);
         }
-        if (option->set == nullptr) {
-            optionsEnded = true;
-            continue;
-        }
-        if (!given.insert(option->name).second) {
-            return UsageError{std::string(option->name) + " is given more than once"};
-        }
-        const std::size_t equals = argument.find('=');
-        std::string_view value;
-        if (option->valueName.empty()) {
-            if (equals != std::string::npos) {
-                return UsageError{std::string(option->name) + " takes no value"};
-            }
-        } else if (equals != std::string::npos) {
-            value = std::string_view(argument).substr(equals + 1);
-        } else if (i + 1 < arguments.size()) {
-            value = arguments[++i];
-        } else {
-            return UsageError{std::string(option->name) +
-                              " needs a value: " + std::string(option->valueName)};
-        }
-        if (auto error = option->set(options, value)) {
+        const OptionSpec& option = OptionOfCode(code);
+        given.insert(option.name);
+        if (auto error = option.set(options, optarg != nullptr ? optarg : "")) {
             return *error;
         }
     }
+    folders.insert(folders.end(), argv.begin() + optind, argv.end() - 1); // those after "--"
     if (options.showHelp || options.showVersion) {
         return options;
     }
@@ -348,6 +422,10 @@ look at the match, or raise --min-score.
 Options:
 )") + OptionsHelp() +
            R"(
+Options may come before, between or after the folders, and "--" ends them. A
+long option may be shortened to any start that no other option shares
+(--cand 3); given twice, an option counts as given last.
+
 Names are shown at a terminal with control characters written as \xNN (and
 \t \n \r \\), so that no file name can send the terminal escape sequences;
 redirected to a file, tsv and csv keep every byte. Files that cannot be read

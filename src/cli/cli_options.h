@@ -12,6 +12,13 @@
 
 namespace tallowick::cli {
 
+/// How much --copy tells besides what went wrong.
+enum class Verbosity {
+    Quiet,   ///< nothing else
+    Normal,  ///< progress at a terminal and the summary
+    Verbose, ///< also each copy as it is made
+};
+
 /// What the command line asks for.
 struct CliOptions {
     std::string sourceFolder; ///< folder of the files to rename
@@ -21,10 +28,11 @@ struct CliOptions {
     bool showHelp = false;
     bool showVersion = false;
     std::optional<std::string> copyFolder = std::nullopt; ///< --copy: copy matched files here
-    bool dryRun = false;            ///< --dry-run: say what --copy would do, write nothing
-    bool skipExisting = false;      ///< --skip-existing: keep targets that exist
-    std::size_t candidates = 0;     ///< --candidates: ranked candidates listed per row
-    double minScore = kAcceptScore; ///< --min-score: rows scoring below it have no match
+    bool dryRun = false;                     ///< --dry-run: say what --copy would do, write nothing
+    bool skipExisting = false;               ///< --skip-existing: keep targets that exist
+    Verbosity verbosity = Verbosity::Normal; ///< --quiet, --verbose
+    std::size_t candidates = 0;              ///< --candidates: ranked candidates listed per row
+    double minScore = kAcceptScore;          ///< --min-score: rows scoring below it have no match
     std::optional<std::string> applyPlan = std::nullopt; ///< --apply: copy the rows of this plan
     std::optional<PlanFormat> planFormat = std::nullopt; ///< --plan-format; else by content
     /// --rom-dir: with --apply, the ROM folder, whose files are then protected as with a lookup

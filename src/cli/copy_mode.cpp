@@ -171,13 +171,17 @@ int RunCopyMode(const CliOptions& options, const CopyInput& input, std::ostream&
             << ": " << MessageText(*error) << '\n';
         return kExitUsage;
     }
-    ProgressLine progress(err, showProgress && !options.dryRun, rows.size());
+    const bool quiet = options.verbosity == Verbosity::Quiet;
+    // A dry run says what it would copy unless told to be quiet; a real one when told to.
+    const bool sayEachCopy = options.dryRun ? !quiet : options.verbosity == Verbosity::Verbose;
+    ProgressLine progress(err, showProgress && !options.dryRun && !quiet, rows.size());
     CopyControl control;
     control.onProgress = [&](const RowCopyReport& report) {
         if (report.status == CopyStatus::Failed) {
             progress.Clear();
             ReportFailure(err, report, options.dryRun);
-        } else if (report.status == CopyStatus::Copied && options.dryRun) {
+        } else if (report.status == CopyStatus::Copied && sayEachCopy) {
+            progress.Clear();
             out << TerminalText(report.sourcePath) << " → " << TerminalText(report.targetPath)
                 << '\n';
         }
@@ -200,7 +204,9 @@ int RunCopyMode(const CliOptions& options, const CopyInput& input, std::ostream&
     // status says so, as a caller that sent it expects.
     const bool interrupted = summary.cancelled || StopSignalCatcher::Caught();
     ReportStop(err, summary, options, rows.size(), interrupted);
-    WriteSummary(out, summary, options, input.refusedRows);
+    if (!quiet) {
+        WriteSummary(out, summary, options, input.refusedRows);
+    }
     out.flush();
     if (interrupted) {
         return StopSignalCatcher::ExitStatus();

@@ -141,6 +141,34 @@ TEST_F(CliCopyTest, DryRunPrintsEachCopyAndWritesNothing) {
     EXPECT_EQ(SummaryCount(Run({"--copy", Dest()}).out, "copied:"), wouldCopy);
 }
 
+// --verbose prints a line per copy made, as a dry run does; --quiet prints nothing at all when
+// nothing goes wrong, and only what went wrong otherwise.
+TEST_F(CliCopyTest, VerboseSaysEachCopyAndQuietOnlyWhatWentWrong) {
+    const CliRun verbose = Run({"-v", "--copy", Dest()});
+    EXPECT_EQ(verbose.status, kExitSuccess) << verbose.err;
+    const long copied = SummaryCount(verbose.out, "copied:");
+    EXPECT_GT(copied, 150);
+    std::istringstream lines(verbose.out);
+    long arrows = 0;
+    for (std::string line; std::getline(lines, line);) {
+        arrows +=
+            line.starts_with(Src() + '/') && line.find(" → " + Dest() + '/') != std::string::npos;
+    }
+    EXPECT_EQ(arrows, copied);
+
+    const CliRun quiet = Run({"--copy", Dest(), "-q"});
+    EXPECT_EQ(quiet.status, kExitSuccess) << quiet.err;
+    EXPECT_EQ(quiet.out, "");
+    EXPECT_EQ(quiet.err, "");
+
+    const std::string blocked = m_root / "blocked";
+    m_root.AddFile("blocked", "a file where a folder should be");
+    const CliRun failing = RunWith({Src(), m_root / "rom", "--copy", blocked, "--quiet"});
+    EXPECT_EQ(failing.status, kExitUsage);
+    EXPECT_EQ(failing.out, "");
+    EXPECT_NE(failing.err, "");
+}
+
 TEST_F(CliCopyTest, SkipExistingKeepsWhatIsThere) {
     const long copied = SummaryCount(Run({"--copy", Dest()}).out, "copied:");
     const std::string kept = m_root / "dest/B.O.B. (USA).png";

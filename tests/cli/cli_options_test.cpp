@@ -77,10 +77,14 @@ TEST(ParseCommandLineTest, RefusesWithAReason) {
         {{"--candidates", "-1", "a", "b"}, "from 0 to 10"},
         {{"--candidates=3x", "a", "b"}, "from 0 to 10"},
         {{"a", "b", "--candidates"}, "--candidates needs a value: N"},
-        // An option given twice is a mistake to point out, not to settle by position.
-        {{"--format", "csv", "--format=tsv", "s", "r"}, "--format is given more than once"},
-        {{"-h", "--help"}, "--help is given more than once"},
         {{"--dry-run=yes", "a", "b", "--copy", "d"}, "--dry-run takes no value"},
+        {{"--dry=yes", "a", "b", "--copy", "d"}, "--dry-run takes no value"},
+        {{"--help=me"}, "--help takes no value"},
+        // A shortened option must name one option only.
+        {{"--c", "d", "a", "b"}, "ambiguous option '--c': it may be --candidates --copy"},
+        {{"--ver"}, "ambiguous option '--ver': it may be --verbose --version"},
+        {{"a", "b", "--copy"}, "--copy needs a value: DEST_DIR"},
+        {{"-nz", "a", "b", "--copy", "d"}, "unknown option '-z'"},
         {{"--min-score", "1.2", "a", "b"}, "from 1.25 to 2"},
         {{"--min-score=2.01", "a", "b"}, "from 1.25 to 2"},
         {{"--min-score", "nan", "a", "b"}, "from 1.25 to 2"},
@@ -101,6 +105,52 @@ TEST(ParseCommandLineTest, RefusesWithAReason) {
         const auto* error = std::get_if<UsageError>(&parsed);
         ASSERT_NE(error, nullptr);
         EXPECT_NE(error->message.find(c.reasonHolds), std::string::npos) << error->message;
+    }
+}
+
+// Short options, also several behind one dash; long options shortened to a start no other
+// option shares; the last of an option given twice.
+TEST(ParseCommandLineTest, TakesTheFormsOfGnuTools) {
+    struct Case {
+        std::vector<std::string> arguments;
+        RowFormat format;
+        double minScore;
+        bool dryRun;
+        Verbosity verbosity;
+    };
+    const Case cases[] = {
+        {{"-n", "a", "b", "--copy", "d"}, RowFormat::Table, 1.25, true, Verbosity::Normal},
+        {{"-nq", "a", "b", "--copy", "d"}, RowFormat::Table, 1.25, true, Verbosity::Quiet},
+        {{"a", "-v", "b", "--copy", "d"}, RowFormat::Table, 1.25, false, Verbosity::Verbose},
+        {{"-q", "-v", "a", "b", "--cop=d"}, RowFormat::Table, 1.25, false, Verbosity::Verbose},
+        {{"--form", "csv", "--fo=tsv", "a", "b"}, RowFormat::Tsv, 1.25, false, Verbosity::Normal},
+        {{"--min", "1.5", "--min-score=1.7", "a", "b"},
+         RowFormat::Table,
+         1.7,
+         false,
+         Verbosity::Normal},
+        {{"--dry", "--qu", "a", "b", "--copy", "d"},
+         RowFormat::Table,
+         1.25,
+         true,
+         Verbosity::Quiet},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Joined(c.arguments));
+        const auto parsed = ParseCommandLine(c.arguments);
+        const auto* options = std::get_if<CliOptions>(&parsed);
+        ASSERT_NE(options, nullptr) << std::get<UsageError>(parsed).message;
+        EXPECT_EQ(options->sourceFolder, "a");
+        EXPECT_EQ(options->romFolder, "b");
+        EXPECT_EQ(options->format, c.format);
+        EXPECT_EQ(options->minScore, c.minScore);
+        EXPECT_EQ(options->dryRun, c.dryRun);
+        EXPECT_EQ(options->verbosity, c.verbosity);
+    }
+    for (const char* version : {"-V", "--vers"}) {
+        const auto parsed = ParseCommandLine(std::vector<std::string>{version});
+        ASSERT_TRUE(std::holds_alternative<CliOptions>(parsed)) << version;
+        EXPECT_TRUE(std::get<CliOptions>(parsed).showVersion) << version;
     }
 }
 
