@@ -23,12 +23,17 @@ namespace tallowick::cli {
 
 namespace {
 
-// The whole file, read at its size in one piece (a string grown as it reads would take twice the
-// memory at its peak), or the errno of the step that failed.
+// A plan named "-" is read from standard input.
+constexpr std::string_view kStandardInput = "-";
+
+// The whole file (standard input for "-"), read at its size in one piece (a string grown as it
+// reads would take twice the memory at its peak), or the errno of the step that failed.
 std::variant<std::string, int> ReadWholeFile(const std::string& path) {
-    const FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const FileDescriptor opened(path == kStandardInput ? -1
+                                                       : open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const int file = path == kStandardInput ? STDIN_FILENO : opened.Get();
     struct stat info {};
-    if (!file.IsOpen() || fstat(file.Get(), &info) != 0) {
+    if (file < 0 || fstat(file, &info) != 0) {
         return errno;
     }
     if (S_ISDIR(info.st_mode)) {
@@ -41,7 +46,7 @@ std::variant<std::string, int> ReadWholeFile(const std::string& path) {
         if (filled == text.size()) {
             text.resize(text.size() + (std::size_t{1} << 16)); // it grew, or tells no size
         }
-        const ssize_t got = read(file.Get(), text.data() + filled, text.size() - filled);
+        const ssize_t got = read(file, text.data() + filled, text.size() - filled);
         if (got < 0 && errno == EINTR) {
             continue;
         }
@@ -125,10 +130,13 @@ std::vector<PlanProblem> TakeOutRefusedRows(Plan& plan, const SourceNames& sourc
 int RunApplyMode(const CliOptions& options, std::ostream& out, std::ostream& err,
                  const Terminals& terminals) {
     const std::string& planPath = *options.applyPlan;
+    const std::string planName =
+        planPath == kStandardInput ? "(standard input)" : MessageText(planPath);
     auto read = ReadWholeFile(planPath);
     if (const int* error = std::get_if<int>(&read)) {
-        err << kProgram << ": cannot read the plan '" << MessageText(planPath)
-            << "': " << std::generic_category().message(*error) << '\n';
+        err << kProgram << ": cannot read the plan " << (planPath == kStandardInput ? "" : "'")
+            << planName << (planPath == kStandardInput ? "" : "'") << ": "
+            << std::generic_category().message(*error) << '\n';
         return kExitUsage;
     }
     if (!CheckFolderReadable(options.sourceFolder, "source", err) ||
@@ -146,8 +154,16 @@ int RunApplyMode(const CliOptions& options, std::ostream& out, std::ostream& err
     const bool listedWhole = sources.Problems().empty() && (!roms || roms->Problems().empty());
 
     std::string& text = std::get<std::string>(read);
-    const PlanFormat format = options.planFormat.value_or(DetectPlanFormat(text));
+    const PlanFormat format = options.planFormat.value_or(DetectPlanFormat(text, planPath));
     Plan plan = ReadPlan(std::move(text), format);
+    if (plan.RowCount() == 0 && plan.problems.empty()) {
+        err << kProgram << ": " << planName << ": the plan holds no rows\n";
+        return kExitFailure;
+    }
+    for (const PlanProblem& warning : plan.warnings) {
+        err << kProgram << ": " << planName << ':' << warning.line
+            << ": warning: " << warning.reason << '\n';
+    }
     std::vector<PlanProblem> refused = std::move(plan.problems);
     std::vector<PlanProblem> unusable = TakeOutRefusedRows(plan, SourceNames(sources));
     refused.insert(refused.end(), std::make_move_iterator(unusable.begin()),
@@ -155,7 +171,7 @@ int RunApplyMode(const CliOptions& options, std::ostream& out, std::ostream& err
     std::sort(refused.begin(), refused.end(),
               [](const PlanProblem& a, const PlanProblem& b) { return a.line < b.line; });
     for (const PlanProblem& problem : refused) {
-        err << kProgram << ": " << MessageText(planPath) << ':' << problem.line << ": "
+        err << kProgram << ": " << planName << ':' << problem.line << ": "
             << (options.dryRun ? "would refuse: " : "refused: ") << problem.reason << '\n';
     }
     // Without the ROM folder, a target named like one of the plan's ROM files may be that file.

@@ -98,15 +98,20 @@ const std::array<OptionSpec, 14> kOptions = {{
          return std::nullopt;
      }},
     {"--apply", "", "PLAN",
-     "copy the rows of PLAN instead of looking names up: a listing\n"
-     "this program wrote (tsv, csv or json), edited as you like\n"
-     "(rows removed, New Names or Closest Matches changed, columns\n"
-     "added); each row's Closest Match must be a file of\n"
-     "SOURCE_DIR. A row that cannot be read or used is refused\n"
-     "with its line number; the others are copied. Use tsv to\n"
-     "keep every byte of every name. No file of SOURCE_DIR is\n"
-     "replaced; without --rom-dir, neither is a file of DEST_DIR\n"
-     "named like one of the plan's ROM Names (it may be that ROM)",
+     "copy the rows of PLAN (\"-\": standard input) instead of\n"
+     "looking names up: a listing this program wrote (tsv, csv or\n"
+     "json), edited as you like (rows removed, New Names or\n"
+     "Closest Matches changed, columns added), saved by a\n"
+     "spreadsheet (CSV with ',' or ';', quoted or not, a byte\n"
+     "order mark) or as JSON Lines; each row's Closest Match must\n"
+     "be a file of SOURCE_DIR. An empty New Name is proposed as a\n"
+     "lookup would; one that does not end as its match is copied\n"
+     "as written, with a warning. A row that cannot be read or\n"
+     "used is refused with its line number; the others are\n"
+     "copied. Use tsv to keep every byte of every name. No file\n"
+     "of SOURCE_DIR is replaced; without --rom-dir, neither is a\n"
+     "file of DEST_DIR named like one of the plan's ROM Names\n"
+     "(it may be that ROM)",
      [](CliOptions& o, std::string_view value) -> std::optional<UsageError> {
          if (value.empty()) {
              return UsageError{"--apply needs a plan file"};
@@ -125,11 +130,13 @@ const std::array<OptionSpec, 14> kOptions = {{
          o.applyRomFolder = std::string(value);
          return std::nullopt;
      }},
-    {"--plan-format", "", "F", "read PLAN as tsv, csv or json (else told by its content)",
+    {"--plan-format", "", "F",
+     "read PLAN as tsv, csv, json or jsonl (JSON Lines) instead\n"
+     "of telling by its content, then by its extension",
      [](CliOptions& o, std::string_view value) -> std::optional<UsageError> {
          o.planFormat = ParsePlanFormat(value);
          if (!o.planFormat) {
-             return UsageError{"--plan-format needs tsv, csv or json"};
+             return UsageError{"--plan-format needs tsv, csv, json or jsonl"};
          }
          return std::nullopt;
      }},

@@ -7,8 +7,10 @@
 #include "folder_contents.h"
 #include "temp_dir.h"
 
+#include <fcntl.h>
 #include <fstream>
 #include <map>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -220,6 +222,81 @@ TEST(CliApplyOptionsTest, TsvPlanOfNamesInBracketsIsReadAsTsv) {
 
     EXPECT_EQ(applied.status, kExitSuccess) << applied.err;
     EXPECT_EQ(ReadFile(root / "dest/[BIOS] Atari 7800 (Europe).png"), "bios");
+}
+
+// Standard input for the time of a test: the file `path`.
+class StandardInputFrom {
+public:
+    explicit StandardInputFrom(const std::string& path)
+        : m_saved(dup(STDIN_FILENO)), m_file(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+        dup2(m_file, STDIN_FILENO);
+    }
+    ~StandardInputFrom() {
+        dup2(m_saved, STDIN_FILENO);
+        close(m_saved);
+        close(m_file);
+    }
+    StandardInputFrom(const StandardInputFrom&) = delete;
+    StandardInputFrom& operator=(const StandardInputFrom&) = delete;
+
+private:
+    int m_saved;
+    int m_file;
+};
+
+// "-" reads the plan from standard input (a spreadsheet's CSV here, piped in); a folder, an
+// empty plan and a missing one are each said, and nothing is copied.
+TEST(CliApplyOptionsTest, PlansFromStandardInputAndPlansThatHoldNothing) {
+    const TempDir root;
+    root.AddFolder("shots");
+    root.AddFolder("dest");
+    root.AddFolder("a folder");
+    root.AddFile("shots/a.png", "a");
+    root.AddFile("piped", "\xEF\xBB\xBF\"ROM Name\";\"Closest Match\";\"New Name\"\r\n"
+                          "\"A (USA).zip\";\"a.png\";\"\"\r\n");
+    root.AddFile("empty.csv", "\xEF\xBB\xBFROM Name,Closest Match,New Name\r\n");
+    {
+        const StandardInputFrom input(root / "piped");
+        const CliRun run = RunWith({"--apply", "-", root / "shots", "--copy", root / "dest"});
+        EXPECT_EQ(run.status, kExitSuccess) << run.err;
+        EXPECT_EQ(ReadFile(root / "dest/A (USA).png"), "a");
+    }
+    struct Case {
+        std::string plan;
+        int status;
+        std::string says;
+    };
+    const Case cases[] = {
+        {root / "empty.csv", kExitFailure, "empty.csv: the plan holds no rows"},
+        {root / "a folder", kExitUsage,
+         "cannot read the plan '" + root / "a folder" + "': Is a directory"},
+        {root / "missing.tsv", kExitUsage, "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = RunWith({"--apply", c.plan, root / "shots", "--copy", root / "dest"});
+        EXPECT_EQ(run.status, c.status) << c.plan;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(NamesIn(root / "dest"), (std::vector<std::string>{"A (USA).png"}));
+}
+
+// A New Name that does not end as its match is copied as written, and the user is told.
+TEST(CliApplyOptionsTest, AnotherExtensionIsCopiedAsWrittenWithAWarning) {
+    const TempDir root;
+    root.AddFolder("shots");
+    root.AddFolder("dest");
+    root.AddFile("shots/a.png", "a");
+    root.AddFile("plan.tsv", "A.zip\ta.png\tA.jpg\n");
+
+    const CliRun run =
+        RunWith({"--apply", root / "plan.tsv", root / "shots", "--copy", root / "dest"});
+
+    EXPECT_EQ(run.status, kExitSuccess) << run.err;
+    EXPECT_NE(run.err.find("plan.tsv:1: warning: the new name 'A.jpg' does not end as its "
+                           "closest match 'a.png' does; it is copied as written"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(ReadFile(root / "dest/A.jpg"), "a");
 }
 
 // A name in a refusal is shown as the terminal-safe text, whichever check refused it: a plan

@@ -97,7 +97,7 @@ TEST(ParseCommandLineTest, RefusesWithAReason) {
         {{"--plan-format", "tsv", "a", "b"}, "--plan-format needs --apply"},
         {{"--rom-dir", "r", "a", "b", "--copy", "d"}, "--rom-dir needs --apply"},
         {{"--apply", "p", "a", "--copy", "d", "--rom-dir="}, "--rom-dir needs a folder"},
-        {{"--apply", "p", "a", "--copy", "d", "--plan-format", "xml"}, "tsv, csv or json"},
+        {{"--apply", "p", "a", "--copy", "d", "--plan-format", "xml"}, "tsv, csv, json or jsonl"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Joined(c.arguments));

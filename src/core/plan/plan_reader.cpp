@@ -2,19 +2,33 @@
 #include "plan/plan_reader.h"
 
 #include "output/text_encoders.h"
+#include "rows/name_parts.h"
 #include "rows/plain_name.h"
 
 #include <algorithm>
 #include <array>
 #include <nlohmann/json.hpp>
+#include <utility>
 
 namespace tallowick {
 
 namespace {
 
-constexpr std::string_view kCsvHeader = "ROM Name,Closest Match,New Name";
 constexpr std::array<std::string_view, 3> kColumnNames = {"ROM Name", "Closest Match", "New Name"};
 constexpr std::size_t kNameBlockBytes = std::size_t{1} << 20;
+// What spreadsheets and editors on some systems put before the text of a UTF-8 file.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+std::string_view WithoutByteOrderMark(std::string_view text) {
+    return text.starts_with(kByteOrderMark) ? text.substr(kByteOrderMark.size()) : text;
+}
+
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        return lower(x) == lower(y);
+    });
+}
 
 // Why a row that was read cannot be copied, whatever the folders: its names would lead out of
 // them. Or nothing.
@@ -31,8 +45,19 @@ std::optional<std::string> UnusableRow(std::string_view closestMatch, std::strin
     return std::nullopt;
 }
 
+// Adds a row, its New Name proposed as a lookup would when the plan leaves it empty.
 void AddRow(Plan& plan, std::size_t line, std::string_view romName, std::string_view closestMatch,
             std::string_view newName) {
+    if (newName.empty() && !closestMatch.empty()) {
+        newName = plan.names.Keep(std::string(BaseNameOf(romName)) +
+                                  std::string(ExtensionOf(closestMatch)));
+    } else if (!closestMatch.empty() &&
+               !EqualIgnoringAsciiCase(ExtensionOf(newName), ExtensionOf(closestMatch))) {
+        plan.warnings.push_back({line, "the new name '" + MessageText(newName) +
+                                           "' does not end as its closest match '" +
+                                           MessageText(closestMatch) +
+                                           "' does; it is copied as written"});
+    }
     if (auto problem = UnusableRow(closestMatch, newName)) {
         plan.problems.push_back({line, std::move(*problem)});
         return;
@@ -105,10 +130,26 @@ std::optional<std::string_view> DecodeTsvField(char* field, std::size_t size) {
     return std::string_view(field, out);
 }
 
+// A header line that names the columns as the other formats do, as a spreadsheet adds it.
+bool IsTsvHeader(std::string_view line) {
+    for (const std::string_view name : kColumnNames) {
+        const std::size_t tab = line.find('\t');
+        if (line.substr(0, tab) != name) {
+            return false;
+        }
+        line.remove_prefix(tab == std::string_view::npos ? line.size() : tab + 1);
+    }
+    return true;
+}
+
 void ReadTsv(std::string& text, Plan& plan) {
     Lines lines(text);
+    bool firstLine = true;
     for (std::string_view line; lines.Next(line);) {
         if (IsBlank(line)) {
+            continue;
+        }
+        if (std::exchange(firstLine, false) && IsTsvHeader(line)) {
             continue;
         }
         std::array<std::string_view, 3> fields;
@@ -149,8 +190,51 @@ struct CsvRecord {
     bool closed = true; ///< false when a quote is left open
 };
 
-// Reads the record that starts at `start` of `text` into `record`.
-void ReadCsvRecord(std::string& text, std::size_t start, CsvRecord& record) {
+// The separator of a CSV header line: ';' where it is used more than ',' outside quotes (as
+// spreadsheets save CSV where the comma is the decimal point), else ','.
+char CsvSeparator(std::string_view header) {
+    std::size_t commas = 0;
+    std::size_t semicolons = 0;
+    bool quoted = false;
+    for (const char c : header.substr(0, header.find('\n'))) {
+        quoted = c == '"' ? !quoted : quoted;
+        commas += !quoted && c == ',' ? 1 : 0;
+        semicolons += !quoted && c == ';' ? 1 : 0;
+    }
+    return semicolons > commas ? ';' : ',';
+}
+
+// The fields of a CSV header line, unquoted; enough to tell a header from other lines.
+std::vector<std::string> CsvHeaderFields(std::string_view line) {
+    const char separator = CsvSeparator(line);
+    std::vector<std::string> fields(1);
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '"' && quoted && i + 1 < line.size() && line[i + 1] == '"') {
+            fields.back() += '"';
+            ++i;
+        } else if (c == '"') {
+            quoted = !quoted;
+        } else if (c == separator && !quoted) {
+            fields.emplace_back();
+        } else {
+            fields.back() += c;
+        }
+    }
+    return fields;
+}
+
+bool IsCsvHeader(std::string_view line) {
+    const std::vector<std::string> fields = CsvHeaderFields(line);
+    return std::all_of(kColumnNames.begin(), kColumnNames.end(), [&](std::string_view name) {
+        return std::find(fields.begin(), fields.end(), name) != fields.end();
+    });
+}
+
+// Reads the record that starts at `start` of `text` into `record`, its fields separated by
+// `separator`.
+void ReadCsvRecord(std::string& text, std::size_t start, char separator, CsvRecord& record) {
     record.fields.clear();
     record.lineEnds = 0;
     char* const data = text.data();
@@ -174,7 +258,7 @@ void ReadCsvRecord(std::string& text, std::size_t start, CsvRecord& record) {
             }
         } else if (c == '"' && out == fieldStart) {
             quoted = true;
-        } else if (c == ',') {
+        } else if (c == separator) {
             endField();
             fieldStart = out = i + 1;
         } else if (c == '\n' || (c == '\r' && i + 1 < end && data[i + 1] == '\n')) {
@@ -195,8 +279,11 @@ void ReadCsv(std::string& text, Plan& plan) {
     std::array<std::size_t, 3> columns{};
     bool headerRead = false;
     CsvRecord record;
+    const std::size_t headerStart = text.find_first_not_of(" \r\n");
+    const char separator =
+        CsvSeparator(std::string_view(text).substr(std::min(headerStart, text.size())));
     for (std::size_t start = 0; start < text.size(); start += record.length) {
-        ReadCsvRecord(text, start, record);
+        ReadCsvRecord(text, start, separator, record);
         if (!record.closed) {
             plan.problems.push_back({line, "a quoted field is not closed"});
             return;
@@ -269,6 +356,7 @@ std::vector<std::size_t> ElementLines(std::string_view text) {
     return lines;
 }
 
+constexpr std::array<std::string_view, 3> kJsonKeys = {"romName", "closestMatch", "newName"};
 constexpr std::string_view kExpectedObject =
     "expected an object with the strings romName, closestMatch and newName";
 
@@ -309,8 +397,8 @@ public:
     bool key(string_t& key) override {
         if (m_depth == 2) {
             m_key.reset();
-            for (std::size_t i = 0; i < kKeys.size(); ++i) {
-                if (key == kKeys[i]) {
+            for (std::size_t i = 0; i < kJsonKeys.size(); ++i) {
+                if (key == kJsonKeys[i]) {
                     m_key = i;
                 }
             }
@@ -354,8 +442,6 @@ public:
     const std::optional<PlanProblem>& SyntaxError() const { return m_syntaxError; }
 
 private:
-    static constexpr std::array<std::string_view, 3> kKeys = {"romName", "closestMatch", "newName"};
-
     // A value that is no string (or a string that is none of the names): at the top, the plan
     // is no array; as an element, no row; as one of the names, it leaves the name unset.
     bool OtherValue() {
@@ -430,21 +516,52 @@ void ReadJson(std::string_view text, Plan& plan) {
     }
 }
 
+// One object per line; a line that is no such object is refused alone, as a row of TSV would be.
+void ReadJsonLines(std::string_view text, Plan& plan) {
+    Lines lines(text);
+    for (std::string_view line; lines.Next(line);) {
+        if (IsBlank(line)) {
+            continue;
+        }
+        const nlohmann::json object = nlohmann::json::parse(line.begin(), line.end(), nullptr,
+                                                            /*allow_exceptions=*/false);
+        if (object.is_discarded()) {
+            plan.problems.push_back({lines.Number(), "not valid JSON"});
+            continue;
+        }
+        std::array<std::string_view, 3> names;
+        bool complete = object.is_object();
+        for (std::size_t i = 0; complete && i < names.size(); ++i) {
+            const auto found = object.find(std::string(kJsonKeys[i]));
+            complete = found != object.end() && found->is_string();
+            if (complete) {
+                names[i] = plan.names.Keep(found->get_ref<const std::string&>());
+            }
+        }
+        if (!complete) {
+            plan.problems.push_back({lines.Number(), std::string(kExpectedObject)});
+            continue;
+        }
+        AddRow(plan, lines.Number(), names[0], names[1], names[2]);
+    }
+}
+
 } // namespace
 
 std::string& NameStore::Adopt(std::string text) {
-    m_blocks.push_back(std::make_unique<std::string>(std::move(text)));
-    return *m_blocks.back();
+    m_adopted.push_back(std::make_unique<std::string>(std::move(text)));
+    return *m_adopted.back();
 }
 
 std::string_view NameStore::Keep(std::string_view name) {
-    // Appended within a block's capacity, a name never moves.
-    if (m_blocks.empty() || m_blocks.back()->capacity() - m_blocks.back()->size() < name.size()) {
+    // Appended within a block's capacity, a name never moves. Names go only into blocks of
+    // their own: an adopted text may still be being read.
+    if (m_kept.empty() || m_kept.back()->capacity() - m_kept.back()->size() < name.size()) {
         auto block = std::make_unique<std::string>();
         block->reserve(std::max(kNameBlockBytes, name.size()));
-        m_blocks.push_back(std::move(block));
+        m_kept.push_back(std::move(block));
     }
-    std::string& block = *m_blocks.back();
+    std::string& block = *m_kept.back();
     const std::size_t at = block.size();
     block.append(name);
     return std::string_view(block).substr(at, name.size());
@@ -460,28 +577,48 @@ std::optional<PlanFormat> ParsePlanFormat(std::string_view name) {
     if (name == "json") {
         return PlanFormat::Json;
     }
+    if (name == "jsonl") {
+        return PlanFormat::JsonLines;
+    }
     return std::nullopt;
 }
 
-PlanFormat DetectPlanFormat(std::string_view text) {
-    Lines lines(text);
+PlanFormat DetectPlanFormat(std::string_view text, std::string_view path) {
+    Lines lines(WithoutByteOrderMark(text));
     std::string_view line;
     while (lines.Next(line) && IsBlank(line)) {
     }
     if (line.find('\t') != std::string_view::npos) {
         return PlanFormat::Tsv;
     }
-    const std::size_t start = std::min(line.find_first_not_of(' '), line.size());
-    if (line.substr(start).starts_with('[')) {
+    const std::string_view start = line.substr(std::min(line.find_first_not_of(' '), line.size()));
+    if (start.starts_with('[')) {
         return PlanFormat::Json;
     }
-    if (line.starts_with(kCsvHeader)) {
+    if (start.starts_with('{')) {
+        return PlanFormat::JsonLines;
+    }
+    if (IsCsvHeader(line)) {
         return PlanFormat::Csv;
+    }
+    const std::string_view extension = ExtensionOf(FileNameOf(path));
+    const std::array<std::pair<std::string_view, PlanFormat>, 4> byExtension = {
+        {{".csv", PlanFormat::Csv},
+         {".json", PlanFormat::Json},
+         {".jsonl", PlanFormat::JsonLines},
+         {".tsv", PlanFormat::Tsv}}};
+    for (const auto& [name, format] : byExtension) {
+        if (EqualIgnoringAsciiCase(extension, name)) {
+            return format;
+        }
     }
     return PlanFormat::Tsv;
 }
 
 Plan ReadPlan(std::string text, PlanFormat format) {
+    if (std::string_view(text).starts_with(kByteOrderMark)) {
+        text.erase(0, kByteOrderMark.size());
+    }
     Plan plan;
     switch (format) {
     case PlanFormat::Csv:
@@ -489,6 +626,9 @@ Plan ReadPlan(std::string text, PlanFormat format) {
         break;
     case PlanFormat::Json:
         ReadJson(text, plan); // the names are copied out of it: it goes
+        break;
+    case PlanFormat::JsonLines:
+        ReadJsonLines(text, plan);
         break;
     case PlanFormat::Tsv:
         ReadTsv(plan.names.Adopt(std::move(text)), plan);

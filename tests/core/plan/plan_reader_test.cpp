@@ -51,6 +51,89 @@ TEST(DetectPlanFormatTest, TellsTheFormatsApartByTheirStart) {
               PlanFormat::Tsv);
 }
 
+// Plans as spreadsheets, editors and scripts save them: each is told apart by its content (or,
+// where that says nothing, by its file's extension) and read to the same rows.
+TEST(ReadPlanTest, ReadsPlansAsSpreadsheetsAndScriptsSaveThem) {
+    struct Case {
+        const char* shape;
+        std::string path;
+        std::string text;
+        PlanFormat format;
+        std::size_t firstRowLine = 2; // after a header
+    };
+    const Case cases[] = {
+        {"CSV UTF-8 of a spreadsheet: byte order mark, every field quoted, CR LF", "plan.csv",
+         "\xEF\xBB\xBF\"ROM Name\",\"Closest Match\",\"New Name\",\"Score\"\r\n"
+         "\"Game, The (USA).zip\",\"Game, The.png\",\"Game, The (USA).png\",\"1.5\"\r\n"
+         "\"b.zip\",\"b.png\",\"b.png\",\"2\"\r\n",
+         PlanFormat::Csv},
+        {"CSV where the comma is the decimal point: ';' between fields", "plan.csv",
+         "ROM Name;Closest Match;New Name;Score\n"
+         "Game, The (USA).zip;Game, The.png;\"Game, The (USA).png\";1,5\n"
+         "b.zip;b.png;b.png;2\n",
+         PlanFormat::Csv},
+        {"JSON Lines, as jq -c writes them", "plan.jsonl",
+         "{\"romName\":\"Game, The (USA).zip\",\"closestMatch\":\"Game, The.png\","
+         "\"newName\":\"Game, The (USA).png\",\"score\":1.5}\n"
+         "{\"romName\":\"b.zip\",\"closestMatch\":\"b.png\",\"newName\":\"b.png\"}\n",
+         PlanFormat::JsonLines, 1},
+        {"TSV with the header line a spreadsheet adds", "plan.txt",
+         "\xEF\xBB\xBFROM Name\tClosest Match\tNew Name\tScore\r\n"
+         "Game, The (USA).zip\tGame, The.png\tGame, The (USA).png\t1.5\r\n"
+         "b.zip\tb.png\tb.png\t2\r\n",
+         PlanFormat::Tsv},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shape);
+        EXPECT_EQ(DetectPlanFormat(c.text, c.path), c.format);
+        const Plan plan = ReadPlan(c.text, c.format);
+        EXPECT_EQ(RowsOf(plan),
+                  (std::vector<Names>{{c.firstRowLine, "Game, The (USA).zip", "Game, The.png",
+                                       "Game, The (USA).png"},
+                                      {c.firstRowLine + 1, "b.zip", "b.png", "b.png"}}));
+        EXPECT_TRUE(plan.problems.empty()) << plan.problems.front().reason;
+        EXPECT_TRUE(plan.warnings.empty()) << plan.warnings.front().reason;
+    }
+    // The extension tells where the content does not.
+    EXPECT_EQ(DetectPlanFormat("a.zip,a.png,a.png\n", "rows.csv"), PlanFormat::Csv);
+    EXPECT_EQ(DetectPlanFormat("a.zip,a.png,a.png\n", "/x/ROWS.JSONL"), PlanFormat::JsonLines);
+    EXPECT_EQ(DetectPlanFormat("a.zip,a.png,a.png\n", "rows"), PlanFormat::Tsv);
+    EXPECT_EQ(DetectPlanFormat("\xEF\xBB\xBF[{}]", ""), PlanFormat::Json);
+}
+
+// An empty New Name is what a lookup would propose; one that ends otherwise than its match is
+// copied as written, with a warning on its line.
+TEST(ReadPlanTest, ProposesEmptyNewNamesAndWarnsOfAnotherExtension) {
+    const Plan plan = ReadPlan("Golden Axe (USA, Europe).sms\tGolden Axe (Europe).png\t\t1.6\n"
+                               "Shinobi (USA).sms\tShinobi.png\tShinobi (USA).jpg\t1.5\n"
+                               "Zillion (USA).sms\tZillion.PNG\tZillion (USA).png\t1.5\n"
+                               "Unmatched.sms\t\t\t\n",
+                               PlanFormat::Tsv);
+    EXPECT_EQ(RowsOf(plan), (std::vector<Names>{
+                                {1, "Golden Axe (USA, Europe).sms", "Golden Axe (Europe).png",
+                                 "Golden Axe (USA, Europe).png"},
+                                {2, "Shinobi (USA).sms", "Shinobi.png", "Shinobi (USA).jpg"},
+                                {3, "Zillion (USA).sms", "Zillion.PNG", "Zillion (USA).png"},
+                                {4, "Unmatched.sms", "", ""},
+                            }));
+    ASSERT_EQ(plan.warnings.size(), 1U);
+    EXPECT_EQ(plan.warnings[0].line, 2U);
+    EXPECT_NE(plan.warnings[0].reason.find("copied as written"), std::string::npos);
+}
+
+TEST(ReadPlanTest, JsonLinesRefusesOnlyTheLinesThatAreNoRows) {
+    const Plan plan =
+        ReadPlan("{\"romName\":\"a.zip\",\"closestMatch\":\"a.png\",\"newName\":\"a.png\"}\n"
+                 "{\"romName\":\"b.zip\",\"closestMatch\":\n"
+                 "\n"
+                 "[1]\n"
+                 "{\"romName\":\"c.zip\",\"closestMatch\":\"c.png\",\"newName\":\"\"}\n",
+                 PlanFormat::JsonLines);
+    EXPECT_EQ(RowsOf(plan),
+              (std::vector<Names>{{1, "a.zip", "a.png", "a.png"}, {5, "c.zip", "c.png", "c.png"}}));
+    EXPECT_EQ(ProblemLines(plan), (std::vector<std::size_t>{2, 4}));
+}
+
 TEST(ReadPlanTest, TsvDecodesItsEscapesAndNamesTheLinesItCannotRead) {
     const Plan plan = ReadPlan("a.zip\ta.png\ta.png\t2\tcand.png\t1.5\n"
                                "\n"
