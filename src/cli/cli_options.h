@@ -2,6 +2,7 @@
 #pragma once
 
 #include "cli/plan_reader.h"
+#include "matching/lookup_pass.h"
 #include "matching/match_score.h"
 #include "output/row_format.h"
 
@@ -29,6 +30,7 @@ struct CliOptions {
     std::optional<PlanFormat> planFormat = std::nullopt; ///< --plan-format; else by content
     /// --rom-dir: with --apply, the ROM folder, whose files are then protected as with a lookup
     std::optional<std::string> applyRomFolder = std::nullopt;
+    MatchMode match = MatchMode::Name; ///< --match: by name (default) or by title
 };
 
 /// A command line that cannot be used, with the reason to tell the user.
