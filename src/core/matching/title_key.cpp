@@ -24,6 +24,11 @@ constexpr bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
+}
+
 std::string AsciiLowerOf(std::string_view text) {
     std::string lower(text);
     std::transform(lower.begin(), lower.end(), lower.begin(), AsciiLower);
@@ -181,9 +186,8 @@ std::string_view RegionOf(std::string_view tag) {
         {"Portugal", {"PT", "", ""}},
         {"Latin America", {"", "", ""}},
     }};
-    const std::string lower = AsciiLowerOf(tag);
     for (const Region& region : kRegions) {
-        if (lower == AsciiLowerOf(region.name) ||
+        if (EqualIgnoringAsciiCase(tag, region.name) ||
             std::find(region.codes.begin(), region.codes.end(), tag) != region.codes.end()) {
             return region.name;
         }
@@ -194,8 +198,8 @@ std::string_view RegionOf(std::string_view tag) {
 // "En", "Ja", "Zh-Hant", or in lower case as some lists write them ("de").
 bool IsLanguage(std::string_view tag) {
     const std::string_view code = tag.substr(0, tag.find('-'));
-    return code.size() == 2 && ((code[0] >= 'A' && code[0] <= 'Z') || IsKeyByte(code[0])) &&
-           code[1] >= 'a' && code[1] <= 'z';
+    const auto isLetter = [](char c) { return AsciiLower(c) >= 'a' && AsciiLower(c) <= 'z'; };
+    return code.size() == 2 && isLetter(code[0]) && code[1] >= 'a' && code[1] <= 'z';
 }
 
 bool IsStatus(std::string_view firstWord) {
