@@ -158,6 +158,24 @@ TEST_P(CliMatchModeTest, NameModeKeepsItsRowsAndTitleModeTakesEveryPictureNamedA
     EXPECT_GT(named, 0U);
 }
 
+// A listing by title, with its match field, is a plan --apply reads like any other.
+TEST(CliMatchModeApplyTest, AListingByTitleIsAPlan) {
+    const TempDir root;
+    const std::string shots = FolderOf(root, "shots", {"Game (Europe).png", "Q_A (Japan).png"});
+    const std::string roms = FolderOf(root, "roms", {"Game (USA).zip", "Q&A (Japan).zip"});
+    const std::string dest = root.AddFolder("dest");
+    for (const char* format : {"tsv", "csv", "json"}) {
+        SCOPED_TRACE(format);
+        const CliRun listing = RunWith({"--match", "title", "--format", format, shots, roms});
+        ASSERT_EQ(listing.status, kExitSuccess) << listing.err;
+        const std::string plan = root.AddFile(std::string("plan.") + format, listing.out);
+        const CliRun applied = RunWith({"--apply", plan, "--dry-run", shots, "--copy", dest});
+        EXPECT_EQ(applied.status, kExitSuccess) << applied.err;
+        EXPECT_NE(applied.out.find("would copy:                 2"), std::string::npos)
+            << applied.out;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(NameLists, CliMatchModeTest,
                          testing::Values("arcade", "atari7800", "colecovision", "gba", "lynx",
                                          "mastersystem", "megadrive", "nes", "ngpc", "sega32x",
