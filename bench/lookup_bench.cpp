@@ -212,6 +212,31 @@ void EngineWithCandidates(benchmark::State& state, const Corpus& corpus, std::si
     state.counters["cpu_ms"] = bestCpu * 1e3;
 }
 
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Matching by title against matching by name, on `threads` threads (0 for every core): each
+// iteration times one pass of each, one after the other, so that both meet the same load.
+void ByTitle(benchmark::State& state, const Corpus& corpus, unsigned threads) {
+    std::vector<double> byName;
+    std::vector<double> byTitle;
+    for (auto _ : state) {
+        for (const MatchMode mode : {MatchMode::Name, MatchMode::Title}) {
+            const auto start = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(LookUpNames(corpus.romPaths, corpus.sourcePaths, false, {},
+                                                 {.threads = threads, .mode = mode}));
+            (mode == MatchMode::Name ? byName : byTitle)
+                .push_back(Seconds(std::chrono::steady_clock::now() - start));
+        }
+        state.SetIterationTime(byTitle.back());
+    }
+    state.counters["title_median_ms"] = Median(byTitle) * 1e3;
+    state.counters["name_median_ms"] = Median(byName) * 1e3;
+    state.counters["title_to_name"] = Median(byTitle) / Median(byName);
+}
+
 // The searches alone, one thread, over an index built beforehand: what scoring costs per pair
 // without the index, the rows and the threads around it.
 void Searches(benchmark::State& state, const Corpus& corpus, LcsKernel kernel) {
@@ -255,6 +280,14 @@ void RegisterCorpus(const Corpus& corpus) {
         benchmark::RegisterBenchmark(
             ("candidates/" + corpus.name + "/" + std::to_string(count)).c_str(),
             EngineWithCandidates, std::cref(corpus), count)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+    for (const unsigned threads : {0U, 1U}) {
+        benchmark::RegisterBenchmark(
+            ("by_title/" + corpus.name + (threads == 0 ? "/all_cores" : "/1_thread")).c_str(),
+            ByTitle, std::cref(corpus), threads)
+            ->Iterations(7)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
     }

@@ -39,7 +39,7 @@ int Run(const CliOptions& options, std::ostream& out, std::ostream& err,
     }
     FolderLookup lookup =
         LookUpFolders(options.sourceFolder, options.romFolder, options.ignoreBrackets, {},
-                      LookupOptions{.candidates = options.candidates});
+                      LookupOptions{.candidates = options.candidates, .mode = options.match});
     const bool sourcesUnlisted = ReportProblems(lookup.sourceProblems, err);
     if (ReportProblems(lookup.romProblems, err) || sourcesUnlisted) {
         return kExitUsage;
@@ -65,7 +65,9 @@ int Run(const CliOptions& options, std::ostream& out, std::ostream& err,
                              out, err, terminals.err);
     } else {
         WriteRows(out, rows, options.format,
-                  RowFormatOptions{.toTerminal = terminals.out, .candidates = options.candidates});
+                  RowFormatOptions{.toTerminal = terminals.out,
+                                   .candidates = options.candidates,
+                                   .matchField = options.match == MatchMode::Title});
     }
     const int output = FinishOutput(out, err);
     return status != kExitSuccess ? status : output != kExitSuccess ? output : listed;

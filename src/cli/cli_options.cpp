@@ -36,7 +36,29 @@ struct OptionSpec {
     std::optional<UsageError> (*set)(CliOptions& options, std::string_view value);
 };
 
-const std::array<OptionSpec, 14> kOptions = {{
+const std::array<OptionSpec, 15> kOptions = {{
+    {"--match", "", "MODE",
+     "name (default): the source whose name is most like the\n"
+     "ROM's (an identical base name first; see Columns)\n"
+     "title: the source named after the ROM (also with each of\n"
+     "&*/:`<>?\\|\" written as _, and in any case); else the\n"
+     "source of the same title whose tags ((USA), (Rev 1),\n"
+     "(Beta) ...) agree best; else the most similar name, from a\n"
+     "score of 1.7, that is no title of another ROM file and has\n"
+     "the ROM's numbers (2 is not 3; II reads 2). Adds the field\n"
+     "match (exact, title or fuzzy) after the score; --min-score\n"
+     "applies to fuzzy rows only",
+     [](CliOptions& o, std::string_view value) -> std::optional<UsageError> {
+         if (value == "name") {
+             o.match = MatchMode::Name;
+         } else if (value == "title") {
+             o.match = MatchMode::Title;
+         } else {
+             return UsageError{"unknown match mode '" + std::string(value) +
+                               "': use name or title"};
+         }
+         return std::nullopt;
+     }},
     {"--ignore-brackets", "", "",
      "compare names without their tags: everything from the\n"
      "first \"(\" or \"[\" on is left out",
@@ -321,9 +343,9 @@ CheckApplyOptions(CliOptions options, const std::vector<std::string>& folders, b
         return UsageError{"--apply needs --copy DEST_DIR"};
     }
     if (formatGiven || options.candidates > 0 || options.ignoreBrackets ||
-        options.minScore != kAcceptScore) {
+        options.minScore != kAcceptScore || options.match != MatchMode::Name) {
         return UsageError{"--apply copies the rows of its plan: --format, --candidates, "
-                          "--ignore-brackets and --min-score do not apply"};
+                          "--ignore-brackets, --min-score and --match do not apply"};
     }
     options.sourceFolder = folders[0];
     return options;
@@ -384,6 +406,10 @@ std::variant<CliOptions, UsageError> ParseCommandLine(std::span<const std::strin
     }
     options.sourceFolder = folders[0];
     options.romFolder = folders[1];
+    if (options.ignoreBrackets && options.match == MatchMode::Title) {
+        return UsageError{"--ignore-brackets sets how --match name scores names; --match title "
+                          "always compares titles without their tags"};
+    }
     if (auto error = CheckCopyOptions(options, formatGiven)) {
         return *error;
     }
@@ -392,8 +418,9 @@ std::variant<CliOptions, UsageError> ParseCommandLine(std::span<const std::strin
 
 std::string HelpText() {
     return std::string(R"(Usage: tallowick-cli [OPTIONS] SOURCE_DIR ROM_DIR
-       tallowick-cli [--ignore-brackets] [--min-score S] [--dry-run]
-                     [--skip-existing] SOURCE_DIR ROM_DIR --copy DEST_DIR
+       tallowick-cli [--ignore-brackets | --match title] [--min-score S]
+                     [--dry-run] [--skip-existing] SOURCE_DIR ROM_DIR
+                     --copy DEST_DIR
        tallowick-cli --apply PLAN [--plan-format F] [--rom-dir DIR] [--dry-run]
                      [--skip-existing] SOURCE_DIR --copy DEST_DIR
 
@@ -424,7 +451,9 @@ Columns: ROM Name, Closest Match, New Name, Score. The score is the similarity
 of the two base names (0 to 2; 2 for an identical base name); a match needs at
 least 1.25 (or --min-score). A ROM file without a match has empty Closest
 Match, New Name and Score. Wrong matches mostly score low: below 1.5 to 1.7,
-look at the match, or raise --min-score.
+look at the match, or raise --min-score. With --match title a fifth column,
+Match, says how the row matched: exact, title (the score then only says how
+alike the whole names are) or fuzzy (look at these).
 
 Options:
 )") + OptionsHelp() +

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "matching/lookup_pass.h"
 #include "matching/match_score.h"
 #include "output/row_format.h"
 #include "plan/plan_reader.h"
@@ -37,6 +38,7 @@ struct CliOptions {
     std::optional<PlanFormat> planFormat = std::nullopt; ///< --plan-format; else by content
     /// --rom-dir: with --apply, the ROM folder, whose files are then protected as with a lookup
     std::optional<std::string> applyRomFolder = std::nullopt;
+    MatchMode match = MatchMode::Name; ///< --match: by name (default) or by title
 };
 
 /// A command line that cannot be used, with the reason to tell the user.

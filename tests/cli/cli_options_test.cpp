@@ -98,6 +98,10 @@ TEST(ParseCommandLineTest, RefusesWithAReason) {
         {{"--rom-dir", "r", "a", "b", "--copy", "d"}, "--rom-dir needs --apply"},
         {{"--apply", "p", "a", "--copy", "d", "--rom-dir="}, "--rom-dir needs a folder"},
         {{"--apply", "p", "a", "--copy", "d", "--plan-format", "xml"}, "tsv, csv, json or jsonl"},
+        {{"--match", "names", "a", "b"}, "'names': use name or title"},
+        {{"--match=Title", "a", "b"}, "'Title'"},
+        {{"--match", "title", "--ignore-brackets", "a", "b"}, "--ignore-brackets sets how"},
+        {{"--apply", "p", "a", "--copy", "d", "--match", "title"}, "do not apply"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Joined(c.arguments));
@@ -178,6 +182,17 @@ TEST(ParseCommandLineTest, ReadsTheCandidatesAndTheMinimumScore) {
     }
 }
 
+TEST(ParseCommandLineTest, MatchesByNameUnlessAskedToMatchByTitle) {
+    const auto match = [](std::vector<std::string> arguments) {
+        const auto parsed = ParseCommandLine(arguments);
+        return std::get<CliOptions>(parsed).match;
+    };
+    EXPECT_EQ(match({"a", "b"}), MatchMode::Name);
+    EXPECT_EQ(match({"--match", "name", "--ignore-brackets", "a", "b"}), MatchMode::Name);
+    EXPECT_EQ(match({"--match=title", "a", "b", "--copy", "d", "--min-score", "1.8"}),
+              MatchMode::Title);
+}
+
 TEST(ParseCommandLineTest, VersionNeedsNoFolders) {
     const auto parsed = ParseCommandLine(std::vector<std::string>{"--version"});
     ASSERT_TRUE(std::holds_alternative<CliOptions>(parsed));
@@ -199,10 +214,27 @@ TEST(ParseCommandLineTest, ApplyTakesAPlanAndOneFolder) {
 
 TEST(HelpTextTest, DocumentsEveryOptionFormatAndExitStatus) {
     const std::string help = HelpText();
-    for (const char* word :
-         {"SOURCE_DIR", "ROM_DIR", "--ignore-brackets", "--format", "table", "tsv", "csv", "json",
-          "-h, --help", "Exit status", "1.25", "--candidates N", "--min-score S", "--apply PLAN",
-          "--plan-format F", "--version", "--copy DEST_DIR", "--dry-run", "--skip-existing"}) {
+    for (const char* word : {"SOURCE_DIR",
+                             "ROM_DIR",
+                             "--ignore-brackets",
+                             "--format",
+                             "table",
+                             "tsv",
+                             "csv",
+                             "json",
+                             "-h, --help",
+                             "Exit status",
+                             "1.25",
+                             "--candidates N",
+                             "--min-score S",
+                             "--apply PLAN",
+                             "--plan-format F",
+                             "--version",
+                             "--copy DEST_DIR",
+                             "--dry-run",
+                             "--skip-existing",
+                             "--match MODE",
+                             "exact, title"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
     }
 }

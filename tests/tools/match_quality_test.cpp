@@ -16,7 +16,8 @@ void PrintTo(const VerdictCase& c, std::ostream* os) {
     *os << c.what;
 }
 
-const std::unordered_set<std::string> kImages{"Game (USA)", "Game (Europe)", "Q_A (Japan)"};
+const std::unordered_set<std::string> kImages{"Game (USA)", "Game (Europe)", "Q_A (Japan)",
+                                              "Astro Warrior & Pit Pot (Europe) (Sample)"};
 
 class JudgeRowTest : public testing::TestWithParam<VerdictCase> {};
 
@@ -31,6 +32,13 @@ INSTANTIATE_TEST_SUITE_P(
         VerdictCase{"forbidden characters become underscores",
                     {"Q&A (Japan).zip", "Q_A (Japan).png", "", 1.9F},
                     Verdict::Right},
+        VerdictCase{"named exactly after the ROM, & and all",
+                    {"Astro Warrior & Pit Pot (Europe) (Sample).sms",
+                     "Astro Warrior & Pit Pot (Europe) (Sample).png", "", 2},
+                    Verdict::Right},
+        VerdictCase{"missed although named exactly after the ROM",
+                    {"Astro Warrior & Pit Pot (Europe) (Sample).sms", "", "", 0},
+                    Verdict::Missed},
         VerdictCase{"same title, other tags",
                     {"Game (USA).zip", "Game (Europe).png", "", 1.5F},
                     Verdict::SameTitle},
@@ -48,6 +56,18 @@ TEST(JudgeTest, CountsOtherPicksWhereTheRightImageExists) {
     EXPECT_EQ(tally.sameTitle, 2);
     EXPECT_EQ(tally.wrongWhereRightExists, 1);
     EXPECT_EQ(tally.Matched(), 3);
+}
+
+TEST(JudgeTest, CountsTitlesRightWhateverTheirSpelling) {
+    const std::vector<ResultRow> rows{
+        {"Spy vs Spy (USA).zip", "Spy vs. Spy (Europe).png", "", 1.8F},
+        {"Q&A (Japan).zip", "q_a.png", "", 1.5F},
+        {"Spy vs Spy II (USA).zip", "Spy vs Spy (USA).png", "", 1.8F},
+        {"Game (USA).zip", "", "", 0}};
+    const Tally tally = Judge(rows, kImages);
+    EXPECT_EQ(tally.sameTitle, 0);
+    EXPECT_EQ(tally.wrong, 3);
+    EXPECT_EQ(tally.looseTitleRight, 2);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "ui/commands/copy_controller.h"
 #include "ui/commands/review_actions.h"
 #include "ui/jobs/job_runner.h"
+#include "ui/list/sort_header_ctrl.h"
 #include "ui/list/sort_list_ctrl.h"
 #include "ui/list/sort_list_model.h"
 #include "ui/preview/preview_window.h"
@@ -444,6 +445,8 @@ private slots:
 
     // A filter says so in the window's line, and a filter that shows no row says so in the list.
     void aFilterIsToldInTheLineAndAnEmptyListInItsMiddle() {
+        // Wide enough for the whole line beside the two options (narrower, it is elided).
+        m_dialog->resize(m_dialog->width() + 200, m_dialog->height());
         PickAll();
         QCOMPARE(m_dialog->Counts().FilterLine(), QString());
         PressCtrl(Qt::Key_2);
@@ -659,6 +662,52 @@ private slots:
                  qPrintable(CountsShown()));
     }
 
+    // Matching by title reruns the lookup as the bracket option does, keeping what the user did;
+    // each row says how it matched, and rows matched by their title are never doubtful.
+    void matchingByTitleKeepsChoicesAndTellsHowRowsMatched() {
+        PickAll();
+        List().Model().SetDoubtfulBelow(1.9);
+        const auto band = [this](const char* romName) {
+            return Model().Band(*Model().Record(RowOf(romName)));
+        };
+        QCOMPARE(band("Charlie (USA) [!].sms"), tallowick::MatchBand::Doubtful);
+        // By title, "Echo Warrior" has no picture: the one chosen by hand must stay.
+        Select({"Echo Warrior.sms"});
+        ChooseMatch("Echo World.png");
+        Select({"Zzyzx.sms"});
+        m_dialog->Review().DeleteSelectedRows();
+        List().SetCellText(RowOf("Alpha.zip"), kColumnNewName, "Alpha (zip).png");
+
+        QTest::mouseClick(&m_dialog->MatchByTitleCheck(), Qt::LeftButton);
+        QVERIFY(m_dialog->MatchByTitleCheck().isChecked());
+        QCOMPARE(List().RowCount(), 5);
+        QCOMPARE(RowOf("Zzyzx.sms"), -1);
+        QCOMPARE(MatchOf("Echo Warrior.sms"), "Echo World.png");
+        QCOMPARE(NewNameOf("Alpha.zip"), "Alpha (zip).png");
+        QCOMPARE(MatchOf("Charlie (USA) [!].sms"), "Charlie (USA).png");
+        QCOMPARE(band("Charlie (USA) [!].sms"), tallowick::MatchBand::Fair);
+        QCOMPARE(band("Bravo Quest (USA).sms"), tallowick::MatchBand::Fair);
+
+        const int column = Model().MatchedByColumn();
+        QVERIFY(column >= 0);
+        QVERIFY(List().Header().isSectionHidden(column));
+        const auto matchedBy = [&](const char* romName) {
+            return Model().index(RowOf(romName), column).data().toString();
+        };
+        QCOMPARE(matchedBy("Alpha.sms"), "exact name");
+        QCOMPARE(matchedBy("Charlie (USA) [!].sms"), "title");
+        QCOMPARE(matchedBy("Echo Warrior.sms"), "hand");
+        const QString tip =
+            Model().index(RowOf("Charlie (USA) [!].sms"), 0).data(Qt::ToolTipRole).toString();
+        QVERIFY2(tip.contains("Matched by title"), qPrintable(tip));
+
+        // Back to matching by name: the bands and the words follow.
+        QTest::mouseClick(&m_dialog->MatchByTitleCheck(), Qt::LeftButton);
+        QCOMPARE(band("Charlie (USA) [!].sms"), tallowick::MatchBand::Doubtful);
+        QCOMPARE(matchedBy("Charlie (USA) [!].sms"), "similar name");
+        QCOMPARE(MatchOf("Echo Warrior.sms"), "Echo World.png");
+    }
+
     // Every row as it stands, choices and edits included, in the format of the file's name.
     void saveListAsWritesTheRowsAsTheyStand() {
         PickAll();
@@ -749,11 +798,13 @@ private slots:
                 QTest::keyClick(window, Qt::Key_Return);
             });
             QTest::mouseClick(&m_dialog->IgnoreBracketsCheck(), Qt::LeftButton);
+            QTest::mouseClick(&m_dialog->MatchByTitleCheck(), Qt::LeftButton);
         }
         QVERIFY(::rename(moved.c_str(), m_source->Path().c_str()) == 0);
         QVERIFY2(told.contains("could not be read"), qPrintable(told));
         QCOMPARE(RowTexts(), before);
         QVERIFY(!m_dialog->IgnoreBracketsCheck().isChecked());
+        QVERIFY(!m_dialog->MatchByTitleCheck().isChecked());
     }
 
     // A file chosen by hand is only read, like the files the lookup listed.

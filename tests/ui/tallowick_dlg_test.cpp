@@ -150,6 +150,20 @@ private slots:
         QVERIFY(!m_dialog->IgnoreBracketsCheck().isChecked());
     }
 
+    // Beside the bracket option, on its line, its text whole, and the counts line after it.
+    void matchByTitleStandsBesideTheBracketOption() {
+        const QCheckBox& brackets = m_dialog->IgnoreBracketsCheck();
+        const QCheckBox& title = m_dialog->MatchByTitleCheck();
+        QVERIFY(title.isVisible());
+        QVERIFY(!title.isChecked());
+        QCOMPARE(title.text(), "Match by title");
+        QCOMPARE(title.y(), brackets.y());
+        QCOMPARE(title.height(), brackets.height());
+        QVERIFY(title.x() > brackets.geometry().right());
+        QVERIFY(title.width() >= title.sizeHint().width());
+        QVERIFY(m_dialog->Counts().x() > title.geometry().right());
+    }
+
     void listFollowsTheDialogSize_data() {
         QTest::addColumn<QSize>("growth");
         QTest::newRow("wider") << QSize(120, 0);

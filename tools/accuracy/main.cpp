@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Prints how well the lookup pass pairs real ROM names with real thumbnail folders, with and
-// without the bracket option. Usage: tallowick-accuracy DATA_DIR
+// Prints how well the lookup pass pairs real ROM names with real thumbnail folders, matching by
+// name with and without the bracket option and matching by title, and the totals of each over
+// the thumbnail folders and over folders named by other conventions.
+// Usage: tallowick-accuracy DATA_DIR
 
 #include "listing/file_listing.h"
 #include "match_quality.h"
@@ -18,7 +20,8 @@ namespace {
 using namespace tallowick;
 namespace fs = std::filesystem;
 
-constexpr std::array kImageFolders{"snaps", "boxarts", "titles"};
+constexpr std::array<std::string_view, 3> kImageFolders{"snaps", "boxarts", "titles"};
+constexpr std::array<std::string_view, 3> kOtherFolders{"nointro-2016", "tosec", "cheats"};
 
 // The minimum scores (--min-score) whose effect gets a column of its own.
 constexpr std::array kMinimumScores{1.5, 1.7};
@@ -72,16 +75,61 @@ std::string MinimumScoreColumns(const std::vector<ResultRow>& rows, const accura
     return columns;
 }
 
+// A way of matching that the table compares.
+struct Mode {
+    const char* name;
+    bool ignoreBrackets;
+    MatchMode match;
+};
+
+constexpr std::array kModes{Mode{"name", false, MatchMode::Name},
+                            Mode{"name, brackets", true, MatchMode::Name},
+                            Mode{"title", false, MatchMode::Title}};
+
+// What a mode gave over a group of folders.
+struct Totals {
+    accuracy::Tally tally;
+    int folders = 0;
+    int leftUnmatched = 0;      ///< rows without a match where the bracket option matched one
+    int leftUnmatchedRight = 0; ///< of those, the bracket option's pick had the right title
+
+    void Add(const accuracy::Tally& t) {
+        ++folders;
+        tally.right += t.right;
+        tally.sameTitle += t.sameTitle;
+        tally.wrong += t.wrong;
+        tally.correctlyUnmatched += t.correctlyUnmatched;
+        tally.missed += t.missed;
+        tally.wrongWhereRightExists += t.wrongWhereRightExists;
+        tally.looseTitleRight += t.looseTitleRight;
+    }
+};
+
 void PrintRow(const std::string& system, const char* folder, std::size_t romCount,
-              std::size_t imageCount, bool ignoreBrackets, const std::vector<ResultRow>& rows,
-              const std::unordered_set<std::string>& imageBaseNames) {
-    const accuracy::Tally t = accuracy::Judge(rows, imageBaseNames);
+              std::size_t imageCount, const Mode& mode, const std::vector<ResultRow>& rows,
+              const accuracy::Tally& t, const std::unordered_set<std::string>& imageBaseNames) {
     std::cout << "| " << system << " | " << folder << " | " << romCount << " | " << imageCount
-              << " | " << (ignoreBrackets ? "on" : "off") << " | " << t.right << " | "
-              << t.sameTitle << " | " << t.wrong << " | " << t.correctlyUnmatched << " | "
-              << t.missed << " | " << t.wrongWhereRightExists << " | "
-              << Percent(t.right + t.sameTitle, t.Matched()) << " |"
+              << " | " << mode.name << " | " << t.right << " | " << t.sameTitle << " | " << t.wrong
+              << " | " << t.correctlyUnmatched << " | " << t.missed << " | "
+              << t.wrongWhereRightExists << " | " << Percent(t.right + t.sameTitle, t.Matched())
+              << " | " << Percent(t.looseTitleRight, t.Matched()) << " | " << t.Matched() << " |"
               << MinimumScoreColumns(rows, t, imageBaseNames) << "\n";
+}
+
+void PrintTotals(const char* group, const std::array<Totals, kModes.size()>& totals) {
+    std::cout << "\n"
+              << group << " (" << totals[0].folders << " folders):\n\n"
+              << "| mode | right | same title, other tags | wrong | wrong, spelling aside "
+                 "| correctly unmatched | missed | ROMs matched "
+                 "| unmatched where \"name, brackets\" matched (its pick's title right) |\n"
+              << "|---|---:|---:|---:|---:|---:|---:|---:|---:|\n";
+    for (std::size_t m = 0; m < kModes.size(); ++m) {
+        const accuracy::Tally& t = totals[m].tally;
+        std::cout << "| " << kModes[m].name << " | " << t.right << " | " << t.sameTitle << " | "
+                  << t.wrong << " | " << t.Matched() - t.looseTitleRight << " | "
+                  << t.correctlyUnmatched << " | " << t.missed << " | " << t.Matched() << " | "
+                  << totals[m].leftUnmatched << " (" << totals[m].leftUnmatchedRight << ") |\n";
+    }
 }
 
 } // namespace
@@ -104,22 +152,35 @@ int main(int argc, char** argv) {
     }
     std::sort(systems.begin(), systems.end());
 
-    std::cout << "| system | folder | ROMs | images | option | right | same title, other tags "
+    std::cout << "| system | folder | ROMs | images | mode | right | same title, other tags "
                  "| wrong | correctly unmatched | missed | other pick where right exists "
-                 "| title right of matched |";
+                 "| title right of matched | same, spelling aside | ROMs matched |";
     for (const double minimumScore : kMinimumScores) {
         std::cout << " same, at --min-score " << minimumScore << " (right titles lost) |";
     }
-    std::cout << "\n|---|---|---:|---:|---|---:|---:|---:|---:|---:|---:|---:|";
+    std::cout << "\n|---|---|---:|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|";
     for (std::size_t i = 0; i < kMinimumScores.size(); ++i) {
         std::cout << "---:|";
     }
     std::cout << '\n';
+    std::array<Totals, kModes.size()> thumbnailTotals{};
+    std::array<Totals, kModes.size()> otherTotals{};
     for (const auto& system : systems) {
         const auto romPaths = AsListedPaths(ReadNames(system / "roms.txt"), "/roms");
-        for (const char* folder : kImageFolders) {
-            const fs::path list = system / (std::string(folder) + ".txt");
-            if (!fs::exists(list)) {
+        std::vector<fs::path> lists;
+        for (const auto& entry : fs::directory_iterator(system)) {
+            lists.push_back(entry.path());
+        }
+        std::sort(lists.begin(), lists.end());
+        for (const fs::path& list : lists) {
+            const std::string folder = list.stem().string();
+            const bool thumbnails = std::find(kImageFolders.begin(), kImageFolders.end(), folder) !=
+                                    kImageFolders.end();
+            // Arcade ROMs are named by set names, which carry no title to match.
+            const bool otherConvention = std::find(kOtherFolders.begin(), kOtherFolders.end(),
+                                                   folder) != kOtherFolders.end() &&
+                                         system.filename() != "arcade";
+            if (!thumbnails && !otherConvention) {
                 continue;
             }
             const auto images = ReadNames(list);
@@ -128,12 +189,36 @@ int main(int argc, char** argv) {
                 imageBaseNames.emplace(BaseNameOf(image));
             }
             const auto imagePaths = AsListedPaths(images, "/images");
-            for (const bool ignoreBrackets : {false, true}) {
-                const auto rows = LookUpNames(romPaths, imagePaths, ignoreBrackets);
-                PrintRow(system.filename().string(), folder, romPaths.size(), images.size(),
-                         ignoreBrackets, rows, imageBaseNames);
+            std::array<std::vector<ResultRow>, kModes.size()> rowsOf;
+            for (std::size_t m = 0; m < kModes.size(); ++m) {
+                rowsOf[m] = LookUpNames(romPaths, imagePaths, kModes[m].ignoreBrackets, {},
+                                        LookupOptions{.mode = kModes[m].match});
+            }
+            const std::vector<ResultRow>& withBrackets = rowsOf[1];
+            for (std::size_t m = 0; m < kModes.size(); ++m) {
+                const std::vector<ResultRow>& rows = rowsOf[m];
+                const accuracy::Tally t = accuracy::Judge(rows, imageBaseNames);
+                Totals& totals = (thumbnails ? thumbnailTotals : otherTotals)[m];
+                totals.Add(t);
+                for (std::size_t r = 0; r < rows.size(); ++r) {
+                    if (rows[r].closestMatch.empty() && !withBrackets[r].closestMatch.empty()) {
+                        ++totals.leftUnmatched;
+                        const std::string_view picked = BaseNameOf(withBrackets[r].closestMatch);
+                        if (accuracy::LooseTitleOf(picked) ==
+                            accuracy::LooseTitleOf(BaseNameOf(rows[r].romName))) {
+                            ++totals.leftUnmatchedRight;
+                        }
+                    }
+                }
+                if (thumbnails) {
+                    PrintRow(system.filename().string(), folder.c_str(), romPaths.size(),
+                             images.size(), kModes[m], rows, t, imageBaseNames);
+                }
             }
         }
     }
+    PrintTotals("Thumbnail folders", thumbnailTotals);
+    PrintTotals("Folders named by other conventions (older No-Intro, TOSEC, cheat files)",
+                otherTotals);
     return 0;
 }

@@ -3,6 +3,7 @@
 
 #include "matching/closest_name_finder.h"
 #include "matching/source_index.h"
+#include "matching/title_match.h"
 #include "rows/name_parts.h"
 
 #include <algorithm>
@@ -92,10 +93,12 @@ std::size_t DropMatchesBelow(std::span<ResultRow> rows, double minimumScore) {
     std::size_t dropped = 0;
     for (ResultRow& row : rows) {
         // In single precision, as scores are stored: a score shown as S stays at a minimum of S.
-        if (!row.closestMatch.empty() && row.score < static_cast<float>(minimumScore)) {
+        if (!row.closestMatch.empty() && row.matchedBy != MatchKind::Title &&
+            row.score < static_cast<float>(minimumScore)) {
             row.closestMatch.clear();
             row.newName.clear();
             row.score = 0.0F;
+            row.matchedBy = MatchKind::None;
             ++dropped;
         }
     }
@@ -112,6 +115,9 @@ std::vector<ResultRow> LookUpNames(std::span<const std::string> romPaths,
                                    std::span<const std::string> sourcePaths, bool ignoreBrackets,
                                    const LookupControl& control, const LookupOptions& options,
                                    LookupStats* stats) {
+    if (options.mode == MatchMode::Title) {
+        return LookUpTitles(romPaths, sourcePaths, control, options, stats);
+    }
     if (control.onStart) {
         control.onStart(romPaths.size());
     }

@@ -27,11 +27,23 @@ struct LookupControl {
     std::function<void(std::size_t total)> onStart;
 };
 
-/// How a lookup pass runs; nothing of it changes the rows' matches.
+/// How sources are matched to ROM files.
+enum class MatchMode {
+    /// The most similar name: an identical base name, else the best score of at least
+    /// kAcceptScore (see LookUpNames).
+    Name,
+    /// By title first: a source named after the ROM, else the best-agreeing source of the
+    /// ROM's title, else the most similar name that is no other listed game's title (see
+    /// LookUpTitles).
+    Title,
+};
+
+/// How a lookup pass runs. Only `mode` changes the rows' matches.
 struct LookupOptions {
     LcsKernel kernel = LcsKernel::Auto; ///< must be supported here (see IsKernelSupported)
     unsigned threads = 0;               ///< worker threads; 0 for one per processor core
     std::size_t candidates = 0;         ///< candidates to list per row, up to kMaxCandidates
+    MatchMode mode = MatchMode::Name;   ///< with Title, the bracket option plays no part
 };
 
 /// The work of a lookup pass, in ROM-source pairs.
@@ -54,15 +66,17 @@ std::vector<ResultRow> LookUpNames(std::span<const std::string> romPaths,
                                    std::span<const std::string> sourcePaths, bool ignoreBrackets,
                                    const LookupControl& control = {});
 
-/// LookUpNames run as `options` asks, adding the work done to `stats` when it is given.
+/// LookUpNames run as `options` asks, adding the work done to `stats` when it is given; with
+/// MatchMode::Title, LookUpTitles.
 std::vector<ResultRow> LookUpNames(std::span<const std::string> romPaths,
                                    std::span<const std::string> sourcePaths, bool ignoreBrackets,
                                    const LookupControl& control, const LookupOptions& options,
                                    LookupStats* stats = nullptr);
 
-/// Takes the match away from every row whose score is below `minimumScore`: the row then reads
-/// as one without a match (no Closest Match, New Name or score), its candidates still listed.
-/// Gives the number of rows changed.
+/// Takes the match away from every row whose score is below `minimumScore`, but for rows
+/// matched by title, whose score says how alike the whole names are, not whether the title is
+/// right: the row then reads as one without a match (no Closest Match, New Name or score), its
+/// candidates still listed. Gives the number of rows changed.
 std::size_t DropMatchesBelow(std::span<ResultRow> rows, double minimumScore);
 
 } // namespace tallowick

@@ -26,24 +26,26 @@ std::string RowScore(const ResultRow& row) {
     return row.closestMatch.empty() ? std::string() : ScoreText(row.score);
 }
 
-void WriteTable(std::ostream& out, std::span<const ResultRow> rows) {
-    using Line = std::array<std::string, 4>;
+void WriteTable(std::ostream& out, std::span<const ResultRow> rows, bool matchField) {
+    using Line = std::array<std::string, 5>;
+    const std::size_t columns = matchField ? 5 : 4;
     std::vector<Line> lines;
     lines.reserve(rows.size() + 1);
-    lines.push_back({"ROM Name", "Closest Match", "New Name", "Score"});
+    lines.push_back({"ROM Name", "Closest Match", "New Name", "Score", "Match"});
     for (const ResultRow& row : rows) {
         lines.push_back({TerminalText(row.romName), TerminalText(row.closestMatch),
-                         TerminalText(row.newName), RowScore(row)});
+                         TerminalText(row.newName), RowScore(row),
+                         std::string(MatchKindText(row.matchedBy))});
     }
-    std::array<std::size_t, 4> widths{};
+    std::array<std::size_t, 5> widths{};
     for (const Line& line : lines) {
-        for (std::size_t i = 0; i < widths.size(); ++i) {
+        for (std::size_t i = 0; i < columns; ++i) {
             widths[i] = std::max(widths[i], DisplayWidth(line[i]));
         }
     }
     for (std::size_t l = 0; l < lines.size(); ++l) {
         std::string text;
-        for (std::size_t i = 0; i < lines[l].size(); ++i) {
+        for (std::size_t i = 0; i < columns; ++i) {
             text += lines[l][i];
             text.append(widths[i] - DisplayWidth(lines[l][i]) + 2, ' ');
         }
@@ -58,10 +60,14 @@ void WriteTable(std::ostream& out, std::span<const ResultRow> rows) {
     }
 }
 
-void WriteTsv(std::ostream& out, std::span<const ResultRow> rows, NameEncoder name) {
+void WriteTsv(std::ostream& out, std::span<const ResultRow> rows, NameEncoder name,
+              bool matchField) {
     for (const ResultRow& row : rows) {
         out << name(row.romName) << '\t' << name(row.closestMatch) << '\t' << name(row.newName)
             << '\t' << RowScore(row);
+        if (matchField) {
+            out << '\t' << MatchKindText(row.matchedBy);
+        }
         for (const Candidate& candidate : row.candidates) {
             out << '\t' << name(candidate.fileName) << '\t' << ScoreText(candidate.score);
         }
@@ -70,9 +76,12 @@ void WriteTsv(std::ostream& out, std::span<const ResultRow> rows, NameEncoder na
 }
 
 void WriteCsv(std::ostream& out, std::span<const ResultRow> rows, NameEncoder name,
-              std::size_t candidateColumns) {
+              std::size_t candidateColumns, bool matchField) {
     const auto field = [&](std::string_view text) { return CsvField(name(text)); };
     out << "ROM Name,Closest Match,New Name,Score";
+    if (matchField) {
+        out << ",Match";
+    }
     for (std::size_t c = 1; c <= candidateColumns; ++c) {
         out << ",Candidate " << c << ",Score " << c;
     }
@@ -80,6 +89,9 @@ void WriteCsv(std::ostream& out, std::span<const ResultRow> rows, NameEncoder na
     for (const ResultRow& row : rows) {
         out << field(row.romName) << ',' << field(row.closestMatch) << ',' << field(row.newName)
             << ',' << RowScore(row);
+        if (matchField) {
+            out << ',' << MatchKindText(row.matchedBy);
+        }
         for (std::size_t c = 0; c < candidateColumns; ++c) {
             if (c < row.candidates.size()) {
                 out << ',' << field(row.candidates[c].fileName) << ','
@@ -92,7 +104,8 @@ void WriteCsv(std::ostream& out, std::span<const ResultRow> rows, NameEncoder na
     }
 }
 
-void WriteJson(std::ostream& out, std::span<const ResultRow> rows, bool withCandidates) {
+void WriteJson(std::ostream& out, std::span<const ResultRow> rows, bool withCandidates,
+               bool matchField) {
     out << '[';
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const ResultRow& row = rows[i];
@@ -101,6 +114,10 @@ void WriteJson(std::ostream& out, std::span<const ResultRow> rows, bool withCand
             << ", \"closestMatch\": " << JsonString(row.closestMatch)
             << ", \"newName\": " << JsonString(row.newName)
             << ", \"score\": " << (score.empty() ? "null" : score);
+        if (matchField) {
+            const std::string_view match = MatchKindText(row.matchedBy);
+            out << ", \"match\": " << (match.empty() ? "null" : JsonString(match));
+        }
         if (withCandidates) {
             out << ", \"candidates\": [";
             for (std::size_t c = 0; c < row.candidates.size(); ++c) {
@@ -137,16 +154,17 @@ void WriteRows(std::ostream& out, std::span<const ResultRow> rows, RowFormat for
                const RowFormatOptions& options) {
     switch (format) {
     case RowFormat::Table:
-        WriteTable(out, rows);
+        WriteTable(out, rows, options.matchField);
         break;
     case RowFormat::Tsv:
-        WriteTsv(out, rows, options.toTerminal ? TerminalText : EscapeTsv);
+        WriteTsv(out, rows, options.toTerminal ? TerminalText : EscapeTsv, options.matchField);
         break;
     case RowFormat::Csv:
-        WriteCsv(out, rows, options.toTerminal ? TerminalText : Verbatim, options.candidates);
+        WriteCsv(out, rows, options.toTerminal ? TerminalText : Verbatim, options.candidates,
+                 options.matchField);
         break;
     case RowFormat::Json:
-        WriteJson(out, rows, options.candidates > 0);
+        WriteJson(out, rows, options.candidates > 0, options.matchField);
         break;
     }
 }

@@ -24,6 +24,9 @@ struct RowFormatOptions {
     /// The candidates asked of the lookup pass: the CSV's candidate columns; JSON lists each
     /// row's candidates when it is above 0. The table and TSV list what each row holds.
     std::size_t candidates = 0;
+    /// How each row matched (MatchKindText), after the score: a field in TSV, the column
+    /// "Match" in CSV and in the table, "match" in JSON (null for a row without a match).
+    bool matchField = false;
 };
 
 /// Writes the rows in `format`: ROM Name, Closest Match, New Name and the match's score (empty

@@ -10,8 +10,24 @@ ResultRow MakeResultRow(std::string_view romName, std::string_view closestMatch,
     if (!closestMatch.empty()) {
         row.newName = std::string(BaseNameOf(romName)).append(ExtensionOf(closestMatch));
         row.score = score;
+        row.matchedBy = BaseNameOf(closestMatch) == Trim(BaseNameOf(romName)) ? MatchKind::Exact
+                                                                              : MatchKind::Fuzzy;
     }
     return row;
+}
+
+std::string_view MatchKindText(MatchKind kind) {
+    switch (kind) {
+    case MatchKind::Exact:
+        return "exact";
+    case MatchKind::Title:
+        return "title";
+    case MatchKind::Fuzzy:
+        return "fuzzy";
+    case MatchKind::None:
+        break;
+    }
+    return {};
 }
 
 } // namespace tallowick

@@ -16,6 +16,17 @@ struct Candidate {
     bool operator==(const Candidate&) const = default;
 };
 
+/// How a row's match was found.
+enum class MatchKind {
+    None,  ///< the row has no match
+    Exact, ///< the source is named after the ROM
+    Title, ///< the source has the ROM's title, with other tags (matching by title only)
+    Fuzzy, ///< the source's name is the most similar one
+};
+
+/// "exact", "title", "fuzzy", or empty for None: the word the command line writes.
+std::string_view MatchKindText(MatchKind kind);
+
 /// The most candidates a lookup pass lists per row.
 inline constexpr std::size_t kMaxCandidates = 10;
 
@@ -29,9 +40,11 @@ struct ResultRow {
     /// exact base names first, in listing order, then the others by score descending and
     /// listing position; none that scores 0. The first is the closest match when there is one.
     std::vector<Candidate> candidates = {};
+    MatchKind matchedBy = MatchKind::None; ///< None exactly when closestMatch is empty
 };
 
-/// The row for one ROM file name and the closest source name (empty when there is none).
+/// The row for one ROM file name and the closest source name (empty when there is none),
+/// matched Exact when the source's base name is the ROM's trimmed base name, else Fuzzy.
 ResultRow MakeResultRow(std::string_view romName, std::string_view closestMatch, float score);
 
 } // namespace tallowick

@@ -48,9 +48,10 @@ QString ListingProblemHeadline(const std::string& folderPath,
 } // namespace
 
 LookupController::LookupController(QWidget& window, Session& session, JobRunner& jobs,
-                                   CSortListCtrl& list, QCheckBox& ignoreBrackets)
+                                   CSortListCtrl& list, QCheckBox& ignoreBrackets,
+                                   QCheckBox& matchByTitle)
     : QObject(&window), m_window(window), m_session(session), m_jobs(jobs), m_list(list),
-      m_ignoreBrackets(ignoreBrackets) {}
+      m_ignoreBrackets(ignoreBrackets), m_matchByTitle(matchByTitle) {}
 
 void LookupController::UseNewSourceFolder() {
     const tallowick::CFileListing& listing = m_session.RelistSourceFolder();
@@ -89,7 +90,7 @@ void LookupController::ShowRomFolders() {
     m_list.Model().SetRomFolders(std::move(folders));
 }
 
-void LookupController::OnIgnoreBracketsToggled() {
+void LookupController::OnMatchOptionToggled(QCheckBox& option) {
     if (m_session.RomFolders().empty()) {
         // An empty list after a new source pick fills again; before any ROM pick, the next
         // pick reads the option.
@@ -98,17 +99,17 @@ void LookupController::OnIgnoreBracketsToggled() {
         }
         return;
     }
-    ReproposeRows();
+    ReproposeRows(option);
 }
 
-void LookupController::ReproposeRows() {
+void LookupController::ReproposeRows(QCheckBox& option) {
     const auto lookups = LookUpFoldersWithProgress(m_session.RomFolders(), LookupStop::DropAll);
     // Half the rows found one way and half the other would be no use: when the pass was
     // stopped, or a folder could not be listed, all rows stay as they were, and so does the
     // option that found them.
     if (!lookups || !ReportFoldersNotListed(*lookups)) {
-        const QSignalBlocker quiet(m_ignoreBrackets);
-        m_ignoreBrackets.toggle();
+        const QSignalBlocker quiet(option);
+        option.toggle();
         return;
     }
     // Each row of the list is found again by its ROM folder and name, so that rows keep their
@@ -157,6 +158,10 @@ std::optional<std::vector<tallowick::FolderLookup>>
 LookupController::LookUpFoldersWithProgress(const std::vector<std::string>& romFolders,
                                             LookupStop stop) {
     const bool ignoreBrackets = m_ignoreBrackets.isChecked();
+    const tallowick::LookupOptions options{.candidates = kCandidatesKept,
+                                           .mode = m_matchByTitle.isChecked()
+                                                       ? tallowick::MatchMode::Title
+                                                       : tallowick::MatchMode::Name};
     const std::string sourceFolder = m_session.SourceFolder();
     std::vector<tallowick::FolderLookup> lookups;
     bool stopped = false;
@@ -174,8 +179,7 @@ LookupController::LookUpFoldersWithProgress(const std::vector<std::string>& romF
                     }};
             for (const std::string& romFolder : romFolders) {
                 lookups.push_back(tallowick::LookUpFolders(sourceFolder, romFolder, ignoreBrackets,
-                                                           control,
-                                                           {.candidates = kCandidatesKept}));
+                                                           control, options));
                 if (state.cancelRequested) {
                     stopped = true;
                     break;

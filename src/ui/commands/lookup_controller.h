@@ -18,22 +18,24 @@ class Session;
 
 /// The lookups of the main window: lists the picked folders, runs the lookup pass under the
 /// progress window, fills the list or gives its rows new proposals, and tells what could not be
-/// read. The option "Ignore everything in () and []'s" shapes every pass.
+/// read. The options "Ignore everything in () and []'s" and "Match by title" shape every pass
+/// (matching by title leaves the first aside).
 class LookupController : public QObject {
     Q_OBJECT
 
 public:
     LookupController(QWidget& window, Session& session, JobRunner& jobs, CSortListCtrl& list,
-                     QCheckBox& ignoreBrackets);
+                     QCheckBox& ignoreBrackets, QCheckBox& matchByTitle);
 
     /// After a pick of the source folder: lists it, empties the list and tells what of the
     /// folder could not be read.
     void UseNewSourceFolder();
     /// After a pick of a ROM folder: runs the lookup pass over it and appends its rows.
     void AppendLookupOfRomFolder();
-    /// The option changed: the rows are proposed anew with it. Stopped, or when a folder could
-    /// not be listed, nothing changes and the option goes back to what found the rows.
-    void OnIgnoreBracketsToggled();
+    /// The option `option` (one of the two) changed: the rows are proposed anew with it.
+    /// Stopped, or when a folder could not be listed, nothing changes and the option goes back
+    /// to what found the rows.
+    void OnMatchOptionToggled(QCheckBox& option);
 
 private:
     /// What a lookup stopped by the user gives.
@@ -47,8 +49,9 @@ private:
     std::optional<std::vector<tallowick::FolderLookup>>
     LookUpFoldersWithProgress(const std::vector<std::string>& romFolders, LookupStop stop);
     /// Runs the lookup pass again over every ROM folder the list holds rows of, and gives each
-    /// row its new proposal in its place; a choice or edit of the user stays.
-    void ReproposeRows();
+    /// row its new proposal in its place; a choice or edit of the user stays. When the rows
+    /// cannot all be proposed anew, `option`, the one toggled, goes back.
+    void ReproposeRows(QCheckBox& option);
     /// Tells the user of the first folder of `lookups` that could not be listed at all, if any;
     /// true when every folder was listed.
     bool ReportFoldersNotListed(const std::vector<tallowick::FolderLookup>& lookups);
@@ -65,4 +68,5 @@ private:
     JobRunner& m_jobs;
     CSortListCtrl& m_list;
     QCheckBox& m_ignoreBrackets;
+    QCheckBox& m_matchByTitle;
 };

@@ -70,6 +70,12 @@ void CSortListCtrl::AppendRomFolderColumn(const QString& heading, int width) {
     m_header->setSectionHidden(column, true);
 }
 
+void CSortListCtrl::AppendMatchedByColumn(const QString& heading, int width) {
+    const int column = m_model->AppendMatchedByColumn(heading);
+    m_header->resizeSection(column, width);
+    m_header->setSectionHidden(column, true);
+}
+
 int CSortListCtrl::ScoreColumn() const {
     return m_model->ScoreColumn();
 }
@@ -102,6 +108,7 @@ int CSortListCtrl::AppendResultRow(const tallowick::ResultRow& row, int romFolde
     record.score = row.score;
     record.candidates = row.candidates;
     record.romFolder = romFolder;
+    record.matchedBy = row.matchedBy;
     return m_model->AppendRow(std::move(record));
 }
 
@@ -124,7 +131,9 @@ bool CSortListCtrl::DeleteAllRows() {
 
 bool CSortListCtrl::SortByColumn(int column, bool ascending) {
     const bool byScore = column >= 0 && column == ScoreColumn();
-    const bool byRomFolder = column >= 0 && column == m_model->RomFolderColumn();
+    // Columns of our own that are sorted by the text they show.
+    const bool byRomFolder = column >= 0 && (column == m_model->RomFolderColumn() ||
+                                             column == m_model->MatchedByColumn());
     if (!byScore && !byRomFolder && (column < 0 || column >= m_nColumnCount)) {
         return false;
     }
@@ -372,7 +381,8 @@ void CSortListCtrl::OnHeaderRightClick(const QPoint& position) {
     // The columns of our own, beyond the three of the rows, each shown or hidden from here.
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("headerMenu"));
-    for (const int column : {ScoreColumn(), m_model->RomFolderColumn()}) {
+    for (const int column :
+         {ScoreColumn(), m_model->RomFolderColumn(), m_model->MatchedByColumn()}) {
         if (column < 0) {
             continue;
         }

@@ -43,6 +43,9 @@ public:
     /// Adds a column that names each row's ROM folder, `width` pixels wide; hidden at first, like
     /// the score column.
     void AppendRomFolderColumn(const QString& heading, int width);
+    /// Adds a column that says how each row's match was found, `width` pixels wide; hidden at
+    /// first, like the score column.
+    void AppendMatchedByColumn(const QString& heading, int width);
 
     /// Applies the widths stored under "ListCtrls/<control id>" in the application's settings
     /// to the text columns (see CSortHeaderCtrl::ReadColumnWidths). The settings are never

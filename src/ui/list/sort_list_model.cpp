@@ -58,6 +58,25 @@ int RowRecord::MatchRank() const {
     return found == candidates.end() ? 0 : static_cast<int>(found - candidates.begin()) + 1;
 }
 
+QString MatchedByText(const RowRecord& record) {
+    if (!record.HasMatch()) {
+        return {};
+    }
+    if (record.matchOrigin == MatchOrigin::Chosen) {
+        return SortListModel::tr("hand");
+    }
+    switch (record.matchedBy) {
+    case tallowick::MatchKind::Exact:
+        return SortListModel::tr("exact name");
+    case tallowick::MatchKind::Title:
+        return SortListModel::tr("title");
+    case tallowick::MatchKind::Fuzzy:
+    case tallowick::MatchKind::None:
+        break;
+    }
+    return SortListModel::tr("similar name");
+}
+
 float ScoreOfChoice(const RowRecord& record, const QByteArray& fileName, bool ignoreBrackets) {
     const auto candidate = std::ranges::find_if(record.candidates, [&](const auto& listed) {
         return BytesView(fileName) == listed.fileName;
@@ -106,6 +125,9 @@ QVariant SortListModel::data(const QModelIndex& index, int role) const {
         return role == Qt::DisplayRole ? QVariant(m_romFolders.value(record->romFolder))
                                        : QVariant();
     }
+    if (index.column() == m_matchedByColumn) {
+        return role == Qt::DisplayRole ? QVariant(MatchedByText(*record)) : QVariant();
+    }
     const ListCell& cell = record->Cell(index.column());
     switch (role) {
     case Qt::DisplayRole:
@@ -146,6 +168,9 @@ QString SortListModel::ToolTip(const RowRecord& record) const {
         lines << tr("Score: %1, %2")
                      .arg(ScoreString(record.score),
                           BandDescription(Band(record), m_doubtfulBelow));
+        if (record.matchOrigin == MatchOrigin::Proposed) {
+            lines << tr("Matched by %1").arg(MatchedByText(record));
+        }
     }
     const int count = static_cast<int>(record.candidates.size());
     if (record.matchOrigin == MatchOrigin::Chosen) {
@@ -199,6 +224,15 @@ void SortListModel::SetRomFolders(QStringList folders) {
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1),
                          {Qt::DisplayRole, Qt::ToolTipRole});
     }
+}
+
+int SortListModel::AppendMatchedByColumn(const QString& heading) {
+    const int column = columnCount();
+    beginInsertColumns({}, column, column);
+    m_headings.push_back(heading);
+    m_matchedByColumn = column;
+    endInsertColumns();
+    return column;
 }
 
 int SortListModel::AppendScoreColumn(const QString& heading) {
@@ -355,6 +389,7 @@ void SortListModel::ChooseMatches(std::span<const MatchChoice> choices) {
             record.cells[kColumnClosestMatch] = MakeListCell(choice.fileName);
             record.score = choice.fileName.isEmpty() ? 0.0F : choice.score;
             record.matchOrigin = MatchOrigin::Chosen;
+            record.matchedBy = tallowick::MatchKind::None;
             if (record.newNameOrigin == NewNameOrigin::Proposed) {
                 record.cells[kColumnNewName] = MakeListCell(
                     ProposedNewName(record.cells[kColumnRomName].bytes, choice.fileName));
@@ -378,6 +413,7 @@ void SortListModel::Repropose(std::span<const int> indexes,
             if (record.matchOrigin == MatchOrigin::Proposed) {
                 record.cells[kColumnClosestMatch] = MakeListCell(ToBytes(proposal.closestMatch));
                 record.score = proposal.score;
+                record.matchedBy = proposal.matchedBy;
             }
             if (record.newNameOrigin == NewNameOrigin::Proposed) {
                 record.cells[kColumnNewName] = MakeListCell(ProposedNewName(
@@ -404,7 +440,12 @@ tallowick::MatchBand SortListModel::Band(const RowRecord& record) const {
     if (record.matchOrigin == MatchOrigin::Chosen && record.HasMatch()) {
         return tallowick::MatchBand::Chosen;
     }
-    return tallowick::BandOf(record.HasMatch(), record.score, m_doubtfulBelow);
+    const tallowick::MatchBand band =
+        tallowick::BandOf(record.HasMatch(), record.score, m_doubtfulBelow);
+    if (band == tallowick::MatchBand::Doubtful && record.matchedBy == tallowick::MatchKind::Title) {
+        return tallowick::MatchBand::Fair;
+    }
+    return band;
 }
 
 bool SortListModel::IsNewNameUsedTwice(const RowRecord& record) const {

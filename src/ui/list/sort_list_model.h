@@ -46,6 +46,8 @@ struct RowRecord {
     NewNameOrigin newNameOrigin = NewNameOrigin::Proposed;
     MatchOrigin matchOrigin = MatchOrigin::Proposed;
     int romFolder = 0; ///< which of the ROM folders picked the row's ROM file is in
+    /// How the lookup pass found the proposed match; None once the user chose the match.
+    tallowick::MatchKind matchedBy = tallowick::MatchKind::None;
 
     /// The cell of a text column; an empty one when the row has none there.
     const ListCell& Cell(int column) const;
@@ -54,6 +56,10 @@ struct RowRecord {
     /// among the candidates or the row has none.
     int MatchRank() const;
 };
+
+/// How the row's match was found, as the "Matched by" column and the tooltip say it: "exact
+/// name", "title", "similar name", "hand" for a match the user chose; empty without a match.
+QString MatchedByText(const RowRecord& record);
 
 /// The score the row's match gets when the user chooses `fileName`: as a candidate if it is one,
 /// else as the lookup pass would score it, with tags left out or not.
@@ -116,6 +122,11 @@ public:
     int AppendRomFolderColumn(const QString& heading);
     /// The ROM folder column's index, or -1.
     int RomFolderColumn() const { return m_romFolderColumn; }
+    /// Adds a column at the end that says how each row's match was found (see MatchedByText),
+    /// and gives its index.
+    int AppendMatchedByColumn(const QString& heading);
+    /// The "Matched by" column's index, or -1.
+    int MatchedByColumn() const { return m_matchedByColumn; }
     /// The names of the ROM folders that RowRecord::romFolder counts, for the ROM folder column
     /// and the tooltips.
     void SetRomFolders(QStringList folders);
@@ -146,7 +157,8 @@ public:
     void SetDoubtfulBelow(double score);
     double DoubtfulBelow() const { return m_doubtfulBelow; }
     /// The band of the row's match; a match the user chose is in a band of its own, never
-    /// doubtful.
+    /// doubtful, and so is no match found by its title, whose score only tells how alike the
+    /// whole names are.
     tallowick::MatchBand Band(const RowRecord& record) const;
     /// True when the row's match would copy to the same New Name as another row's.
     bool IsNewNameUsedTwice(const RowRecord& record) const;
@@ -185,6 +197,7 @@ private:
     int m_textColumns = 0;
     int m_scoreColumn = -1;
     int m_romFolderColumn = -1;
+    int m_matchedByColumn = -1;
     QStringList m_romFolders;
     std::vector<RowRecord> m_rows;
     std::vector<RowId> m_ids;   ///< of each row, in row order

@@ -98,6 +98,17 @@ void CTallowickDlg::CreateControls() {
     m_checkIgnoreBrackets->resize(
         std::max(m_checkIgnoreBrackets->width(), m_checkIgnoreBrackets->sizeHint().width()),
         m_checkIgnoreBrackets->height());
+    // Beside it, a line's height away, as wide as its text.
+    m_checkMatchByTitle = new QCheckBox(tr("Match by title"), this);
+    m_checkMatchByTitle->setObjectName(QStringLiteral("matchByTitleCheck"));
+    m_checkMatchByTitle->setToolTip(
+        tr("A picture named after the ROM, else the picture of its title whose tags agree best, "
+           "else the most similar name that is no other listed game's title, from a score of "
+           "1.7. Rows matched by their title are never doubtful."));
+    m_checkMatchByTitle->setGeometry(
+        m_checkIgnoreBrackets->geometry().right() + 1 + m_checkIgnoreBrackets->height(),
+        m_checkIgnoreBrackets->y(), m_checkMatchByTitle->sizeHint().width(),
+        m_checkIgnoreBrackets->height());
 
     MakeCaption(tr("Destination Folder\r(renamed files will be copied here)"),
                 units.ToPixels(189, 0, 119, 17), this);
@@ -115,8 +126,8 @@ void CTallowickDlg::CreateControls() {
 
 void CTallowickDlg::CreateParts() {
     m_jobs = new JobRunner(*this);
-    m_lookups =
-        new LookupController(*this, m_session, *m_jobs, *m_listResults, *m_checkIgnoreBrackets);
+    m_lookups = new LookupController(*this, m_session, *m_jobs, *m_listResults,
+                                     *m_checkIgnoreBrackets, *m_checkMatchByTitle);
     m_copies = new CopyController(*this, m_session, *m_jobs, *m_listResults);
     m_review = new ReviewActions(*this, m_session, *m_jobs, *m_listResults, *m_checkIgnoreBrackets);
     m_preview =
@@ -131,7 +142,9 @@ void CTallowickDlg::ConnectCommands() {
     connect(m_btnGo, &QPushButton::clicked, this, &CTallowickDlg::OnGo);
     connect(m_btnBrowseDest, &QPushButton::clicked, this, &CTallowickDlg::OnBrowseDest);
     connect(m_checkIgnoreBrackets, &QCheckBox::toggled, m_lookups,
-            &LookupController::OnIgnoreBracketsToggled);
+            [this] { m_lookups->OnMatchOptionToggled(*m_checkIgnoreBrackets); });
+    connect(m_checkMatchByTitle, &QCheckBox::toggled, m_lookups,
+            [this] { m_lookups->OnMatchOptionToggled(*m_checkMatchByTitle); });
     connect(m_jobs, &JobRunner::runningChanged, this,
             [this](bool running) { SetJobCommandsEnabled(!running); });
     connect(m_copies, &CopyController::showRowsAsked, m_review, &ReviewActions::ShowRows);
@@ -151,6 +164,8 @@ void CTallowickDlg::OnInitDialog() {
     m_listResults->AppendScoreColumn(tr("Score"), DialogUnits(font()).ToPixels(40, 0).width());
     m_listResults->AppendRomFolderColumn(tr("ROM Folder"),
                                          DialogUnits(font()).ToPixels(120, 0).width());
+    m_listResults->AppendMatchedByColumn(tr("Matched by"),
+                                         DialogUnits(font()).ToPixels(50, 0).width());
     m_listResults->RestoreColumnWidths();
     // What the user gave the window and its columns last time, over the stored widths.
     window_settings::RestoreColumns(*m_listResults);
@@ -205,7 +220,7 @@ void CTallowickDlg::LayoutList(bool record) {
         m_folderLines->setGeometry(m_nListLeftMargin + 2, top + height, std::max(0, width - 4),
                                    foldersHeight);
     }
-    const QRect option = m_checkIgnoreBrackets->geometry();
+    const QRect option = m_checkMatchByTitle->geometry();
     const int countsLeft = option.right() + 1 + option.height();
     const int countsRight = client.width() - m_nListRightMargin;
     m_countsLine->setGeometry(countsLeft, option.top(), std::max(0, countsRight - countsLeft),
@@ -276,7 +291,8 @@ void CTallowickDlg::OnGo() {
 
 void CTallowickDlg::SetJobCommandsEnabled(bool enabled) {
     const std::initializer_list<QWidget*> jobStarters = {m_btnBrowseSource, m_btnBrowseRom,
-                                                         m_btnBrowseDest, m_checkIgnoreBrackets};
+                                                         m_btnBrowseDest, m_checkIgnoreBrackets,
+                                                         m_checkMatchByTitle};
     for (QWidget* control : jobStarters) {
         control->setEnabled(enabled);
     }

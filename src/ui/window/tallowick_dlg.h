@@ -38,6 +38,7 @@ public:
     CSortListCtrl& ResultList() const { return *m_listResults; }
     /// The "Ignore everything in () and []'s" option, read by every lookup pass.
     QCheckBox& IgnoreBracketsCheck() const { return *m_checkIgnoreBrackets; }
+    QCheckBox& MatchByTitleCheck() const { return *m_checkMatchByTitle; }
     /// The line that counts the list's rows.
     CountsLine& Counts() const { return *m_countsLine; }
     /// The folders, and what the rows were made from.
@@ -99,6 +100,7 @@ private:
     QPushButton* m_btnBrowseRom;
     QPushButton* m_btnBrowseDest;
     QCheckBox* m_checkIgnoreBrackets;
+    QCheckBox* m_checkMatchByTitle; ///< beside the bracket option; the lookups read both
     CSortListCtrl* m_listResults;
     CountsLine* m_countsLine;
     FolderLines* m_folderLines;

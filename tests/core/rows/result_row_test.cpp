@@ -30,5 +30,13 @@ INSTANTIATE_TEST_SUITE_P(
                     RowCase{"README", "README.txt", "README.txt"},
                     RowCase{"Game.zip", "Game", "Game"}, RowCase{"Game.zip", "", ""}));
 
+TEST(MakeResultRowTest, SaysWhetherTheMatchIsNamedAfterTheRom) {
+    EXPECT_EQ(MakeResultRow(" Game .zip", "Game.png", 2.0F).matchedBy, MatchKind::Exact);
+    EXPECT_EQ(MakeResultRow("Game (USA).zip", "Game.png", 1.6F).matchedBy, MatchKind::Fuzzy);
+    EXPECT_EQ(MakeResultRow("Game.zip", "", 0.0F).matchedBy, MatchKind::None);
+    EXPECT_EQ(MatchKindText(MatchKind::Title), "title");
+    EXPECT_EQ(MatchKindText(MatchKind::None), "");
+}
+
 } // namespace
 } // namespace tallowick
