@@ -60,16 +60,23 @@ void WriteTable(std::ostream& out, std::span<const ResultRow> rows, bool matchFi
     }
 }
 
+// Every row has as many fields as the others: a row with fewer candidates than asked for gets
+// empty ones, so that tools that read columns by position (cut, awk, spreadsheets) line up.
 void WriteTsv(std::ostream& out, std::span<const ResultRow> rows, NameEncoder name,
-              bool matchField) {
+              std::size_t candidateColumns, bool matchField) {
     for (const ResultRow& row : rows) {
         out << name(row.romName) << '\t' << name(row.closestMatch) << '\t' << name(row.newName)
             << '\t' << RowScore(row);
         if (matchField) {
             out << '\t' << MatchKindText(row.matchedBy);
         }
-        for (const Candidate& candidate : row.candidates) {
-            out << '\t' << name(candidate.fileName) << '\t' << ScoreText(candidate.score);
+        for (std::size_t c = 0; c < candidateColumns; ++c) {
+            if (c < row.candidates.size()) {
+                out << '\t' << name(row.candidates[c].fileName) << '\t'
+                    << ScoreText(row.candidates[c].score);
+            } else {
+                out << "\t\t";
+            }
         }
         out << '\n';
     }
@@ -157,7 +164,8 @@ void WriteRows(std::ostream& out, std::span<const ResultRow> rows, RowFormat for
         WriteTable(out, rows, options.matchField);
         break;
     case RowFormat::Tsv:
-        WriteTsv(out, rows, options.toTerminal ? TerminalText : EscapeTsv, options.matchField);
+        WriteTsv(out, rows, options.toTerminal ? TerminalText : EscapeTsv, options.candidates,
+                 options.matchField);
         break;
     case RowFormat::Csv:
         WriteCsv(out, rows, options.toTerminal ? TerminalText : Verbatim, options.candidates,

@@ -110,7 +110,8 @@ TEST(WriteRowsTest, JsonParsesWithAnIndependentReader) {
               "\"score\": null}]\n");
 }
 
-// A row with two candidates and one without a match but with a candidate, in every format.
+// A row with two candidates and one without a match but with a candidate, in every format; TSV
+// and CSV give every row the fields of the candidates asked for, empty where there are fewer.
 TEST(WriteRowsTest, CandidatesFollowTheirRowInEveryFormat) {
     const std::vector<ResultRow> rows = {
         {"Game (USA).zip",
@@ -126,8 +127,8 @@ TEST(WriteRowsTest, CandidatesFollowTheirRowInEveryFormat) {
     };
     const Case cases[] = {
         {RowFormat::Tsv, "Game (USA).zip\tGame (Europe).png\tGame (USA).png\t1.75\t"
-                         "Game (Europe).png\t1.75\tGame, The\\t2.png\t1.25\n"
-                         "Other.zip\t\t\t\tOtter.png\t1.2\n"},
+                         "Game (Europe).png\t1.75\tGame, The\\t2.png\t1.25\t\t\n"
+                         "Other.zip\t\t\t\tOtter.png\t1.2\t\t\t\t\n"},
         {RowFormat::Csv, "ROM Name,Closest Match,New Name,Score,Candidate 1,Score 1,Candidate 2,"
                          "Score 2,Candidate 3,Score 3\r\n"
                          "Game (USA).zip,Game (Europe).png,Game (USA).png,1.75,Game (Europe).png,"
@@ -171,10 +172,10 @@ TEST(WriteRowsTest, MatchFieldFollowsTheScoreInEveryFormat) {
         std::string expected;
     };
     const Case cases[] = {
-        {RowFormat::Tsv, "Q&A (USA).zip\tQ_A (USA).png\tQ&A (USA).png\t2\texact\n"
+        {RowFormat::Tsv, "Q&A (USA).zip\tQ_A (USA).png\tQ&A (USA).png\t2\texact\t\t\n"
                          "Game (USA).zip\tGame (Europe).png\tGame (USA).png\t1.75\ttitle\t"
                          "Game (Europe).png\t1.75\n"
-                         "Other.zip\t\t\t\t\n"},
+                         "Other.zip\t\t\t\t\t\t\n"},
         {RowFormat::Csv, "ROM Name,Closest Match,New Name,Score,Match,Candidate 1,Score 1\r\n"
                          "Q&A (USA).zip,Q_A (USA).png,Q&A (USA).png,2,exact,,\r\n"
                          "Game (USA).zip,Game (Europe).png,Game (USA).png,1.75,title,"
