@@ -5,6 +5,7 @@
 #include "cli/cli_options.h"
 #include "cli/copy_mode.h"
 #include "listing/file_listing.h"
+#include "matching/match_band.h"
 #include "output/text_encoders.h"
 #include "pipeline/folder_lookup.h"
 
@@ -19,6 +20,29 @@ namespace {
 bool ReportProblems(const std::vector<ListingProblem>& problems, std::ostream& err) {
     ReportListingProblems(problems, err);
     return AnyFolderNotListed(problems);
+}
+
+// The table's tint of a row: its match's band, as the desktop program tints it; a match by title
+// is never doubtful.
+RowTint TintOf(const ResultRow& row) {
+    switch (BandOf(!row.closestMatch.empty(), row.score, kDefaultDoubtfulBelow)) {
+    case MatchBand::Identical:
+    case MatchBand::Strong:
+    case MatchBand::Chosen:
+        return RowTint::Strong;
+    case MatchBand::Fair:
+        return RowTint::Fair;
+    case MatchBand::Doubtful:
+        return row.matchedBy == MatchKind::Title ? RowTint::Fair : RowTint::Doubtful;
+    case MatchBand::None:
+        break;
+    }
+    return RowTint::None;
+}
+
+bool WantsColour(ColourMode mode, const Terminals& terminals) {
+    return mode == ColourMode::Always ||
+           (mode == ColourMode::Auto && terminals.out && !terminals.noColour);
 }
 
 // A full disk or a closed pipe must not pass for complete output.
@@ -64,10 +88,13 @@ int Run(const CliOptions& options, std::ostream& out, std::ostream& err,
                               .romFiles = lookup.romPaths},
                              out, err, terminals.err);
     } else {
-        WriteRows(out, rows, options.format,
-                  RowFormatOptions{.toTerminal = terminals.out,
-                                   .candidates = options.candidates,
-                                   .matchField = options.match == MatchMode::Title});
+        WriteRows(
+            out, rows, options.format,
+            RowFormatOptions{.toTerminal = terminals.out,
+                             .candidates = options.candidates,
+                             .matchField = options.match == MatchMode::Title,
+                             .tableWidth = terminals.out ? terminals.width : 0,
+                             .tint = WantsColour(options.colour, terminals) ? TintOf : nullptr});
     }
     const int output = FinishOutput(out, err);
     return status != kExitSuccess ? status : output != kExitSuccess ? output : listed;

@@ -21,8 +21,11 @@ inline constexpr int kExitUsage = 2;
 
 /// Which of the two output streams a person reads at a terminal.
 struct Terminals {
-    bool out = false; ///< names in every row format are shown terminal-safe
-    bool err = false; ///< a copy shows its progress there
+    bool out = false;      ///< names in every row format are shown terminal-safe
+    bool err = false;      ///< a copy shows its progress there
+    std::size_t width = 0; ///< the columns of the terminal that `out` is; 0 when unknown
+    /// The environment asks for no colour (NO_COLOR set, or a terminal that has none).
+    bool noColour = false;
 };
 
 /// Says on `err` why `folder`, the `role` folder ("source", "ROM"), cannot be read, if it

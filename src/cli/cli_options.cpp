@@ -36,7 +36,7 @@ struct OptionSpec {
     std::optional<UsageError> (*set)(CliOptions& options, std::string_view value);
 };
 
-const std::array<OptionSpec, 15> kOptions = {{
+const std::array<OptionSpec, 16> kOptions = {{
     {"--match", "", "MODE",
      "name (default): the source whose name is most like the\n"
      "ROM's (an identical base name first; see Columns)\n"
@@ -82,6 +82,22 @@ const std::array<OptionSpec, 15> kOptions = {{
                                "': use table, tsv, csv or json"};
          }
          o.format = *format;
+         return std::nullopt;
+     }},
+    {"--color", "", "WHEN",
+     "tint the table's matches as far as they can be trusted\n"
+     "(green strong, yellow fair, red doubtful): auto (default:\n"
+     "at a terminal, unless NO_COLOR is set), always or never",
+     [](CliOptions& o, std::string_view value) -> std::optional<UsageError> {
+         if (value == "auto") {
+             o.colour = ColourMode::Auto;
+         } else if (value == "always") {
+             o.colour = ColourMode::Always;
+         } else if (value == "never") {
+             o.colour = ColourMode::Never;
+         } else {
+             return UsageError{"--color needs auto, always or never"};
+         }
          return std::nullopt;
      }},
     {"--candidates", "", "N",

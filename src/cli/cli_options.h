@@ -20,6 +20,13 @@ enum class Verbosity {
     Verbose, ///< also each copy as it is made
 };
 
+/// When the table tints each match as far as it can be trusted.
+enum class ColourMode {
+    Auto,   ///< when standard output is a terminal and the environment does not ask for none
+    Always, ///< also into a pipe or a file
+    Never,
+};
+
 /// What the command line asks for.
 struct CliOptions {
     std::string sourceFolder; ///< folder of the files to rename
@@ -32,6 +39,7 @@ struct CliOptions {
     bool dryRun = false;                     ///< --dry-run: say what --copy would do, write nothing
     bool skipExisting = false;               ///< --skip-existing: keep targets that exist
     Verbosity verbosity = Verbosity::Normal; ///< --quiet, --verbose
+    ColourMode colour = ColourMode::Auto;    ///< --color
     std::size_t candidates = 0;              ///< --candidates: ranked candidates listed per row
     double minScore = kAcceptScore;          ///< --min-score: rows scoring below it have no match
     std::optional<std::string> applyPlan = std::nullopt; ///< --apply: copy the rows of this plan

@@ -1,15 +1,43 @@
 // SPDX-License-Identifier: MIT
 #include "cli/cli_app.h"
 
+#include <cstdlib>
 #include <iostream>
 #include <string>
+#include <string_view>
+#include <sys/ioctl.h>
 #include <unistd.h>
 #include <vector>
+
+namespace {
+
+// The columns of the terminal on standard output, else those COLUMNS says, else 0.
+std::size_t TerminalWidth() {
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
+        return size.ws_col;
+    }
+    const char* columns = std::getenv("COLUMNS");
+    return columns != nullptr ? std::strtoul(columns, nullptr, 10) : 0;
+}
+
+// NO_COLOR set to anything but the empty string, or a terminal that says it has no colour.
+bool EnvironmentAsksForNoColour() {
+    const char* noColour = std::getenv("NO_COLOR");
+    const char* terminal = std::getenv("TERM");
+    return (noColour != nullptr && *noColour != '\0') ||
+           (terminal != nullptr && std::string_view(terminal) == "dumb");
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    const tallowick::cli::Terminals terminals{.out = isatty(STDOUT_FILENO) == 1,
-                                              .err = isatty(STDERR_FILENO) == 1};
+    const bool outIsTerminal = isatty(STDOUT_FILENO) == 1;
+    const tallowick::cli::Terminals terminals{.out = outIsTerminal,
+                                              .err = isatty(STDERR_FILENO) == 1,
+                                              .width = outIsTerminal ? TerminalWidth() : 0,
+                                              .noColour = EnvironmentAsksForNoColour()};
     return tallowick::cli::RunCli(arguments, std::cout, std::cerr, terminals);
 }

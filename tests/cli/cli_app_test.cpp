@@ -3,6 +3,7 @@
 #include "cli/cli_options.h"
 #include "cli_run.h"
 #include "listing/file_listing.h"
+#include "output/text_encoders.h"
 #include "rows/name_parts.h"
 #include "temp_dir.h"
 #include "tsv_reader.h"
@@ -26,6 +27,14 @@ using testing_support::SplitTsvLine;
 using testing_support::TempDir;
 using testing_support::UnescapeTsv;
 
+// The text of a line without the escape sequences that tint it.
+std::string WithoutEscapes(std::string line) {
+    for (std::size_t at; (at = line.find("\x1b[")) != std::string::npos;) {
+        line.erase(at, line.find('m', at) + 1 - at);
+    }
+    return line;
+}
+
 class CliAppTest : public testing::Test {
 protected:
     CliAppTest()
@@ -37,6 +46,45 @@ protected:
     std::string m_roms;
     std::string m_file;
 };
+
+// The table is tinted at a terminal unless the environment or --color says otherwise, and into
+// a pipe only with --color always; at a terminal it fits the terminal's width.
+TEST_F(CliAppTest, TableIsTintedAndFittedAsTheTerminalAllows) {
+    m_dir.AddFile("shots/Alex Kidd in Miracle World (Japan) (Virtual Console).png");
+    m_dir.AddFile("roms/Alex Kidd in Miracle World (USA, Europe, Brazil) (Rev 1).sms");
+    const Terminals terminal{.out = true, .width = 72};
+    const Terminals noColour{.out = true, .width = 72, .noColour = true};
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        Terminals terminals;
+        bool tinted;
+    };
+    const Case cases[] = {
+        {"at a terminal", {}, terminal, true},
+        {"NO_COLOR set", {}, noColour, false},
+        {"NO_COLOR set, --color always", {"--color=always"}, noColour, true},
+        {"--color never", {"--color", "never"}, terminal, false},
+        {"into a pipe", {}, {}, false},
+        {"into a pipe, --color always", {"--color=always"}, {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> arguments = c.options;
+        arguments.insert(arguments.end(), {m_shots, m_roms});
+        const CliRun run = RunWith(arguments, c.terminals);
+        ASSERT_EQ(run.status, kExitSuccess) << run.err;
+        EXPECT_EQ(run.out.find("\x1b[") != std::string::npos, c.tinted) << run.out;
+        std::istringstream lines(run.out);
+        for (std::string line; std::getline(lines, line);) {
+            if (c.terminals.width > 0) {
+                EXPECT_LE(DisplayWidth(WithoutEscapes(line)), c.terminals.width) << line;
+            } else {
+                EXPECT_EQ(line.find("…"), std::string::npos) << line;
+            }
+        }
+    }
+}
 
 TEST_F(CliAppTest, FolderThatCannotBeReadIsExitStatus2) {
     const std::string missing = m_dir / "missing";

@@ -81,7 +81,7 @@ TEST(ParseCommandLineTest, RefusesWithAReason) {
         {{"--dry=yes", "a", "b", "--copy", "d"}, "--dry-run takes no value"},
         {{"--help=me"}, "--help takes no value"},
         // A shortened option must name one option only.
-        {{"--c", "d", "a", "b"}, "ambiguous option '--c': it may be --candidates --copy"},
+        {{"--c", "d", "a", "b"}, "ambiguous option '--c': it may be --color --candidates --copy"},
         {{"--ver"}, "ambiguous option '--ver': it may be --verbose --version"},
         {{"a", "b", "--copy"}, "--copy needs a value: DEST_DIR"},
         {{"-nz", "a", "b", "--copy", "d"}, "unknown option '-z'"},

@@ -97,6 +97,17 @@ TEST_F(CliSafetyTest, CopyIntoTheSourceOrRomFolderLeavesEveryInputAsItWas) {
     EXPECT_EQ(ReadFile(m_roms + "/Space Game (USA).bin"), "the ROM");
 }
 
+// What the program wrote, less the colours it tints the table's matches with: the only escape
+// sequences it may send, and never from a name.
+std::string WithoutOwnTints(std::string text) {
+    for (const std::string_view tint : {"\x1B[31m", "\x1B[32m", "\x1B[33m", "\x1B[0m"}) {
+        for (std::size_t at; (at = text.find(tint)) != std::string::npos;) {
+            text.erase(at, tint.size());
+        }
+    }
+    return text;
+}
+
 TEST_F(CliSafetyTest, NoEscapeByteReachesTheTerminalInAnyMode) {
     const std::string evil = "e\x1B[2J\x1B]0;T\x07\xC2\x9B";
     m_dir.AddFile("shots/" + evil + ".png", "shot");
@@ -121,7 +132,8 @@ TEST_F(CliSafetyTest, NoEscapeByteReachesTheTerminalInAnyMode) {
     for (const auto& arguments : modes) {
         SCOPED_TRACE(arguments.back());
         const CliRun run = RunWith(arguments, terminals);
-        EXPECT_EQ((run.out + run.err).find('\x1B'), std::string::npos) << run.out << run.err;
+        EXPECT_EQ(WithoutOwnTints(run.out + run.err).find('\x1B'), std::string::npos)
+            << run.out << run.err;
         EXPECT_EQ((run.out + run.err).find("\xC2\x9B"), std::string::npos);
         const bool shown = (run.out + run.err).find("e\\x1B[2J") != std::string::npos ||
                            (run.out + run.err).find("e\\u001b[2J") != std::string::npos;

@@ -3,6 +3,7 @@
 
 #include "rows/result_row.h"
 
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <span>
@@ -16,6 +17,9 @@ enum class RowFormat { Table, Tsv, Csv, Json };
 /// The format named `name` ("table", "tsv", "csv", "json"), or nothing for an unknown name.
 std::optional<RowFormat> ParseRowFormat(std::string_view name);
 
+/// The colour of a row's match in the table, as far as it can be trusted.
+enum class RowTint { None, Strong, Fair, Doubtful };
+
 /// How the rows are written, beyond their format.
 struct RowFormatOptions {
     /// Names terminal-safe in every format (see TerminalText): the table always shows them so,
@@ -27,6 +31,11 @@ struct RowFormatOptions {
     /// How each row matched (MatchKindText), after the score: a field in TSV, the column
     /// "Match" in CSV and in the table, "match" in JSON (null for a row without a match).
     bool matchField = false;
+    /// The table's width in columns: names are cut in the middle (see ElideMiddle) so that a
+    /// line fits it; 0 for no limit.
+    std::size_t tableWidth = 0;
+    /// The colour of each row's Closest Match in the table (ANSI escapes); none when empty.
+    std::function<RowTint(const ResultRow&)> tint = nullptr;
 };
 
 /// Writes the rows in `format`: ROM Name, Closest Match, New Name and the match's score (empty

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 namespace tallowick {
 
@@ -138,6 +139,28 @@ std::size_t DisplayWidth(std::string_view text) {
         ++width;
     }
     return width;
+}
+
+std::string ElideMiddle(std::string_view text, std::size_t width) {
+    if (DisplayWidth(text) <= width) {
+        return std::string(text);
+    }
+    if (width == 0) {
+        return {};
+    }
+    // The byte where each character starts, and the end.
+    std::vector<std::size_t> starts;
+    for (std::size_t at = 0; at < text.size();) {
+        starts.push_back(at);
+        at += std::max<std::size_t>(1, FirstCharacter(text.substr(at)).length);
+    }
+    starts.push_back(text.size());
+    const std::size_t characters = starts.size() - 1;
+    const std::size_t kept = width - 1; // one column for the ellipsis
+    const std::size_t head = (kept + 1) / 2;
+    const std::size_t tail = kept - head;
+    return std::string(text.substr(0, starts[head])) + "…" +
+           std::string(text.substr(starts[characters - tail]));
 }
 
 std::string EscapeTsv(std::string_view name) {

@@ -30,6 +30,11 @@ std::string MessageText(std::string_view name);
 /// counted as one.
 std::size_t DisplayWidth(std::string_view text);
 
+/// Terminal text (as TerminalText gives it) cut to `width` columns: when it is wider, its start
+/// and its end are kept, never a character in part, with "…" between them, so that the tags at
+/// a name's end stay in sight.
+std::string ElideMiddle(std::string_view text, std::size_t width);
+
 /// A name with tab, line feed, carriage return and backslash written as \t, \n, \r and \\;
 /// every other byte as it is, so the name reads back byte for byte.
 std::string EscapeTsv(std::string_view name);

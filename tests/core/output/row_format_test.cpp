@@ -225,5 +225,25 @@ TEST(WriteRowsTest, TableAlignsColumnsByCharacters) {
     EXPECT_EQ(Written({}, RowFormat::Table), "ROM Name  Closest Match  New Name  Score\n");
 }
 
+// At a terminal of 60 columns: the widest names give way first, cut in the middle so that their
+// tags stay in sight; each match is tinted as far as it can be trusted, and the escapes take no
+// column.
+TEST(WriteRowsTest, TableFitsItsWidthAndTintsTheMatches) {
+    const std::vector<ResultRow> rows = {
+        {"Alex Kidd in Miracle World (USA, Europe) (Rev 1).sms", "Alex Kidd (Japan).png",
+         "Alex Kidd in Miracle World (USA, Europe) (Rev 1).png", 1.3F},
+        {"Zillion.sms", "Zillion.png", "Zillion.png", 2.0F},
+    };
+    std::ostringstream out;
+    WriteRows(out, rows, RowFormat::Table, {.tableWidth = 60, .tint = [](const ResultRow& row) {
+                                                return row.score < 1.5F ? RowTint::Doubtful
+                                                                        : RowTint::Strong;
+                                            }});
+    EXPECT_EQ(out.str(),
+              "ROM Name          Closest Match     New Name          Score\n"
+              "Alex Kid… 1).sms  \x1b[31mAlex Kid…an).png\x1b[0m  Alex Kid… 1).png  1.3\n"
+              "Zillion.sms       \x1b[32mZillion.png\x1b[0m       Zillion.png       2\n");
+}
+
 } // namespace
 } // namespace tallowick

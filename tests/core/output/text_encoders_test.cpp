@@ -86,6 +86,15 @@ TEST(DisplayWidthTest, CountsCharactersNotBytes) {
     EXPECT_EQ(DisplayWidth(""), 0U);
 }
 
+TEST(ElideMiddleTest, KeepsBothEndsAndWholeCharacters) {
+    EXPECT_EQ(ElideMiddle("Golden Axe (USA).sms", 20), "Golden Axe (USA).sms");
+    EXPECT_EQ(ElideMiddle("Golden Axe (USA).sms", 9), "Gold….sms");
+    EXPECT_EQ(ElideMiddle("Golden Axe (USA).sms", 10), "Golde….sms");
+    EXPECT_EQ(ElideMiddle("\xC3\x89\xC3\x89\xC3\x89\xC3\x89.png", 5), "\xC3\x89\xC3\x89…ng");
+    EXPECT_EQ(ElideMiddle("abc", 1), "…");
+    EXPECT_EQ(ElideMiddle("abc", 0), "");
+}
+
 TEST(EscapeTsvTest, EscapesTheFourSpecialBytesOnly) {
     struct Case {
         std::string name;
