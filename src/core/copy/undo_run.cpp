@@ -70,7 +70,8 @@ private:
     void RemoveCopy(const CopyRecord& record) {
         const Entry target = EntryAt(m_dest, record.target);
         if (IsTheCopy(target, record)) {
-            if (Done(unlinkat(m_dest, record.target.c_str(), 0), record, "cannot remove it")) {
+            if (Done([&] { return unlinkat(m_dest, record.target.c_str(), 0); }, record,
+                     "cannot remove it")) {
                 ++m_report.removed;
             }
         } else if (target.exists && !IsLaterCopy(record, target)) {
@@ -92,18 +93,24 @@ private:
                 return;
             }
             // One exchange: the name holds the copy or the old file, never neither.
-            if (Done(renameat2(kept, keptName.c_str(), m_dest, record.target.c_str(),
-                               RENAME_EXCHANGE),
-                     record, "cannot put back the file it replaced")) {
+            if (Done(
+                    [&] {
+                        return renameat2(kept, keptName.c_str(), m_dest, record.target.c_str(),
+                                         RENAME_EXCHANGE);
+                    },
+                    record, "cannot put back the file it replaced")) {
                 ++m_report.removed;
                 ++m_report.restored;
                 Forget(kept, keptName, record);
             }
         } else if (!target.exists) {
             if (holdsOld) {
-                if (Done(renameat2(kept, keptName.c_str(), m_dest, record.target.c_str(),
-                                   RENAME_NOREPLACE),
-                         record, "cannot put back the file it replaced")) {
+                if (Done(
+                        [&] {
+                            return renameat2(kept, keptName.c_str(), m_dest, record.target.c_str(),
+                                             RENAME_NOREPLACE);
+                        },
+                        record, "cannot put back the file it replaced")) {
                     ++m_report.restored;
                     ForgetInfo(record);
                 }
@@ -142,8 +149,10 @@ private:
         }
     }
 
-    bool Done(int result, const CopyRecord& record, std::string_view failure) {
-        if (m_dryRun || result == 0) {
+    // Takes `step` (a call that gives 0 or -1), unless this is a dry run; false when it failed.
+    template <typename Step>
+    bool Done(const Step& step, const CopyRecord& record, std::string_view failure) {
+        if (m_dryRun || step() == 0) {
             return true;
         }
         Leave(record, std::string(failure) + ": " + ErrorText(errno));

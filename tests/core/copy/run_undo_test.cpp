@@ -191,6 +191,11 @@ TEST_F(JournaledCopyTest, NamesThatAreNotUtf8ComeBackByteForByte) {
     EXPECT_EQ(run->copies[0].target, odd);
     EXPECT_NE(ReadFile(Trash("info/" + odd + ".trashinfo")).find("/caf%E9%20%251.png\n"),
               std::string::npos);
+    // A dry run says what the undo would do, and does nothing.
+    const UndoReport preview = UndoRun(journal, true);
+    EXPECT_EQ(preview.removed, 1U);
+    EXPECT_EQ(preview.restored, 1U);
+    EXPECT_EQ(ReadFile(Target(odd)), "new");
     EXPECT_TRUE(UndoRun(journal).Complete());
     EXPECT_EQ(ReadFile(Target(odd)), "old");
 }
