@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <unordered_map>
 #include <unordered_set>
@@ -121,6 +122,10 @@ public:
         : m_sourceFolder(sourceFolder), m_destFolder(destFolder), m_options(options),
           m_control(control),
           m_copier(m_sourceFolder, m_destFolder, options, control.abandonRequested) {
+        struct stat destInfo {};
+        if (!m_destFolder.empty() && stat(m_destFolder.c_str(), &destInfo) == 0) {
+            m_destDevice = destInfo.st_dev;
+        }
         if (sourceFolder.empty()) {
             m_folderProblem = "no source folder was given";
         } else if (destFolder.empty()) {
@@ -146,10 +151,19 @@ public:
             // journal's records of them.
             durable = std::async(std::launch::async, [this, copies = std::move(batch.prepared),
                                                       lines = std::move(records)]() mutable {
-                if (m_options.journal != nullptr) {
-                    m_options.journal->Write(std::move(lines));
+                RunJournal* journal = m_options.journal;
+                if (journal == nullptr) {
+                    return m_copier.MakeDurable(std::move(copies));
                 }
-                return m_copier.MakeDurable(std::move(copies));
+                // Where one sync of the destination's file system puts the batch on disk, it
+                // takes the journal's records along; else they are synced on their own.
+                const bool sameFileSystem = journal->Device() == m_destDevice;
+                journal->Write(std::move(lines), !sameFileSystem);
+                return m_copier.MakeDurable(std::move(copies), [journal, sameFileSystem] {
+                    if (sameFileSystem) {
+                        journal->Sync();
+                    }
+                });
             });
         }
         if (inFlight) {
@@ -369,6 +383,7 @@ private:
     const CopyControl& m_control;
     FileCopier m_copier;
     std::size_t m_batchFiles = BatchFiles();
+    dev_t m_destDevice = 0;       ///< the destination's file system
     bool m_droppedOnStop = false; ///< copies went unnamed on a stop: none is named after them
     std::optional<std::string> m_folderProblem; ///< fails every row that has a match
     /// New Names copied to in this run, with keepExisting only; the rows outlive the run.

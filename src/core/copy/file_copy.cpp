@@ -334,7 +334,9 @@ CopyStep<PreparedCopy> FileCopier::WriteContent(int source, const struct stat& s
                         static_cast<std::uint64_t>(sourceAfter.st_size), copyInfo, existing);
 }
 
-std::vector<CopyStep<DurableCopy>> FileCopier::MakeDurable(std::vector<PreparedCopy> copies) const {
+std::vector<CopyStep<DurableCopy>>
+FileCopier::MakeDurable(std::vector<PreparedCopy> copies,
+                        const std::function<void()>& unsynced) const {
     std::vector<CopyStep<DurableCopy>> durable;
     durable.reserve(copies.size());
     // One sync of the whole file system writes many copies at once; where it fails (or for a
@@ -345,6 +347,9 @@ std::vector<CopyStep<DurableCopy>> FileCopier::MakeDurable(std::vector<PreparedC
             durable.emplace_back(DurableCopy(std::move(copy)));
         }
         return durable;
+    }
+    if (unsynced) {
+        unsynced();
     }
     for (PreparedCopy& copy : copies) {
         if (const int error = detail::Reported("fsync", copy.m_target,

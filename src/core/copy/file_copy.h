@@ -142,8 +142,11 @@ public:
     /// system where there are several (far cheaper than a sync each), else of the one file.
     /// Gives, per copy and in the same order, the durable copy or the outcome of one that could
     /// not be made durable. Changes nothing of the copier, so that it may run on another thread
-    /// while the copier prepares the next copies.
-    std::vector<CopyStep<DurableCopy>> MakeDurable(std::vector<PreparedCopy> copies) const;
+    /// while the copier prepares the next copies. `unsynced`, when given, is called where the
+    /// file system was not synced whole, so that what else had to go to disk with it still does.
+    std::vector<CopyStep<DurableCopy>>
+    MakeDurable(std::vector<PreparedCopy> copies,
+                const std::function<void()>& unsynced = nullptr) const;
 
     /// Gives a durable copy its name: the last step of Copy.
     CopyOutcome Publish(DurableCopy durable);

@@ -257,7 +257,12 @@ RunJournal::Start(const std::string& runsFolder, RunHeader header) {
 }
 
 RunJournal::RunJournal(RunHeader header, std::string folder, int fd)
-    : m_header(std::move(header)), m_folder(std::move(folder)), m_fd(fd) {}
+    : m_header(std::move(header)), m_folder(std::move(folder)), m_fd(fd) {
+    struct stat info {};
+    if (fstat(m_fd, &info) == 0) {
+        m_device = info.st_dev;
+    }
+}
 
 RunJournal::~RunJournal() {
     close(m_fd);
@@ -293,13 +298,21 @@ std::string RunJournal::Lines(std::span<const CopyRecord> records) {
     return lines;
 }
 
-int RunJournal::Write(std::string lines) {
+int RunJournal::Write(std::string lines, bool sync) {
     const std::lock_guard lock(m_mutex);
     if (m_error == 0 && !lines.empty()) {
         m_error = WriteAll(m_fd, lines);
-        if (m_error == 0 && fdatasync(m_fd) != 0) {
+        if (m_error == 0 && sync && fdatasync(m_fd) != 0) {
             m_error = errno;
         }
+    }
+    return m_error;
+}
+
+int RunJournal::Sync() {
+    const std::lock_guard lock(m_mutex);
+    if (m_error == 0 && fdatasync(m_fd) != 0) {
+        m_error = errno;
     }
     return m_error;
 }

@@ -87,10 +87,15 @@ public:
 
     /// The journal's lines of `records`.
     static std::string Lines(std::span<const CopyRecord> records);
-    /// Writes `lines` and puts them on disk; from any one thread at a time. Gives 0 or the
-    /// errno of the first write that failed since the journal was made: no copy may be named
-    /// after that.
-    int Write(std::string lines);
+    /// Writes `lines` and, with `sync`, puts them on disk; from any one thread at a time. Gives
+    /// 0 or the errno of the first write that failed since the journal was made: no copy may be
+    /// named after that.
+    int Write(std::string lines, bool sync = true);
+    /// Puts what was written on disk; gives 0 or the errno, as Write does.
+    int Sync();
+    /// The device of the file system that holds the journal: a sync of that whole file system
+    /// puts what was written on disk too.
+    dev_t Device() const { return m_device; }
     int Error() const;
 
     /// Replaced files that went to the keeping place, counted by the caller as they go.
@@ -102,6 +107,7 @@ private:
     RunHeader m_header;
     std::string m_folder;
     int m_fd;
+    dev_t m_device = 0;
     mutable std::mutex m_mutex; ///< Write runs on the thread that makes a batch durable
     int m_error = 0;
     bool m_keeperLooked = false;
