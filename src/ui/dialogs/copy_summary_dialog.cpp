@@ -128,7 +128,7 @@ CopySummaryDialog::CopySummaryDialog(const tallowick::CopySummary& summary, std:
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     if (undoable) {
-        QPushButton* undo = buttons->addButton(tr("Undo"), QDialogButtonBox::ActionRole);
+        QPushButton* undo = buttons->addButton(tr("&Undo"), QDialogButtonBox::ActionRole);
         undo->setObjectName(QStringLiteral("undoButton"));
         undo->setAutoDefault(false);
         connect(undo, &QPushButton::clicked, this, [this] { done(kUndoAsked); });
