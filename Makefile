@@ -7,7 +7,7 @@ TSAN_DIR ?= build-tsan
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 5
 
-.PHONY: all deps configure build run demo test hardening sanitize tsan fuzz bench accuracy package \
+.PHONY: all deps configure build run demo test hardening sanitize tsan fuzz bench bench-replace accuracy package \
         format format-check lint clean
 
 all: build
@@ -72,6 +72,12 @@ bench: build
 	@for program in $(BUILD_DIR)/bench/*_bench; do echo "== $$program"; "$$program" || exit 1; done
 	bench/cli_timing.sh $(BUILD_DIR)/src/cli/tallowick-cli ../shared/data
 	bench/copy_timing.sh $(BUILD_DIR)/src/cli/tallowick-cli ../shared/data
+
+# A copy of 20,000 files over existing ones (each replaced file to the trash, the run journaled)
+# against rsync --backup and cp -r, and into an empty folder against cp -r; writes about 1.5 GB
+# per run and takes minutes.
+bench-replace: build
+	bench/replace_timing.sh $(BUILD_DIR)/src/cli/tallowick-cli 5
 
 # How well the matching pairs real ROM names with real thumbnail folders (needs ../shared/data).
 accuracy: build
