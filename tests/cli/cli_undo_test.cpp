@@ -114,6 +114,20 @@ TEST(CliUndoOptionsTest, RefusesWhatDoesNotGoWithUndoOrRuns) {
     }
 }
 
+TEST_F(CliUndoTest, UndoFromAnotherWorkingFolderFindsADestinationGivenRelative) {
+    const auto before = EntriesIn(m_root / "media");
+    const std::string start = std::filesystem::current_path();
+    std::filesystem::current_path(m_root.Path());
+    const CliRun copy = RunWith({"shots", "roms", "--copy", "media"});
+    std::filesystem::current_path("/");
+    const CliRun undo = RunWith({"--undo"});
+    std::filesystem::current_path(start);
+
+    ASSERT_EQ(copy.status, 0) << copy.err;
+    EXPECT_EQ(undo.status, 0) << undo.err;
+    EXPECT_EQ(EntriesIn(m_root / "media"), before);
+}
+
 TEST_F(CliUndoTest, UndoOfARunThatDoesNotExistSaysSo) {
     const CliRun undo = RunWith({"--undo", "20000101-000000-000000"});
     EXPECT_EQ(undo.status, 1);

@@ -218,6 +218,13 @@ RunJournal::Start(const std::string& runsFolder, RunHeader header) {
         return "cannot make the folder " + runsFolder + ": " +
                std::generic_category().message(errno);
     }
+    // Absolute, so that an undo from another working folder finds the same folders.
+    for (std::string* folder : {&header.destFolder, &header.sourceFolder}) {
+        if (char* resolved = realpath(folder->c_str(), nullptr)) {
+            *folder = resolved;
+            free(resolved);
+        }
+    }
     struct stat destInfo {};
     if (stat(header.destFolder.c_str(), &destInfo) != 0) {
         return "cannot look at the folder " + header.destFolder + ": " +

@@ -69,7 +69,7 @@ std::string RunsFolder();
 class RunJournal {
 public:
     /// Makes the journal of a new run in `runsFolder` (made where missing), with the header's
-    /// id, time and destination identity filled in, and prunes the journals beyond the last
+    /// id, time and destination identity filled in and its folders made absolute, and prunes the journals beyond the last
     /// kRunsKept. Gives the journal, or why it cannot be made.
     static std::variant<std::unique_ptr<RunJournal>, std::string>
     Start(const std::string& runsFolder, RunHeader header);
