@@ -7,7 +7,8 @@ TSAN_DIR ?= build-tsan
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 5
 
-.PHONY: all deps configure build run demo test hardening sanitize tsan fuzz bench bench-copies accuracy package \
+.PHONY: all deps configure build run demo test hardening sanitize tsan fuzz bench bench-copies bench-replace \
+        accuracy package \
         format format-check lint clean
 
 all: build
@@ -77,6 +78,12 @@ bench: build
 # The command line's copies against cp and rsync: writes about 10 GB and takes minutes.
 bench-copies: build
 	bench/copy_timing.sh $(BUILD_DIR)/src/cli/tallowick-cli $(DATA_DIR)
+
+# A copy of 20,000 files over existing ones (each replaced file to the trash, the run journaled)
+# against rsync --backup and cp -r, and into an empty folder against cp -r; writes about 1.5 GB
+# per run and takes minutes.
+bench-replace: build
+	bench/replace_timing.sh $(BUILD_DIR)/src/cli/tallowick-cli 5
 
 # How well the matching pairs real ROM names with real thumbnail folders.
 accuracy: build

@@ -14,6 +14,8 @@ fi
 data=$(cd "$data" && pwd)
 work=$(mktemp -d "${3:-${TMPDIR:-/tmp}}/tallowick-copy-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
+# The runs' journals (and any trash) stay in the work folder, not in the home folder.
+export XDG_STATE_HOME="$work/state" XDG_DATA_HOME="$work/data"
 
 # Seconds that `command` takes, its output dropped.
 seconds() {

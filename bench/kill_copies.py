@@ -4,11 +4,14 @@
 and checks what each kill leaves: no hidden .tallowick-*.tmp file, and every named file in the
 destination whole (its old content or the whole new copy).
 
-    bench/kill_copies.py CLI WORK_DIR small|large RUNS
+    bench/kill_copies.py CLI WORK_DIR small|large|undo RUNS
 
 small: 20,000 files of 2 to 20 KB over 20,000 existing targets; large: two files of 1.5 GB over
-two existing targets. WORK_DIR must be on the file system to measure (ext4 here); it gets the
-source, ROM and destination folders (about 0.4 GB for small, 3 GB for large).
+two existing targets. undo: 2,000 files over 1,900 existing targets, each killed run followed by
+tallowick-cli --undo, which must give back the destination as it was before, file for file
+(SHA-256), with nothing of the run left in the trash. WORK_DIR must be on the file system to
+measure (ext4 here); it gets the source, ROM and destination folders (about 0.4 GB for small,
+3 GB for large), and the journals and the trash of the runs (never those of the home folder).
 """
 import hashlib
 import os
@@ -21,6 +24,8 @@ import time
 
 SMALL_FILES = 20_000
 LARGE_SIZE = 1_500_000_000
+UNDO_FILES = 2_000
+UNDO_EXISTING = 1_900
 
 
 def small_content(index, kind):
@@ -33,8 +38,8 @@ def make_folders(work, mode):
     for folder in (src, roms):
         os.makedirs(folder, exist_ok=True)
     old, new = {}, {}
-    if mode == "small":
-        for i in range(SMALL_FILES):
+    if mode in ("small", "undo"):
+        for i in range(SMALL_FILES if mode == "small" else UNDO_FILES):
             name = f"Game {i:05d}"
             path = os.path.join(src, name + ".png")
             if not os.path.exists(path):
@@ -72,8 +77,8 @@ def sha256_of(path):
 def reset_destination(dest, mode):
     shutil.rmtree(dest, ignore_errors=True)
     os.makedirs(dest)
-    if mode == "small":
-        for i in range(SMALL_FILES):
+    if mode in ("small", "undo"):
+        for i in range(SMALL_FILES if mode == "small" else UNDO_EXISTING):
             with open(os.path.join(dest, f"Game {i:05d} (USA).png"), "wb") as f:
                 f.write(small_content(i, "OLD"))
     else:
@@ -108,8 +113,49 @@ def check(dest, old, new):
     return hidden, broken, missing
 
 
+def snapshot(folder):
+    """Name → SHA-256 of every entry directly inside `folder`."""
+    return {name: sha256_of(os.path.join(folder, name)) for name in os.listdir(folder)}
+
+
+def trash_entries(work):
+    trash = os.path.join(work, "data", "Trash")
+    return sum(len(os.listdir(os.path.join(trash, part)))
+               for part in ("files", "info") if os.path.isdir(os.path.join(trash, part)))
+
+
+def kill_and_undo(cli, work, src, roms, dest, runs, duration):
+    """Kills `runs` copies at random moments, undoes each, and compares the destination with
+    the state before it."""
+    identical, killed, complete = 0, 0, 0
+    for run in range(runs):
+        # Each run starts with no journal and an empty trash: --undo takes back this run only.
+        for folder in ("state", "data"):
+            shutil.rmtree(os.path.join(work, folder), ignore_errors=True)
+        reset_destination(dest, "undo")
+        before = snapshot(dest)
+        status = run_copy(cli, src, roms, dest, random.uniform(0, duration))
+        killed += status == -signal.SIGKILL
+        undo = subprocess.run([cli, "--undo"], capture_output=True, text=True)
+        complete += undo.returncode == 0 or "no copy run to undo" in undo.stderr
+        after = snapshot(dest)
+        left = trash_entries(work)
+        if after == before and left == 0:
+            identical += 1
+        else:
+            changed = sum(1 for name in set(before) | set(after)
+                          if before.get(name) != after.get(name))
+            print(f"run {run}: {changed} names differ, {left} trash entries left; "
+                  f"undo said: {undo.stdout.strip()} {undo.stderr.strip()}")
+    print(f"undo: {runs} runs, {killed} killed mid-copy, {complete} undone with status 0 (or "
+          f"killed before the journal was made); "
+          f"destination identical to before and trash empty: {identical}/{runs}")
+
+
 def main():
     cli, work, mode, runs = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
+    os.environ["XDG_STATE_HOME"] = os.path.join(work, "state")
+    os.environ["XDG_DATA_HOME"] = os.path.join(work, "data")
     src, roms, dest, old, new = make_folders(work, mode)
     # The second whole run is timed: the first also fills the caches.
     for _ in range(2):
@@ -118,6 +164,9 @@ def main():
         run_copy(cli, src, roms, dest, None)
         duration = time.monotonic() - started
     print(f"{mode}: a whole run takes {duration:.2f} s; killing {runs} runs at random moments")
+    if mode == "undo":
+        kill_and_undo(cli, work, src, roms, dest, runs, duration)
+        return
     totals = [0, 0, 0, 0]  # runs killed, hidden files, broken files, missing files
     for run in range(runs):
         reset_destination(dest, mode)

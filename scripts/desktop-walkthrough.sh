@@ -2,9 +2,10 @@
 # Does the whole job in the desktop program as a person would, under a virtual X server:
 # picks the three folders by typing their paths into the folder dialog, waits for the list,
 # reviews it (a filter, the Choose Match menu, the preview), presses "Go!", answers the warning
-# about a New Name used twice, and takes screenshots along the way. The folders are made from
-# the name lists in data/names: empty ROM files, and pictures of a few colours that carry
-# their own name after the picture's end. One extra ROM file wants the New Name of another.
+# about a New Name used twice, takes the copy back with the summary's "Undo" (three files of the
+# destination were there before, and must come back), and takes screenshots along the way. The
+# folders are made from the name lists in data/names: empty ROM files, and pictures of a few
+# colours that carry their own name after the picture's end. One extra ROM file wants the New Name of another.
 # A window manager (openbox) is started when there is one.
 #
 # Usage: xvfb-run -a -s "-screen 0 1280x800x24" scripts/desktop-walkthrough.sh BUILD_DIR OUT_DIR [SYSTEM]
@@ -21,6 +22,8 @@ mkdir -p "$out_dir"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/roms" "$work/snaps" "$work/dest" "$work/palette"
+# The program's journals and trash stay in the work folder.
+export XDG_STATE_HOME="$work/state" XDG_DATA_HOME="$work/data"
 while IFS= read -r name; do : >"$work/roms/$name"; done <"$data_dir/roms.txt"
 first_rom=$(head -n 1 "$data_dir/roms.txt")
 : >"$work/roms/${first_rom%.*}.sg" # the same New Name as the first ROM file
@@ -38,6 +41,11 @@ while IFS= read -r name; do
     n=$((n + 1))
 done <"$data_dir/snaps.txt"
 (cd "$work/snaps" && find . -type f -print0 | sort -z | xargs -0 sha256sum) >"$work/snaps.before"
+# Three files the copy replaces: hand-picked art under the New Names of the first rows.
+"$build_dir/src/cli/tallowick-cli" --format tsv "$work/snaps" "$work/roms" >"$work/rows.tsv"
+awk -F'\t' '$3 != "" && n < 3 { print $3; n++ }' "$work/rows.tsv" |
+    while IFS= read -r name; do printf 'hand-picked art for %s\n' "$name" >"$work/dest/$name"; done
+(cd "$work/dest" && sha256sum -- *) >"$work/dest.before"
 
 shot() {
     sleep 1
@@ -113,6 +121,10 @@ shot 10-new-names-warning
 xdotool key Return # "Copy Anyway"
 xdotool search --sync --name '^Copying (done|stopped|failed)' >/dev/null
 shot 11-summary
+cp -r "$work/dest" "$work/dest.copied"
+xdotool key alt+u # the summary's "Undo"
+sleep 2
+shot 12-undo-result
 xdotool key Return
 sleep 0.5
 kill "$app"
@@ -122,7 +134,13 @@ wait "$app" 2>/dev/null || true
 (cd "$work/snaps" && find . -type f -print0 | sort -z | xargs -0 sha256sum) >"$work/snaps.after"
 echo "ROM files: $(ls "$work/roms" | wc -l)"
 echo "source files: $(ls "$work/snaps" | wc -l)"
-echo "copies in the destination: $(ls "$work/dest" | wc -l)"
+echo "copies in the destination: $(ls "$work/dest.copied" | wc -l)"
+if (cd "$work/dest" && sha256sum -- *) | cmp -s - "$work/dest.before"; then
+    echo "after Undo: the destination as it was, the replaced files back"
+else
+    echo "after Undo: the destination is NOT as it was"
+    exit 1
+fi
 if cmp -s "$work/snaps.before" "$work/snaps.after"; then
     echo "source folder unchanged"
 else
@@ -131,10 +149,10 @@ else
 fi
 # Every copy holds the content of the source file it was copied from.
 mismatches=0
-for copy in "$work/dest"/*; do
+for copy in "$work/dest.copied"/*; do
     content=$(grep -a -o '#name:.*$' "$copy" | tail -n 1)
     source="$work/snaps/${content#\#name:}"
     [[ -f "$source" ]] && cmp -s "$copy" "$source" || mismatches=$((mismatches + 1))
 done
 echo "copies whose content is not a source file's: $mismatches"
-ls "$work/dest" | head -5 >"$out_dir/dest-sample.txt"
+ls "$work/dest.copied" | head -5 >"$out_dir/dest-sample.txt"

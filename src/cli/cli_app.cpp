@@ -4,6 +4,7 @@
 #include "cli/apply_mode.h"
 #include "cli/cli_options.h"
 #include "cli/copy_mode.h"
+#include "cli/undo_mode.h"
 #include "listing/file_listing.h"
 #include "matching/match_band.h"
 #include "output/text_encoders.h"
@@ -136,6 +137,12 @@ int RunCli(std::span<const std::string> arguments, std::ostream& out, std::ostre
     }
     // Whatever goes wrong deep inside ends here, as a message and a status, not as an abort.
     try {
+        if (options.undo || options.listRuns) {
+            const int status =
+                options.undo ? RunUndoMode(options, out, err) : RunListRuns(out, err);
+            const int output = FinishOutput(out, err);
+            return status != kExitSuccess ? status : output;
+        }
         if (options.applyPlan) {
             const int status = RunApplyMode(options, out, err, terminals);
             const int output = FinishOutput(out, err);

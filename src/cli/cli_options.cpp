@@ -36,7 +36,7 @@ struct OptionSpec {
     std::optional<UsageError> (*set)(CliOptions& options, std::string_view value);
 };
 
-const std::array<OptionSpec, 16> kOptions = {{
+const std::array<OptionSpec, 18> kOptions = {{
     {"--match", "", "MODE",
      "name (default): the source whose name is most like the\n"
      "ROM's (an identical base name first; see Columns)\n"
@@ -190,6 +190,22 @@ const std::array<OptionSpec, 16> kOptions = {{
      "(by default they are replaced)",
      [](CliOptions& o, std::string_view) -> std::optional<UsageError> {
          o.skipExisting = true;
+         return std::nullopt;
+     }},
+    {"--undo", "", "",
+     "undo the last copy run (--undo RUN: the run RUN, as --runs\n"
+     "lists it): remove its copies that are still as it made\n"
+     "them and put back the files they replaced from the trash;\n"
+     "a file changed since the run is left as it is and reported",
+     [](CliOptions& o, std::string_view) -> std::optional<UsageError> {
+         o.undo = true;
+         return std::nullopt;
+     }},
+    {"--runs", "", "",
+     "list the recent copy runs: date, destination, copies,\n"
+     "replaced files, undone or pruned",
+     [](CliOptions& o, std::string_view) -> std::optional<UsageError> {
+         o.listRuns = true;
          return std::nullopt;
      }},
     {"--quiet", "-q", "",
@@ -367,6 +383,27 @@ CheckApplyOptions(CliOptions options, const std::vector<std::string>& folders, b
     return options;
 }
 
+// --undo and --runs look at past runs only: nothing else applies.
+std::variant<CliOptions, UsageError>
+CheckRunOptions(CliOptions options, const std::vector<std::string>& folders, std::size_t given) {
+    const std::string_view name = options.undo ? "--undo" : "--runs";
+    if (given > 1) {
+        return UsageError{std::string(name) + " takes no other option"};
+    }
+    if (options.undo && folders.size() <= 1) {
+        if (!folders.empty()) {
+            options.undoRun = folders[0];
+        }
+        return options;
+    }
+    if (options.listRuns && folders.empty()) {
+        return options;
+    }
+    return UsageError{options.undo
+                          ? "--undo takes one run at most, got " + std::to_string(folders.size())
+                          : "--runs takes no folder"};
+}
+
 } // namespace
 
 std::variant<CliOptions, UsageError> ParseCommandLine(std::span<const std::string> arguments) {
@@ -406,6 +443,9 @@ std::variant<CliOptions, UsageError> ParseCommandLine(std::span<const std::strin
     if (options.showHelp || options.showVersion) {
         return options;
     }
+    if (options.undo || options.listRuns) {
+        return CheckRunOptions(std::move(options), folders, given.size());
+    }
     const bool formatGiven = given.contains("--format");
     if (options.applyPlan) {
         return CheckApplyOptions(std::move(options), folders, formatGiven);
@@ -439,6 +479,8 @@ std::string HelpText() {
                      --copy DEST_DIR
        tallowick-cli --apply PLAN [--plan-format F] [--rom-dir DIR] [--dry-run]
                      [--skip-existing] SOURCE_DIR --copy DEST_DIR
+       tallowick-cli --undo [RUN]
+       tallowick-cli --runs
 
 Proposes new names for the files of SOURCE_DIR (screenshots, box art, videos)
 after the files of ROM_DIR. For every file directly inside ROM_DIR it finds the
@@ -449,7 +491,8 @@ are printed, one row per ROM file, in the order of ROM_DIR sorted by name.
 With --copy, every matched file of SOURCE_DIR is copied into DEST_DIR under its
 new name, in that order; files of SOURCE_DIR and ROM_DIR are only read. Each
 copy replaces an existing file of that name whole, or leaves it as it was when
-the copy fails. A copy cut short by a kill, SIGKILL included, leaves nothing
+the copy fails; the file it replaces goes to the trash (see Undo below). A copy
+cut short by a kill, SIGKILL included, leaves nothing
 behind: a hidden .tallowick-*.tmp file it has for a moment is removed by a
 helper process; only a power cut may leave one. A copy is refused when its
 target is one of the files of SOURCE_DIR or ROM_DIR (so DEST_DIR may be either
@@ -483,13 +526,25 @@ Names are shown at a terminal with control characters written as \xNN (and
 redirected to a file, tsv and csv keep every byte. Files that cannot be read
 (a folder that may be listed but not searched) are reported on stderr.
 
+Undo: every --copy and --apply run keeps a journal in
+$XDG_STATE_HOME/tallowick/runs (else ~/.local/state/tallowick/runs), written
+before any copy gets its name, so that it names every copy even after a crash.
+A file that a copy replaces is never destroyed: it goes to the trash of its
+file system ($XDG_DATA_HOME/Trash, else ~/.local/share/Trash, on the home
+folder's file system; else .Trash-UID at the top of the file system), where a
+file manager can restore it too; where no trash can be made it stays in the
+hidden folder DEST_DIR/.tallowick-replaced/RUN, and the summary says so.
+--undo removes the copies a run made and puts the replaced files back; it can
+be cut short and run again. The last 50 runs can be undone; older journals are
+pruned.
+
 Ctrl-C (or SIGTERM, SIGHUP, SIGQUIT) during --copy stops after the file in
 hand and prints the summary so far; a second one gives up the files in hand at
 once, counted as not done.
 
 Exit status: 0 on success; 1 when the output cannot be written, some copies
 failed (or, with --dry-run, would fail), some files of the folders could not
-be read, or an error stopped the run; 2 for a usage error or a folder that
+be read, an error stopped the run, or --undo left something as it was; 2 for a usage error or a folder that
 cannot be read or written; 128 + the signal's number when --copy was stopped
 by a signal (130 for Ctrl-C).
 )";

@@ -46,7 +46,10 @@ struct CliOptions {
     std::optional<PlanFormat> planFormat = std::nullopt; ///< --plan-format; else by content
     /// --rom-dir: with --apply, the ROM folder, whose files are then protected as with a lookup
     std::optional<std::string> applyRomFolder = std::nullopt;
-    MatchMode match = MatchMode::Name; ///< --match: by name (default) or by title
+    MatchMode match = MatchMode::Name;                 ///< --match: by name (default) or by title
+    bool undo = false;                                 ///< --undo: undo a copy run
+    std::optional<std::string> undoRun = std::nullopt; ///< the run to undo; else the last
+    bool listRuns = false;                             ///< --runs: list the recent copy runs
 };
 
 /// A command line that cannot be used, with the reason to tell the user.

@@ -4,12 +4,15 @@
 #include "cli/cli_app.h"
 #include "copy/copy_rows.h"
 #include "copy/file_copy.h"
+#include "copy/run_journal.h"
 #include "output/text_encoders.h"
 
 #include <array>
 #include <atomic>
 #include <iomanip>
+#include <memory>
 #include <signal.h>
+#include <variant>
 
 namespace tallowick::cli {
 
@@ -160,6 +163,39 @@ void WriteSummary(std::ostream& out, const CopySummary& summary, const CliOption
     }
 }
 
+// The journal of this run, or why none can be kept (then nothing is copied: a replaced file
+// would be lost).
+std::variant<std::unique_ptr<RunJournal>, std::string> StartJournal(const CliOptions& options) {
+    RunHeader header;
+    header.version = TALLOWICK_VERSION;
+    header.destFolder = *options.copyFolder;
+    header.sourceFolder = options.sourceFolder;
+    if (!options.romFolder.empty()) {
+        header.romFolders.push_back(options.romFolder);
+    } else if (options.applyRomFolder) {
+        header.romFolders.push_back(*options.applyRomFolder);
+    }
+    return RunJournal::Start(RunsFolder(), std::move(header));
+}
+
+// Where the replaced files went, and how to take the run back.
+void WriteUndoNote(std::ostream& out, const CopySummary& summary, RunJournal& journal) {
+    if (summary.replacedExisting > 0 && journal.Keeper() != nullptr) {
+        const KeepingPlace& place = journal.Keeper()->Place();
+        out << summary.replacedExisting
+            << (summary.replacedExisting == 1 ? " replaced file is" : " replaced files are");
+        if (place.IsTrash()) {
+            out << " in the trash (" << TerminalText(place.filesFolder) << ").\n";
+        } else {
+            out << " in the hidden folder " << TerminalText(place.filesFolder) << ": "
+                << TerminalText(place.whyNotTrash) << ".\n";
+        }
+    }
+    if (summary.copied > 0) {
+        out << "To undo this run: " << kProgram << " --undo " << journal.Header().id << '\n';
+    }
+}
+
 } // namespace
 
 int RunCopyMode(const CliOptions& options, const CopyInput& input, std::ostream& out,
@@ -170,6 +206,17 @@ int RunCopyMode(const CliOptions& options, const CopyInput& input, std::ostream&
         err << kProgram << ": cannot copy into the destination folder " << Quoted(destFolder)
             << ": " << MessageText(*error) << '\n';
         return kExitUsage;
+    }
+    std::unique_ptr<RunJournal> journal;
+    if (!options.dryRun) {
+        auto started = StartJournal(options);
+        if (const auto* error = std::get_if<std::string>(&started)) {
+            err << kProgram
+                << ": cannot copy: the run's journal cannot be kept: " << MessageText(*error)
+                << '\n';
+            return kExitFailure;
+        }
+        journal = std::get<std::unique_ptr<RunJournal>>(std::move(started));
     }
     const bool quiet = options.verbosity == Verbosity::Quiet;
     // A dry run says what it would copy unless told to be quiet; a real one when told to.
@@ -194,7 +241,8 @@ int RunCopyMode(const CliOptions& options, const CopyInput& input, std::ostream&
         .dryRun = options.dryRun,
         .sourceFiles = input.sourceFiles,
         .romFiles = input.romFiles,
-        .romNames = input.protectRomNames ? input.romNames : std::span<const std::string_view>{}};
+        .romNames = input.protectRomNames ? input.romNames : std::span<const std::string_view>{},
+        .journal = journal.get()};
     const StopSignalCatcher stopSignals;
     const CopySummary summary =
         CopyRows(rows, options.sourceFolder, destFolder, copyOptions, control);
@@ -206,6 +254,9 @@ int RunCopyMode(const CliOptions& options, const CopyInput& input, std::ostream&
     ReportStop(err, summary, options, rows.size(), interrupted);
     if (!quiet) {
         WriteSummary(out, summary, options, input.refusedRows);
+    }
+    if (journal && !quiet) {
+        WriteUndoNote(out, summary, *journal);
     }
     out.flush();
     if (interrupted) {

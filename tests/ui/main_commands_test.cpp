@@ -710,6 +710,62 @@ private slots:
         QCOMPARE(summary.failures, "");
     }
 
+    // The summary's "Undo" takes the run back: the copies go, and the file a copy replaced
+    // comes back from the trash.
+    void undoFromTheSummaryGivesTheDestinationBack() {
+        m_dest->AddFile("Golden Axe (USA, Europe).png", "hand-picked art");
+        m_dest->AddFile("notes.txt", "the user's own");
+        const auto before = Checksums(m_dest->Path());
+        PickAll();
+        QString summaryText;
+        QString result;
+        {
+            const ModalAnswerer user([&](QWidget* window) {
+                if (window->objectName() == "undoResult") {
+                    result = qobject_cast<QMessageBox*>(window)->text();
+                    qobject_cast<QDialog*>(window)->accept();
+                    return;
+                }
+                summaryText = window->findChild<QLabel*>("summaryText")->text();
+                QTest::mouseClick(window->findChild<QPushButton*>("undoButton"), Qt::LeftButton);
+            });
+            QTest::mouseClick(Button("goButton"), Qt::LeftButton);
+        }
+
+        QVERIFY2(summaryText.contains("1 replaced file is in the Trash."), qPrintable(summaryText));
+        QCOMPARE(result, "Removed 4 copies and put back 1 replaced file.");
+        QCOMPARE(Checksums(m_dest->Path()), before);
+    }
+
+    // "Undo Last Copy..." says what it will do first, and does it only when the user agrees.
+    void undoLastCopyAsksFirst() {
+        m_dest->AddFile("Golden Axe (USA, Europe).png", "hand-picked art");
+        const auto before = Checksums(m_dest->Path());
+        PickAll();
+        PressGo();
+        const auto copied = Checksums(m_dest->Path());
+        QStringList asked;
+        const auto undoLastCopy = [&](bool agree) {
+            const ModalAnswerer user([&](QWidget* window) {
+                if (qobject_cast<QMenu*>(window) != nullptr) {
+                    return;
+                }
+                auto* box = qobject_cast<QMessageBox*>(window);
+                if (window->objectName() == "undoQuestion") {
+                    asked << box->text();
+                }
+                QTest::keyClick(window, agree ? Qt::Key_Return : Qt::Key_Escape);
+            });
+            RightClick("Undo Last Copy...");
+        };
+
+        undoLastCopy(false);
+        QCOMPARE(asked, QStringList{"Remove 4 copies and put back 1 replaced file?"});
+        QCOMPARE(Checksums(m_dest->Path()), copied);
+        undoLastCopy(true);
+        QCOMPARE(Checksums(m_dest->Path()), before);
+    }
+
     // Rows appended below, or proposed anew, are no longer in the order of the sorted column:
     // the heading no longer says they are.
     void aNewPickOrARerunTakesTheSortMarkAway() {

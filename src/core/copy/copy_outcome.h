@@ -9,6 +9,8 @@
 
 namespace tallowick {
 
+class RunJournal;
+
 /// Why a copy was given up that was asked to stop at once (see CopyControl::abandonRequested).
 inline constexpr std::string_view kCopyStoppedReason =
     "the copy was stopped before it was finished";
@@ -79,6 +81,9 @@ struct CopyOptions {
     /// Names of ROM files whose folder is not known (those a plan names): a target of one of
     /// these names that exists in the destination folder may be that ROM, and is refused.
     std::span<const std::string_view> romNames = {};
+    /// Records every copy before it is named, and keeps every file a copy replaces (in the
+    /// trash, see RunJournal::Keeper); without one, a replaced file is gone.
+    RunJournal* journal = nullptr;
 };
 
 } // namespace tallowick

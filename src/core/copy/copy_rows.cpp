@@ -2,6 +2,7 @@
 #include "copy/copy_rows.h"
 
 #include "copy/file_copy.h"
+#include "copy/run_journal.h"
 #include "rows/plain_name.h"
 
 #include <algorithm>
@@ -11,6 +12,8 @@
 #include <mutex>
 #include <optional>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <system_error>
 #include <unordered_map>
 #include <unordered_set>
 #include <variant>
@@ -119,6 +122,10 @@ public:
         : m_sourceFolder(sourceFolder), m_destFolder(destFolder), m_options(options),
           m_control(control),
           m_copier(m_sourceFolder, m_destFolder, options, control.abandonRequested) {
+        struct stat destInfo {};
+        if (!m_destFolder.empty() && stat(m_destFolder.c_str(), &destInfo) == 0) {
+            m_destDevice = destInfo.st_dev;
+        }
         if (sourceFolder.empty()) {
             m_folderProblem = "no source folder was given";
         } else if (destFolder.empty()) {
@@ -135,15 +142,29 @@ public:
         std::size_t next = 0;
         while (next < rows.size() && !Stopping()) {
             Batch batch = Gather(rows, next);
+            std::string records = JournalLines(batch);
             if (inFlight) {
                 NameAndReport(*inFlight, durable.get());
             }
             inFlight = std::move(batch.rows);
-            // The task owns the batch's copies until it gives them back durable.
-            durable = std::async(std::launch::async,
-                                 [this, copies = std::move(batch.prepared)]() mutable {
-                                     return m_copier.MakeDurable(std::move(copies));
-                                 });
+            // The task owns the batch's copies until it gives them back durable, with the
+            // journal's records of them.
+            durable = std::async(std::launch::async, [this, copies = std::move(batch.prepared),
+                                                      lines = std::move(records)]() mutable {
+                RunJournal* journal = m_options.journal;
+                if (journal == nullptr) {
+                    return m_copier.MakeDurable(std::move(copies));
+                }
+                // Where one sync of the destination's file system puts the batch on disk, it
+                // takes the journal's records along; else they are synced on their own.
+                const bool sameFileSystem = journal->Device() == m_destDevice;
+                journal->Write(std::move(lines), !sameFileSystem);
+                return m_copier.MakeDurable(std::move(copies), [journal, sameFileSystem] {
+                    if (sameFileSystem) {
+                        journal->Sync();
+                    }
+                });
+            });
         }
         if (inFlight) {
             NameAndReport(*inFlight, durable.get());
@@ -179,12 +200,33 @@ private:
         return batch;
     }
 
+    // The journal's records of the copies a batch waits with.
+    std::string JournalLines(const Batch& batch) const {
+        if (m_options.journal == nullptr) {
+            return {};
+        }
+        std::vector<CopyRecord> records;
+        for (const BatchRow& row : batch.rows) {
+            if (Waits(row)) {
+                records.push_back(batch.prepared[std::get<std::size_t>(row.state)].Record());
+                records.back().source = row.sourcePath;
+            }
+        }
+        return RunJournal::Lines(records);
+    }
+
     // Names the batch's durable copies in order and reports every row. Asked to stop before
     // the naming began (while copies were written), the copies written are the files in hand
     // and get their names; asked while they get their names, the rest are dropped with all
     // later ones (unnamed, they leave nothing behind); asked a second time, all that is in hand
     // is given up.
     void NameAndReport(std::vector<BatchRow>& rows, std::vector<CopyStep<DurableCopy>> durable) {
+        // No copy is named that its journal may not name.
+        if (const int error = m_options.journal != nullptr ? m_options.journal->Error() : 0) {
+            m_summary.processProblem =
+                "cannot write the run's journal: " + std::generic_category().message(error);
+            m_droppedOnStop = true;
+        }
         const bool stopBeforeNaming = Stopping();
         std::size_t named = 0;
         for (BatchRow& row : rows) {
@@ -341,6 +383,7 @@ private:
     const CopyControl& m_control;
     FileCopier m_copier;
     std::size_t m_batchFiles = BatchFiles();
+    dev_t m_destDevice = 0;       ///< the destination's file system
     bool m_droppedOnStop = false; ///< copies went unnamed on a stop: none is named after them
     std::optional<std::string> m_folderProblem; ///< fails every row that has a match
     /// New Names copied to in this run, with keepExisting only; the rows outlive the run.

@@ -2,6 +2,7 @@
 #include "copy/file_copy.h"
 
 #include "copy/content_copy.h"
+#include "copy/copy_rows.h"
 #include "copy/copy_test_hooks.h"
 #include "copy/hidden_name_guard.h"
 #include "copy/pending_file.h"
@@ -205,15 +206,19 @@ CopyStep<PreparedCopy> FileCopier::Prepare(std::string_view sourceName, std::str
         return CopyOutcome::Failed("the source is not a regular file");
     }
     const std::string target(newName);
-    const CopyOutcome checked = CheckTarget(target, sourceInfo);
+    FileIdentity existing;
+    const CopyOutcome checked = CheckTarget(target, sourceInfo, existing);
     if (checked.status != CopyStatus::Copied || m_options.dryRun) {
         return checked;
     }
-    return WriteContent(source.Get(), sourceInfo, target, checked.replacedExisting);
+    const TargetReplaced replacing =
+        checked.replacedExisting ? Replacing(target, existing) : TargetReplaced::Nothing;
+    return WriteContent(source.Get(), sourceInfo, target, replacing, existing);
 }
 
 // A link is looked at, not followed: the copy replaces the link itself.
-CopyOutcome FileCopier::CheckTarget(const std::string& target, const struct stat& sourceInfo) {
+CopyOutcome FileCopier::CheckTarget(const std::string& target, const struct stat& sourceInfo,
+                                    FileIdentity& existing) {
     struct stat targetInfo {};
     if (fstatat(m_destFolder.Get(), target.c_str(), &targetInfo, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno == ENOENT) {
@@ -221,6 +226,7 @@ CopyOutcome FileCopier::CheckTarget(const std::string& target, const struct stat
         }
         return FailedStep(errno, "cannot look at the target");
     }
+    existing = FileIdentity{targetInfo.st_dev, targetInfo.st_ino};
     // Also a hard link to the source: replacing it would gain nothing.
     if (targetInfo.st_dev == sourceInfo.st_dev && targetInfo.st_ino == sourceInfo.st_ino) {
         return CopyOutcome::Failed("the target is the source file itself");
@@ -256,11 +262,39 @@ std::optional<std::string> FileCopier::InputRefusal(const std::string& target,
     return std::nullopt;
 }
 
+TargetReplaced FileCopier::Replacing(const std::string& target, FileIdentity existing) const {
+    return m_named.contains(existing) || m_waitingTargets.contains(target)
+               ? TargetReplaced::EarlierCopy
+               : TargetReplaced::OldFile;
+}
+
+std::optional<CopyOutcome> FileCopier::ReserveKeeping(detail::PendingFile& file,
+                                                      const std::string& target) {
+    ReplacedFiles* keeper = m_options.journal->Keeper();
+    if (keeper == nullptr) {
+        return CopyOutcome::Failed("the file it would replace cannot be kept: " +
+                                   m_options.journal->KeepingError());
+    }
+    auto slot = keeper->Reserve(JoinPath(keeper->Place().destFolder, target));
+    if (const int* error = std::get_if<int>(&slot)) {
+        return FailedStep(*error, "cannot reserve a place for the file it would replace in " +
+                                      keeper->Place().filesFolder);
+    }
+    file.KeepReplacedIn(*keeper, std::get<KeepingSlot>(std::move(slot)));
+    return std::nullopt;
+}
+
 CopyStep<PreparedCopy> FileCopier::WriteContent(int source, const struct stat& sourceInfo,
-                                                const std::string& target, bool replacing) {
+                                                const std::string& target, TargetReplaced replacing,
+                                                FileIdentity existing) {
     auto pending = std::make_unique<detail::PendingFile>(m_destFolder.Get(), m_guard);
     if (const int error = pending->OpenError()) {
         return DestinationStepFailed(error, "cannot create a file in the destination folder");
+    }
+    if (replacing == TargetReplaced::OldFile && m_options.journal != nullptr) {
+        if (auto refused = ReserveKeeping(*pending, target)) {
+            return std::move(*refused);
+        }
     }
     const ContentCopyResult copied =
         CopyFileContent(source, pending->Fd(), sourceInfo.st_size, m_ways, m_abandon);
@@ -295,12 +329,14 @@ CopyStep<PreparedCopy> FileCopier::WriteContent(int source, const struct stat& s
     if (fstat(pending->Fd(), &copyInfo) != 0) {
         return FailedStep(errno, "cannot look at the copy");
     }
+    ++m_waitingTargets[target];
     return PreparedCopy(std::move(pending), target, replacing,
-                        static_cast<std::uint64_t>(sourceAfter.st_size),
-                        FileIdentity{copyInfo.st_dev, copyInfo.st_ino});
+                        static_cast<std::uint64_t>(sourceAfter.st_size), copyInfo, existing);
 }
 
-std::vector<CopyStep<DurableCopy>> FileCopier::MakeDurable(std::vector<PreparedCopy> copies) const {
+std::vector<CopyStep<DurableCopy>>
+FileCopier::MakeDurable(std::vector<PreparedCopy> copies,
+                        const std::function<void()>& unsynced) const {
     std::vector<CopyStep<DurableCopy>> durable;
     durable.reserve(copies.size());
     // One sync of the whole file system writes many copies at once; where it fails (or for a
@@ -311,6 +347,9 @@ std::vector<CopyStep<DurableCopy>> FileCopier::MakeDurable(std::vector<PreparedC
             durable.emplace_back(DurableCopy(std::move(copy)));
         }
         return durable;
+    }
+    if (unsynced) {
+        unsynced();
     }
     for (PreparedCopy& copy : copies) {
         if (const int error = detail::Reported("fsync", copy.m_target,
@@ -332,17 +371,35 @@ CopyOutcome FileCopier::Publish(DurableCopy durable) {
     if (const auto hook = detail::TestHooks().beforeName) {
         hook(copy.m_target);
     }
-    if (const int error =
-            copy.m_file->Publish(copy.m_target, m_options.keepExisting, copy.m_replacing)) {
+    if (const auto waiting = m_waitingTargets.find(copy.m_target);
+        waiting != m_waitingTargets.end() && --waiting->second == 0) {
+        m_waitingTargets.erase(waiting);
+    }
+    const bool replacing = copy.m_replacing != TargetReplaced::Nothing;
+    if (copy.m_replacing == TargetReplaced::EarlierCopy && m_options.journal != nullptr &&
+        !NamesEarlierCopy(copy.m_target)) {
+        // The earlier copy to this name was never named: the file there is not this run's.
+        return CopyOutcome::Failed("the target changed while the copy was written");
+    }
+    const int error = copy.m_file->Slot()
+                          ? copy.m_file->PublishKeeping(copy.m_target)
+                          : copy.m_file->Publish(copy.m_target, m_options.keepExisting, replacing);
+    if (error != 0) {
         if (m_options.keepExisting && error == EEXIST) {
             return CopyOutcome::KeptExisting(); // appeared while the copy was being written
         }
-        return DestinationStepFailed(error, copy.m_replacing ? "cannot replace the target"
-                                                             : "cannot create the target");
+        return DestinationStepFailed(error, replacing ? "cannot replace the target"
+                                                      : "cannot create the target");
     }
     copy.m_file.reset();
     m_named.insert(copy.m_identity);
-    return CopyOutcome::Copied(copy.m_replacing);
+    return CopyOutcome::Copied(copy.m_replacing == TargetReplaced::OldFile);
+}
+
+bool FileCopier::NamesEarlierCopy(const std::string& target) const {
+    struct stat info {};
+    return fstatat(m_destFolder.Get(), target.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+           m_named.contains(FileIdentity{info.st_dev, info.st_ino});
 }
 
 int FileCopier::SyncDestinationFolder() const {
@@ -350,9 +407,26 @@ int FileCopier::SyncDestinationFolder() const {
 }
 
 PreparedCopy::PreparedCopy(std::unique_ptr<detail::PendingFile> file, std::string target,
-                           bool replacing, std::uint64_t bytes, FileIdentity identity)
-    : m_file(std::move(file)), m_target(std::move(target)), m_replacing(replacing), m_bytes(bytes),
-      m_identity(identity) {}
+                           TargetReplaced replacing, std::uint64_t bytes,
+                           const struct stat& copyInfo, FileIdentity old)
+    : m_file(std::move(file)), m_target(std::move(target)), m_replacing(replacing),
+      m_bytes(bytes), m_identity{copyInfo.st_dev, copyInfo.st_ino}, m_modified(copyInfo.st_mtim),
+      m_old(old) {}
+
+CopyRecord PreparedCopy::Record() const {
+    CopyRecord record;
+    record.target = m_target;
+    record.copy = m_identity;
+    record.size = m_bytes;
+    record.modified = m_modified;
+    record.replaced = m_replacing;
+    if (const auto& slot = m_file->Slot()) {
+        record.old = m_old;
+        record.keptAt = slot->filePath;
+        record.keptInfo = slot->infoPath;
+    }
+    return record;
+}
 
 PreparedCopy::PreparedCopy(PreparedCopy&&) noexcept = default;
 PreparedCopy& PreparedCopy::operator=(PreparedCopy&&) noexcept = default;

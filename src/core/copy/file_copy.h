@@ -5,6 +5,7 @@
 #include "copy/copy_outcome.h"
 #include "copy/file_descriptor.h"
 #include "copy/file_identity.h"
+#include "copy/run_journal.h"
 
 #include <atomic>
 #include <cstddef>
@@ -39,16 +40,24 @@ public:
 
     std::uint64_t Bytes() const { return m_bytes; }
 
+    /// What a run's journal records of this copy before it is named; all but the source.
+    CopyRecord Record() const;
+
 private:
     friend class FileCopier;
-    PreparedCopy(std::unique_ptr<detail::PendingFile> file, std::string target, bool replacing,
-                 std::uint64_t bytes, FileIdentity identity);
+    PreparedCopy(std::unique_ptr<detail::PendingFile> file, std::string target,
+                 TargetReplaced replacing, std::uint64_t bytes, const struct stat& copyInfo,
+                 FileIdentity old);
 
     std::unique_ptr<detail::PendingFile> m_file;
-    std::string m_target;    ///< the name it gets in the destination folder
-    bool m_replacing;        ///< a file of that name was there when the copy was checked
-    std::uint64_t m_bytes;   ///< of content
-    FileIdentity m_identity; ///< the copy's own file
+    std::string m_target; ///< the name it gets in the destination folder
+    /// What the target held when the copy was checked; Nothing when there was no target. With
+    /// no journal, a file there before is OldFile too, but goes nowhere.
+    TargetReplaced m_replacing;
+    std::uint64_t m_bytes;         ///< of content
+    FileIdentity m_identity;       ///< the copy's own file
+    struct timespec m_modified {}; ///< the copy's modification time
+    FileIdentity m_old;            ///< the file the target named when checked
 };
 
 /// A prepared copy whose content is on disk, waiting for its name: only FileCopier::MakeDurable
@@ -133,8 +142,11 @@ public:
     /// system where there are several (far cheaper than a sync each), else of the one file.
     /// Gives, per copy and in the same order, the durable copy or the outcome of one that could
     /// not be made durable. Changes nothing of the copier, so that it may run on another thread
-    /// while the copier prepares the next copies.
-    std::vector<CopyStep<DurableCopy>> MakeDurable(std::vector<PreparedCopy> copies) const;
+    /// while the copier prepares the next copies. `unsynced`, when given, is called where the
+    /// file system was not synced whole, so that what else had to go to disk with it still does.
+    std::vector<CopyStep<DurableCopy>>
+    MakeDurable(std::vector<PreparedCopy> copies,
+                const std::function<void()>& unsynced = nullptr) const;
 
     /// Gives a durable copy its name: the last step of Copy.
     CopyOutcome Publish(DurableCopy durable);
@@ -144,9 +156,18 @@ public:
     int SyncDestinationFolder() const;
 
 private:
-    CopyOutcome CheckTarget(const std::string& target, const struct stat& sourceInfo);
+    CopyOutcome CheckTarget(const std::string& target, const struct stat& sourceInfo,
+                            FileIdentity& existing);
+    /// What an existing target `existing` of the name `target` is to this run.
+    TargetReplaced Replacing(const std::string& target, FileIdentity existing) const;
     CopyStep<PreparedCopy> WriteContent(int source, const struct stat& sourceInfo,
-                                        const std::string& target, bool replacing);
+                                        const std::string& target, TargetReplaced replacing,
+                                        FileIdentity existing);
+    /// Whether `target` now names one of the copies this copier named.
+    bool NamesEarlierCopy(const std::string& target) const;
+    /// Reserves the place for the file the copy replaces; gives why it cannot be kept, or
+    /// nothing.
+    std::optional<CopyOutcome> ReserveKeeping(detail::PendingFile& file, const std::string& target);
     /// Why an existing target must not be replaced, or nothing.
     std::optional<std::string> InputRefusal(const std::string& target,
                                             const struct stat& targetInfo);
@@ -170,6 +191,9 @@ private:
     /// The copies this copier named. None is an input file, so a target that is one of them
     /// needs no look at the inputs (which would list them all).
     std::unordered_set<FileIdentity, FileIdentityHash> m_named;
+    /// Targets of copies prepared and not yet named, with how many copies wait for each: a
+    /// later copy to one of them replaces this run's own copy, not a file to keep.
+    std::unordered_map<std::string, std::size_t> m_waitingTargets;
 };
 
 /// Copies the file at `sourcePath` into `destFolder` under `newName`; see FileCopier::Copy.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -18,8 +19,9 @@ namespace tallowick::detail {
 
 namespace {
 
-// The hidden names copies take are far shorter.
-constexpr std::size_t kMaxName = 40;
+// A file name's most bytes: besides hidden names, the guard watches a copy's moment under a
+// name in the trash, which is the target's name.
+constexpr std::size_t kMaxName = NAME_MAX;
 // Every watched name belongs to a file this process holds open, so the descriptor limit bounds
 // how many are watched at once.
 constexpr std::size_t kMaxTickets = std::size_t{1} << 16;

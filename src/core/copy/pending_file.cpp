@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
+#include <ctime>
 #include <fcntl.h>
 #include <functional>
 #include <random>
@@ -76,6 +77,9 @@ PendingFile::PendingFile(int folder, std::shared_ptr<HiddenNameGuard> guard)
 }
 
 PendingFile::~PendingFile() {
+    if (m_slot && m_infoWritten) {
+        m_keeper->RemoveInfo(*m_slot);
+    }
     m_file.Close();
     if (!m_name.empty()) {
         unlinkat(m_folder, m_name.c_str(), 0);
@@ -101,6 +105,79 @@ void PendingFile::Forget(std::optional<HiddenNameGuard::Ticket>& ticket) const {
 int PendingFile::Publish(const std::string& target, bool noReplace, bool targetSeen) {
     return m_name.empty() ? PublishUnnamed(target, noReplace, targetSeen)
                           : PublishNamed(target, noReplace);
+}
+
+void PendingFile::KeepReplacedIn(ReplacedFiles& keeper, KeepingSlot slot) {
+    m_keeper = &keeper;
+    m_slot = std::move(slot);
+}
+
+int PendingFile::PublishKeeping(const std::string& target) {
+    int error = m_keeper->WriteInfo(*m_slot, time(nullptr));
+    if (error != 0) {
+        return error;
+    }
+    m_infoWritten = true;
+    if (m_name.empty()) {
+        error = ExchangeThroughSlot(target);
+        if (error != EINVAL && error != ENOTSUP && error != ENOSYS) {
+            if (error == 0) {
+                m_slot.reset();
+            }
+            return error;
+        }
+    }
+    bool moved = false;
+    if ((error = KeepOldFile(target, moved)) != 0) {
+        return error;
+    }
+    // The slot holds the old file now: whatever happens next, it stays.
+    m_slot.reset();
+    return m_name.empty() ? PublishUnnamed(target, false, !moved) : PublishNamed(target, false);
+}
+
+int PendingFile::ExchangeThroughSlot(const std::string& target) {
+    const int files = m_keeper->FilesFolder();
+    const std::string& slot = m_slot->name;
+    struct stat info {};
+    std::optional<HiddenNameGuard::Ticket> ticket;
+    // Watched before the link, by the copy's identity: once the names are exchanged the slot
+    // holds the old file, which the guard then leaves alone.
+    if (fstat(m_file.Get(), &info) == 0) {
+        ticket = m_keeper->Guard()->Watch(slot, FileIdentity{info.st_dev, info.st_ino});
+    }
+    const std::string self = "/proc/self/fd/" + std::to_string(m_file.Get());
+    int error =
+        Reported("link", slot,
+                 CallError(linkat(AT_FDCWD, self.c_str(), files, slot.c_str(), AT_SYMLINK_FOLLOW)));
+    if (error == 0) {
+        error = Reported(
+            "exchange", target,
+            CallError(renameat2(files, slot.c_str(), m_folder, target.c_str(), RENAME_EXCHANGE)));
+        if (error != 0) {
+            unlinkat(files, slot.c_str(), 0);
+        }
+    }
+    if (ticket) {
+        m_keeper->Guard()->Forget(*ticket);
+    }
+    if (error == 0) {
+        m_file.Close();
+    }
+    return error;
+}
+
+int PendingFile::KeepOldFile(const std::string& target, bool& moved) const {
+    const int files = m_keeper->FilesFolder();
+    const std::string& slot = m_slot->name;
+    const int error =
+        Reported("link", slot, CallError(linkat(m_folder, target.c_str(), files, slot.c_str(), 0)));
+    if (error != EPERM && error != EMLINK && error != ENOTSUP) {
+        return error;
+    }
+    moved = true;
+    return Reported("rename", slot,
+                    CallError(renameat(m_folder, target.c_str(), files, slot.c_str())));
 }
 
 int PendingFile::LinkAs(const std::string& name) const {

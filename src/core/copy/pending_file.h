@@ -3,6 +3,7 @@
 
 #include "copy/file_descriptor.h"
 #include "copy/hidden_name_guard.h"
+#include "copy/replaced_files.h"
 
 #include <memory>
 #include <optional>
@@ -32,12 +33,28 @@ public:
     /// or the errno of the failed step.
     int Publish(const std::string& target, bool noReplace, bool targetSeen);
 
+    /// From now on the file that the copy replaces goes to `slot` of `keeper`; the slot's
+    /// .trashinfo is written when the copy is named, and removed again if that fails.
+    void KeepReplacedIn(ReplacedFiles& keeper, KeepingSlot slot);
+    const std::optional<KeepingSlot>& Slot() const { return m_slot; }
+
+    /// Gives the whole file, which must be on disk, the name `target` in place of the file
+    /// there, which goes to the slot: the copy takes the slot's name and then exchanges names
+    /// with the target, so that the target always holds one of the two whole files. Where the
+    /// file system cannot exchange names, the old file is linked into the slot first (moved
+    /// where it has no links). Gives 0 or the errno of the failed step.
+    int PublishKeeping(const std::string& target);
+
 private:
     int LinkAs(const std::string& name) const;
     /// Links the file under a fresh hidden name, watched; gives 0 or the errno.
     int LinkAsHidden(std::string& name, std::optional<HiddenNameGuard::Ticket>& ticket);
     int PublishUnnamed(const std::string& target, bool noReplace, bool targetSeen);
     int PublishNamed(const std::string& target, bool noReplace);
+    int ExchangeThroughSlot(const std::string& target);
+    /// Puts the file that `target` names into the slot; `moved` tells whether the target name
+    /// is gone (the file system has no hard links). Gives 0 or the errno.
+    int KeepOldFile(const std::string& target, bool& moved) const;
     std::optional<HiddenNameGuard::Ticket> Watch(const std::string& name) const;
     void Forget(std::optional<HiddenNameGuard::Ticket>& ticket) const;
 
@@ -46,7 +63,10 @@ private:
     std::string m_name; ///< the hidden name inside m_folder; empty for an unnamed file
     std::optional<HiddenNameGuard::Ticket> m_nameTicket; ///< m_name's, while it is watched
     FileDescriptor m_file;                               ///< open for writing
-    int m_error = 0; ///< errno of the failed creation, 0 once created
+    int m_error = 0;                   ///< errno of the failed creation, 0 once created
+    ReplacedFiles* m_keeper = nullptr; ///< where the replaced file goes; not owned
+    std::optional<KeepingSlot> m_slot; ///< reserved for it until the copy is named
+    bool m_infoWritten = false;        ///< the slot's .trashinfo is there
 };
 
 } // namespace tallowick::detail

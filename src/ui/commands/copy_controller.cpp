@@ -2,6 +2,8 @@
 #include "ui/commands/copy_controller.h"
 
 #include "copy/copy_rows.h"
+#include "copy/run_journal.h"
+#include "copy/undo_run.h"
 #include "ui/dialogs/copy_summary_dialog.h"
 #include "ui/dialogs/folder_picker.h"
 #include "ui/jobs/job_runner.h"
@@ -9,6 +11,9 @@
 #include "ui/list/sort_list_ctrl.h"
 #include "ui/list/sort_list_model.h"
 #include "ui/session/session.h"
+
+#include <memory>
+#include <variant>
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +25,14 @@ namespace {
 
 /// The ranked candidates a saved list holds per row: as many as the lookup keeps.
 constexpr std::size_t kCandidatesSaved = 9;
+
+QString FromBytes(const std::string& bytes) {
+    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+QString Counted(std::size_t count, const QString& one, const QString& many) {
+    return count == 1 ? one : many.arg(QLocale().toString(static_cast<qulonglong>(count)));
+}
 
 } // namespace
 
@@ -83,9 +96,24 @@ void CopyController::CopyRowsAndReport(const std::vector<tallowick::ResultRow>& 
     }
     // The files the rows were made from are only read, also when the destination is their
     // folder.
-    const tallowick::CopyOptions options = m_session.InputsToKeep();
+    tallowick::CopyOptions options = m_session.InputsToKeep();
     const std::string sourceFolder = m_session.SourceFolder();
     const std::string destFolder = m_session.DestFolder();
+    tallowick::RunHeader header;
+    header.version = TALLOWICK_VERSION;
+    header.destFolder = destFolder;
+    header.sourceFolder = sourceFolder;
+    header.romFolders = m_session.RomFolders();
+    auto started = tallowick::RunJournal::Start(tallowick::RunsFolder(), std::move(header));
+    if (const auto* error = std::get_if<std::string>(&started)) {
+        Tell(QMessageBox::Critical, QStringLiteral("journalFailed"),
+             tr("Nothing was copied: the journal that lets the copy be undone cannot be kept "
+                "(%1).")
+                 .arg(FromBytes(*error)));
+        return;
+    }
+    const auto journal = std::get<std::unique_ptr<tallowick::RunJournal>>(std::move(started));
+    options.journal = journal.get();
     tallowick::CopySummary summary;
     const bool ran = m_jobs.Run(
         rows.size(), tr("Copying files..."), tr("The copy stopped: %1"), [&](JobState& state) {
@@ -97,9 +125,94 @@ void CopyController::CopyRowsAndReport(const std::vector<tallowick::ResultRow>& 
             summary = tallowick::CopyRows(tallowick::CopyRowsOf(rows), sourceFolder, destFolder,
                                           options, control);
         });
-    if (ran) {
-        CopySummaryDialog(summary, rows.size(), &m_window).exec();
+    if (!ran) {
+        return;
     }
+    const tallowick::ReplacedFiles* keeper =
+        summary.replacedExisting > 0 ? journal->Keeper() : nullptr;
+    CopySummaryDialog dialog(summary, rows.size(), keeper != nullptr ? &keeper->Place() : nullptr,
+                             summary.copied > 0, &m_window);
+    if (dialog.exec() == CopySummaryDialog::kUndoAsked) {
+        UndoAndReport(journal->Path());
+    }
+}
+
+void CopyController::UndoLastCopy() {
+    if (m_jobs.IsRunning()) {
+        return;
+    }
+    const std::vector<std::string> journals = tallowick::RunJournalPaths(tallowick::RunsFolder());
+    if (journals.empty()) {
+        Tell(QMessageBox::Information, QStringLiteral("undoNothing"),
+             tr("There is no copy to undo."));
+        return;
+    }
+    // Looked at first, so that the question says what the undo will do.
+    const tallowick::UndoReport plan = tallowick::UndoRun(journals.back(), true);
+    if (plan.problem) {
+        Tell(QMessageBox::Warning, QStringLiteral("undoNothing"),
+             tr("The last copy cannot be undone: %1.").arg(FromBytes(*plan.problem)));
+        return;
+    }
+    if (plan.removed == 0 && plan.restored == 0) {
+        Tell(QMessageBox::Information, QStringLiteral("undoNothing"),
+             plan.wasUndone ? tr("The last copy was undone already.")
+                            : tr("The last copy left nothing to take back."));
+        return;
+    }
+    QMessageBox box(
+        QMessageBox::Question, m_window.windowTitle(),
+        tr("Remove %1 and put back %2?")
+            .arg(Counted(plan.removed, tr("1 copy"), tr("%1 copies")),
+                 Counted(plan.restored, tr("1 replaced file"), tr("%1 replaced files"))),
+        QMessageBox::NoButton, &m_window);
+    box.setObjectName(QStringLiteral("undoQuestion"));
+    QPushButton* undo = box.addButton(tr("Undo"), QMessageBox::AcceptRole);
+    box.setEscapeButton(box.addButton(QMessageBox::Cancel));
+    box.setDefaultButton(undo);
+    box.exec();
+    if (box.clickedButton() == undo) {
+        UndoAndReport(journals.back());
+    }
+}
+
+void CopyController::UndoAndReport(const std::string& journalPath) {
+    tallowick::UndoReport report;
+    const bool ran = m_jobs.Run(1, tr("Undoing the copy..."), tr("The undo stopped: %1"),
+                                [&](JobState&) { report = tallowick::UndoRun(journalPath); });
+    if (!ran) {
+        return;
+    }
+    if (report.problem) {
+        Tell(QMessageBox::Warning, QStringLiteral("undoResult"),
+             tr("The copy cannot be undone: %1.").arg(FromBytes(*report.problem)));
+        return;
+    }
+    QString text =
+        tr("Removed %1 and put back %2.")
+            .arg(Counted(report.removed, tr("1 copy"), tr("%1 copies")),
+                 Counted(report.restored, tr("1 replaced file"), tr("%1 replaced files")));
+    QStringList left;
+    for (const std::string& line : report.leftAsIs) {
+        left << FromBytes(line);
+    }
+    if (!left.empty()) {
+        text += QLatin1Char('\n') +
+                Counted(left.size(), tr("1 file changed since the copy was left as it is."),
+                        tr("%1 files changed since the copy were left as they are."));
+    }
+    Tell(left.empty() ? QMessageBox::Information : QMessageBox::Warning,
+         QStringLiteral("undoResult"), text, left.join(QLatin1Char('\n')));
+}
+
+void CopyController::Tell(QMessageBox::Icon icon, const QString& name, const QString& text,
+                          const QString& details) {
+    QMessageBox box(icon, m_window.windowTitle(), text, QMessageBox::Ok, &m_window);
+    box.setObjectName(name);
+    if (!details.isEmpty()) {
+        box.setDetailedText(details);
+    }
+    box.exec();
 }
 
 void CopyController::SaveListAs() {

@@ -4,8 +4,10 @@
 #include "rows/result_row.h"
 #include "ui/list/rows_shown.h"
 
+#include <string>
 #include <vector>
 
+#include <QMessageBox>
 #include <QObject>
 
 class CSortListCtrl;
@@ -32,6 +34,9 @@ public:
     /// Asks for a file and writes every row of the list to it, as TSV, CSV or JSON by the
     /// file's extension.
     void SaveListAs();
+    /// "Undo Last Copy...": says what undoing the last copy run would do and, once the user
+    /// agrees, does it.
+    void UndoLastCopy();
 
 signals:
     /// The user asked to see the rows the warning before "Go!" was about.
@@ -41,8 +46,15 @@ private:
     /// Before "Go!" copies: when rows share a New Name or have one that cannot be a file name,
     /// says so and lets the user copy anyway (true) or see those rows instead (false).
     bool ConfirmNewNames();
-    /// Copies the rows' files under the progress window, then tells the user what was done.
+    /// Copies the rows' files under the progress window as one journaled run, then tells the
+    /// user what was done, with the offer to undo it.
     void CopyRowsAndReport(const std::vector<tallowick::ResultRow>& rows);
+    /// Undoes the run whose journal is at `journalPath` under the progress window, then tells
+    /// the user what came back and what was left as it was.
+    void UndoAndReport(const std::string& journalPath);
+    /// Shows a message box named `name` over the window.
+    void Tell(QMessageBox::Icon icon, const QString& name, const QString& text,
+              const QString& details = {});
 
     QWidget& m_window;
     Session& m_session;

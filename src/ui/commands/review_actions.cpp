@@ -107,6 +107,7 @@ void ReviewActions::CreateActions() {
     // Spelt out: the standard keys of "Save As" are none on some desktops.
     m_actSaveList =
         makeAction(tr("Save List As..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    m_actUndoLastCopy = makeAction(tr("Undo Last Copy..."), {});
     m_actNextDoubtful = makeAction(tr("Next Doubtful Row"), QKeySequence(Qt::Key_N));
     connect(m_actNextDoubtful, &QAction::triggered, this, [this] { GoToDoubtfulRow(+1); });
     m_actPreviousDoubtful =
@@ -261,6 +262,7 @@ void ReviewActions::AddListCommands(QMenu& menu) {
     menu.addAction(m_actClearDoubtful);
     menu.addSeparator();
     menu.addAction(m_actSaveList);
+    menu.addAction(m_actUndoLastCopy);
 }
 
 bool ReviewActions::eventFilter(QObject* watched, QEvent* event) {

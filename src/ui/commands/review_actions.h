@@ -62,6 +62,8 @@ public:
     QAction& PreviewAction() const { return *m_actPreview; }
     /// Saves the list (Ctrl+Shift+S).
     QAction& SaveListAction() const { return *m_actSaveList; }
+    /// Undoes the last copy run, after a question.
+    QAction& UndoLastCopyAction() const { return *m_actUndoLastCopy; }
 
 signals:
     /// "Rename" in the row menu: copy the selected rows now.
@@ -108,6 +110,7 @@ private:
     QAction* m_actClearDoubtful;
     QAction* m_actPreview;
     QAction* m_actSaveList;
+    QAction* m_actUndoLastCopy;
     QAction* m_actNextDoubtful;
     QAction* m_actPreviousDoubtful;
 };

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -31,7 +32,8 @@ QString CopySummaryTitle(const tallowick::CopySummary& summary) {
                                     : QObject::tr("Copying done, with failures");
 }
 
-QString CopySummaryText(const tallowick::CopySummary& summary, std::size_t rowCount) {
+QString CopySummaryText(const tallowick::CopySummary& summary, std::size_t rowCount,
+                        const tallowick::KeepingPlace* kept) {
     QStringList sentences;
     if (summary.destinationProblem) {
         sentences << QObject::tr("Stopped after %1 of %2 rows: the destination folder takes no "
@@ -58,6 +60,16 @@ QString CopySummaryText(const tallowick::CopySummary& summary, std::size_t rowCo
                           ? QObject::tr("1 of them replaced a file that was there before.")
                           : QObject::tr("%1 of them replaced files that were there before.")
                                 .arg(Grouped(summary.replacedExisting)));
+    }
+    if (summary.replacedExisting > 0 && kept != nullptr) {
+        const QString files =
+            summary.replacedExisting == 1
+                ? QObject::tr("1 replaced file is")
+                : QObject::tr("%1 replaced files are").arg(Grouped(summary.replacedExisting));
+        sentences << (kept->IsTrash() ? QObject::tr("%1 in the Trash.").arg(files)
+                                      : QObject::tr("%1 in the hidden folder %2: %3.")
+                                            .arg(files, FromBytes(kept->filesFolder),
+                                                 FromBytes(kept->whyNotTrash)));
     }
     if (summary.skippedNoMatch > 0) {
         sentences << QObject::tr("Skipped %1 without a match.")
@@ -93,12 +105,13 @@ QString CopyFailuresText(const tallowick::CopySummary& summary) {
 }
 
 CopySummaryDialog::CopySummaryDialog(const tallowick::CopySummary& summary, std::size_t rowCount,
+                                     const tallowick::KeepingPlace* kept, bool undoable,
                                      QWidget* parent)
     : QDialog(parent) {
     setWindowTitle(CopySummaryTitle(summary));
     auto* layout = new QVBoxLayout(this);
 
-    auto* text = new QLabel(CopySummaryText(summary, rowCount), this);
+    auto* text = new QLabel(CopySummaryText(summary, rowCount, kept), this);
     text->setObjectName(QStringLiteral("summaryText"));
     text->setTextFormat(Qt::PlainText);
     layout->addWidget(text);
@@ -114,5 +127,11 @@ CopySummaryDialog::CopySummaryDialog(const tallowick::CopySummary& summary, std:
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    if (undoable) {
+        QPushButton* undo = buttons->addButton(tr("&Undo"), QDialogButtonBox::ActionRole);
+        undo->setObjectName(QStringLiteral("undoButton"));
+        undo->setAutoDefault(false);
+        connect(undo, &QPushButton::clicked, this, [this] { done(kUndoAsked); });
+    }
     layout->addWidget(buttons);
 }

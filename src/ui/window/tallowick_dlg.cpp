@@ -152,6 +152,8 @@ void CTallowickDlg::ConnectCommands() {
     connect(m_review, &ReviewActions::renameAsked, m_copies, &CopyController::RenameSelectedRows);
     connect(&m_review->SaveListAction(), &QAction::triggered, m_copies,
             &CopyController::SaveListAs);
+    connect(&m_review->UndoLastCopyAction(), &QAction::triggered, m_copies,
+            &CopyController::UndoLastCopy);
     connect(&m_review->PreviewAction(), &QAction::toggled, m_preview, &PreviewController::Show);
     connect(m_preview, &PreviewController::hidden, this,
             [this] { m_review->PreviewAction().setChecked(false); });

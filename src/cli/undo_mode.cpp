@@ -1,0 +1,110 @@
+// SPDX-License-Identifier: MIT
+#include "cli/undo_mode.h"
+
+#include "cli/cli_app.h"
+#include "copy/run_journal.h"
+#include "copy/undo_run.h"
+#include "output/text_encoders.h"
+
+#include <algorithm>
+#include <ctime>
+#include <iomanip>
+
+namespace tallowick::cli {
+
+namespace {
+
+std::string LocalTime(time_t time) {
+    struct tm local {};
+    localtime_r(&time, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
+std::string Plural(std::size_t count, std::string_view one, std::string_view many) {
+    return std::to_string(count) + ' ' + std::string(count == 1 ? one : many);
+}
+
+// The journal of the run `id`, or of the last run when none is given; empty when there is none.
+std::string JournalOf(const std::optional<std::string>& id) {
+    const std::vector<std::string> journals = RunJournalPaths(RunsFolder());
+    if (!id) {
+        return journals.empty() ? std::string() : journals.back();
+    }
+    const auto found = std::find_if(journals.begin(), journals.end(), [&](const std::string& path) {
+        return path.ends_with("/" + *id + ".jsonl");
+    });
+    return found == journals.end() ? std::string() : *found;
+}
+
+} // namespace
+
+int RunUndoMode(const CliOptions& options, std::ostream& out, std::ostream& err) {
+    const std::string journal = JournalOf(options.undoRun);
+    if (journal.empty()) {
+        err << kProgram << ": "
+            << (options.undoRun ? "no copy run " + MessageText(*options.undoRun) + " in "
+                                : "no copy run to undo in ")
+            << MessageText(RunsFolder()) << '\n';
+        return kExitFailure;
+    }
+    const UndoReport report = UndoRun(journal);
+    if (report.problem) {
+        err << kProgram << ": cannot undo: " << *report.problem << '\n';
+        return kExitFailure;
+    }
+    for (const std::string& left : report.leftAsIs) {
+        err << kProgram << ": left as it is: " << left << '\n';
+    }
+    const std::string id = journal.substr(journal.find_last_of('/') + 1,
+                                          journal.size() - journal.find_last_of('/') - 7);
+    if (report.removed == 0 && report.restored == 0 && report.Complete()) {
+        out << "Nothing to undo: the copy run " << id
+            << (report.wasUndone ? " was undone already.\n" : " left nothing to take back.\n");
+    } else {
+        out << "Undid the copy run " << id << ": removed "
+            << Plural(report.removed, "copy", "copies") << ", put back "
+            << Plural(report.restored, "replaced file", "replaced files") << ".\n";
+    }
+    if (!report.Complete()) {
+        out << Plural(report.leftAsIs.size(), "file was", "files were")
+            << " left as they were (see above).\n";
+    }
+    out.flush();
+    return report.Complete() ? kExitSuccess : kExitFailure;
+}
+
+int RunListRuns(std::ostream& out, std::ostream& err) {
+    const std::vector<std::string> journals = RunJournalPaths(RunsFolder());
+    if (journals.empty()) {
+        out << "No copy runs in " << TerminalText(RunsFolder()) << ".\n";
+        return kExitSuccess;
+    }
+    out << std::left << std::setw(23) << "RUN" << std::setw(20) << "DATE" << std::right
+        << std::setw(7) << "COPIES" << std::setw(10) << "REPLACED"
+        << "  " << std::left << std::setw(8) << "STATE"
+        << "DESTINATION\n";
+    for (const std::string& path : journals) {
+        const auto run = ReadRunJournal(path);
+        if (!run) {
+            err << kProgram << ": cannot read the journal " << MessageText(path) << '\n';
+            continue;
+        }
+        const auto replaced =
+            std::count_if(run->copies.begin(), run->copies.end(), [](const CopyRecord& record) {
+                return record.replaced == TargetReplaced::OldFile;
+            });
+        const std::string state = run->pruned ? "pruned" : run->undone ? "undone" : "-";
+        out << std::left << std::setw(23) << run->header.id << std::setw(20)
+            << LocalTime(run->header.time) << std::right << std::setw(7)
+            << (run->pruned ? std::string("?") : std::to_string(run->copies.size()))
+            << std::setw(10) << (run->pruned ? std::string("?") : std::to_string(replaced)) << "  "
+            << std::left << std::setw(8) << state << TerminalText(run->header.destFolder) << '\n';
+    }
+    out << "Runs older than the last " << kRunsKept
+        << " are pruned and can no longer be undone; their replaced files stay in the trash.\n";
+    return kExitSuccess;
+}
+
+} // namespace tallowick::cli

@@ -1,0 +1,423 @@
+// SPDX-License-Identifier: MIT
+#include "copy/run_journal.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace tallowick {
+
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr std::string_view kJournalSuffix = ".jsonl";
+
+std::string Joined(std::string_view folder, std::string_view name) {
+    std::string path(folder);
+    if (path.empty() || path.back() != '/') {
+        path += '/';
+    }
+    path += name;
+    return path;
+}
+
+bool MakeFolders(const std::string& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) == 0) {
+        return S_ISDIR(info.st_mode);
+    }
+    const auto slash = path.find_last_of('/');
+    if (slash != std::string::npos && slash > 0 && !MakeFolders(path.substr(0, slash))) {
+        return false;
+    }
+    return mkdir(path.c_str(), S_IRWXU) == 0 || errno == EEXIST;
+}
+
+// A name as JSON: a string where it is valid UTF-8, else its bytes in hex, so that every name
+// reads back byte for byte.
+Json NameJson(std::string_view name) {
+    Json text = std::string(name);
+    try {
+        (void)text.dump();
+        return text;
+    } catch (const Json::type_error&) {
+        static constexpr char kHex[] = "0123456789abcdef";
+        std::string hex;
+        for (const char character : name) {
+            const auto byte = static_cast<unsigned char>(character);
+            hex += kHex[byte >> 4U];
+            hex += kHex[byte & 0xFU];
+        }
+        return Json{{"hex", hex}};
+    }
+}
+
+std::string NameOf(const Json& value) {
+    if (value.is_string()) {
+        return value.get<std::string>();
+    }
+    const auto hex = value.at("hex").get<std::string>();
+    std::string name;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+        name += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    }
+    return name;
+}
+
+std::string_view ReplacedText(TargetReplaced replaced) {
+    switch (replaced) {
+    case TargetReplaced::Nothing:
+        return "nothing";
+    case TargetReplaced::OldFile:
+        return "old file";
+    case TargetReplaced::EarlierCopy:
+        return "earlier copy";
+    }
+    return "nothing";
+}
+
+TargetReplaced ReplacedFrom(const std::string& text) {
+    if (text == "old file") {
+        return TargetReplaced::OldFile;
+    }
+    return text == "earlier copy" ? TargetReplaced::EarlierCopy : TargetReplaced::Nothing;
+}
+
+std::string HeaderLine(const RunHeader& header) {
+    Json roms = Json::array();
+    for (const std::string& folder : header.romFolders) {
+        roms.push_back(NameJson(folder));
+    }
+    const Json line{{"run", header.id},
+                    {"time", static_cast<std::int64_t>(header.time)},
+                    {"version", header.version},
+                    {"dest", NameJson(header.destFolder)},
+                    {"dest_device", static_cast<std::uint64_t>(header.dest.device)},
+                    {"dest_inode", static_cast<std::uint64_t>(header.dest.inode)},
+                    {"source", NameJson(header.sourceFolder)},
+                    {"roms", roms}};
+    return line.dump() + '\n';
+}
+
+std::string RecordLine(const CopyRecord& record) {
+    Json line{{"copy", NameJson(record.target)},
+              {"source", NameJson(record.source)},
+              {"device", static_cast<std::uint64_t>(record.copy.device)},
+              {"inode", static_cast<std::uint64_t>(record.copy.inode)},
+              {"size", record.size},
+              {"mtime",
+               {static_cast<std::int64_t>(record.modified.tv_sec),
+                static_cast<std::int64_t>(record.modified.tv_nsec)}},
+              {"replaced", ReplacedText(record.replaced)}};
+    if (record.replaced == TargetReplaced::OldFile) {
+        line["old_device"] = static_cast<std::uint64_t>(record.old.device);
+        line["old_inode"] = static_cast<std::uint64_t>(record.old.inode);
+        line["kept_at"] = NameJson(record.keptAt);
+        line["kept_info"] = NameJson(record.keptInfo);
+    }
+    return line.dump() + '\n';
+}
+
+RunHeader HeaderFrom(const Json& line) {
+    RunHeader header;
+    header.id = line.at("run").get<std::string>();
+    header.time = static_cast<time_t>(line.at("time").get<std::int64_t>());
+    header.version = line.value("version", "");
+    header.destFolder = NameOf(line.at("dest"));
+    header.dest = {static_cast<dev_t>(line.at("dest_device").get<std::uint64_t>()),
+                   static_cast<ino_t>(line.at("dest_inode").get<std::uint64_t>())};
+    header.sourceFolder = NameOf(line.at("source"));
+    for (const Json& folder : line.at("roms")) {
+        header.romFolders.push_back(NameOf(folder));
+    }
+    return header;
+}
+
+CopyRecord RecordFrom(const Json& line) {
+    CopyRecord record;
+    record.target = NameOf(line.at("copy"));
+    record.source = NameOf(line.at("source"));
+    record.copy = {static_cast<dev_t>(line.at("device").get<std::uint64_t>()),
+                   static_cast<ino_t>(line.at("inode").get<std::uint64_t>())};
+    record.size = line.at("size").get<std::uint64_t>();
+    record.modified.tv_sec = static_cast<time_t>(line.at("mtime").at(0).get<std::int64_t>());
+    record.modified.tv_nsec = static_cast<long>(line.at("mtime").at(1).get<std::int64_t>());
+    record.replaced = ReplacedFrom(line.at("replaced").get<std::string>());
+    if (record.replaced == TargetReplaced::OldFile) {
+        record.old = {static_cast<dev_t>(line.at("old_device").get<std::uint64_t>()),
+                      static_cast<ino_t>(line.at("old_inode").get<std::uint64_t>())};
+        record.keptAt = NameOf(line.at("kept_at"));
+        record.keptInfo = NameOf(line.at("kept_info"));
+    }
+    return record;
+}
+
+int WriteAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t written = write(fd, text.data(), text.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return 0;
+}
+
+// Writes `text` as the whole file at `path`, through a new file renamed over it.
+int ReplaceFile(const std::string& path, std::string_view text) {
+    const std::string temporary = path + ".new";
+    const FileDescriptor file(
+        open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, S_IRUSR | S_IWUSR));
+    if (!file.IsOpen()) {
+        return errno;
+    }
+    if (const int error = WriteAll(file.Get(), text); error != 0 || fsync(file.Get()) != 0) {
+        const int failure = error != 0 ? error : errno;
+        unlink(temporary.c_str());
+        return failure;
+    }
+    return rename(temporary.c_str(), path.c_str()) == 0 ? 0 : errno;
+}
+
+// A name no earlier run has: the time to the microsecond sorts the journals by age.
+std::string NewRunId(const struct timespec& now) {
+    struct tm utc {};
+    gmtime_r(&now.tv_sec, &utc);
+    char text[40];
+    const std::size_t length = std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &utc);
+    std::snprintf(text + length, sizeof text - length, "-%06ld", now.tv_nsec / 1000);
+    return text;
+}
+
+} // namespace
+
+std::string RunsFolder() {
+    const char* stateHome = std::getenv("XDG_STATE_HOME");
+    if (stateHome != nullptr && stateHome[0] == '/') {
+        return Joined(stateHome, "tallowick/runs");
+    }
+    const char* home = std::getenv("HOME");
+    return Joined(home != nullptr ? home : "/", ".local/state/tallowick/runs");
+}
+
+std::variant<std::unique_ptr<RunJournal>, std::string>
+RunJournal::Start(const std::string& runsFolder, RunHeader header) {
+    if (!MakeFolders(runsFolder)) {
+        return "cannot make the folder " + runsFolder + ": " +
+               std::generic_category().message(errno);
+    }
+    // Absolute, so that an undo from another working folder finds the same folders.
+    for (std::string* folder : {&header.destFolder, &header.sourceFolder}) {
+        if (char* resolved = realpath(folder->c_str(), nullptr)) {
+            *folder = resolved;
+            free(resolved);
+        }
+    }
+    struct stat destInfo {};
+    if (stat(header.destFolder.c_str(), &destInfo) != 0) {
+        return "cannot look at the folder " + header.destFolder + ": " +
+               std::generic_category().message(errno);
+    }
+    header.dest = FileIdentity{destInfo.st_dev, destInfo.st_ino};
+    struct timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    header.time = now.tv_sec;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        header.id = NewRunId(now);
+        const std::string path = Joined(runsFolder, header.id + std::string(kJournalSuffix));
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC,
+                            S_IRUSR | S_IWUSR);
+        if (fd < 0 && errno == EEXIST) {
+            ++now.tv_nsec;
+            continue;
+        }
+        if (fd < 0) {
+            return "cannot make the journal " + path + ": " +
+                   std::generic_category().message(errno);
+        }
+        std::unique_ptr<RunJournal> journal(new RunJournal(std::move(header), runsFolder, fd));
+        if (const int error = journal->Write(HeaderLine(journal->m_header))) {
+            return "cannot write the journal " + path + ": " +
+                   std::generic_category().message(error);
+        }
+        // The journal's own name is on disk before any copy it names.
+        const FileDescriptor folder(open(runsFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (folder.IsOpen()) {
+            fsync(folder.Get());
+        }
+        PruneRunJournals(runsFolder);
+        return journal;
+    }
+    return "cannot find a free name for the journal in " + runsFolder;
+}
+
+RunJournal::RunJournal(RunHeader header, std::string folder, int fd)
+    : m_header(std::move(header)), m_folder(std::move(folder)), m_fd(fd) {
+    struct stat info {};
+    if (fstat(m_fd, &info) == 0) {
+        m_device = info.st_dev;
+    }
+}
+
+RunJournal::~RunJournal() {
+    close(m_fd);
+}
+
+std::string RunJournal::Path() const {
+    return Joined(m_folder, m_header.id + std::string(kJournalSuffix));
+}
+
+ReplacedFiles* RunJournal::Keeper() {
+    if (!m_keeperLooked) {
+        m_keeperLooked = true;
+        auto place = FindKeepingPlace(m_header.destFolder, m_header.id);
+        if (auto* found = std::get_if<KeepingPlace>(&place)) {
+            m_keeper = std::make_unique<ReplacedFiles>(std::move(*found));
+            if (const int error = m_keeper->OpenError()) {
+                m_keepingError = "cannot open " + m_keeper->Place().filesFolder + ": " +
+                                 std::generic_category().message(error);
+                m_keeper.reset();
+            }
+        } else {
+            m_keepingError = std::get<std::string>(place);
+        }
+    }
+    return m_keeper.get();
+}
+
+std::string RunJournal::Lines(std::span<const CopyRecord> records) {
+    std::string lines;
+    for (const CopyRecord& record : records) {
+        lines += RecordLine(record);
+    }
+    return lines;
+}
+
+int RunJournal::Write(std::string lines, bool sync) {
+    const std::lock_guard lock(m_mutex);
+    if (m_error == 0 && !lines.empty()) {
+        m_error = WriteAll(m_fd, lines);
+        if (m_error == 0 && sync && fdatasync(m_fd) != 0) {
+            m_error = errno;
+        }
+    }
+    return m_error;
+}
+
+int RunJournal::Sync() {
+    const std::lock_guard lock(m_mutex);
+    if (m_error == 0 && fdatasync(m_fd) != 0) {
+        m_error = errno;
+    }
+    return m_error;
+}
+
+int RunJournal::Error() const {
+    const std::lock_guard lock(m_mutex);
+    return m_error;
+}
+
+std::optional<RunJournalContents> ReadRunJournal(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        return std::nullopt;
+    }
+    RunJournalContents contents;
+    bool haveHeader = false;
+    std::string line;
+    while (std::getline(file, line)) {
+        if (file.eof()) {
+            break; // no line feed: cut short while it was written
+        }
+        try {
+            const Json value = Json::parse(line);
+            if (!haveHeader) {
+                contents.header = HeaderFrom(value);
+                haveHeader = true;
+            } else if (value.contains("copy")) {
+                contents.copies.push_back(RecordFrom(value));
+            } else if (value.contains("undone")) {
+                contents.undone = true;
+            } else if (value.contains("pruned")) {
+                contents.pruned = true;
+            }
+        } catch (const Json::exception&) {
+            if (!haveHeader) {
+                return std::nullopt;
+            }
+        }
+    }
+    if (!haveHeader) {
+        return std::nullopt;
+    }
+    return contents;
+}
+
+std::vector<std::string> RunJournalPaths(const std::string& runsFolder) {
+    std::vector<std::string> names;
+    if (DIR* folder = opendir(runsFolder.c_str())) {
+        while (const dirent* entry = readdir(folder)) {
+            const std::string_view name = entry->d_name;
+            if (name.size() > kJournalSuffix.size() && name.ends_with(kJournalSuffix)) {
+                names.emplace_back(name);
+            }
+        }
+        closedir(folder);
+    }
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> paths;
+    paths.reserve(names.size());
+    for (const std::string& name : names) {
+        paths.push_back(Joined(runsFolder, name));
+    }
+    return paths;
+}
+
+int MarkUndone(const std::string& path) {
+    const FileDescriptor file(open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+    if (!file.IsOpen()) {
+        return errno;
+    }
+    const std::string line = Json{{"undone", static_cast<std::int64_t>(time(nullptr))}}.dump();
+    if (const int error = WriteAll(file.Get(), line + '\n')) {
+        return error;
+    }
+    return fdatasync(file.Get()) == 0 ? 0 : errno;
+}
+
+void PruneRunJournals(const std::string& runsFolder, std::size_t kept) {
+    const std::vector<std::string> paths = RunJournalPaths(runsFolder);
+    if (paths.size() <= kept) {
+        return;
+    }
+    for (std::size_t i = 0; i + kept < paths.size(); ++i) {
+        std::ifstream file(paths[i], std::ios::binary);
+        std::string header;
+        std::string line;
+        std::getline(file, header);
+        bool pruned = false;
+        while (std::getline(file, line)) {
+            pruned = pruned || line.starts_with("{\"pruned\"");
+        }
+        file.close();
+        if (!pruned && !header.empty()) {
+            const std::string mark =
+                Json{{"pruned", static_cast<std::int64_t>(time(nullptr))}}.dump();
+            ReplaceFile(paths[i], header + '\n' + mark + '\n');
+        }
+    }
+}
+
+} // namespace tallowick

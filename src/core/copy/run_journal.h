@@ -1,0 +1,132 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "copy/file_identity.h"
+#include "copy/replaced_files.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace tallowick {
+
+/// Journals older than the last this many runs are pruned: they can no longer be undone.
+inline constexpr std::size_t kRunsKept = 50;
+
+/// What one copy did to its target, as the journal records it before the copy gets its name.
+enum class TargetReplaced {
+    Nothing,     ///< the target was new
+    OldFile,     ///< a file that was there before the run: it goes to the keeping place
+    EarlierCopy, ///< a copy that this run made a moment earlier: it is simply replaced
+};
+
+/// One copy of a run.
+struct CopyRecord {
+    std::string target; ///< its name in the destination folder
+    std::string source; ///< the file it was copied from
+    FileIdentity copy;  ///< the copy's own file
+    std::uint64_t size = 0;
+    struct timespec modified {};
+    TargetReplaced replaced = TargetReplaced::Nothing;
+    FileIdentity old;     ///< the file it replaced (OldFile only)
+    std::string keptAt;   ///< where that file is kept (OldFile only)
+    std::string keptInfo; ///< its .trashinfo; empty in the hidden folder
+};
+
+/// The header of a run's journal.
+struct RunHeader {
+    std::string id; ///< also the journal's file name, without ".jsonl"
+    time_t time = 0;
+    std::string version;
+    std::string destFolder;
+    FileIdentity dest;
+    std::string sourceFolder;
+    std::vector<std::string> romFolders;
+};
+
+/// A run's journal as read back.
+struct RunJournalContents {
+    RunHeader header;
+    std::vector<CopyRecord> copies;
+    bool undone = false; ///< an undo brought everything back
+    bool pruned = false; ///< the records are gone: it can no longer be undone
+};
+
+/// $XDG_STATE_HOME/tallowick/runs, else ~/.local/state/tallowick/runs.
+std::string RunsFolder();
+
+/// The journal of one copy run, in JSON Lines: the header when it is made, then the records
+/// of each batch of copies, which Sync puts on disk before any of them is named. Names are kept
+/// byte for byte. Made by Start; also keeps the files that the run's copies replace.
+class RunJournal {
+public:
+    /// Makes the journal of a new run in `runsFolder` (made where missing), with the header's
+    /// id, time and destination identity filled in and its folders made absolute, and prunes the
+    /// journals beyond the last kRunsKept. Gives the journal, or why it cannot be made.
+    static std::variant<std::unique_ptr<RunJournal>, std::string>
+    Start(const std::string& runsFolder, RunHeader header);
+    ~RunJournal();
+    RunJournal(const RunJournal&) = delete;
+    RunJournal& operator=(const RunJournal&) = delete;
+
+    const RunHeader& Header() const { return m_header; }
+    std::string Path() const;
+
+    /// The keeping place for replaced files, found when the first is replaced; nothing when it
+    /// cannot be found (KeepingError says why).
+    ReplacedFiles* Keeper();
+    const std::string& KeepingError() const { return m_keepingError; }
+
+    /// The journal's lines of `records`.
+    static std::string Lines(std::span<const CopyRecord> records);
+    /// Writes `lines` and, with `sync`, puts them on disk; from any one thread at a time. Gives
+    /// 0 or the errno of the first write that failed since the journal was made: no copy may be
+    /// named after that.
+    int Write(std::string lines, bool sync = true);
+    /// Puts what was written on disk; gives 0 or the errno, as Write does.
+    int Sync();
+    /// The device of the file system that holds the journal: a sync of that whole file system
+    /// puts what was written on disk too.
+    dev_t Device() const { return m_device; }
+    int Error() const;
+
+    /// Replaced files that went to the keeping place, counted by the caller as they go.
+    std::size_t keptFiles = 0;
+
+private:
+    RunJournal(RunHeader header, std::string folder, int fd);
+
+    RunHeader m_header;
+    std::string m_folder;
+    int m_fd;
+    dev_t m_device = 0;
+    mutable std::mutex m_mutex; ///< Write runs on the thread that makes a batch durable
+    int m_error = 0;
+    bool m_keeperLooked = false;
+    std::unique_ptr<ReplacedFiles> m_keeper;
+    std::string m_keepingError;
+};
+
+/// Reads the journal at `path`; a line cut short at its end (a run killed while it wrote it)
+/// is left out. Gives nothing when the file cannot be read or has no header.
+std::optional<RunJournalContents> ReadRunJournal(const std::string& path);
+
+/// The journals of `runsFolder`, oldest first.
+std::vector<std::string> RunJournalPaths(const std::string& runsFolder);
+
+/// Appends to the journal at `path` that an undo brought everything back.
+int MarkUndone(const std::string& path);
+
+/// Writes nothing but the header and a mark that the run was pruned over the journals beyond
+/// the last `kept` in `runsFolder`.
+void PruneRunJournals(const std::string& runsFolder, std::size_t kept = kRunsKept);
+
+} // namespace tallowick
