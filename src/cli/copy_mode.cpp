@@ -151,6 +151,9 @@ void WriteSummary(std::ostream& out, const CopySummary& summary, const CliOption
         line(options.dryRun ? "would replace:" : "replaced (existing):", summary.replacedExisting);
     }
     line("skipped (no match):", summary.skippedNoMatch);
+    if (summary.alreadyInPlace > 0) {
+        line("already in place:", summary.alreadyInPlace);
+    }
     line(options.dryRun ? "would fail:" : "failed:", summary.failures.size());
     if (summary.abandoned > 0) {
         line("not done:", summary.abandoned);

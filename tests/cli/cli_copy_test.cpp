@@ -208,6 +208,34 @@ TEST_F(CliCopyTest, DestinationThatCannotTakeCopiesIsAFolderError) {
 }
 
 // Two ROM files of the same game, in two formats, both matched to the one screenshot.
+// Copied into the source folder, a picture that already has its ROM's name is where the user
+// wants it: counted as in place, not as a failure, and the run succeeds.
+TEST(CliCopyIntoSourcesTest, APictureThatHasItsNewNameIsAlreadyInPlace) {
+    const TempDir root;
+    root.AddFolder("shots");
+    root.AddFolder("roms");
+    root.AddFile("shots/Golden Axe (USA, Europe).png", "axe");
+    root.AddFile("shots/Shinobi (Europe).png", "ninja");
+    root.AddFile("roms/Golden Axe (USA, Europe).sms");
+    root.AddFile("roms/Shinobi (USA, Europe).sms");
+    for (const bool dryRun : {true, false}) {
+        SCOPED_TRACE(dryRun ? "dry run" : "copy");
+        std::vector<std::string> arguments = {root / "shots", root / "roms", "--copy",
+                                              root / "shots"};
+        if (dryRun) {
+            arguments.push_back("--dry-run");
+        }
+        const CliRun run = RunWith(arguments);
+        EXPECT_EQ(run.status, kExitSuccess) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(SummaryCount(run.out, "already in place:"), 1) << run.out;
+        EXPECT_EQ(SummaryCount(run.out, dryRun ? "would fail:" : "failed:"), 0) << run.out;
+        EXPECT_EQ(SummaryCount(run.out, dryRun ? "would copy:" : "copied:"), 1) << run.out;
+    }
+    EXPECT_EQ(ReadFile(root / "shots/Golden Axe (USA, Europe).png"), "axe");
+    EXPECT_EQ(ReadFile(root / "shots/Shinobi (USA, Europe).png"), "ninja");
+}
+
 class SameNewNameTest : public testing::Test {
 protected:
     void SetUp() override {

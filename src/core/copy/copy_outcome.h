@@ -20,6 +20,7 @@ enum class CopyStatus {
     Copied,          ///< the target now holds the source's content (in a dry run: it would)
     SkippedNoMatch,  ///< the row has no Closest Match, so there is nothing to copy
     SkippedExisting, ///< the target already existed and was kept, as asked
+    AlreadyInPlace,  ///< the target is the source file itself: it has its new name already
     Failed,          ///< nothing was written; `reason` says why
     Abandoned,       ///< given up unfinished when asked to stop at once; nothing was written
 };
@@ -42,6 +43,7 @@ public:
     }
     static CopyOutcome NoMatch() { return CopyOutcome(CopyStatus::SkippedNoMatch); }
     static CopyOutcome KeptExisting() { return CopyOutcome(CopyStatus::SkippedExisting); }
+    static CopyOutcome InPlace() { return CopyOutcome(CopyStatus::AlreadyInPlace); }
     /// Nothing was written, because of `why`: a step that failed with the errno `errorNumber`,
     /// or one of our own checks (errorNumber 0).
     static CopyOutcome Failed(std::string why, int errorNumber = 0,

@@ -367,6 +367,9 @@ private:
         case CopyStatus::SkippedExisting:
             ++m_summary.skippedExisting;
             break;
+        case CopyStatus::AlreadyInPlace:
+            ++m_summary.alreadyInPlace;
+            break;
         case CopyStatus::Failed:
             m_summary.failures.push_back({index, sourcePath, targetPath, outcome.reason});
             break;

@@ -75,6 +75,7 @@ struct CopySummary {
     std::size_t skippedNoMatch = 0;   ///< rows with an empty Closest Match
     std::size_t skippedExisting = 0;  ///< targets kept because they existed (keepExisting)
     std::size_t replacedExisting = 0; ///< copies over files that were there before the run
+    std::size_t alreadyInPlace = 0;   ///< sources that had their new name already
     std::vector<CopyFailure> failures;
     std::vector<ReplacedCopy> replaced;
     /// Copies given up unfinished on a request to stop at once: neither copied nor failed, nor

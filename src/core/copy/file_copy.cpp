@@ -227,9 +227,10 @@ CopyOutcome FileCopier::CheckTarget(const std::string& target, const struct stat
         return FailedStep(errno, "cannot look at the target");
     }
     existing = FileIdentity{targetInfo.st_dev, targetInfo.st_ino};
-    // Also a hard link to the source: replacing it would gain nothing.
+    // The source already has its new name (copying into the source folder a file named as it
+    // should be), or the target is a hard link to it: there is nothing to do, and nothing failed.
     if (targetInfo.st_dev == sourceInfo.st_dev && targetInfo.st_ino == sourceInfo.st_ino) {
-        return CopyOutcome::Failed("the target is the source file itself");
+        return CopyOutcome::InPlace();
     }
     if (auto refusal = InputRefusal(target, targetInfo)) {
         return CopyOutcome::Failed(std::move(*refusal));

@@ -71,6 +71,12 @@ QString CopySummaryText(const tallowick::CopySummary& summary, std::size_t rowCo
                                             .arg(files, FromBytes(kept->filesFolder),
                                                  FromBytes(kept->whyNotTrash)));
     }
+    if (summary.alreadyInPlace > 0) {
+        sentences << (summary.alreadyInPlace == 1
+                          ? QObject::tr("1 file had its New Name already.")
+                          : QObject::tr("%1 files had their New Names already.")
+                                .arg(Grouped(summary.alreadyInPlace)));
+    }
     if (summary.skippedNoMatch > 0) {
         sentences << QObject::tr("Skipped %1 without a match.")
                          .arg(summary.skippedNoMatch == 1

@@ -79,7 +79,9 @@ INSTANTIATE_TEST_SUITE_P(
                     ContentCase{"NotUtf8Name", "\xff\xfe.png", "\xc3\x28 (J).png", "bytes"}),
     [](const auto& param) { return std::string(param.param.label); });
 
-TEST_F(FileCopyTest, CopyOntoItselfIsRefusedAndSourceStaysIntact) {
+// A source that already has its new name where it would be copied (into its own folder, by
+// another path to it, or as a hard link) is in place: nothing is written and nothing failed.
+TEST_F(FileCopyTest, CopyOntoItselfIsAlreadyInPlaceAndSourceStaysIntact) {
     const std::string content = BinaryContent(70'000);
     AddSource("game.png", content);
     ASSERT_EQ(link(Source("game.png").c_str(), Target("hard link.png").c_str()), 0);
@@ -93,8 +95,8 @@ TEST_F(FileCopyTest, CopyOntoItselfIsRefusedAndSourceStaysIntact) {
                           Case{m_root / "src link", "game.png"}, Case{Dest(), "hard link.png"}}) {
         SCOPED_TRACE(c.destFolder + " + " + c.newName);
         const CopyOutcome outcome = CopyFileInto(Source("game.png"), c.destFolder, c.newName);
-        EXPECT_EQ(outcome.status, CopyStatus::Failed);
-        EXPECT_NE(outcome.reason.find("itself"), std::string::npos) << outcome.reason;
+        EXPECT_EQ(outcome.status, CopyStatus::AlreadyInPlace);
+        EXPECT_EQ(outcome.reason, "");
         EXPECT_EQ(ReadFile(Source("game.png")), content);
     }
     EXPECT_EQ(NamesIn(m_root / "src"), std::vector<std::string>{"game.png"});
