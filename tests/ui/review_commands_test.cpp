@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -657,6 +658,130 @@ private slots:
         QVERIFY(changed > 0);
         QVERIFY2(CountsShown().endsWith("2 rows chosen or edited by hand"),
                  qPrintable(CountsShown()));
+    }
+
+    // A Delete of a selection, undone, puts the rows back in their places, in a list still
+    // sorted as its mark says, selected as they were; done again, they go again.
+    void deleteIsUndoneWithItsRowsOrderAndSelection() {
+        PickAll();
+        List().SortByColumn(kColumnRomName, false);
+        const std::vector<ResultRowTexts> rows = RowTexts();
+        const QString counts = CountsShown();
+        Select({"Alpha.zip", "Charlie (USA) [!].sms", "Zzyzx.sms"});
+        List().SetSelectionMark(RowOf("Charlie (USA) [!].sms"));
+        const std::vector<int> selected = List().SelectedRows();
+
+        PressKey(Qt::Key_Delete);
+        QCOMPARE(List().RowCount(), 3);
+        QCOMPARE(m_dialog->Review().UndoAction().text(), "Undo Delete");
+        PressCtrl(Qt::Key_Z);
+
+        QCOMPARE(RowTexts(), rows);
+        QCOMPARE(List().SelectedRows(), selected);
+        QCOMPARE(List().SelectionMark(), RowOf("Charlie (USA) [!].sms"));
+        QCOMPARE(List().SortColumn(), int(kColumnRomName));
+        QCOMPARE(CountsShown(), counts);
+        QCOMPARE(m_dialog->Review().RedoAction().text(), "Redo Delete");
+
+        PressKey(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(List().RowCount(), 3);
+        QCOMPARE(RowOf("Zzyzx.sms"), -1);
+        QCOMPARE(CountsShown(), "3 rows · 3 matched · 1 doubtful");
+    }
+
+    // Rows deleted, then the list sorted otherwise: the rows come back at the places they had,
+    // among the rows in their new order, and the sort mark, which no longer holds, goes.
+    void aDeleteUndoneAfterASortTakesTheSortMarkAway() {
+        PickAll();
+        Select({"Bravo Quest (USA).sms", "Echo Warrior.sms"});
+        m_dialog->Review().DeleteSelectedRows();
+        List().SortByColumn(kColumnRomName, false);
+        m_dialog->Review().UndoAction().trigger();
+        QCOMPARE(ShownRomNames(),
+                 (QStringList{"Zzyzx.sms", "Charlie (USA) [!].sms", "Bravo Quest (USA).sms",
+                              "Alpha.zip", "Echo Warrior.sms", "Alpha.sms"}));
+        QCOMPARE(List().SortColumn(), -1);
+    }
+
+    // Each edit of the rows is undone by Ctrl+Z and done again by Ctrl+Shift+Z, with its name
+    // in the row menu; the counts and the selection follow.
+    void everyEditOfTheRowsCanBeUndone_data() {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("undoText");
+        QTest::newRow("key 2") << "key 2"
+                               << "Undo Choose Match";
+        QTest::newRow("key 0 on two rows") << "key 0"
+                                           << "Undo No Match";
+        QTest::newRow("menu: a candidate") << "menu candidate"
+                                           << "Undo Choose Match";
+        QTest::newRow("menu: no match") << "menu no match"
+                                        << "Undo No Match";
+        QTest::newRow("modify") << "modify"
+                                << "Undo Modify";
+        QTest::newRow("clear doubtful") << "clear doubtful"
+                                        << "Undo Clear Doubtful Matches";
+        QTest::newRow("bracket option") << "bracket option"
+                                        << "Undo Bracket Option";
+    }
+    void everyEditOfTheRowsCanBeUndone() {
+        QFETCH(QString, edit);
+        QFETCH(QString, undoText);
+        PickAll();
+        const std::vector<ResultRowTexts> before = RowTexts();
+        const QString countsBefore = CountsShown();
+        if (edit == "key 2" || edit == "menu candidate") {
+            List().GoToRow(RowOf("Bravo Quest (USA).sms"));
+        } else {
+            Select({"Bravo Quest (USA).sms", "Echo Warrior.sms"});
+            List().SetSelectionMark(RowOf("Bravo Quest (USA).sms"));
+        }
+        const std::vector<int> selectedBefore = List().SelectedRows();
+
+        std::optional<ModalAnswerer> user;
+        int named = 0;
+        if (edit == "modify" || edit == "clear doubtful") {
+            user.emplace([&named](QWidget* window) {
+                if (auto* name = window->findChild<QLineEdit*>("nameEdit")) {
+                    name->setText(QString("Mine %1.png").arg(++named));
+                    QTest::keyClick(name, Qt::Key_Return);
+                } else {
+                    QTest::keyClick(window, Qt::Key_Return);
+                }
+            });
+        }
+        if (edit == "key 2") {
+            PressKey(Qt::Key_2);
+        } else if (edit == "key 0") {
+            PressKey(Qt::Key_0);
+        } else if (edit == "menu candidate") {
+            ChooseMatch("Bravo Quest (Europe).png");
+        } else if (edit == "menu no match") {
+            ChooseMatch("No Match");
+        } else if (edit == "modify") {
+            PressKey(Qt::Key_F2);
+        } else if (edit == "clear doubtful") {
+            m_dialog->Review().ClearDoubtfulMatches();
+        } else {
+            QTest::mouseClick(&m_dialog->IgnoreBracketsCheck(), Qt::LeftButton);
+        }
+        user.reset();
+        const std::vector<ResultRowTexts> after = RowTexts();
+        const QString countsAfter = CountsShown();
+        const std::vector<int> selectedAfter = List().SelectedRows();
+        QVERIFY(after != before);
+        QCOMPARE(m_dialog->Review().UndoAction().text(), undoText);
+
+        PressCtrl(Qt::Key_Z);
+        QCOMPARE(RowTexts(), before);
+        QCOMPARE(CountsShown(), countsBefore);
+        QCOMPARE(m_dialog->IgnoreBracketsCheck().isChecked(), false);
+        QCOMPARE(List().SelectedRows(), selectedBefore);
+
+        PressKey(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(RowTexts(), after);
+        QCOMPARE(CountsShown(), countsAfter);
+        QCOMPARE(List().SelectedRows(), selectedAfter);
+        QCOMPARE(m_dialog->IgnoreBracketsCheck().isChecked(), edit == "bracket option");
     }
 
     // Every row as it stands, choices and edits included, in the format of the file's name.

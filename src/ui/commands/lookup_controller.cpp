@@ -2,6 +2,7 @@
 #include "ui/commands/lookup_controller.h"
 
 #include "rows/name_parts.h"
+#include "ui/commands/list_edits.h"
 #include "ui/jobs/job_runner.h"
 #include "ui/list/sort_list_ctrl.h"
 #include "ui/list/sort_list_model.h"
@@ -48,13 +49,14 @@ QString ListingProblemHeadline(const std::string& folderPath,
 } // namespace
 
 LookupController::LookupController(QWidget& window, Session& session, JobRunner& jobs,
-                                   CSortListCtrl& list, QCheckBox& ignoreBrackets)
+                                   CSortListCtrl& list, QCheckBox& ignoreBrackets, ListEdits& edits)
     : QObject(&window), m_window(window), m_session(session), m_jobs(jobs), m_list(list),
-      m_ignoreBrackets(ignoreBrackets) {}
+      m_ignoreBrackets(ignoreBrackets), m_edits(edits) {}
 
 void LookupController::UseNewSourceFolder() {
     const tallowick::CFileListing& listing = m_session.RelistSourceFolder();
     m_list.DeleteAllRows();
+    m_edits.Forget();
     m_session.ForgetRows();
     ShowRomFolders();
     ReportListingProblems(listing.m_strFolder, listing.m_problems);
@@ -133,8 +135,20 @@ void LookupController::ReproposeRows() {
             proposals.push_back(*proposal);
         }
     }
-    m_list.Model().Repropose(indexes, proposals);
-    m_list.ForgetSortOrder(); // the rows stay where they were, their texts need not
+    const bool ignoring = m_ignoreBrackets.isChecked();
+    // Undone, the rows are as the option found them before, and so is the option.
+    const auto setOption = [this, ignoring](bool undone) {
+        const QSignalBlocker quiet(m_ignoreBrackets);
+        m_ignoreBrackets.setChecked(undone ? !ignoring : ignoring);
+        m_list.ForgetSortOrder();
+    };
+    m_edits.ChangeRows(
+        tr("Bracket Option"), indexes,
+        [&] {
+            m_list.Model().Repropose(indexes, proposals);
+            m_list.ForgetSortOrder(); // the rows stay where they were, their texts need not
+        },
+        ListEdits::Maker::Lookup, setOption);
     m_session.SetLastPassRowCount(static_cast<int>(proposals.size()));
 }
 

@@ -12,22 +12,24 @@
 
 class CSortListCtrl;
 class JobRunner;
+class ListEdits;
 class QCheckBox;
 class QWidget;
 class Session;
 
 /// The lookups of the main window: lists the picked folders, runs the lookup pass under the
 /// progress window, fills the list or gives its rows new proposals, and tells what could not be
-/// read. The option "Ignore everything in () and []'s" shapes every pass.
+/// read. The option "Ignore everything in () and []'s" shapes every pass; a rerun of the lookup
+/// that it asks for is an edit of the list that can be undone, the option with it.
 class LookupController : public QObject {
     Q_OBJECT
 
 public:
     LookupController(QWidget& window, Session& session, JobRunner& jobs, CSortListCtrl& list,
-                     QCheckBox& ignoreBrackets);
+                     QCheckBox& ignoreBrackets, ListEdits& edits);
 
-    /// After a pick of the source folder: lists it, empties the list and tells what of the
-    /// folder could not be read.
+    /// After a pick of the source folder: lists it, empties the list (and forgets its edits)
+    /// and tells what of the folder could not be read.
     void UseNewSourceFolder();
     /// After a pick of a ROM folder: runs the lookup pass over it and appends its rows.
     void AppendLookupOfRomFolder();
@@ -65,4 +67,5 @@ private:
     JobRunner& m_jobs;
     CSortListCtrl& m_list;
     QCheckBox& m_ignoreBrackets;
+    ListEdits& m_edits;
 };

@@ -2,6 +2,7 @@
 #include "ui/window/tallowick_dlg.h"
 
 #include "ui/commands/copy_controller.h"
+#include "ui/commands/list_edits.h"
 #include "ui/commands/lookup_controller.h"
 #include "ui/commands/review_actions.h"
 #include "ui/dialogs/dialog_units.h"
@@ -115,10 +116,12 @@ void CTallowickDlg::CreateControls() {
 
 void CTallowickDlg::CreateParts() {
     m_jobs = new JobRunner(*this);
-    m_lookups =
-        new LookupController(*this, m_session, *m_jobs, *m_listResults, *m_checkIgnoreBrackets);
+    m_edits = new ListEdits(*m_listResults, this);
+    m_lookups = new LookupController(*this, m_session, *m_jobs, *m_listResults,
+                                     *m_checkIgnoreBrackets, *m_edits);
     m_copies = new CopyController(*this, m_session, *m_jobs, *m_listResults);
-    m_review = new ReviewActions(*this, m_session, *m_jobs, *m_listResults, *m_checkIgnoreBrackets);
+    m_review = new ReviewActions(*this, m_session, *m_jobs, *m_listResults, *m_checkIgnoreBrackets,
+                                 *m_edits);
     m_preview =
         new PreviewController(*this, m_session, *m_jobs, *m_listResults, *m_checkIgnoreBrackets);
     m_copies->SetFolderPicker(*m_folderPicker);

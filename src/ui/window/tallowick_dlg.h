@@ -15,6 +15,7 @@ class FolderLines;
 class CSortListCtrl;
 class FolderPicker;
 class JobRunner;
+class ListEdits;
 class LookupController;
 class PreviewController;
 class QCheckBox;
@@ -44,6 +45,7 @@ public:
     const Session& State() const { return m_session; }
     JobRunner& Jobs() const { return *m_jobs; }
     ReviewActions& Review() const { return *m_review; }
+    ListEdits& Edits() const { return *m_edits; }
     CopyController& Copies() const { return *m_copies; }
     PreviewController& Preview() const { return *m_preview; }
 
@@ -98,6 +100,7 @@ private:
     FolderLines* m_folderLines;
 
     JobRunner* m_jobs;
+    ListEdits* m_edits;
     LookupController* m_lookups;
     CopyController* m_copies;
     ReviewActions* m_review;
