@@ -6,6 +6,7 @@
 #include "temp_dir.h"
 #include "temporary_settings.h"
 #include "ui/commands/copy_controller.h"
+#include "ui/commands/list_file_actions.h"
 #include "ui/commands/review_actions.h"
 #include "ui/jobs/job_runner.h"
 #include "ui/list/sort_list_ctrl.h"
@@ -784,6 +785,91 @@ private slots:
         QCOMPARE(m_dialog->IgnoreBracketsCheck().isChecked(), edit == "bracket option");
     }
 
+    // Esc asks before it loses decisions made by hand that were not saved, and only then.
+    void closingAsksOnlyForDecisionsNotSaved_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("nothing decided") << ""
+                                         << "" << false << true;
+        QTest::newRow("the bracket option only") << "bracket option"
+                                                 << "" << false << true;
+        QTest::newRow("a choice, Cancel") << "choice"
+                                          << "Cancel" << true << false;
+        QTest::newRow("a choice, Discard") << "choice"
+                                           << "Discard" << true << true;
+        QTest::newRow("a choice, Save") << "choice"
+                                        << "Save" << true << true;
+        QTest::newRow("a choice, Save cancelled") << "choice"
+                                                  << "Save, no file" << true << false;
+        QTest::newRow("a Delete, Cancel") << "delete"
+                                          << "Cancel" << true << false;
+        QTest::newRow("a choice saved") << "choice, saved"
+                                        << "" << false << true;
+        QTest::newRow("a choice undone") << "choice, undone"
+                                         << "" << false << true;
+        QTest::newRow("saved, undone") << "choice, saved, undone"
+                                       << "Cancel" << true << false;
+    }
+    void closingAsksOnlyForDecisionsNotSaved() {
+        QFETCH(QString, before);
+        QFETCH(QString, answer);
+        QFETCH(bool, asked);
+        QFETCH(bool, closed);
+        PickAll();
+        const QString listPath = QString::fromStdString(m_dest->Path() + "/review.tsv");
+        if (before == "bracket option") {
+            QTest::mouseClick(&m_dialog->IgnoreBracketsCheck(), Qt::LeftButton);
+        } else if (before == "delete") {
+            Select({"Zzyzx.sms"});
+            PressKey(Qt::Key_Delete);
+        } else if (before.startsWith("choice")) {
+            List().GoToRow(RowOf("Echo Warrior.sms"));
+            PressKey(Qt::Key_0);
+        }
+        if (before.contains("saved")) {
+            m_picker->Answer(listPath);
+            QVERIFY(m_dialog->ListFiles().SaveListAs());
+            QFile::remove(listPath);
+        }
+        if (before.contains("undone")) {
+            PressCtrl(Qt::Key_Z);
+        }
+        if (answer == "Save") {
+            m_picker->Answer(listPath);
+        }
+
+        QStringList questions;
+        QString defaultButton;
+        {
+            const ModalAnswerer user([&](QWidget* window) {
+                auto* box = qobject_cast<QMessageBox*>(window);
+                QVERIFY2(box != nullptr, qPrintable(window->windowTitle()));
+                questions << box->text();
+                defaultButton = box->defaultButton()->text();
+                const QString button = answer.startsWith("Save") ? "Save" : answer;
+                for (QAbstractButton* each : box->buttons()) {
+                    if (each->text().remove('&') == button) {
+                        each->click();
+                        return;
+                    }
+                }
+                QFAIL(qPrintable("no button " + button));
+            });
+            m_dialog->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+            QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
+        }
+
+        QCOMPARE(questions, asked ? QStringList{"Save the review?"} : QStringList());
+        if (asked) {
+            QCOMPARE(defaultButton.remove('&'), "Save");
+        }
+        QCOMPARE(!m_dialog->isVisible(), closed);
+        QCOMPARE(QFile::exists(listPath), answer == "Save");
+    }
+
     // Every row as it stands, choices and edits included, in the format of the file's name.
     void saveListAsWritesTheRowsAsTheyStand() {
         PickAll();
@@ -795,7 +881,7 @@ private slots:
 
         const QString path = QString::fromStdString(m_dest->Path() + "/review.json");
         m_picker->Answer(path);
-        m_dialog->Copies().SaveListAs();
+        m_dialog->ListFiles().SaveListAs();
         QCOMPARE(m_picker->m_fileFolders,
                  QStringList{QString::fromStdString(m_dest->Path() + "/list.tsv")});
         QFile file(path);
@@ -830,7 +916,7 @@ private slots:
             told = qobject_cast<QMessageBox*>(window)->text();
             QTest::keyClick(window, Qt::Key_Return);
         });
-        m_dialog->Copies().SaveListAs();
+        m_dialog->ListFiles().SaveListAs();
         QVERIFY2(told.startsWith("The list could not be saved to "), qPrintable(told));
     }
 
