@@ -870,6 +870,75 @@ private slots:
         QCOMPARE(QFile::exists(listPath), answer == "Save");
     }
 
+    // A list saved, then opened in a window of its own, shows the same rows with the same
+    // scores, candidates and decisions made by hand, in each format; a list that does not name
+    // its source folder asks for it. Its rows are then copied as those of a lookup.
+    void aSavedListOpensAsItWasSaved_data() {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<bool>("asksForTheFolder");
+        QTest::newRow("tsv") << "review.tsv" << true;
+        QTest::newRow("csv") << "review.csv" << true;
+        QTest::newRow("json") << "review.json" << false;
+    }
+    void aSavedListOpensAsItWasSaved() {
+        QFETCH(QString, fileName);
+        QFETCH(bool, asksForTheFolder);
+        PickAll();
+        Select({"Bravo Quest (USA).sms"});
+        ChooseMatch("Bravo Quest (Europe).png");
+        List().GoToRow(RowOf("Echo Warrior.sms"));
+        PressKey(Qt::Key_0);
+        List().GoToRow(RowOf("Alpha.sms"));
+        {
+            const ModalAnswerer user([](QWidget* window) {
+                auto* name = window->findChild<QLineEdit*>("nameEdit");
+                name->setText("Mine.png");
+                QTest::keyClick(name, Qt::Key_Return);
+            });
+            PressKey(Qt::Key_F2);
+        }
+        const QString path = QString::fromStdString(m_dest->Path()) + '/' + fileName;
+        m_picker->Answer(path);
+        QVERIFY(m_dialog->ListFiles().SaveListAs());
+
+        CTallowickDlg opened;
+        auto picker = std::make_unique<ScriptedFolderPicker>();
+        ScriptedFolderPicker& answers = *picker;
+        opened.SetFolderPicker(std::move(picker));
+        answers.Answer(path);
+        if (asksForTheFolder) {
+            answers.Answer(QString::fromStdString(m_source->Path()));
+        }
+        opened.ListFiles().OpenList();
+
+        QCOMPARE(answers.m_titles.size(), asksForTheFolder ? 2 : 1);
+        const SortListModel& model = opened.ResultList().Model();
+        QCOMPARE(model.rowCount(), Model().rowCount());
+        for (int row = 0; row < Model().rowCount(); ++row) {
+            const RowRecord& was = *Model().Record(row);
+            const RowRecord& now = *model.Record(row);
+            QCOMPARE(now.cells, was.cells);
+            QCOMPARE(now.score, was.score);
+            QCOMPARE(now.candidates, was.candidates);
+            QCOMPARE(now.matchOrigin, was.matchOrigin);
+            QCOMPARE(now.newNameOrigin, was.newNameOrigin);
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(opened.Counts().FullText(), CountsShown());
+        QVERIFY(CountsShown().endsWith("3 rows chosen or edited by hand"));
+
+        const TempDir copies;
+        answers.Answer(QString::fromStdString(copies.Path()));
+        QTest::mouseClick(opened.findChild<QPushButton*>("browseDestButton"), Qt::LeftButton);
+        {
+            const ModalAnswerer user(
+                [](QWidget* window) { QTest::keyClick(window, Qt::Key_Return); });
+            QTest::mouseClick(opened.findChild<QPushButton*>("goButton"), Qt::LeftButton);
+        }
+        QCOMPARE(FilesOf(copies.Path()), (QStringList{"Alpha.png", "Bravo Quest (USA).png",
+                                                      "Charlie (USA) [!].png", "Mine.png"}));
+    }
+
     // Every row as it stands, choices and edits included, in the format of the file's name.
     void saveListAsWritesTheRowsAsTheyStand() {
         PickAll();

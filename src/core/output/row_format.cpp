@@ -58,26 +58,40 @@ void WriteTable(std::ostream& out, std::span<const ResultRow> rows) {
     }
 }
 
-void WriteTsv(std::ostream& out, std::span<const ResultRow> rows, NameEncoder name) {
-    for (const ResultRow& row : rows) {
+// What of row `i` was decided by hand, as a saved list writes it; empty without one.
+std::string_view DecidedWord(const ListExtras* list, std::size_t i) {
+    return list != nullptr && i < list->decidedByHand.size()
+               ? DecidedByHandWord(list->decidedByHand[i])
+               : std::string_view();
+}
+
+void WriteTsv(std::ostream& out, std::span<const ResultRow> rows, NameEncoder name,
+              const ListExtras* list) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const ResultRow& row = rows[i];
         out << name(row.romName) << '\t' << name(row.closestMatch) << '\t' << name(row.newName)
             << '\t' << RowScore(row);
         for (const Candidate& candidate : row.candidates) {
             out << '\t' << name(candidate.fileName) << '\t' << ScoreText(candidate.score);
+        }
+        // After the pairs of candidate fields: an odd field out says what was decided by hand.
+        if (list != nullptr) {
+            out << '\t' << DecidedWord(list, i);
         }
         out << '\n';
     }
 }
 
 void WriteCsv(std::ostream& out, std::span<const ResultRow> rows, NameEncoder name,
-              std::size_t candidateColumns) {
+              std::size_t candidateColumns, const ListExtras* list) {
     const auto field = [&](std::string_view text) { return CsvField(name(text)); };
     out << "ROM Name,Closest Match,New Name,Score";
     for (std::size_t c = 1; c <= candidateColumns; ++c) {
         out << ",Candidate " << c << ",Score " << c;
     }
-    out << "\r\n";
-    for (const ResultRow& row : rows) {
+    out << (list != nullptr ? ",Decided by hand\r\n" : "\r\n");
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const ResultRow& row = rows[i];
         out << field(row.romName) << ',' << field(row.closestMatch) << ',' << field(row.newName)
             << ',' << RowScore(row);
         for (std::size_t c = 0; c < candidateColumns; ++c) {
@@ -88,11 +102,15 @@ void WriteCsv(std::ostream& out, std::span<const ResultRow> rows, NameEncoder na
                 out << ",,";
             }
         }
+        if (list != nullptr) {
+            out << ',' << DecidedWord(list, i);
+        }
         out << "\r\n";
     }
 }
 
-void WriteJson(std::ostream& out, std::span<const ResultRow> rows, bool withCandidates) {
+void WriteJson(std::ostream& out, std::span<const ResultRow> rows, bool withCandidates,
+               const ListExtras* list) {
     out << '[';
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const ResultRow& row = rows[i];
@@ -109,6 +127,15 @@ void WriteJson(std::ostream& out, std::span<const ResultRow> rows, bool withCand
                     << ", \"score\": " << ScoreText(row.candidates[c].score) << '}';
             }
             out << ']';
+        }
+        if (list != nullptr) {
+            out << ", \"decidedByHand\": " << JsonString(DecidedWord(list, i));
+            if (!list->sourceFolder.empty()) {
+                out << ", \"sourceFolder\": " << JsonString(list->sourceFolder);
+            }
+            if (i < list->romFolders.size()) {
+                out << ", \"romFolder\": " << JsonString(list->romFolders[i]);
+            }
         }
         out << '}';
     }
@@ -140,13 +167,14 @@ void WriteRows(std::ostream& out, std::span<const ResultRow> rows, RowFormat for
         WriteTable(out, rows);
         break;
     case RowFormat::Tsv:
-        WriteTsv(out, rows, options.toTerminal ? TerminalText : EscapeTsv);
+        WriteTsv(out, rows, options.toTerminal ? TerminalText : EscapeTsv, options.list);
         break;
     case RowFormat::Csv:
-        WriteCsv(out, rows, options.toTerminal ? TerminalText : Verbatim, options.candidates);
+        WriteCsv(out, rows, options.toTerminal ? TerminalText : Verbatim, options.candidates,
+                 options.list);
         break;
     case RowFormat::Json:
-        WriteJson(out, rows, options.candidates > 0);
+        WriteJson(out, rows, options.candidates > 0, options.list);
         break;
     }
 }

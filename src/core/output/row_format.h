@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "rows/listed_row.h"
 #include "rows/result_row.h"
 
 #include <optional>
@@ -16,6 +17,15 @@ enum class RowFormat { Table, Tsv, Csv, Json };
 /// The format named `name` ("table", "tsv", "csv", "json"), or nothing for an unknown name.
 std::optional<RowFormat> ParseRowFormat(std::string_view name);
 
+/// What a saved list holds besides its rows, for TSV, CSV and JSON: what of each row was
+/// decided by hand (in TSV a last field, "" when nothing; in CSV the column "Decided by hand"; in
+/// JSON "decidedByHand"), and in JSON each row's folders ("sourceFolder", "romFolder").
+struct ListExtras {
+    std::span<const DecidedByHand> decidedByHand; ///< one per row
+    std::string_view sourceFolder;                ///< empty: not written
+    std::span<const std::string> romFolders;      ///< one per row, or none: not written
+};
+
 /// How the rows are written, beyond their format.
 struct RowFormatOptions {
     /// Names terminal-safe in every format (see TerminalText): the table always shows them so,
@@ -24,6 +34,8 @@ struct RowFormatOptions {
     /// The candidates asked of the lookup pass: the CSV's candidate columns; JSON lists each
     /// row's candidates when it is above 0. The table and TSV list what each row holds.
     std::size_t candidates = 0;
+    /// For a saved list; none for a listing.
+    const ListExtras* list = nullptr;
 };
 
 /// Writes the rows in `format`: ROM Name, Closest Match, New Name and the match's score (empty

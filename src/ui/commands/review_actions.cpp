@@ -110,6 +110,7 @@ void ReviewActions::CreateActions() {
     // Spelt out: the standard keys of "Save As" are none on some desktops.
     m_actSaveList =
         makeAction(tr("Save List As..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    m_actOpenList = makeAction(tr("Open List..."), QKeySequence(Qt::CTRL | Qt::Key_O));
     m_actNextDoubtful = makeAction(tr("Next Doubtful Row"), QKeySequence(Qt::Key_N));
     connect(m_actNextDoubtful, &QAction::triggered, this, [this] { GoToDoubtfulRow(+1); });
     m_actPreviousDoubtful =
@@ -313,6 +314,7 @@ void ReviewActions::AddListCommands(QMenu& menu) {
     menu.addAction(m_actUndo);
     menu.addAction(m_actRedo);
     menu.addSeparator();
+    menu.addAction(m_actOpenList);
     menu.addAction(m_actSaveList);
 }
 

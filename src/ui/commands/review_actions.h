@@ -66,6 +66,8 @@ public:
     QAction& PreviewAction() const { return *m_actPreview; }
     /// Saves the list (Ctrl+Shift+S).
     QAction& SaveListAction() const { return *m_actSaveList; }
+    /// Opens a saved list (Ctrl+O).
+    QAction& OpenListAction() const { return *m_actOpenList; }
     /// Undoes the last edit of the list (Ctrl+Z), and does it again (Ctrl+Shift+Z).
     QAction& UndoAction() const { return *m_actUndo; }
     QAction& RedoAction() const { return *m_actRedo; }
@@ -121,6 +123,7 @@ private:
     QAction* m_actClearDoubtful;
     QAction* m_actPreview;
     QAction* m_actSaveList;
+    QAction* m_actOpenList;
     QAction* m_actNextDoubtful;
     QAction* m_actPreviousDoubtful;
     QAction* m_actUndo;

@@ -58,6 +58,21 @@ int RowRecord::MatchRank() const {
     return found == candidates.end() ? 0 : static_cast<int>(found - candidates.begin()) + 1;
 }
 
+tallowick::DecidedByHand DecidedByHandOf(const RowRecord& record) {
+    const bool match = record.matchOrigin == MatchOrigin::Chosen;
+    const bool name = record.newNameOrigin == NewNameOrigin::Edited;
+    using enum tallowick::DecidedByHand;
+    return match && name ? Both : match ? Match : name ? Name : Nothing;
+}
+
+void SetDecidedByHand(RowRecord& record, tallowick::DecidedByHand decided) {
+    using enum tallowick::DecidedByHand;
+    record.matchOrigin =
+        decided == Match || decided == Both ? MatchOrigin::Chosen : MatchOrigin::Proposed;
+    record.newNameOrigin =
+        decided == Name || decided == Both ? NewNameOrigin::Edited : NewNameOrigin::Proposed;
+}
+
 float ScoreOfChoice(const RowRecord& record, const QByteArray& fileName, bool ignoreBrackets) {
     const auto candidate = std::ranges::find_if(record.candidates, [&](const auto& listed) {
         return BytesView(fileName) == listed.fileName;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "matching/match_band.h"
+#include "rows/listed_row.h"
 #include "rows/result_row.h"
 
 #include <cstdint>
@@ -58,6 +59,11 @@ struct RowRecord {
 
     bool operator==(const RowRecord&) const = default;
 };
+
+/// What of the row the user decided by hand, as a saved list tells it.
+tallowick::DecidedByHand DecidedByHandOf(const RowRecord& record);
+/// The origins of a row's match and New Name that a saved list's `decided` tells.
+void SetDecidedByHand(RowRecord& record, tallowick::DecidedByHand decided);
 
 /// The score the row's match gets when the user chooses `fileName`: as a candidate if it is one,
 /// else as the lookup pass would score it, with tags left out or not.

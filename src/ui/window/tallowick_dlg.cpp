@@ -144,6 +144,9 @@ void CTallowickDlg::ConnectCommands() {
     connect(m_copies, &CopyController::showRowsAsked, m_review, &ReviewActions::ShowRows);
     connect(m_review, &ReviewActions::rowsShownChanged, m_countsLine, &CountsLine::SetRowsShown);
     connect(m_review, &ReviewActions::renameAsked, m_copies, &CopyController::RenameSelectedRows);
+    connect(&m_review->OpenListAction(), &QAction::triggered, m_listFiles,
+            &ListFileActions::OpenList);
+    connect(m_listFiles, &ListFileActions::listOpened, this, &CTallowickDlg::ShowFolders);
     connect(&m_review->SaveListAction(), &QAction::triggered, m_listFiles,
             &ListFileActions::SaveListAs);
     connect(&m_review->PreviewAction(), &QAction::toggled, m_preview, &PreviewController::Show);
