@@ -3,10 +3,12 @@
 // as the lookup pass does, sorting them by a column, as a header click does, and deleting half
 // of 20,000 rows, scattered, as "Delete" on a large selection does. Then, on 100,000 rows as a
 // lookup pass leaves them (every band of match, rows without one, New Names used twice), what a
-// user does next: switching the rows shown, choosing matches, and the counts that follow.
+// user does next: switching the rows shown, choosing matches, the counts that follow, and the
+// undo of a large Delete.
 #include "matching/lookup_pass.h"
 #include "matching/match_band.h"
 #include "rows/name_parts.h"
+#include "ui/commands/list_edits.h"
 #include "ui/commands/review_actions.h"
 #include "ui/list/rows_shown.h"
 #include "ui/list/sort_list_ctrl.h"
@@ -494,6 +496,33 @@ void BM_WindowNoMatchOfTwoFarRows(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_WindowNoMatchOfTwoFarRows)->Unit(benchmark::kMillisecond);
+
+/// Undo of a Delete of 19,999 rows of the window's 100,000, selected, as Ctrl+Z gives it: the
+/// rows back in their places and selected again, and the window caught up. The rows stand
+/// together (as after Select All on a list of 19,999), or are every fifth row (scattered). The
+/// Delete itself, done again between the undos, is not timed.
+void BM_WindowUndoDelete(benchmark::State& state) {
+    const auto window = ShownLargeWindow();
+    CSortListCtrl& list = window->ResultList();
+    const int step = state.range(0) != 0 ? 5 : 1;
+    std::vector<int> rows;
+    for (int row = kRows / 10; row < kRows && rows.size() < 19'999; row += step) {
+        rows.push_back(row);
+    }
+    list.SelectRows(rows);
+    window->Edits().DeleteRows(list.SelectedRows());
+    LetListCatchUp();
+    for (auto _ : state) {
+        window->Review().UndoAction().trigger();
+        LetListCatchUp();
+        state.PauseTiming();
+        window->Review().RedoAction().trigger();
+        LetListCatchUp();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = static_cast<double>(rows.size());
+}
+BENCHMARK(BM_WindowUndoDelete)->ArgName("scattered")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 /// Ctrl+2, then Ctrl+1: doubtful rows only, then every row.
 void BM_WindowSwitchRowsShown(benchmark::State& state) {

@@ -6,6 +6,7 @@
 #include "temp_dir.h"
 #include "temporary_settings.h"
 #include "ui/commands/copy_controller.h"
+#include "ui/commands/list_file_actions.h"
 #include "ui/commands/review_actions.h"
 #include "ui/jobs/job_runner.h"
 #include "ui/list/sort_header_ctrl.h"
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -708,6 +710,284 @@ private slots:
         QCOMPARE(MatchOf("Echo Warrior.sms"), "Echo World.png");
     }
 
+    // A Delete of a selection, undone, puts the rows back in their places, in a list still
+    // sorted as its mark says, selected as they were; done again, they go again.
+    void deleteIsUndoneWithItsRowsOrderAndSelection() {
+        PickAll();
+        List().SortByColumn(kColumnRomName, false);
+        const std::vector<ResultRowTexts> rows = RowTexts();
+        const QString counts = CountsShown();
+        Select({"Alpha.zip", "Charlie (USA) [!].sms", "Zzyzx.sms"});
+        List().SetSelectionMark(RowOf("Charlie (USA) [!].sms"));
+        const std::vector<int> selected = List().SelectedRows();
+
+        PressKey(Qt::Key_Delete);
+        QCOMPARE(List().RowCount(), 3);
+        QCOMPARE(m_dialog->Review().UndoAction().text(), "Undo Delete");
+        PressCtrl(Qt::Key_Z);
+
+        QCOMPARE(RowTexts(), rows);
+        QCOMPARE(List().SelectedRows(), selected);
+        QCOMPARE(List().SelectionMark(), RowOf("Charlie (USA) [!].sms"));
+        QCOMPARE(List().SortColumn(), int(kColumnRomName));
+        QCOMPARE(CountsShown(), counts);
+        QCOMPARE(m_dialog->Review().RedoAction().text(), "Redo Delete");
+
+        PressKey(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(List().RowCount(), 3);
+        QCOMPARE(RowOf("Zzyzx.sms"), -1);
+        QCOMPARE(CountsShown(), "3 rows · 3 matched · 1 doubtful");
+    }
+
+    // Rows deleted, then the list sorted otherwise: the rows come back at the places they had,
+    // among the rows in their new order, and the sort mark, which no longer holds, goes.
+    void aDeleteUndoneAfterASortTakesTheSortMarkAway() {
+        PickAll();
+        Select({"Bravo Quest (USA).sms", "Echo Warrior.sms"});
+        m_dialog->Review().DeleteSelectedRows();
+        List().SortByColumn(kColumnRomName, false);
+        m_dialog->Review().UndoAction().trigger();
+        QCOMPARE(ShownRomNames(),
+                 (QStringList{"Zzyzx.sms", "Charlie (USA) [!].sms", "Bravo Quest (USA).sms",
+                              "Alpha.zip", "Echo Warrior.sms", "Alpha.sms"}));
+        QCOMPARE(List().SortColumn(), -1);
+    }
+
+    // Each edit of the rows is undone by Ctrl+Z and done again by Ctrl+Shift+Z, with its name
+    // in the row menu; the counts and the selection follow.
+    void everyEditOfTheRowsCanBeUndone_data() {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("undoText");
+        QTest::newRow("key 2") << "key 2"
+                               << "Undo Choose Match";
+        QTest::newRow("key 0 on two rows") << "key 0"
+                                           << "Undo No Match";
+        QTest::newRow("menu: a candidate") << "menu candidate"
+                                           << "Undo Choose Match";
+        QTest::newRow("menu: no match") << "menu no match"
+                                        << "Undo No Match";
+        QTest::newRow("modify") << "modify"
+                                << "Undo Modify";
+        QTest::newRow("clear doubtful") << "clear doubtful"
+                                        << "Undo Clear Doubtful Matches";
+        QTest::newRow("bracket option") << "bracket option"
+                                        << "Undo Bracket Option";
+    }
+    void everyEditOfTheRowsCanBeUndone() {
+        QFETCH(QString, edit);
+        QFETCH(QString, undoText);
+        PickAll();
+        const std::vector<ResultRowTexts> before = RowTexts();
+        const QString countsBefore = CountsShown();
+        if (edit == "key 2" || edit == "menu candidate") {
+            List().GoToRow(RowOf("Bravo Quest (USA).sms"));
+        } else {
+            Select({"Bravo Quest (USA).sms", "Echo Warrior.sms"});
+            List().SetSelectionMark(RowOf("Bravo Quest (USA).sms"));
+        }
+        const std::vector<int> selectedBefore = List().SelectedRows();
+
+        std::optional<ModalAnswerer> user;
+        int named = 0;
+        if (edit == "modify" || edit == "clear doubtful") {
+            user.emplace([&named](QWidget* window) {
+                if (auto* name = window->findChild<QLineEdit*>("nameEdit")) {
+                    name->setText(QString("Mine %1.png").arg(++named));
+                    QTest::keyClick(name, Qt::Key_Return);
+                } else {
+                    QTest::keyClick(window, Qt::Key_Return);
+                }
+            });
+        }
+        if (edit == "key 2") {
+            PressKey(Qt::Key_2);
+        } else if (edit == "key 0") {
+            PressKey(Qt::Key_0);
+        } else if (edit == "menu candidate") {
+            ChooseMatch("Bravo Quest (Europe).png");
+        } else if (edit == "menu no match") {
+            ChooseMatch("No Match");
+        } else if (edit == "modify") {
+            PressKey(Qt::Key_F2);
+        } else if (edit == "clear doubtful") {
+            m_dialog->Review().ClearDoubtfulMatches();
+        } else {
+            QTest::mouseClick(&m_dialog->IgnoreBracketsCheck(), Qt::LeftButton);
+        }
+        user.reset();
+        const std::vector<ResultRowTexts> after = RowTexts();
+        const QString countsAfter = CountsShown();
+        const std::vector<int> selectedAfter = List().SelectedRows();
+        QVERIFY(after != before);
+        QCOMPARE(m_dialog->Review().UndoAction().text(), undoText);
+
+        PressCtrl(Qt::Key_Z);
+        QCOMPARE(RowTexts(), before);
+        QCOMPARE(CountsShown(), countsBefore);
+        QCOMPARE(m_dialog->IgnoreBracketsCheck().isChecked(), false);
+        QCOMPARE(List().SelectedRows(), selectedBefore);
+
+        PressKey(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(RowTexts(), after);
+        QCOMPARE(CountsShown(), countsAfter);
+        QCOMPARE(List().SelectedRows(), selectedAfter);
+        QCOMPARE(m_dialog->IgnoreBracketsCheck().isChecked(), edit == "bracket option");
+    }
+
+    // Esc asks before it loses decisions made by hand that were not saved, and only then.
+    void closingAsksOnlyForDecisionsNotSaved_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("nothing decided") << ""
+                                         << "" << false << true;
+        QTest::newRow("the bracket option only") << "bracket option"
+                                                 << "" << false << true;
+        QTest::newRow("a choice, Cancel") << "choice"
+                                          << "Cancel" << true << false;
+        QTest::newRow("a choice, Discard") << "choice"
+                                           << "Discard" << true << true;
+        QTest::newRow("a choice, Save") << "choice"
+                                        << "Save" << true << true;
+        QTest::newRow("a choice, Save cancelled") << "choice"
+                                                  << "Save, no file" << true << false;
+        QTest::newRow("a Delete, Cancel") << "delete"
+                                          << "Cancel" << true << false;
+        QTest::newRow("a choice saved") << "choice, saved"
+                                        << "" << false << true;
+        QTest::newRow("a choice undone") << "choice, undone"
+                                         << "" << false << true;
+        QTest::newRow("saved, undone") << "choice, saved, undone"
+                                       << "Cancel" << true << false;
+    }
+    void closingAsksOnlyForDecisionsNotSaved() {
+        QFETCH(QString, before);
+        QFETCH(QString, answer);
+        QFETCH(bool, asked);
+        QFETCH(bool, closed);
+        PickAll();
+        const QString listPath = QString::fromStdString(m_dest->Path() + "/review.tsv");
+        if (before == "bracket option") {
+            QTest::mouseClick(&m_dialog->IgnoreBracketsCheck(), Qt::LeftButton);
+        } else if (before == "delete") {
+            Select({"Zzyzx.sms"});
+            PressKey(Qt::Key_Delete);
+        } else if (before.startsWith("choice")) {
+            List().GoToRow(RowOf("Echo Warrior.sms"));
+            PressKey(Qt::Key_0);
+        }
+        if (before.contains("saved")) {
+            m_picker->Answer(listPath);
+            QVERIFY(m_dialog->ListFiles().SaveListAs());
+            QFile::remove(listPath);
+        }
+        if (before.contains("undone")) {
+            PressCtrl(Qt::Key_Z);
+        }
+        if (answer == "Save") {
+            m_picker->Answer(listPath);
+        }
+
+        QStringList questions;
+        QString defaultButton;
+        {
+            const ModalAnswerer user([&](QWidget* window) {
+                auto* box = qobject_cast<QMessageBox*>(window);
+                QVERIFY2(box != nullptr, qPrintable(window->windowTitle()));
+                questions << box->text();
+                defaultButton = box->defaultButton()->text();
+                const QString button = answer.startsWith("Save") ? "Save" : answer;
+                for (QAbstractButton* each : box->buttons()) {
+                    if (each->text().remove('&') == button) {
+                        each->click();
+                        return;
+                    }
+                }
+                QFAIL(qPrintable("no button " + button));
+            });
+            m_dialog->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+            QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
+        }
+
+        QCOMPARE(questions, asked ? QStringList{"Save the review?"} : QStringList());
+        if (asked) {
+            QCOMPARE(defaultButton.remove('&'), "Save");
+        }
+        QCOMPARE(!m_dialog->isVisible(), closed);
+        QCOMPARE(QFile::exists(listPath), answer == "Save");
+    }
+
+    // A list saved, then opened in a window of its own, shows the same rows with the same
+    // scores, candidates and decisions made by hand, in each format; a list that does not name
+    // its source folder asks for it. Its rows are then copied as those of a lookup.
+    void aSavedListOpensAsItWasSaved_data() {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<bool>("asksForTheFolder");
+        QTest::newRow("tsv") << "review.tsv" << true;
+        QTest::newRow("csv") << "review.csv" << true;
+        QTest::newRow("json") << "review.json" << false;
+    }
+    void aSavedListOpensAsItWasSaved() {
+        QFETCH(QString, fileName);
+        QFETCH(bool, asksForTheFolder);
+        PickAll();
+        Select({"Bravo Quest (USA).sms"});
+        ChooseMatch("Bravo Quest (Europe).png");
+        List().GoToRow(RowOf("Echo Warrior.sms"));
+        PressKey(Qt::Key_0);
+        List().GoToRow(RowOf("Alpha.sms"));
+        {
+            const ModalAnswerer user([](QWidget* window) {
+                auto* name = window->findChild<QLineEdit*>("nameEdit");
+                name->setText("Mine.png");
+                QTest::keyClick(name, Qt::Key_Return);
+            });
+            PressKey(Qt::Key_F2);
+        }
+        const QString path = QString::fromStdString(m_dest->Path()) + '/' + fileName;
+        m_picker->Answer(path);
+        QVERIFY(m_dialog->ListFiles().SaveListAs());
+
+        CTallowickDlg opened;
+        auto picker = std::make_unique<ScriptedFolderPicker>();
+        ScriptedFolderPicker& answers = *picker;
+        opened.SetFolderPicker(std::move(picker));
+        answers.Answer(path);
+        if (asksForTheFolder) {
+            answers.Answer(QString::fromStdString(m_source->Path()));
+        }
+        opened.ListFiles().OpenList();
+
+        QCOMPARE(answers.m_titles.size(), asksForTheFolder ? 2 : 1);
+        const SortListModel& model = opened.ResultList().Model();
+        QCOMPARE(model.rowCount(), Model().rowCount());
+        for (int row = 0; row < Model().rowCount(); ++row) {
+            const RowRecord& was = *Model().Record(row);
+            const RowRecord& now = *model.Record(row);
+            QCOMPARE(now.cells, was.cells);
+            QCOMPARE(now.score, was.score);
+            QCOMPARE(now.candidates, was.candidates);
+            QCOMPARE(now.matchOrigin, was.matchOrigin);
+            QCOMPARE(now.newNameOrigin, was.newNameOrigin);
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(opened.Counts().FullText(), CountsShown());
+        QVERIFY(CountsShown().endsWith("3 rows chosen or edited by hand"));
+
+        const TempDir copies;
+        answers.Answer(QString::fromStdString(copies.Path()));
+        QTest::mouseClick(opened.findChild<QPushButton*>("browseDestButton"), Qt::LeftButton);
+        {
+            const ModalAnswerer user(
+                [](QWidget* window) { QTest::keyClick(window, Qt::Key_Return); });
+            QTest::mouseClick(opened.findChild<QPushButton*>("goButton"), Qt::LeftButton);
+        }
+        QCOMPARE(FilesOf(copies.Path()), (QStringList{"Alpha.png", "Bravo Quest (USA).png",
+                                                      "Charlie (USA) [!].png", "Mine.png"}));
+    }
+
     // Every row as it stands, choices and edits included, in the format of the file's name.
     void saveListAsWritesTheRowsAsTheyStand() {
         PickAll();
@@ -719,7 +999,7 @@ private slots:
 
         const QString path = QString::fromStdString(m_dest->Path() + "/review.json");
         m_picker->Answer(path);
-        m_dialog->Copies().SaveListAs();
+        m_dialog->ListFiles().SaveListAs();
         QCOMPARE(m_picker->m_fileFolders,
                  QStringList{QString::fromStdString(m_dest->Path() + "/list.tsv")});
         QFile file(path);
@@ -754,7 +1034,7 @@ private slots:
             told = qobject_cast<QMessageBox*>(window)->text();
             QTest::keyClick(window, Qt::Key_Return);
         });
-        m_dialog->Copies().SaveListAs();
+        m_dialog->ListFiles().SaveListAs();
         QVERIFY2(told.startsWith("The list could not be saved to "), qPrintable(told));
     }
 

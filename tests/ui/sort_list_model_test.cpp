@@ -318,6 +318,97 @@ private slots:
         }
     }
 
+    // Rows removed and put back stand where they stood, under their own numbers, with the
+    // counts they had, whether the list was sorted or rows were appended in between.
+    void rowsPutBackStandWhereTheyStood_data() {
+        QTest::addColumn<std::vector<int>>("removed");
+        QTest::addColumn<bool>("sortedBetween");
+        QTest::addColumn<bool>("appendedBetween");
+        QTest::newRow("scattered") << std::vector<int>{1, 3, 4, 6} << false << false;
+        QTest::newRow("first and last") << std::vector<int>{0, 7} << false << false;
+        QTest::newRow("all") << std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7} << false << false;
+        QTest::newRow("sorted between") << std::vector<int>{0, 2, 5} << true << false;
+        QTest::newRow("appended between") << std::vector<int>{2, 6, 7} << false << true;
+    }
+    void rowsPutBackStandWhereTheyStood() {
+        QFETCH(std::vector<int>, removed);
+        QFETCH(bool, sortedBetween);
+        QFETCH(bool, appendedBetween);
+        ResultModel list;
+        // Two rows copy to Game.png, one is doubtful, one has no match.
+        const ResultRow rows[] = {{"A.zip", "A.png", "A.png", 2.0F},
+                                  {"Game.zip", "Game.png", "Game.png", 2.0F},
+                                  {"B.zip", "", "", 0.0F},
+                                  {"Game.rom", "Game.png", "Game.png", 1.9F},
+                                  {"C.zip", "See.png", "C.png", 1.2F},
+                                  {"D.zip", "D.png", "D.png", 2.0F},
+                                  {"E.zip", "E.png", "E.png", 1.8F},
+                                  {"F.zip", "F.png", "F.png", 1.7F}};
+        for (const ResultRow& row : rows) {
+            list.Append(row);
+        }
+        const auto texts = [&] {
+            QByteArrayList all;
+            for (int row = 0; row < list.model.rowCount(); ++row) {
+                all << list.Text(row, kColumnRomName);
+            }
+            return all;
+        };
+        const QByteArrayList before = texts();
+        std::vector<SortListModel::RowId> ids;
+        for (int row = 0; row < list.model.rowCount(); ++row) {
+            ids.push_back(list.model.IdOf(row));
+        }
+
+        std::vector<SortListModel::RemovedRow> taken = list.model.RemoveRows(removed);
+        QCOMPARE(static_cast<int>(taken.size()), static_cast<int>(removed.size()));
+        if (sortedBetween) {
+            std::vector<int> order(static_cast<std::size_t>(list.model.rowCount()));
+            std::iota(order.rbegin(), order.rend(), 0);
+            list.model.Reorder(order);
+            list.model.Reorder(order);
+        }
+        if (appendedBetween) {
+            list.Append({"Game.bin", "Game.png", "Game.png", 2.0F});
+        }
+        list.model.PutBackRows(std::move(taken));
+
+        QCOMPARE(texts().mid(0, static_cast<qsizetype>(before.size())), before);
+        for (std::size_t row = 0; row < ids.size(); ++row) {
+            QCOMPARE(list.model.IdOf(static_cast<int>(row)), ids[row]);
+            QCOMPARE(list.model.RowOfId(ids[row]), static_cast<int>(row));
+        }
+        const ListCounts kept = list.model.Counts();
+        const ListCounts counted = Recount(list.model);
+        QCOMPARE(kept.matched, counted.matched);
+        QCOMPARE(kept.doubtful, counted.doubtful);
+        QCOMPARE(kept.newNamesUsedTwice, counted.newNamesUsedTwice);
+        QCOMPARE(kept.rowsWithNewNameUsedTwice, counted.rowsWithNewNameUsedTwice);
+        QCOMPARE(kept.newNamesUsedTwice, 1);
+        QVERIFY(list.model.IsNewNameUsedTwice(*list.model.Record(1)));
+    }
+
+    // Records given back by number go to their rows wherever those stand now, with the counts.
+    void recordsAreRestoredByTheRowsNumbers() {
+        ResultModel list;
+        list.Append({"A.zip", "A.png", "A.png", 2.0F});
+        list.Append({"B.zip", "B.png", "B.png", 2.0F});
+        list.Append({"C.zip", "C.png", "C.png", 2.0F});
+        const SortListModel::RowId idOfB = list.model.IdOf(1);
+        const RowRecord wasB = *list.model.Record(1);
+        const MatchChoice noMatch[] = {{1, "", 0.0F}};
+        list.model.ChooseMatches(noMatch);
+        list.model.Reorder({1, 2, 0});
+        QCOMPARE(list.model.Counts().matched, 2);
+
+        const std::pair<SortListModel::RowId, RowRecord> restored[] = {{idOfB, wasB}};
+        list.model.RestoreRecords(restored);
+        QCOMPARE(list.Text(0, kColumnRomName), "B.zip");
+        QVERIFY(*list.model.Record(0) == wasB);
+        QCOMPARE(list.model.Counts().matched, 3);
+        QCOMPARE(list.model.Counts().handMade, 0);
+    }
+
     // A new pass over the same ROM files renews what the user left to it and keeps what the
     // user chose or wrote.
     void reproposingKeepsTheUsersChoices() {

@@ -115,15 +115,23 @@ void WriteTable(std::ostream& out, std::span<const ResultRow> rows,
 
 // Every row has as many fields as the others: a row with fewer candidates than asked for gets
 // empty ones, so that tools that read columns by position (cut, awk, spreadsheets) line up.
+// What of row `i` was decided by hand, as a saved list writes it; empty without one.
+std::string_view DecidedWord(const ListExtras* list, std::size_t i) {
+    return list != nullptr && i < list->decidedByHand.size()
+               ? DecidedByHandWord(list->decidedByHand[i])
+               : std::string_view();
+}
+
 void WriteTsv(std::ostream& out, std::span<const ResultRow> rows, NameEncoder name,
-              std::size_t candidateColumns, bool matchField) {
-    for (const ResultRow& row : rows) {
+              std::size_t candidateColumns, bool matchField, const ListExtras* list) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const ResultRow& row = rows[i];
         out << name(row.romName) << '\t' << name(row.closestMatch) << '\t' << name(row.newName)
             << '\t' << RowScore(row);
         if (matchField) {
             out << '\t' << MatchKindText(row.matchedBy);
         }
-        for (std::size_t c = 0; c < candidateColumns; ++c) {
+        for (std::size_t c = 0; c < std::max(candidateColumns, row.candidates.size()); ++c) {
             if (c < row.candidates.size()) {
                 out << '\t' << name(row.candidates[c].fileName) << '\t'
                     << ScoreText(row.candidates[c].score);
@@ -131,12 +139,16 @@ void WriteTsv(std::ostream& out, std::span<const ResultRow> rows, NameEncoder na
                 out << "\t\t";
             }
         }
+        // After the pairs of candidate fields: an odd field out says what was decided by hand.
+        if (list != nullptr) {
+            out << '\t' << DecidedWord(list, i);
+        }
         out << '\n';
     }
 }
 
 void WriteCsv(std::ostream& out, std::span<const ResultRow> rows, NameEncoder name,
-              std::size_t candidateColumns, bool matchField) {
+              std::size_t candidateColumns, bool matchField, const ListExtras* list) {
     const auto field = [&](std::string_view text) { return CsvField(name(text)); };
     out << "ROM Name,Closest Match,New Name,Score";
     if (matchField) {
@@ -145,8 +157,9 @@ void WriteCsv(std::ostream& out, std::span<const ResultRow> rows, NameEncoder na
     for (std::size_t c = 1; c <= candidateColumns; ++c) {
         out << ",Candidate " << c << ",Score " << c;
     }
-    out << "\r\n";
-    for (const ResultRow& row : rows) {
+    out << (list != nullptr ? ",Decided by hand\r\n" : "\r\n");
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const ResultRow& row = rows[i];
         out << field(row.romName) << ',' << field(row.closestMatch) << ',' << field(row.newName)
             << ',' << RowScore(row);
         if (matchField) {
@@ -160,12 +173,15 @@ void WriteCsv(std::ostream& out, std::span<const ResultRow> rows, NameEncoder na
                 out << ",,";
             }
         }
+        if (list != nullptr) {
+            out << ',' << DecidedWord(list, i);
+        }
         out << "\r\n";
     }
 }
 
 void WriteJson(std::ostream& out, std::span<const ResultRow> rows, bool withCandidates,
-               bool matchField) {
+               bool matchField, const ListExtras* list) {
     out << '[';
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const ResultRow& row = rows[i];
@@ -186,6 +202,15 @@ void WriteJson(std::ostream& out, std::span<const ResultRow> rows, bool withCand
                     << ", \"score\": " << ScoreText(row.candidates[c].score) << '}';
             }
             out << ']';
+        }
+        if (list != nullptr) {
+            out << ", \"decidedByHand\": " << JsonString(DecidedWord(list, i));
+            if (!list->sourceFolder.empty()) {
+                out << ", \"sourceFolder\": " << JsonString(list->sourceFolder);
+            }
+            if (i < list->romFolders.size()) {
+                out << ", \"romFolder\": " << JsonString(list->romFolders[i]);
+            }
         }
         out << '}';
     }
@@ -218,14 +243,14 @@ void WriteRows(std::ostream& out, std::span<const ResultRow> rows, RowFormat for
         break;
     case RowFormat::Tsv:
         WriteTsv(out, rows, options.toTerminal ? TerminalText : EscapeTsv, options.candidates,
-                 options.matchField);
+                 options.matchField, options.list);
         break;
     case RowFormat::Csv:
         WriteCsv(out, rows, options.toTerminal ? TerminalText : Verbatim, options.candidates,
-                 options.matchField);
+                 options.matchField, options.list);
         break;
     case RowFormat::Json:
-        WriteJson(out, rows, options.candidates > 0, options.matchField);
+        WriteJson(out, rows, options.candidates > 0, options.matchField, options.list);
         break;
     }
 }

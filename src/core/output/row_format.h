@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "rows/listed_row.h"
 #include "rows/result_row.h"
 
 #include <functional>
@@ -19,14 +20,23 @@ std::optional<RowFormat> ParseRowFormat(std::string_view name);
 
 /// The colour of a row's match in the table, as far as it can be trusted.
 enum class RowTint { None, Strong, Fair, Doubtful };
+/// What a saved list holds besides its rows, for TSV, CSV and JSON: what of each row was
+/// decided by hand (in TSV a last field, "" when nothing; in CSV the column "Decided by hand"; in
+/// JSON "decidedByHand"), and in JSON each row's folders ("sourceFolder", "romFolder").
+struct ListExtras {
+    std::span<const DecidedByHand> decidedByHand; ///< one per row
+    std::string_view sourceFolder;                ///< empty: not written
+    std::span<const std::string> romFolders;      ///< one per row, or none: not written
+};
 
 /// How the rows are written, beyond their format.
 struct RowFormatOptions {
     /// Names terminal-safe in every format (see TerminalText): the table always shows them so,
     /// TSV and CSV only when written to a terminal; JSON is the same either way.
     bool toTerminal = false;
-    /// The candidates asked of the lookup pass: the CSV's candidate columns; JSON lists each
-    /// row's candidates when it is above 0. The table and TSV list what each row holds.
+    /// The candidates asked of the lookup pass: the CSV's candidate columns, and the TSV's
+    /// (empty where a row has fewer); JSON lists each row's candidates when it is above 0. The
+    /// table lists what each row holds.
     std::size_t candidates = 0;
     /// How each row matched (MatchKindText), after the score: a field in TSV, the column
     /// "Match" in CSV and in the table, "match" in JSON (null for a row without a match).
@@ -36,6 +46,8 @@ struct RowFormatOptions {
     std::size_t tableWidth = 0;
     /// The colour of each row's Closest Match in the table (ANSI escapes); none when empty.
     std::function<RowTint(const ResultRow&)> tint = nullptr;
+    /// For a saved list; none for a listing.
+    const ListExtras* list = nullptr;
 };
 
 /// Writes the rows in `format`: ROM Name, Closest Match, New Name and the match's score (empty

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <nlohmann/json.hpp>
 #include <utility>
 
@@ -546,6 +547,291 @@ void ReadJsonLines(std::string_view text, Plan& plan) {
     }
 }
 
+// ---- Lists read whole ----
+
+std::optional<float> ParseScore(std::string_view text) {
+    float score = 0.0F;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), score);
+    if (error != std::errc() || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return score;
+}
+
+// Adds a row that was read, unless its names or its decision refuse it.
+void AddListedRow(ListFile& list, std::size_t line, ListedRow row,
+                  std::optional<std::string> problem = std::nullopt) {
+    if (!problem) {
+        problem = UnusableRow(row.row.closestMatch, row.row.newName);
+    }
+    if (problem) {
+        list.problems.push_back({line, std::move(*problem)});
+        return;
+    }
+    list.rows.push_back(std::move(row));
+}
+
+std::string NotAScore(std::string_view text) {
+    return "the score '" + MessageText(text) + "' is no number";
+}
+
+std::string NotADecision(std::string_view text) {
+    return "Decided by hand '" + MessageText(text) + "' is none of match, name, both or nothing";
+}
+
+// Reads a row's score and what was decided by hand into `row`; gives why they cannot be read.
+std::optional<std::string> ReadScoreAndDecision(std::string_view score, std::string_view decided,
+                                                ListedRow& row) {
+    if (!score.empty()) {
+        const auto value = ParseScore(score);
+        if (!value) {
+            return NotAScore(score);
+        }
+        row.row.score = *value;
+    }
+    const auto decision = ParseDecidedByHand(decided);
+    if (!decision) {
+        return NotADecision(decided);
+    }
+    row.decided = *decision;
+    return std::nullopt;
+}
+
+// Whether the fifth of a row's TSV fields says how the row matched, as a listing by title writes
+// it: "exact", "title" or "fuzzy", or empty for a row without a match; an empty field is told
+// from a candidate's empty name (of a row with fewer candidates) by the name that follows it.
+bool HoldsMatchField(const std::vector<std::string_view>& fields) {
+    if (fields.size() <= 4) {
+        return false;
+    }
+    for (const MatchKind kind : {MatchKind::Exact, MatchKind::Title, MatchKind::Fuzzy}) {
+        if (fields[4] == MatchKindText(kind)) {
+            return true;
+        }
+    }
+    return fields[4].empty() && fields.size() > 5 && !fields[5].empty();
+}
+
+void ReadTsvList(std::string& text, ListFile& list) {
+    Lines lines(text);
+    std::vector<std::string_view> fields;
+    bool firstLine = true;
+    for (std::string_view line; lines.Next(line);) {
+        if (IsBlank(line)) {
+            continue;
+        }
+        if (std::exchange(firstLine, false) && IsTsvHeader(line)) {
+            continue;
+        }
+        fields.clear();
+        for (std::string_view rest = line;;) {
+            const std::size_t tab = rest.find('\t');
+            const std::string_view field = rest.substr(0, tab);
+            const auto decoded =
+                DecodeTsvField(text.data() + (field.data() - text.data()), field.size());
+            fields.push_back(decoded.value_or(std::string_view()));
+            if (!decoded) {
+                fields.clear();
+                break;
+            }
+            if (tab == std::string_view::npos) {
+                break;
+            }
+            rest.remove_prefix(tab + 1);
+        }
+        if (fields.empty()) {
+            list.problems.push_back({lines.Number(), "a backslash must be followed by t, n, r or "
+                                                     "another backslash"});
+            continue;
+        }
+        if (fields.size() < 3) {
+            list.problems.push_back(
+                {lines.Number(), "expected ROM Name, Closest Match and New Name, tab-separated"});
+            continue;
+        }
+        if (HoldsMatchField(fields)) {
+            fields.erase(fields.begin() + 4);
+        }
+        ListedRow row;
+        row.row = {std::string(fields[0]), std::string(fields[1]), std::string(fields[2])};
+        // ROM Name, Closest Match, New Name, Score, then pairs of fields, then the decision.
+        const bool decisionWritten = fields.size() > 3 && (fields.size() - 4) % 2 == 1;
+        const std::size_t pairsEnd = fields.size() - (decisionWritten ? 1 : 0);
+        std::optional<std::string> problem =
+            ReadScoreAndDecision(fields.size() > 3 ? fields[3] : std::string_view(),
+                                 decisionWritten ? fields.back() : std::string_view(), row);
+        // Pairs left empty stand for candidates a row has fewer of than others.
+        for (std::size_t f = 4; !problem && f + 1 < pairsEnd && !fields[f].empty(); f += 2) {
+            const auto score = ParseScore(fields[f + 1]);
+            if (!score) {
+                problem = NotAScore(fields[f + 1]);
+                break;
+            }
+            row.row.candidates.push_back({std::string(fields[f]), *score});
+        }
+        AddListedRow(list, lines.Number(), std::move(row), std::move(problem));
+    }
+}
+
+void ReadCsvList(std::string& text, ListFile& list) {
+    std::size_t line = 1;
+    std::array<std::size_t, 3> names{};
+    std::optional<std::size_t> scoreColumn;
+    std::optional<std::size_t> decidedColumn;
+    std::vector<std::pair<std::size_t, std::size_t>> candidateColumns; // name, score
+    bool headerRead = false;
+    CsvRecord record;
+    const std::size_t headerStart = text.find_first_not_of(" \r\n");
+    const char separator =
+        CsvSeparator(std::string_view(text).substr(std::min(headerStart, text.size())));
+    for (std::size_t start = 0; start < text.size(); start += record.length) {
+        ReadCsvRecord(text, start, separator, record);
+        if (!record.closed) {
+            list.problems.push_back({line, "a quoted field is not closed"});
+            return;
+        }
+        const std::size_t recordLine = line;
+        line += record.lineEnds;
+        const auto& fields = record.fields;
+        if (fields.size() == 1 && fields[0].empty()) {
+            continue;
+        }
+        const auto column = [&](std::string_view name) -> std::optional<std::size_t> {
+            const auto found = std::find(fields.begin(), fields.end(), name);
+            return found == fields.end()
+                       ? std::nullopt
+                       : std::optional(static_cast<std::size_t>(found - fields.begin()));
+        };
+        if (!headerRead) {
+            headerRead = true;
+            for (std::size_t c = 0; c < kColumnNames.size(); ++c) {
+                const auto found = column(kColumnNames[c]);
+                if (!found) {
+                    list.problems.push_back({recordLine, "the header names no column \"" +
+                                                             std::string(kColumnNames[c]) + '"'});
+                    return;
+                }
+                names[c] = *found;
+            }
+            scoreColumn = column("Score");
+            decidedColumn = column("Decided by hand");
+            for (std::size_t c = 1;; ++c) {
+                const auto name = column("Candidate " + std::to_string(c));
+                const auto score = column("Score " + std::to_string(c));
+                if (!name || !score) {
+                    break;
+                }
+                candidateColumns.emplace_back(*name, *score);
+            }
+            continue;
+        }
+        const auto field = [&](std::optional<std::size_t> at) {
+            return at && *at < fields.size() ? fields[*at] : std::string_view();
+        };
+        if (fields.size() <= *std::max_element(names.begin(), names.end())) {
+            list.problems.push_back({recordLine, "the row has too few fields"});
+            continue;
+        }
+        ListedRow row;
+        row.row = {std::string(fields[names[0]]), std::string(fields[names[1]]),
+                   std::string(fields[names[2]])};
+        std::optional<std::string> problem =
+            ReadScoreAndDecision(field(scoreColumn), field(decidedColumn), row);
+        for (const auto& [nameAt, scoreAt] : candidateColumns) {
+            if (problem || field(nameAt).empty()) {
+                break;
+            }
+            const auto score = ParseScore(field(scoreAt));
+            if (!score) {
+                problem = NotAScore(field(scoreAt));
+                break;
+            }
+            row.row.candidates.push_back({std::string(field(nameAt)), *score});
+        }
+        AddListedRow(list, recordLine, std::move(row), std::move(problem));
+    }
+}
+
+// The JSON row `element`, or why it is none.
+std::optional<std::string> ReadJsonRow(const nlohmann::json& element, ListedRow& row,
+                                       std::string& sourceFolder) {
+    const auto text = [&](const char* key) -> const std::string* {
+        const auto found = element.find(key);
+        return found != element.end() && found->is_string() ? &found->get_ref<const std::string&>()
+                                                            : nullptr;
+    };
+    if (!element.is_object() || !text("romName") || !text("closestMatch") || !text("newName")) {
+        return std::string(kExpectedObject);
+    }
+    row.row = {*text("romName"), *text("closestMatch"), *text("newName")};
+    if (const auto score = element.find("score"); score != element.end() && score->is_number()) {
+        row.row.score = score->get<float>();
+    }
+    if (const auto candidates = element.find("candidates");
+        candidates != element.end() && candidates->is_array()) {
+        for (const nlohmann::json& candidate : *candidates) {
+            const auto name = candidate.find("name");
+            const auto score = candidate.find("score");
+            if (candidate.is_object() && name != candidate.end() && name->is_string() &&
+                score != candidate.end() && score->is_number()) {
+                row.row.candidates.push_back({name->get<std::string>(), score->get<float>()});
+            }
+        }
+    }
+    if (const std::string* decided = text("decidedByHand")) {
+        const auto decision = ParseDecidedByHand(*decided);
+        if (!decision) {
+            return NotADecision(*decided);
+        }
+        row.decided = *decision;
+    }
+    if (const std::string* folder = text("romFolder")) {
+        row.romFolder = *folder;
+    }
+    if (const std::string* folder = text("sourceFolder"); folder && sourceFolder.empty()) {
+        sourceFolder = *folder;
+    }
+    return std::nullopt;
+}
+
+void ReadJsonLinesList(std::string_view text, ListFile& list) {
+    Lines lines(text);
+    for (std::string_view line; lines.Next(line);) {
+        if (IsBlank(line)) {
+            continue;
+        }
+        const nlohmann::json element = nlohmann::json::parse(line.begin(), line.end(), nullptr,
+                                                             /*allow_exceptions=*/false);
+        ListedRow row;
+        std::optional<std::string> problem = element.is_discarded()
+                                                 ? std::optional<std::string>("not valid JSON")
+                                                 : ReadJsonRow(element, row, list.sourceFolder);
+        AddListedRow(list, lines.Number(), std::move(row), std::move(problem));
+    }
+}
+
+void ReadJsonList(std::string_view text, ListFile& list) {
+    const nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
+    if (document.is_discarded()) {
+        // Where and why, as the plan reader tells it.
+        Plan plan;
+        ReadJson(text, plan);
+        list.problems = std::move(plan.problems);
+        return;
+    }
+    if (!document.is_array()) {
+        list.problems.push_back({1, "not a JSON array of rows"});
+        return;
+    }
+    const std::vector<std::size_t> lines = ElementLines(text);
+    for (std::size_t i = 0; i < document.size(); ++i) {
+        const std::size_t line = i < lines.size() ? lines[i] : 1;
+        ListedRow row;
+        std::optional<std::string> problem = ReadJsonRow(document[i], row, list.sourceFolder);
+        AddListedRow(list, line, std::move(row), std::move(problem));
+    }
+}
+
 } // namespace
 
 std::string& NameStore::Adopt(std::string text) {
@@ -635,6 +921,28 @@ Plan ReadPlan(std::string text, PlanFormat format) {
         break;
     }
     return plan;
+}
+
+ListFile ReadListFile(std::string text, PlanFormat format) {
+    if (std::string_view(text).starts_with(kByteOrderMark)) {
+        text.erase(0, kByteOrderMark.size());
+    }
+    ListFile list;
+    switch (format) {
+    case PlanFormat::Csv:
+        ReadCsvList(text, list);
+        break;
+    case PlanFormat::Json:
+        ReadJsonList(text, list);
+        break;
+    case PlanFormat::JsonLines:
+        ReadJsonLinesList(text, list);
+        break;
+    case PlanFormat::Tsv:
+        ReadTsvList(text, list);
+        break;
+    }
+    return list;
 }
 
 } // namespace tallowick

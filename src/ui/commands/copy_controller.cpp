@@ -7,7 +7,6 @@
 #include "ui/dialogs/copy_summary_dialog.h"
 #include "ui/dialogs/folder_picker.h"
 #include "ui/jobs/job_runner.h"
-#include "ui/list/list_file.h"
 #include "ui/list/sort_list_ctrl.h"
 #include "ui/list/sort_list_model.h"
 #include "ui/session/session.h"
@@ -22,9 +21,6 @@
 #include <QPushButton>
 
 namespace {
-
-/// The ranked candidates a saved list holds per row: as many as the lookup keeps.
-constexpr std::size_t kCandidatesSaved = 9;
 
 QString FromBytes(const std::string& bytes) {
     return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
@@ -213,29 +209,4 @@ void CopyController::Tell(QMessageBox::Icon icon, const QString& name, const QSt
         box.setDetailedText(details);
     }
     box.exec();
-}
-
-void CopyController::SaveListAs() {
-    if (m_jobs.IsRunning()) {
-        return;
-    }
-    // Beside the copies, where the user looks for what the program made.
-    const std::string folder = !m_session.DestFolder().empty()
-                                   ? m_session.DestFolder()
-                                   : QDir::homePath().toStdString() + '/';
-    const std::optional<QString> path = m_picker->PickSaveFile(
-        tr("Save List As"), QFile::decodeName(QByteArray::fromStdString(folder)) + tr("list.tsv"),
-        ListFileFilters(), &m_window);
-    if (!path || path->isEmpty()) {
-        return;
-    }
-    // All rows, in the order shown, as "Go!" would copy them.
-    if (const std::optional<QString> error =
-            SaveListFile(*path, m_list.AllResultRows(), kCandidatesSaved)) {
-        QMessageBox box(QMessageBox::Critical, m_window.windowTitle(),
-                        tr("The list could not be saved to %1: %2.").arg(*path, *error),
-                        QMessageBox::Ok, &m_window);
-        box.setObjectName(QStringLiteral("saveListFailed"));
-        box.exec();
-    }
 }

@@ -17,7 +17,7 @@ class QWidget;
 class Session;
 
 /// What the main window writes: the copies of "Go!" and "Rename" under the progress window,
-/// with the warning before "Go!" and the summary after, and the list saved to a file.
+/// with the warning before "Go!" and the summary after.
 class CopyController : public QObject {
     Q_OBJECT
 
@@ -31,9 +31,6 @@ public:
     void CopyAllRows();
     /// "Rename": copies the files of the selected rows at once, the way "Go!" copies every row.
     void RenameSelectedRows();
-    /// Asks for a file and writes every row of the list to it, as TSV, CSV or JSON by the
-    /// file's extension.
-    void SaveListAs();
     /// "Undo Last Copy...": says what undoing the last copy run would do and, once the user
     /// agrees, does it.
     void UndoLastCopy();

@@ -2,6 +2,7 @@
 #include "ui/commands/lookup_controller.h"
 
 #include "rows/name_parts.h"
+#include "ui/commands/list_edits.h"
 #include "ui/jobs/job_runner.h"
 #include "ui/list/sort_list_ctrl.h"
 #include "ui/list/sort_list_model.h"
@@ -49,13 +50,14 @@ QString ListingProblemHeadline(const std::string& folderPath,
 
 LookupController::LookupController(QWidget& window, Session& session, JobRunner& jobs,
                                    CSortListCtrl& list, QCheckBox& ignoreBrackets,
-                                   QCheckBox& matchByTitle)
+                                   QCheckBox& matchByTitle, ListEdits& edits)
     : QObject(&window), m_window(window), m_session(session), m_jobs(jobs), m_list(list),
-      m_ignoreBrackets(ignoreBrackets), m_matchByTitle(matchByTitle) {}
+      m_ignoreBrackets(ignoreBrackets), m_matchByTitle(matchByTitle), m_edits(edits) {}
 
 void LookupController::UseNewSourceFolder() {
     const tallowick::CFileListing& listing = m_session.RelistSourceFolder();
     m_list.DeleteAllRows();
+    m_edits.Forget();
     m_session.ForgetRows();
     ShowRomFolders();
     ReportListingProblems(listing.m_strFolder, listing.m_problems);
@@ -134,8 +136,20 @@ void LookupController::ReproposeRows(QCheckBox& option) {
             proposals.push_back(*proposal);
         }
     }
-    m_list.Model().Repropose(indexes, proposals);
-    m_list.ForgetSortOrder(); // the rows stay where they were, their texts need not
+    const bool checked = option.isChecked();
+    // Undone, the rows are as the option found them before, and so is the option.
+    const auto setOption = [this, &option, checked](bool undone) {
+        const QSignalBlocker quiet(option);
+        option.setChecked(undone ? !checked : checked);
+        m_list.ForgetSortOrder();
+    };
+    m_edits.ChangeRows(
+        &option == &m_matchByTitle ? tr("Match by Title") : tr("Bracket Option"), indexes,
+        [&] {
+            m_list.Model().Repropose(indexes, proposals);
+            m_list.ForgetSortOrder(); // the rows stay where they were, their texts need not
+        },
+        ListEdits::Maker::Lookup, setOption);
     m_session.SetLastPassRowCount(static_cast<int>(proposals.size()));
 }
 

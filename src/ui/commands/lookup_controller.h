@@ -12,6 +12,7 @@
 
 class CSortListCtrl;
 class JobRunner;
+class ListEdits;
 class QCheckBox;
 class QWidget;
 class Session;
@@ -19,16 +20,17 @@ class Session;
 /// The lookups of the main window: lists the picked folders, runs the lookup pass under the
 /// progress window, fills the list or gives its rows new proposals, and tells what could not be
 /// read. The options "Ignore everything in () and []'s" and "Match by title" shape every pass
-/// (matching by title leaves the first aside).
+/// (matching by title leaves the first aside); a rerun of the lookup that either asks for is an
+/// edit of the list that can be undone, the option with it.
 class LookupController : public QObject {
     Q_OBJECT
 
 public:
     LookupController(QWidget& window, Session& session, JobRunner& jobs, CSortListCtrl& list,
-                     QCheckBox& ignoreBrackets, QCheckBox& matchByTitle);
+                     QCheckBox& ignoreBrackets, QCheckBox& matchByTitle, ListEdits& edits);
 
-    /// After a pick of the source folder: lists it, empties the list and tells what of the
-    /// folder could not be read.
+    /// After a pick of the source folder: lists it, empties the list (and forgets its edits)
+    /// and tells what of the folder could not be read.
     void UseNewSourceFolder();
     /// After a pick of a ROM folder: runs the lookup pass over it and appends its rows.
     void AppendLookupOfRomFolder();
@@ -69,4 +71,5 @@ private:
     CSortListCtrl& m_list;
     QCheckBox& m_ignoreBrackets;
     QCheckBox& m_matchByTitle;
+    ListEdits& m_edits;
 };

@@ -2,6 +2,7 @@
 #include "ui/commands/review_actions.h"
 
 #include "matching/match_band.h"
+#include "ui/commands/list_edits.h"
 #include "ui/dialogs/folder_picker.h"
 #include "ui/dialogs/new_filename_dlg.h"
 #include "ui/jobs/job_runner.h"
@@ -26,6 +27,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
+#include <QUndoStack>
 
 namespace {
 
@@ -52,10 +54,11 @@ QString EmptyListText(RowsShown rows) {
 } // namespace
 
 ReviewActions::ReviewActions(QWidget& window, Session& session, const JobRunner& jobs,
-                             CSortListCtrl& list, const QCheckBox& ignoreBrackets)
+                             CSortListCtrl& list, const QCheckBox& ignoreBrackets, ListEdits& edits)
     : QObject(&window), m_window(window), m_session(session), m_jobs(jobs), m_list(list),
-      m_ignoreBrackets(ignoreBrackets) {
+      m_ignoreBrackets(ignoreBrackets), m_edits(edits) {
     CreateActions();
+    CreateUndoActions();
     list.installEventFilter(this);
     connect(&list, &QWidget::customContextMenuRequested, this, &ReviewActions::OnListRightClick);
     connect(&list, &CSortListCtrl::keyPressed, this, [this](int key) {
@@ -108,6 +111,7 @@ void ReviewActions::CreateActions() {
     m_actSaveList =
         makeAction(tr("Save List As..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     m_actUndoLastCopy = makeAction(tr("Undo Last Copy..."), {});
+    m_actOpenList = makeAction(tr("Open List..."), QKeySequence(Qt::CTRL | Qt::Key_O));
     m_actNextDoubtful = makeAction(tr("Next Doubtful Row"), QKeySequence(Qt::Key_N));
     connect(m_actNextDoubtful, &QAction::triggered, this, [this] { GoToDoubtfulRow(+1); });
     m_actPreviousDoubtful =
@@ -115,6 +119,54 @@ void ReviewActions::CreateActions() {
     connect(m_actPreviousDoubtful, &QAction::triggered, this, [this] { GoToDoubtfulRow(-1); });
     m_actClearDoubtful = makeAction(tr("Clear Doubtful Matches..."), {});
     connect(m_actClearDoubtful, &QAction::triggered, this, &ReviewActions::ClearDoubtfulMatches);
+}
+
+void ReviewActions::CreateUndoActions() {
+    QUndoStack& stack = m_edits.Stack();
+    const auto makeAction = [this](const QList<QKeySequence>& keys, bool canNow,
+                                   const std::function<void()>& act) {
+        auto* action = new QAction(&m_window);
+        action->setShortcuts(keys);
+        action->setEnabled(canNow);
+        m_window.addAction(action);
+        connect(action, &QAction::triggered, this, [this, act] {
+            if (!m_jobs.IsRunning()) {
+                act();
+            }
+        });
+        return action;
+    };
+    // Ctrl+Shift+Z on every desktop, besides what the platform has for Redo (Ctrl+Y on some).
+    QList<QKeySequence> redoKeys{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)};
+    for (const QKeySequence& keys : QKeySequence::keyBindings(QKeySequence::Redo)) {
+        if (!redoKeys.contains(keys)) {
+            redoKeys << keys;
+        }
+    }
+    m_actUndo = makeAction(QKeySequence::keyBindings(QKeySequence::Undo), stack.canUndo(),
+                           [&stack] { stack.undo(); });
+    m_actRedo = makeAction(redoKeys, stack.canRedo(), [&stack] { stack.redo(); });
+    const auto showUndo = [this](const QString& edit) {
+        m_actUndo->setText(edit.isEmpty() ? tr("Undo") : tr("Undo %1").arg(edit));
+    };
+    const auto showRedo = [this](const QString& edit) {
+        m_actRedo->setText(edit.isEmpty() ? tr("Redo") : tr("Redo %1").arg(edit));
+    };
+    showUndo(stack.undoText());
+    showRedo(stack.redoText());
+    connect(&stack, &QUndoStack::undoTextChanged, this, showUndo);
+    connect(&stack, &QUndoStack::redoTextChanged, this, showRedo);
+    connect(&stack, &QUndoStack::canUndoChanged, m_actUndo, &QAction::setEnabled);
+    connect(&stack, &QUndoStack::canRedoChanged, m_actRedo, &QAction::setEnabled);
+}
+
+void ReviewActions::ChooseMatches(const QString& name, const std::vector<MatchChoice>& choices) {
+    std::vector<int> rows;
+    rows.reserve(choices.size());
+    for (const MatchChoice& choice : choices) {
+        rows.push_back(choice.row);
+    }
+    m_edits.ChangeRows(name, rows, [&] { m_list.Model().ChooseMatches(choices); });
 }
 
 void ReviewActions::RestoreDoubtfulThreshold() {
@@ -167,7 +219,7 @@ void ReviewActions::AddChooseMatchMenu(QMenu& menu, const std::vector<int>& rows
         for (const int row : rows) {
             choices.push_back({row, {}, 0.0F});
         }
-        m_list.Model().ChooseMatches(choices);
+        ChooseMatches(tr("No Match"), choices);
     };
     QAction* other = choose->addAction(tr("Other File..."));
     other->setEnabled(!m_session.SourceFolder().empty());
@@ -200,8 +252,7 @@ void ReviewActions::AddCandidateActions(QMenu& menu, int row,
             action->setFont(bold);
         }
         commands[action] = [this, row, fileName, score] {
-            const MatchChoice choice{row, fileName, score};
-            m_list.Model().ChooseMatches({&choice, 1});
+            ChooseMatches(tr("Choose Match"), {{row, fileName, score}});
         };
     };
     // A match chosen from elsewhere is among the choices too, so that it shows as the current.
@@ -247,7 +298,7 @@ void ReviewActions::ChooseOtherFile(const std::vector<int>& rows) {
     }
     // The file was not listed when the rows were made; a copy must not replace it either.
     m_session.ProtectSourceFile(fileName.toStdString());
-    m_list.Model().ChooseMatches(choices);
+    ChooseMatches(tr("Other File"), choices);
 }
 
 void ReviewActions::AddListCommands(QMenu& menu) {
@@ -261,6 +312,10 @@ void ReviewActions::AddListCommands(QMenu& menu) {
     show->addAction(m_actDoubtfulThreshold);
     menu.addAction(m_actClearDoubtful);
     menu.addSeparator();
+    menu.addAction(m_actUndo);
+    menu.addAction(m_actRedo);
+    menu.addSeparator();
+    menu.addAction(m_actOpenList);
     menu.addAction(m_actSaveList);
     menu.addAction(m_actUndoLastCopy);
 }
@@ -291,7 +346,8 @@ bool ReviewActions::OnDecisionKey(const QKeyEvent& event) {
         return true;
     }
     std::vector<MatchChoice> choices;
-    if (key == Qt::Key_0 || key == Qt::Key_Backspace) {
+    const bool noMatch = key == Qt::Key_0 || key == Qt::Key_Backspace;
+    if (noMatch) {
         for (const int row : RowsToDecide()) {
             choices.push_back({row, {}, 0.0F});
         }
@@ -308,7 +364,7 @@ bool ReviewActions::OnDecisionKey(const QKeyEvent& event) {
     } else {
         return false;
     }
-    DecideAndGoOn(choices);
+    DecideAndGoOn(noMatch ? tr("No Match") : tr("Choose Match"), choices);
     return true;
 }
 
@@ -320,7 +376,7 @@ std::vector<int> ReviewActions::RowsToDecide() const {
     return rows;
 }
 
-void ReviewActions::DecideAndGoOn(const std::vector<MatchChoice>& choices) {
+void ReviewActions::DecideAndGoOn(const QString& name, const std::vector<MatchChoice>& choices) {
     if (choices.empty()) {
         return;
     }
@@ -328,10 +384,18 @@ void ReviewActions::DecideAndGoOn(const std::vector<MatchChoice>& choices) {
         std::max_element(choices.begin(), choices.end(), [](const auto& a, const auto& b) {
             return a.row < b.row;
         })->row;
-    m_list.Model().ChooseMatches(choices);
-    // Under a filter the rows decided may be gone from sight: the first row shown after them.
-    const int next = m_list.FirstShownFrom(last + (m_list.IsRowShown(last) ? 1 : 0));
-    m_list.GoToRow(next >= 0 ? next : m_list.LastShownUpTo(last));
+    std::vector<int> rows;
+    for (const MatchChoice& choice : choices) {
+        rows.push_back(choice.row);
+    }
+    // Undone, the decided rows are in hand again; done again, the row after them.
+    m_edits.ChangeRows(name, rows, [&] {
+        m_list.Model().ChooseMatches(choices);
+        // Under a filter the rows decided may be gone from sight: the first row shown after
+        // them.
+        const int next = m_list.FirstShownFrom(last + (m_list.IsRowShown(last) ? 1 : 0));
+        m_list.GoToRow(next >= 0 ? next : m_list.LastShownUpTo(last));
+    });
 }
 
 void ReviewActions::GoToDoubtfulRow(int step) {
@@ -360,12 +424,11 @@ void ReviewActions::GoToDoubtfulRow(int step) {
 
 void ReviewActions::DeleteSelectedRows() {
     const std::vector<int> selected = m_list.SelectedRows();
-    // Every selected row goes, in one change of the list: the selection need not follow it.
-    m_list.clearSelection();
-    m_list.DeleteRows(selected);
-    // Where the last selected row stood once the rows above it were gone: the row after it.
-    const int mark = selected.empty() ? 0 : selected.back() - static_cast<int>(selected.size() - 1);
-    m_list.SetSelectionMark(mark);
+    if (selected.empty()) {
+        m_list.SetSelectionMark(0); // nothing to undo: the first row is only marked
+        return;
+    }
+    m_edits.DeleteRows(selected);
 }
 
 void ReviewActions::ShowRows(RowsShown rows) {
@@ -409,7 +472,7 @@ void ReviewActions::ClearDoubtfulMatches() {
     box.setDefaultButton(clear);
     box.exec();
     if (box.clickedButton() == clear) {
-        m_list.Model().ChooseMatches(noMatch);
+        ChooseMatches(tr("Clear Doubtful Matches"), noMatch);
     }
 }
 
@@ -428,8 +491,13 @@ void ReviewActions::AskDoubtfulThreshold() {
 }
 
 void ReviewActions::EditSelectedNames() {
-    const SortListModel& model = m_list.Model();
     const std::vector<int> rows = m_list.SelectedRows();
+    // The names edited before the user stops are one edit.
+    m_edits.ChangeRows(tr("Modify"), rows, [&] { EditNames(rows); });
+}
+
+void ReviewActions::EditNames(const std::vector<int>& rows) {
+    const SortListModel& model = m_list.Model();
     CNewFilenameDlg dialog(&m_window);
     for (std::size_t place = 0; place < rows.size(); ++place) {
         const int row = rows[place];

@@ -12,6 +12,7 @@
 class CSortListCtrl;
 class FolderPicker;
 class JobRunner;
+class ListEdits;
 class QAction;
 class QActionGroup;
 class QCheckBox;
@@ -31,12 +32,15 @@ struct MatchChoice;
 /// One key per decision, in the list: 1 to 9 choose that candidate, 0 and Backspace no match,
 /// for the current row or the rows selected; the next row shown is then current and selected.
 /// F2 edits the New Names; N and Shift+N go to the next and the previous doubtful row shown.
+///
+/// Every change of the rows is an edit of `edits`, undone with Ctrl+Z and done again with
+/// Ctrl+Shift+Z (and the platform's keys for these), also from the row menu.
 class ReviewActions : public QObject {
     Q_OBJECT
 
 public:
     ReviewActions(QWidget& window, Session& session, const JobRunner& jobs, CSortListCtrl& list,
-                  const QCheckBox& ignoreBrackets);
+                  const QCheckBox& ignoreBrackets, ListEdits& edits);
 
     void SetFolderPicker(FolderPicker& picker) { m_picker = &picker; }
 
@@ -64,6 +68,11 @@ public:
     QAction& SaveListAction() const { return *m_actSaveList; }
     /// Undoes the last copy run, after a question.
     QAction& UndoLastCopyAction() const { return *m_actUndoLastCopy; }
+    /// Opens a saved list (Ctrl+O).
+    QAction& OpenListAction() const { return *m_actOpenList; }
+    /// Undoes the last edit of the list (Ctrl+Z), and does it again (Ctrl+Shift+Z).
+    QAction& UndoAction() const { return *m_actUndo; }
+    QAction& RedoAction() const { return *m_actRedo; }
 
 signals:
     /// "Rename" in the row menu: copy the selected rows now.
@@ -76,13 +85,18 @@ protected:
 
 private:
     void CreateActions();
+    void CreateUndoActions();
+    /// Gives the rows their matches, as one edit named `name`.
+    void ChooseMatches(const QString& name, const std::vector<MatchChoice>& choices);
+    /// Lets the user edit the New Name of each of `rows` in turn.
+    void EditNames(const std::vector<int>& rows);
     /// Acts on a key pressed in the list; false for the keys that are not decisions.
     bool OnDecisionKey(const QKeyEvent& event);
     /// The rows a decision key acts on: the selected ones, else the current one.
     std::vector<int> RowsToDecide() const;
-    /// Gives the rows their matches, then makes the row shown after the last of them current
-    /// and selected.
-    void DecideAndGoOn(const std::vector<MatchChoice>& choices);
+    /// Gives the rows their matches as one edit named `name`, then makes the row shown after the
+    /// last of them current and selected.
+    void DecideAndGoOn(const QString& name, const std::vector<MatchChoice>& choices);
     void OnListRightClick(const QPoint& position);
     /// The "Choose Match" submenu for the selected `rows`; `commands` gets what its actions do.
     void AddChooseMatchMenu(QMenu& menu, const std::vector<int>& rows,
@@ -100,6 +114,7 @@ private:
     const JobRunner& m_jobs;
     CSortListCtrl& m_list;
     const QCheckBox& m_ignoreBrackets;
+    ListEdits& m_edits;
     FolderPicker* m_picker = nullptr; ///< the window's; not owned
     RowsShown m_rowsShown = RowsShown::All;
 
@@ -111,6 +126,9 @@ private:
     QAction* m_actPreview;
     QAction* m_actSaveList;
     QAction* m_actUndoLastCopy;
+    QAction* m_actOpenList;
     QAction* m_actNextDoubtful;
     QAction* m_actPreviousDoubtful;
+    QAction* m_actUndo;
+    QAction* m_actRedo;
 };

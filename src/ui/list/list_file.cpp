@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include <QFile>
 #include <QObject>
 #include <QSaveFile>
 
@@ -41,10 +42,10 @@ QStringList ListFileFilters() {
 }
 
 std::optional<QString> SaveListFile(const QString& path, std::span<const tallowick::ResultRow> rows,
-                                    std::size_t candidates) {
+                                    std::size_t candidates, const tallowick::ListExtras* extras) {
     std::ostringstream text;
     tallowick::WriteRows(text, rows, ListFileFormat(path),
-                         {.toTerminal = false, .candidates = candidates});
+                         {.toTerminal = false, .candidates = candidates, .list = extras});
     const std::string bytes = text.str();
 
     // QSaveFile writes a new file beside the old one and renames it over the old one only on
@@ -54,4 +55,18 @@ std::optional<QString> SaveListFile(const QString& path, std::span<const tallowi
         return file.errorString();
     }
     return std::nullopt;
+}
+
+std::variant<tallowick::ListFile, QString> OpenListFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return file.errorString();
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        return file.errorString();
+    }
+    std::string text = bytes.toStdString();
+    const tallowick::PlanFormat format = tallowick::DetectPlanFormat(text);
+    return tallowick::ReadListFile(std::move(text), format);
 }

@@ -2,11 +2,13 @@
 #pragma once
 
 #include "output/row_format.h"
+#include "plan/plan_reader.h"
 #include "rows/result_row.h"
 
 #include <cstddef>
 #include <optional>
 #include <span>
+#include <variant>
 
 #include <QString>
 #include <QStringList>
@@ -19,8 +21,13 @@ tallowick::RowFormat ListFileFormat(const QString& fileName);
 QStringList ListFileFilters();
 
 /// Writes `rows` to `path` in the format of its extension (see ListFileFormat), byte for byte as
-/// tallowick-cli writes them to a file, with `candidates` candidate columns. An existing file is
-/// replaced only once the new one is complete, so a failure leaves it as it was. Gives nothing
-/// once saved, else why the list could not be saved.
+/// tallowick-cli writes them to a file, with `candidates` candidate columns, and with what
+/// `extras` adds when given. An existing file is replaced only once the new one is complete, so
+/// a failure leaves it as it was. Gives nothing once saved, else why the list could not be saved.
 std::optional<QString> SaveListFile(const QString& path, std::span<const tallowick::ResultRow> rows,
-                                    std::size_t candidates);
+                                    std::size_t candidates,
+                                    const tallowick::ListExtras* extras = nullptr);
+
+/// Reads the list saved at `path`, in the format its text shows (see DetectPlanFormat): the list,
+/// or why the file could not be read.
+std::variant<tallowick::ListFile, QString> OpenListFile(const QString& path);

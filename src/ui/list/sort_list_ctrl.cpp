@@ -98,7 +98,8 @@ int CSortListCtrl::AppendRow(const std::vector<std::string_view>& texts) {
     return m_model->AppendRow(std::move(record));
 }
 
-int CSortListCtrl::AppendResultRow(const tallowick::ResultRow& row, int romFolder) {
+int CSortListCtrl::AppendResultRow(const tallowick::ResultRow& row, int romFolder,
+                                   tallowick::DecidedByHand decided) {
     RowRecord record;
     for (const std::string* name : {&row.romName, &row.closestMatch, &row.newName}) {
         if (static_cast<int>(record.cells.size()) < m_nColumnCount) {
@@ -109,6 +110,7 @@ int CSortListCtrl::AppendResultRow(const tallowick::ResultRow& row, int romFolde
     record.candidates = row.candidates;
     record.romFolder = romFolder;
     record.matchedBy = row.matchedBy;
+    SetDecidedByHand(record, decided);
     return m_model->AppendRow(std::move(record));
 }
 
@@ -213,6 +215,15 @@ std::vector<tallowick::ResultRow> CSortListCtrl::AllResultRows() const {
         rows.push_back(ResultRowAt(row));
     }
     return rows;
+}
+
+std::vector<tallowick::DecidedByHand> CSortListCtrl::AllDecisions() const {
+    std::vector<tallowick::DecidedByHand> decisions;
+    decisions.reserve(static_cast<std::size_t>(RowCount()));
+    for (int row = 0; row < RowCount(); ++row) {
+        decisions.push_back(DecidedByHandOf(*m_model->Record(row)));
+    }
+    return decisions;
 }
 
 std::vector<int> CSortListCtrl::SelectedRows() const {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "rows/listed_row.h"
 #include "rows/result_row.h"
 #include "ui/list/row_filter_proxy.h"
 #include "ui/list/text_collation.h"
@@ -58,8 +59,10 @@ public:
 
     /// Appends a row of the lookup pass: its three names in the result list's columns (see
     /// ResultColumn), its score and its candidates, and the ROM folder it came from (see
-    /// RowRecord::romFolder). Gives its index.
-    int AppendResultRow(const tallowick::ResultRow& row, int romFolder = 0);
+    /// RowRecord::romFolder); a row of a saved list also with what was decided by hand. Gives
+    /// its index.
+    int AppendResultRow(const tallowick::ResultRow& row, int romFolder = 0,
+                        tallowick::DecidedByHand decided = tallowick::DecidedByHand::Nothing);
 
     /// False, and nothing changed, when the cell does not exist.
     bool SetCellText(int row, int column, std::string_view text);
@@ -90,6 +93,8 @@ public:
     tallowick::ResultRow ResultRowAt(int row) const;
     /// Every row of the list, hidden or not, in the order shown.
     std::vector<tallowick::ResultRow> AllResultRows() const;
+    /// What was decided by hand in every row of the list, in the order shown.
+    std::vector<tallowick::DecidedByHand> AllDecisions() const;
     /// The selected rows, in ascending order.
     std::vector<int> SelectedRows() const;
 

@@ -77,6 +77,21 @@ QString MatchedByText(const RowRecord& record) {
     return SortListModel::tr("similar name");
 }
 
+tallowick::DecidedByHand DecidedByHandOf(const RowRecord& record) {
+    const bool match = record.matchOrigin == MatchOrigin::Chosen;
+    const bool name = record.newNameOrigin == NewNameOrigin::Edited;
+    using enum tallowick::DecidedByHand;
+    return match && name ? Both : match ? Match : name ? Name : Nothing;
+}
+
+void SetDecidedByHand(RowRecord& record, tallowick::DecidedByHand decided) {
+    using enum tallowick::DecidedByHand;
+    record.matchOrigin =
+        decided == Match || decided == Both ? MatchOrigin::Chosen : MatchOrigin::Proposed;
+    record.newNameOrigin =
+        decided == Name || decided == Both ? NewNameOrigin::Edited : NewNameOrigin::Proposed;
+}
+
 float ScoreOfChoice(const RowRecord& record, const QByteArray& fileName, bool ignoreBrackets) {
     const auto candidate = std::ranges::find_if(record.candidates, [&](const auto& listed) {
         return BytesView(fileName) == listed.fileName;
@@ -300,10 +315,12 @@ bool SortListModel::RemoveRow(int row) {
     return true;
 }
 
-void SortListModel::RemoveRows(const std::vector<int>& rows) {
+std::vector<SortListModel::RemovedRow> SortListModel::RemoveRows(const std::vector<int>& rows) {
     // A removal signal per row would cost the view work in proportion to the whole list each
     // time; a layout change lets it catch up once. Removed rows' indexes become invalid.
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::vector<RemovedRow> removedRows;
+    removedRows.reserve(rows.size());
     std::vector<int> newRowOf(m_rows.size());
     std::size_t kept = 0;
     auto removed = rows.begin();
@@ -315,6 +332,7 @@ void SortListModel::RemoveRows(const std::vector<int>& rows) {
             newRowOf[row] = -1;
             CountRow(m_ids[row], m_rows[row], -1);
             m_rowOfId[m_ids[row]] = -1;
+            removedRows.push_back({static_cast<int>(row), m_ids[row], std::move(m_rows[row])});
             continue;
         }
         newRowOf[row] = static_cast<int>(kept);
@@ -327,7 +345,58 @@ void SortListModel::RemoveRows(const std::vector<int>& rows) {
     m_rows.resize(kept);
     m_ids.resize(kept);
     IndexRowIds();
+    MovePersistentIndexes(newRowOf);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    EmitRowsChanged({});
+    return removedRows;
+}
 
+void SortListModel::PutBackRows(std::vector<RemovedRow> rows) {
+    // One change of the layout, as for the removal: the rows put back and those they come
+    // between are merged in one walk.
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const std::size_t total = m_rows.size() + rows.size();
+    std::vector<int> newRowOf(m_rows.size());
+    std::vector<RowRecord> merged;
+    std::vector<RowId> mergedIds;
+    merged.reserve(total);
+    mergedIds.reserve(total);
+    auto back = rows.begin();
+    std::size_t kept = 0;
+    while (merged.size() < total) {
+        const bool putBack = back != rows.end() && (kept == m_rows.size() ||
+                                                    back->row <= static_cast<int>(merged.size()));
+        if (putBack) {
+            CountRow(back->id, back->record, +1);
+            merged.push_back(std::move(back->record));
+            mergedIds.push_back(back->id);
+            ++back;
+        } else {
+            newRowOf[kept] = static_cast<int>(merged.size());
+            merged.push_back(std::move(m_rows[kept]));
+            mergedIds.push_back(m_ids[kept]);
+            ++kept;
+        }
+    }
+    m_rows = std::move(merged);
+    m_ids = std::move(mergedIds);
+    IndexRowIds();
+    MovePersistentIndexes(newRowOf);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    EmitRowsChanged({});
+}
+
+void SortListModel::RestoreRecords(std::span<const std::pair<RowId, RowRecord>> records) {
+    std::vector<int> changed;
+    for (const auto& [id, record] : records) {
+        if (const int row = RowOfId(id); row >= 0) {
+            ChangeRow(row, changed, [&](RowRecord& now) { now = record; });
+        }
+    }
+    EmitRowsChanged(std::move(changed));
+}
+
+void SortListModel::MovePersistentIndexes(const std::vector<int>& newRowOf) {
     const QModelIndexList before = persistentIndexList();
     QModelIndexList after;
     after.reserve(before.size());
@@ -336,8 +405,6 @@ void SortListModel::RemoveRows(const std::vector<int>& rows) {
         after.append(row < 0 ? QModelIndex() : index(row, old.column()));
     }
     changePersistentIndexList(before, after);
-    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
-    EmitRowsChanged({});
 }
 
 void SortListModel::RemoveAllRows() {
@@ -367,14 +434,8 @@ void SortListModel::Reorder(const std::vector<int>& order) {
     m_rows = std::move(reordered);
     m_ids = std::move(reorderedIds);
     IndexRowIds();
-
-    const QModelIndexList before = persistentIndexList();
-    QModelIndexList after;
-    after.reserve(before.size());
-    for (const QModelIndex& old : before) {
-        after.append(index(newRowOf[old.row()], old.column()));
-    }
-    changePersistentIndexList(before, after);
+    MovePersistentIndexes(newRowOf);
+    ++m_reorders;
 
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "matching/match_band.h"
+#include "rows/listed_row.h"
 #include "rows/result_row.h"
 
 #include <cstdint>
@@ -17,6 +18,8 @@
 struct ListCell {
     QByteArray bytes; ///< the text exactly as given; the sort and every reader use these
     QString text;     ///< `bytes` decoded as UTF-8, invalid sequences shown as U+FFFD
+
+    bool operator==(const ListCell&) const = default;
 };
 
 /// The cell for `bytes`.
@@ -55,11 +58,17 @@ struct RowRecord {
     /// The row's match as a candidate would rank it: 1 for the first; 0 when the match is not
     /// among the candidates or the row has none.
     int MatchRank() const;
+
+    bool operator==(const RowRecord&) const = default;
 };
 
 /// How the row's match was found, as the "Matched by" column and the tooltip say it: "exact
 /// name", "title", "similar name", "hand" for a match the user chose; empty without a match.
 QString MatchedByText(const RowRecord& record);
+/// What of the row the user decided by hand, as a saved list tells it.
+tallowick::DecidedByHand DecidedByHandOf(const RowRecord& record);
+/// The origins of a row's match and New Name that a saved list's `decided` tells.
+void SetDecidedByHand(RowRecord& record, tallowick::DecidedByHand decided);
 
 /// The score the row's match gets when the user chooses `fileName`: as a candidate if it is one,
 /// else as the lookup pass would score it, with tags left out or not.
@@ -103,6 +112,15 @@ public:
         BandRole,                 ///< the row's tallowick::MatchBand, as an int
     };
 
+    /// A row's own number, which stays while rows are removed, put back and reordered around it.
+    using RowId = std::uint32_t;
+    /// A row taken out of the list: where it stood, its own number and what it held.
+    struct RemovedRow {
+        int row;
+        RowId id;
+        RowRecord record;
+    };
+
     using QAbstractTableModel::QAbstractTableModel;
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -139,10 +157,19 @@ public:
     bool RemoveRow(int row);
     /// Removes the rows at the given indexes (ascending, no repeats) in one change of the
     /// model's layout, however scattered they are; indexes that do not exist are passed over.
-    void RemoveRows(const std::vector<int>& rows);
+    /// Gives the rows removed, in order.
+    std::vector<RemovedRow> RemoveRows(const std::vector<int>& rows);
+    /// Puts rows that RemoveRows gave back where they stood (in their order; those beyond the
+    /// end at the end), with their own numbers, in one change of the model's layout.
+    void PutBackRows(std::vector<RemovedRow> rows);
+    /// Gives the rows of the given numbers the records given, in one change; numbers of rows
+    /// no longer in the list are passed over.
+    void RestoreRecords(std::span<const std::pair<RowId, RowRecord>> records);
     void RemoveAllRows();
     /// Puts the row that stands at `order[i]` at index i; the selection follows its rows.
     void Reorder(const std::vector<int>& order);
+    /// How many times Reorder was called.
+    int Reorders() const { return m_reorders; }
 
     /// Gives each row its chosen match, with the score shown for it, in one change. Unless the
     /// row's New Name was edited, it becomes what the lookup pass would have proposed with that
@@ -172,11 +199,12 @@ public:
     const ListCell* Cell(int row, int column) const;
     /// The row, or nullptr when it does not exist.
     const RowRecord* Record(int row) const;
+    /// The row's own number; the row must exist.
+    RowId IdOf(int row) const { return m_ids[static_cast<std::size_t>(row)]; }
+    /// Where the row of number `id` stands, or -1 when the list does not hold it.
+    int RowOfId(RowId id) const { return id < m_rowOfId.size() ? m_rowOfId[id] : -1; }
 
 private:
-    /// A row's own number, which stays while rows are removed and reordered around it.
-    using RowId = std::uint32_t;
-
     bool HasCell(int row, int column) const;
     QVariant ScoreCellData(const RowRecord& record, int role) const;
     QString ToolTip(const RowRecord& record) const;
@@ -192,6 +220,8 @@ private:
     void EmitRowsChanged(std::vector<int> rows);
     /// Rebuilds where each row's id stands, after rows moved.
     void IndexRowIds();
+    /// Moves the persistent indexes of each row `old` to the row newRowOf[old]; -1 drops them.
+    void MovePersistentIndexes(const std::vector<int>& newRowOf);
 
     std::vector<QString> m_headings;
     int m_textColumns = 0;
@@ -206,4 +236,5 @@ private:
     QHash<QByteArray, std::vector<RowId>> m_newNameRows; ///< matched rows per usable New Name
     ListCounts m_counts;          ///< all but `rows` and `unmatched`, kept as rows change
     std::vector<RowId> m_crossed; ///< see CountRow
+    int m_reorders = 0;
 };

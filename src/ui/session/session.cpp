@@ -33,6 +33,20 @@ void Session::ForgetRows() {
     m_romFolders.clear();
 }
 
+void Session::UseOpenedList(const std::string& sourceFolder,
+                            const std::vector<std::string>& romFolders,
+                            std::vector<std::string> sourcePaths,
+                            std::vector<std::string> romPaths) {
+    SetSourceFolder(sourceFolder);
+    m_romFolders.clear();
+    for (const std::string& folder : romFolders) {
+        m_romFolders.push_back(folder + '/');
+    }
+    m_listedSourcePaths = std::move(sourcePaths);
+    m_listedRomPaths = std::move(romPaths);
+    m_nRowCount = 0;
+}
+
 void Session::ProtectSourceFile(const std::string& fileName) {
     m_listedSourcePaths.push_back(m_strSourceFolder + fileName);
 }

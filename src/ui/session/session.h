@@ -39,6 +39,11 @@ public:
     void RenewLookups(const std::vector<tallowick::FolderLookup>& lookups);
     /// Forgets the ROM folders and the files of the rows, once the list is emptied.
     void ForgetRows();
+    /// Works on a list opened from a file from now on: its source folder (as picked, no '/' at
+    /// the end), the ROM folders its rows name (the same), and the files its rows name, which a
+    /// copy only reads.
+    void UseOpenedList(const std::string& sourceFolder, const std::vector<std::string>& romFolders,
+                       std::vector<std::string> sourcePaths, std::vector<std::string> romPaths);
 
     /// A file of the source folder chosen by hand as a match: a copy must not replace it either.
     void ProtectSourceFile(const std::string& fileName);

@@ -2,6 +2,8 @@
 #include "ui/window/tallowick_dlg.h"
 
 #include "ui/commands/copy_controller.h"
+#include "ui/commands/list_edits.h"
+#include "ui/commands/list_file_actions.h"
 #include "ui/commands/lookup_controller.h"
 #include "ui/commands/review_actions.h"
 #include "ui/dialogs/dialog_units.h"
@@ -66,6 +68,7 @@ void CTallowickDlg::SetFolderPicker(std::unique_ptr<FolderPicker> picker) {
     m_folderPicker = std::move(picker);
     m_copies->SetFolderPicker(*m_folderPicker);
     m_review->SetFolderPicker(*m_folderPicker);
+    m_listFiles->SetFolderPicker(*m_folderPicker);
 }
 
 void CTallowickDlg::CreateControls() {
@@ -126,14 +129,18 @@ void CTallowickDlg::CreateControls() {
 
 void CTallowickDlg::CreateParts() {
     m_jobs = new JobRunner(*this);
+    m_edits = new ListEdits(*m_listResults, this);
     m_lookups = new LookupController(*this, m_session, *m_jobs, *m_listResults,
-                                     *m_checkIgnoreBrackets, *m_checkMatchByTitle);
+                                     *m_checkIgnoreBrackets, *m_checkMatchByTitle, *m_edits);
     m_copies = new CopyController(*this, m_session, *m_jobs, *m_listResults);
-    m_review = new ReviewActions(*this, m_session, *m_jobs, *m_listResults, *m_checkIgnoreBrackets);
+    m_review = new ReviewActions(*this, m_session, *m_jobs, *m_listResults, *m_checkIgnoreBrackets,
+                                 *m_edits);
     m_preview =
         new PreviewController(*this, m_session, *m_jobs, *m_listResults, *m_checkIgnoreBrackets);
+    m_listFiles = new ListFileActions(*this, m_session, *m_jobs, *m_listResults, *m_edits);
     m_copies->SetFolderPicker(*m_folderPicker);
     m_review->SetFolderPicker(*m_folderPicker);
+    m_listFiles->SetFolderPicker(*m_folderPicker);
 }
 
 void CTallowickDlg::ConnectCommands() {
@@ -150,10 +157,13 @@ void CTallowickDlg::ConnectCommands() {
     connect(m_copies, &CopyController::showRowsAsked, m_review, &ReviewActions::ShowRows);
     connect(m_review, &ReviewActions::rowsShownChanged, m_countsLine, &CountsLine::SetRowsShown);
     connect(m_review, &ReviewActions::renameAsked, m_copies, &CopyController::RenameSelectedRows);
-    connect(&m_review->SaveListAction(), &QAction::triggered, m_copies,
-            &CopyController::SaveListAs);
     connect(&m_review->UndoLastCopyAction(), &QAction::triggered, m_copies,
             &CopyController::UndoLastCopy);
+    connect(&m_review->OpenListAction(), &QAction::triggered, m_listFiles,
+            &ListFileActions::OpenList);
+    connect(m_listFiles, &ListFileActions::listOpened, this, &CTallowickDlg::ShowFolders);
+    connect(&m_review->SaveListAction(), &QAction::triggered, m_listFiles,
+            &ListFileActions::SaveListAs);
     connect(&m_review->PreviewAction(), &QAction::toggled, m_preview, &PreviewController::Show);
     connect(m_preview, &PreviewController::hidden, this,
             [this] { m_review->PreviewAction().setChecked(false); });
@@ -306,5 +316,7 @@ void CTallowickDlg::reject() {
         m_jobs->Stop();
         return;
     }
-    QDialog::reject();
+    if (m_listFiles->MayClose()) {
+        QDialog::reject();
+    }
 }

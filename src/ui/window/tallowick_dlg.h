@@ -15,6 +15,8 @@ class FolderLines;
 class CSortListCtrl;
 class FolderPicker;
 class JobRunner;
+class ListEdits;
+class ListFileActions;
 class LookupController;
 class PreviewController;
 class QCheckBox;
@@ -22,7 +24,8 @@ class QPushButton;
 class ReviewActions;
 
 /// The main window: three folder pickers, "Go!" and the result list. Esc and the close box end
-/// it (rejected); Enter and "Go!" never close it. It holds the controls and wires them to the
+/// it (rejected), once the user has saved or given up the decisions made by hand that were not
+/// saved; Enter and "Go!" never close it. It holds the controls and wires them to the
 /// parts that do the work: the lookups, the copies, the review of the rows and the preview, all
 /// on one session and one runner of jobs.
 class CTallowickDlg : public QDialog {
@@ -45,6 +48,8 @@ public:
     const Session& State() const { return m_session; }
     JobRunner& Jobs() const { return *m_jobs; }
     ReviewActions& Review() const { return *m_review; }
+    ListEdits& Edits() const { return *m_edits; }
+    ListFileActions& ListFiles() const { return *m_listFiles; }
     CopyController& Copies() const { return *m_copies; }
     PreviewController& Preview() const { return *m_preview; }
 
@@ -63,7 +68,8 @@ public slots:
     /// Enter never closes the main window.
     void accept() override {}
     /// Esc and the close box end the program; while a job runs they only stop the job, so that
-    /// nothing is left half done behind the user's back.
+    /// nothing is left half done behind the user's back. With decisions made by hand that were
+    /// not saved, the user is asked first: "Save the review?".
     void reject() override;
     /// Keeps the window's size and place and the list's columns for the next run.
     void done(int result) override;
@@ -106,9 +112,11 @@ private:
     FolderLines* m_folderLines;
 
     JobRunner* m_jobs;
+    ListEdits* m_edits;
     LookupController* m_lookups;
     CopyController* m_copies;
     ReviewActions* m_review;
+    ListFileActions* m_listFiles;
     PreviewController* m_preview;
 
     // The list's distances to the dialog's edges, in pixels, recorded once.

@@ -1,0 +1,207 @@
+// SPDX-License-Identifier: MIT
+#include "ui/commands/list_edits.h"
+
+#include "ui/list/sort_list_ctrl.h"
+#include "ui/list/sort_list_model.h"
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+#include <QUndoStack>
+
+namespace {
+
+using RowId = SortListModel::RowId;
+
+/// The selection and the current row, by the rows' own numbers.
+struct ListPlace {
+    std::vector<RowId> selected;
+    std::optional<RowId> current;
+};
+
+ListPlace PlaceOf(const CSortListCtrl& list) {
+    const SortListModel& model = list.Model();
+    ListPlace place;
+    for (const int row : list.SelectedRows()) {
+        place.selected.push_back(model.IdOf(row));
+    }
+    if (const int current = list.SelectionMark(); current >= 0) {
+        place.current = model.IdOf(current);
+    }
+    return place;
+}
+
+/// Selects the rows of `place` that the list still holds, and makes its current row current.
+void GoToPlace(CSortListCtrl& list, const ListPlace& place) {
+    const SortListModel& model = list.Model();
+    std::vector<int> rows;
+    rows.reserve(place.selected.size());
+    for (const RowId id : place.selected) {
+        if (const int row = model.RowOfId(id); row >= 0) {
+            rows.push_back(row);
+        }
+    }
+    list.SelectRows(rows);
+    const int current = place.current ? model.RowOfId(*place.current) : -1;
+    if (current >= 0 || rows.empty()) {
+        list.SetSelectionMark(current);
+    }
+    list.scrollTo(list.currentIndex());
+}
+
+/// One edit of the list on the stack.
+class ListEdit : public QUndoCommand {
+public:
+    ListEdit(const QString& name, ListEdits::Maker maker) : QUndoCommand(name), m_maker(maker) {}
+    ListEdits::Maker MadeBy() const { return m_maker; }
+
+private:
+    ListEdits::Maker m_maker;
+};
+
+/// Rows deleted: they are kept, with where they stood, to be put back.
+class DeleteEdit : public ListEdit {
+public:
+    DeleteEdit(CSortListCtrl& list, const std::vector<int>& rows)
+        : ListEdit(ListEdits::tr("Delete"), ListEdits::Maker::Hand), m_list(list) {
+        for (const int row : rows) {
+            m_ids.push_back(list.Model().IdOf(row));
+        }
+    }
+
+    void redo() override {
+        SortListModel& model = m_list.Model();
+        m_before = PlaceOf(m_list);
+        // Where the rows stand now: the list may have been sorted since they were put back.
+        std::vector<int> rows;
+        rows.reserve(m_ids.size());
+        for (const RowId id : m_ids) {
+            rows.push_back(model.RowOfId(id));
+        }
+        std::ranges::sort(rows);
+        // Every row goes in one change of the list: the selection need not follow it.
+        m_list.clearSelection();
+        m_removed = model.RemoveRows(rows);
+        m_reorders = model.Reorders();
+        // Where the last row stood once the rows above it were gone: the row after it.
+        const int mark = rows.empty() ? 0 : rows.back() - static_cast<int>(rows.size() - 1);
+        m_list.SetSelectionMark(mark);
+    }
+
+    void undo() override {
+        SortListModel& model = m_list.Model();
+        model.PutBackRows(std::exchange(m_removed, {}));
+        // Sorted since, the list is in no order once they stand where they stood.
+        if (model.Reorders() != m_reorders) {
+            m_list.ForgetSortOrder();
+        }
+        GoToPlace(m_list, m_before);
+    }
+
+private:
+    CSortListCtrl& m_list;
+    std::vector<RowId> m_ids;
+    std::vector<SortListModel::RemovedRow> m_removed; ///< while they are deleted
+    ListPlace m_before;
+    int m_reorders = 0; ///< the model's count of sorts when the rows went
+};
+
+/// Rows changed: how they were and how they became.
+class ChangeEdit : public ListEdit {
+public:
+    using Records = std::vector<std::pair<RowId, RowRecord>>;
+
+    ChangeEdit(const QString& name, ListEdits::Maker maker, CSortListCtrl& list, Records before,
+               Records after, ListPlace placeBefore, ListPlace placeAfter,
+               std::function<void(bool)> alongside)
+        : ListEdit(name, maker), m_list(list), m_before(std::move(before)),
+          m_after(std::move(after)), m_placeBefore(std::move(placeBefore)),
+          m_placeAfter(std::move(placeAfter)), m_alongside(std::move(alongside)) {}
+
+    void redo() override {
+        if (std::exchange(m_done, true)) {
+            Apply(m_after, m_placeAfter, false);
+        }
+    }
+    void undo() override { Apply(m_before, m_placeBefore, true); }
+
+private:
+    void Apply(const Records& records, const ListPlace& place, bool undone) {
+        m_list.Model().RestoreRecords(records);
+        if (m_alongside) {
+            m_alongside(undone);
+        }
+        GoToPlace(m_list, place);
+    }
+
+    CSortListCtrl& m_list;
+    Records m_before;
+    Records m_after;
+    ListPlace m_placeBefore;
+    ListPlace m_placeAfter;
+    std::function<void(bool)> m_alongside;
+    bool m_done = false; ///< the change was made before the edit was pushed
+};
+
+} // namespace
+
+ListEdits::ListEdits(CSortListCtrl& list, QObject* parent)
+    : QObject(parent), m_list(list), m_stack(new QUndoStack(this)) {}
+
+void ListEdits::DeleteRows(const std::vector<int>& rows) {
+    m_stack->push(new DeleteEdit(m_list, rows)); // the stack owns its edits
+}
+
+void ListEdits::ChangeRows(const QString& name, const std::vector<int>& rows,
+                           const std::function<void()>& change, Maker maker,
+                           std::function<void(bool undone)> alongside) {
+    const SortListModel& model = m_list.Model();
+    ListPlace placeBefore = PlaceOf(m_list);
+    ChangeEdit::Records before;
+    before.reserve(rows.size());
+    for (const int row : rows) {
+        if (const RowRecord* record = model.Record(row)) {
+            before.emplace_back(model.IdOf(row), *record);
+        }
+    }
+    change();
+    // Only the rows that did change are kept.
+    ChangeEdit::Records after;
+    std::erase_if(before, [&](const std::pair<RowId, RowRecord>& was) {
+        const RowRecord* now = model.Record(model.RowOfId(was.first));
+        if (now == nullptr || *now == was.second) {
+            return true;
+        }
+        after.emplace_back(was.first, *now);
+        return false;
+    });
+    if (after.empty()) {
+        return;
+    }
+    m_stack->push(new ChangeEdit(name, maker, m_list, std::move(before), std::move(after),
+                                 std::move(placeBefore), PlaceOf(m_list), std::move(alongside)));
+}
+
+bool ListEdits::HasUnsavedHandEdits() const {
+    // The edits between the saved list and the list now, on whichever side of it they are; once
+    // the saved list can no longer be reached, every edit on the stack.
+    const int clean = m_stack->cleanIndex();
+    const int index = m_stack->index();
+    const int first = clean < 0 ? 0 : std::min(clean, index);
+    const int last = clean < 0 ? m_stack->count() : std::max(clean, index);
+    for (int i = first; i < last; ++i) {
+        if (static_cast<const ListEdit*>(m_stack->command(i))->MadeBy() == Maker::Hand) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void ListEdits::MarkSaved() {
+    m_stack->setClean();
+}
+
+void ListEdits::Forget() {
+    m_stack->clear();
+}

@@ -1,0 +1,215 @@
+// SPDX-License-Identifier: MIT
+#include "ui/commands/list_file_actions.h"
+
+#include "rows/name_parts.h"
+#include "ui/commands/list_edits.h"
+#include "ui/dialogs/folder_picker.h"
+#include "ui/jobs/job_runner.h"
+#include "ui/list/list_file.h"
+#include "ui/list/sort_list_ctrl.h"
+#include "ui/list/sort_list_model.h"
+#include "ui/session/session.h"
+
+#include <map>
+#include <optional>
+#include <string>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMessageBox>
+
+namespace {
+
+/// The ranked candidates a saved list holds per row: as many as the lookup keeps.
+constexpr std::size_t kCandidatesSaved = 9;
+
+/// A folder as a list file names it: its path without the '/' at the end.
+std::string FolderAsSaved(std::string folder) {
+    tallowick::StripTrailingSeparator(folder);
+    return folder;
+}
+
+QString ShownPath(const std::string& bytes) {
+    return QFile::decodeName(QByteArray::fromStdString(bytes));
+}
+
+} // namespace
+
+ListFileActions::ListFileActions(QWidget& window, Session& session, const JobRunner& jobs,
+                                 CSortListCtrl& list, ListEdits& edits)
+    : QObject(&window), m_window(window), m_session(session), m_jobs(jobs), m_list(list),
+      m_edits(edits) {}
+
+bool ListFileActions::SaveListAs() {
+    if (m_jobs.IsRunning()) {
+        return false;
+    }
+    // Beside the copies, where the user looks for what the program made.
+    const std::string folder = !m_session.DestFolder().empty()
+                                   ? m_session.DestFolder()
+                                   : QDir::homePath().toStdString() + '/';
+    const std::optional<QString> path = m_picker->PickSaveFile(
+        tr("Save List As"), QFile::decodeName(QByteArray::fromStdString(folder)) + tr("list.tsv"),
+        ListFileFilters(), &m_window);
+    if (!path || path->isEmpty()) {
+        return false;
+    }
+    // All rows, in the order shown, as "Go!" would copy them, with what was decided by hand
+    // and the folders they were made from, so that the list can be opened again.
+    const SortListModel& model = m_list.Model();
+    std::vector<std::string> romFolders;
+    romFolders.reserve(static_cast<std::size_t>(model.rowCount()));
+    for (int row = 0; row < model.rowCount(); ++row) {
+        // A row of a list opened from a file may have no ROM folder (-1).
+        const auto romFolder = static_cast<std::size_t>(model.Record(row)->romFolder);
+        romFolders.push_back(romFolder < m_session.RomFolders().size()
+                                 ? FolderAsSaved(m_session.RomFolders()[romFolder])
+                                 : std::string());
+    }
+    const std::vector<tallowick::DecidedByHand> decided = m_list.AllDecisions();
+    const std::string sourceFolder = FolderAsSaved(m_session.SourceFolder());
+    const tallowick::ListExtras extras{decided, sourceFolder, romFolders};
+    if (const std::optional<QString> error =
+            SaveListFile(*path, m_list.AllResultRows(), kCandidatesSaved, &extras)) {
+        QMessageBox box(QMessageBox::Critical, m_window.windowTitle(),
+                        tr("The list could not be saved to %1: %2.").arg(*path, *error),
+                        QMessageBox::Ok, &m_window);
+        box.setObjectName(QStringLiteral("saveListFailed"));
+        box.exec();
+        return false;
+    }
+    m_edits.MarkSaved();
+    return true;
+}
+
+bool ListFileActions::MayClose() {
+    if (!m_edits.HasUnsavedHandEdits()) {
+        return true;
+    }
+    QMessageBox box(QMessageBox::Question, m_window.windowTitle(), tr("Save the review?"),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, &m_window);
+    box.setObjectName(QStringLiteral("saveReview"));
+    box.setInformativeText(tr("The list holds choices and edits made by hand since it was last "
+                              "saved. Closing without saving loses them."));
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Save:
+        return SaveListAs();
+    case QMessageBox::Discard:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ListFileActions::OpenList() {
+    if (m_jobs.IsRunning()) {
+        return;
+    }
+    const std::string start =
+        !m_session.DestFolder().empty() ? m_session.DestFolder() : QDir::homePath().toStdString();
+    const std::optional<QString> path =
+        m_picker->PickFile(tr("Open List"), ShownPath(start), &m_window);
+    if (!path || path->isEmpty()) {
+        return;
+    }
+    auto opened = OpenListFile(*path);
+    const auto* list = std::get_if<tallowick::ListFile>(&opened);
+    if (list == nullptr || (list->rows.empty() && !list->problems.empty())) {
+        const QString why = list == nullptr
+                                ? std::get<QString>(opened)
+                                : tr("line %1: %2")
+                                      .arg(list->problems.front().line)
+                                      .arg(QString::fromStdString(list->problems.front().reason));
+        QMessageBox box(QMessageBox::Critical, m_window.windowTitle(),
+                        tr("The list %1 could not be opened: %2.").arg(*path, why), QMessageBox::Ok,
+                        &m_window);
+        box.setObjectName(QStringLiteral("openListFailed"));
+        box.exec();
+        return;
+    }
+    if (!MayClose()) {
+        return;
+    }
+    std::string sourceFolder = list->sourceFolder;
+    if (sourceFolder.empty() || !QFileInfo(ShownPath(sourceFolder)).isDir()) {
+        if (BrowseForFolder(sourceFolder, tr("Folder of files to rename..."), *m_picker,
+                            &m_window) != 1) {
+            return;
+        }
+    }
+    ShowOpenedList(*list, sourceFolder);
+    ReportRefusedRows(*path, list->problems);
+}
+
+void ListFileActions::ShowOpenedList(const tallowick::ListFile& list,
+                                     const std::string& sourceFolder) {
+    // The ROM folders the rows name, each once, in the order they first come.
+    std::vector<std::string> romFolders;
+    std::map<std::string, int> folderNumbers;
+    std::vector<std::string> sourcePaths;
+    std::vector<std::string> romPaths;
+    const std::string sourcePrefix = FolderAsSaved(sourceFolder) + '/';
+    m_list.DeleteAllRows();
+    m_edits.Forget();
+    for (const tallowick::ListedRow& listed : list.rows) {
+        int folder = -1; // a ROM folder the list does not name
+        if (!listed.romFolder.empty()) {
+            const auto [found, added] =
+                folderNumbers.try_emplace(listed.romFolder, static_cast<int>(romFolders.size()));
+            if (added) {
+                romFolders.push_back(listed.romFolder);
+            }
+            folder = found->second;
+            romPaths.push_back(listed.romFolder + '/' + listed.row.romName);
+        }
+        // Whichever of these the user goes on to choose, a copy only reads it.
+        if (!listed.row.closestMatch.empty()) {
+            sourcePaths.push_back(sourcePrefix + listed.row.closestMatch);
+        }
+        for (const tallowick::Candidate& candidate : listed.row.candidates) {
+            sourcePaths.push_back(sourcePrefix + candidate.fileName);
+        }
+        m_list.AppendResultRow(listed.row, folder, listed.decided);
+    }
+    m_list.ForgetSortOrder();
+    QStringList folderNames;
+    for (const std::string& folder : romFolders) {
+        folderNames << ShownPath(folder);
+    }
+    m_list.Model().SetRomFolders(folderNames);
+    m_session.UseOpenedList(FolderAsSaved(sourceFolder), romFolders, std::move(sourcePaths),
+                            std::move(romPaths));
+    emit listOpened();
+}
+
+void ListFileActions::ReportRefusedRows(const QString& path,
+                                        const std::vector<tallowick::PlanProblem>& problems) {
+    constexpr std::size_t kLinesShown = 10;
+    if (problems.empty()) {
+        return;
+    }
+    QStringList lines;
+    for (const tallowick::PlanProblem& problem : problems) {
+        lines << tr("line %1: %2").arg(problem.line).arg(QString::fromStdString(problem.reason));
+    }
+    QMessageBox box(
+        QMessageBox::Warning, m_window.windowTitle(),
+        problems.size() == 1
+            ? tr("1 row of %1 could not be read and is left out.").arg(path)
+            : tr("%1 rows of %2 could not be read and are left out.")
+                  .arg(QLocale().toString(static_cast<qulonglong>(problems.size())), path),
+        QMessageBox::Ok, &m_window);
+    box.setObjectName(QStringLiteral("openListProblems"));
+    QStringList shown = lines.mid(0, kLinesShown);
+    if (static_cast<std::size_t>(lines.size()) > kLinesShown) {
+        shown << tr("… and %1 more (see the details).")
+                     .arg(QLocale().toString(lines.size() - static_cast<qsizetype>(kLinesShown)));
+        box.setDetailedText(lines.join(QLatin1Char('\n')));
+    }
+    box.setInformativeText(shown.join(QLatin1Char('\n')));
+    box.exec();
+}

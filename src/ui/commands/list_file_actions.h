@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "plan/plan_reader.h"
+
+#include <string>
+#include <vector>
+
+#include <QObject>
+
+class CSortListCtrl;
+class FolderPicker;
+class JobRunner;
+class ListEdits;
+class QWidget;
+class Session;
+
+/// The list as a file: Save List As, Open List, and the question before the window closes on
+/// decisions made by hand that were not saved.
+class ListFileActions : public QObject {
+    Q_OBJECT
+
+public:
+    ListFileActions(QWidget& window, Session& session, const JobRunner& jobs, CSortListCtrl& list,
+                    ListEdits& edits);
+
+    void SetFolderPicker(FolderPicker& picker) { m_picker = &picker; }
+
+    /// Asks for a file and writes every row of the list to it, as TSV, CSV or JSON by the
+    /// file's extension. True once the list is saved.
+    bool SaveListAs();
+    /// "Open List...": asks for a list that Save List As or tallowick-cli wrote, and shows its
+    /// rows in place of those of the list, with their scores, candidates and what was decided by
+    /// hand; they are then what "Go!" copies and the review works on. Asks for the folder of the
+    /// files to rename when the file names none that exists. The list in hand, if it holds
+    /// decisions not saved, is asked about first, as on closing.
+    void OpenList();
+    /// Before the window closes: when the list holds edits made by hand that were not saved,
+    /// asks "Save the review?" (Save, the default, Discard or Cancel). True when the window may
+    /// close: nothing to save, saved, or discarded.
+    bool MayClose();
+
+signals:
+    /// The list now holds the rows of a file, made from the folders the session names.
+    void listOpened();
+
+private:
+    /// Makes the rows of `list` the list's, from the files of `sourceFolder`.
+    void ShowOpenedList(const tallowick::ListFile& list, const std::string& sourceFolder);
+    /// Tells the user of the rows of a list that could not be read, if any.
+    void ReportRefusedRows(const QString& path,
+                           const std::vector<tallowick::PlanProblem>& problems);
+
+    QWidget& m_window;
+    Session& m_session;
+    const JobRunner& m_jobs;
+    CSortListCtrl& m_list;
+    ListEdits& m_edits;
+    FolderPicker* m_picker = nullptr; ///< the window's; not owned
+};
