@@ -51,11 +51,11 @@ int RunUndoMode(const CliOptions& options, std::ostream& out, std::ostream& err)
     }
     const UndoReport report = UndoRun(journal);
     if (report.problem) {
-        err << kProgram << ": cannot undo: " << *report.problem << '\n';
+        err << kProgram << ": cannot undo: " << MessageText(*report.problem) << '\n';
         return kExitFailure;
     }
     for (const std::string& left : report.leftAsIs) {
-        err << kProgram << ": left as it is: " << left << '\n';
+        err << kProgram << ": left as it is: " << MessageText(left) << '\n';
     }
     const std::string id = journal.substr(journal.find_last_of('/') + 1,
                                           journal.size() - journal.find_last_of('/') - 7);

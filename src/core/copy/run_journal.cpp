@@ -108,23 +108,87 @@ std::string HeaderLine(const RunHeader& header) {
     return line.dump() + '\n';
 }
 
-std::string RecordLine(const CopyRecord& record) {
-    Json line{{"copy", NameJson(record.target)},
-              {"source", NameJson(record.source)},
-              {"device", static_cast<std::uint64_t>(record.copy.device)},
-              {"inode", static_cast<std::uint64_t>(record.copy.inode)},
-              {"size", record.size},
-              {"mtime",
-               {static_cast<std::int64_t>(record.modified.tv_sec),
-                static_cast<std::int64_t>(record.modified.tv_nsec)}},
-              {"replaced", ReplacedText(record.replaced)}};
-    if (record.replaced == TargetReplaced::OldFile) {
-        line["old_device"] = static_cast<std::uint64_t>(record.old.device);
-        line["old_inode"] = static_cast<std::uint64_t>(record.old.inode);
-        line["kept_at"] = NameJson(record.keptAt);
-        line["kept_info"] = NameJson(record.keptInfo);
+// The length of the valid UTF-8 sequence at the start of `text`, or 0.
+std::size_t Utf8SequenceLength(std::string_view text) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    const std::size_t length = lead < 0x80   ? 1
+                               : lead < 0xC2 ? 0
+                               : lead < 0xE0 ? 2
+                               : lead < 0xF0 ? 3
+                               : lead < 0xF5 ? 4
+                                             : 0;
+    if (length == 0 || length > text.size()) {
+        return 0;
     }
-    return line.dump() + '\n';
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80) {
+            return 0;
+        }
+    }
+    // No overlong forms, no surrogates, nothing above U+10FFFF.
+    if ((lead == 0xE0 && byte(1) < 0xA0) || (lead == 0xED && byte(1) > 0x9F) ||
+        (lead == 0xF0 && byte(1) < 0x90) || (lead == 0xF4 && byte(1) > 0x8F)) {
+        return 0;
+    }
+    return length;
+}
+
+// Appends `name` as NameJson gives it, written by hand: the journal gets a line per copy, and
+// building a JSON object for each costs more than the rest of the record.
+void AppendName(std::string& line, std::string_view name) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string quoted = "\"";
+    for (std::size_t i = 0; i < name.size();) {
+        const std::size_t length = Utf8SequenceLength(name.substr(i));
+        if (length == 0) {
+            line += "{\"hex\":\"";
+            for (const char character : name) {
+                const auto byte = static_cast<unsigned char>(character);
+                line += kHex[byte >> 4U];
+                line += kHex[byte & 0xFU];
+            }
+            line += "\"}";
+            return;
+        }
+        const auto byte = static_cast<unsigned char>(name[i]);
+        if (byte == '"' || byte == '\\') {
+            quoted += '\\';
+            quoted += name[i];
+        } else if (byte < 0x20) {
+            quoted += "\\u00";
+            quoted += kHex[byte >> 4U];
+            quoted += kHex[byte & 0xFU];
+        } else {
+            quoted.append(name.substr(i, length));
+        }
+        i += length;
+    }
+    line += quoted;
+    line += '"';
+}
+
+std::string RecordLine(const CopyRecord& record) {
+    std::string line = "{\"copy\":";
+    AppendName(line, record.target);
+    line += ",\"source\":";
+    AppendName(line, record.source);
+    line += ",\"device\":" + std::to_string(static_cast<std::uint64_t>(record.copy.device)) +
+            ",\"inode\":" + std::to_string(static_cast<std::uint64_t>(record.copy.inode)) +
+            ",\"size\":" + std::to_string(record.size) + ",\"mtime\":[" +
+            std::to_string(static_cast<std::int64_t>(record.modified.tv_sec)) + ',' +
+            std::to_string(static_cast<std::int64_t>(record.modified.tv_nsec)) +
+            "],\"replaced\":\"" + std::string(ReplacedText(record.replaced)) + '"';
+    if (record.replaced == TargetReplaced::OldFile) {
+        line += ",\"old_device\":" + std::to_string(static_cast<std::uint64_t>(record.old.device)) +
+                ",\"old_inode\":" + std::to_string(static_cast<std::uint64_t>(record.old.inode)) +
+                ",\"kept_at\":";
+        AppendName(line, record.keptAt);
+        line += ",\"kept_info\":";
+        AppendName(line, record.keptInfo);
+    }
+    line += "}\n";
+    return line;
 }
 
 RunHeader HeaderFrom(const Json& line) {

@@ -3,7 +3,6 @@
 
 #include "copy/file_descriptor.h"
 #include "copy/run_journal.h"
-#include "output/text_encoders.h"
 #include "rows/name_parts.h"
 
 #include <algorithm>
@@ -88,7 +87,7 @@ private:
         const bool holdsOld = keptFile.exists && !keptFile.Is(record.copy);
         if (IsTheCopy(target, record)) {
             if (!holdsOld) {
-                Leave(record, "the file it replaced is no longer at " + MessageText(record.keptAt) +
+                Leave(record, "the file it replaced is no longer at " + record.keptAt +
                                   "; the copy is kept");
                 return;
             }
@@ -130,7 +129,7 @@ private:
             }
             Leave(record, holdsOld ? "changed since the run; it is kept as it is, and the file "
                                      "it replaced is at " +
-                                         MessageText(record.keptAt)
+                                         record.keptAt
                                    : "changed since the run; it is kept as it is");
         }
     }
@@ -160,7 +159,7 @@ private:
     }
 
     void Leave(const CopyRecord& record, std::string_view why) {
-        m_report.leftAsIs.push_back(MessageText(record.target) + ": " + std::string(why));
+        m_report.leftAsIs.push_back(record.target + ": " + std::string(why));
     }
 
     int KeptFolder(const std::string& keptAt) {
@@ -197,7 +196,7 @@ UndoReport UndoRun(const std::string& journalPath, bool dryRun) {
     UndoReport report;
     const auto run = ReadRunJournal(journalPath);
     if (!run) {
-        report.problem = "cannot read the journal " + MessageText(journalPath);
+        report.problem = "cannot read the journal " + journalPath;
         return report;
     }
     if (run->pruned) {
@@ -208,13 +207,13 @@ UndoReport UndoRun(const std::string& journalPath, bool dryRun) {
         open(run->header.destFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct stat destInfo {};
     if (!dest.IsOpen() || fstat(dest.Get(), &destInfo) != 0) {
-        report.problem = "cannot open the destination folder " +
-                         MessageText(run->header.destFolder) + ": " + ErrorText(errno);
+        report.problem = "cannot open the destination folder " + run->header.destFolder + ": " +
+                         ErrorText(errno);
         return report;
     }
     if (FileIdentity{destInfo.st_dev, destInfo.st_ino} != run->header.dest) {
-        report.problem = "the folder " + MessageText(run->header.destFolder) +
-                         " is no longer the folder the run copied into";
+        report.problem =
+            "the folder " + run->header.destFolder + " is no longer the folder the run copied into";
         return report;
     }
     report = RunUndo(*run, dest.Get(), dryRun).UndoAll();

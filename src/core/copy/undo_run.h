@@ -13,7 +13,8 @@ struct UndoReport {
     std::size_t removed = 0;  ///< copies removed
     std::size_t restored = 0; ///< replaced files put back under their names
     /// Targets left as they were because they changed since the run, or whose replaced file
-    /// is gone: one line each, for a person to read.
+    /// is gone: one line each, for a person to read, with the names as they are (to be made
+    /// safe for where they are shown).
     std::vector<std::string> leftAsIs;
     /// Why the undo could not start at all (no such run, pruned, destination not the run's).
     std::optional<std::string> problem;

@@ -30,6 +30,8 @@ TEST(HiddenNameGuardTest, RemovesOnlyTheWatchedFilesStillWatchedAtTheEnd) {
     root.AddFile(".taken.tmp", "another program's file");
     root.AddFile(".replaced.tmp", "put there after the watch");
     const FileIdentity replacedIdentity = IdentityOf(root / ".replaced.tmp");
+    // Open, the file keeps its inode once unlinked, so that the new file cannot be given it.
+    const FileDescriptor replacedKept(open((root / ".replaced.tmp").c_str(), O_RDONLY | O_CLOEXEC));
     const FileDescriptor folder(open(root.Path().c_str(), O_RDONLY | O_DIRECTORY));
     {
         HiddenNameGuard guard(folder.Get());
@@ -41,13 +43,12 @@ TEST(HiddenNameGuardTest, RemovesOnlyTheWatchedFilesStillWatchedAtTheEnd) {
         ASSERT_TRUE(guard.Watch(".taken.tmp", IdentityOf(root / ".watched.tmp")));
         ASSERT_TRUE(guard.Watch(".replaced.tmp", replacedIdentity));
         ASSERT_EQ(unlink((root / ".replaced.tmp").c_str()), 0);
-        root.AddFile(".other.tmp", "keeps the inode from being reused at once");
         root.AddFile(".replaced.tmp", "a new file");
         ASSERT_NE(IdentityOf(root / ".replaced.tmp"), replacedIdentity);
     }
 
-    EXPECT_EQ(NamesIn(root.Path()), (std::vector<std::string>{".forgotten.tmp", ".other.tmp",
-                                                              ".replaced.tmp", ".taken.tmp"}));
+    EXPECT_EQ(NamesIn(root.Path()),
+              (std::vector<std::string>{".forgotten.tmp", ".replaced.tmp", ".taken.tmp"}));
 }
 
 } // namespace

@@ -181,19 +181,22 @@ TEST_F(JournaledCopyTest, TwoRowsWithOneNewNameKeepOnlyTheFileThatWasThere) {
 
 TEST_F(JournaledCopyTest, NamesThatAreNotUtf8ComeBackByteForByte) {
     const std::string odd = "caf\xe9 %1.png";
+    const std::string quoted = "say \"h\xc3\xa9\"\\\x01\t.png";
     AddSource("a.png", "new");
     AddTarget(odd, "old");
 
-    const std::string journal = Run({{"a.png", odd}});
+    const std::string journal = Run({{"a.png", odd}, {"a.png", quoted}});
 
     const auto run = ReadRunJournal(journal);
-    ASSERT_TRUE(run && run->copies.size() == 1);
+    ASSERT_TRUE(run && run->copies.size() == 2);
     EXPECT_EQ(run->copies[0].target, odd);
+    EXPECT_EQ(run->copies[1].target, quoted);
+    EXPECT_EQ(run->copies[0].keptAt, Trash("files/" + odd));
     EXPECT_NE(ReadFile(Trash("info/" + odd + ".trashinfo")).find("/caf%E9%20%251.png\n"),
               std::string::npos);
     // A dry run says what the undo would do, and does nothing.
     const UndoReport preview = UndoRun(journal, true);
-    EXPECT_EQ(preview.removed, 1U);
+    EXPECT_EQ(preview.removed, 2U);
     EXPECT_EQ(preview.restored, 1U);
     EXPECT_EQ(ReadFile(Target(odd)), "new");
     EXPECT_TRUE(UndoRun(journal).Complete());
