@@ -551,6 +551,17 @@ by a signal (130 for Ctrl-C).
 )";
 }
 
+std::vector<std::string_view> OptionNames() {
+    std::vector<std::string_view> names;
+    for (const OptionSpec& option : kOptions) {
+        names.push_back(option.name);
+        if (!option.shortName.empty()) {
+            names.push_back(option.shortName);
+        }
+    }
+    return names;
+}
+
 std::string VersionText() {
     return std::string(kProgram) + ' ' + TALLOWICK_VERSION + '\n';
 }

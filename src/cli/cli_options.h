@@ -9,7 +9,9 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
+#include <vector>
 
 namespace tallowick::cli {
 
@@ -62,6 +64,9 @@ std::variant<CliOptions, UsageError> ParseCommandLine(std::span<const std::strin
 
 /// The text of --help.
 std::string HelpText();
+
+/// The name of every option ("--format"), and its short name ("-h") where it has one.
+std::vector<std::string_view> OptionNames();
 
 /// The text of --version: the name and the version of the build.
 std::string VersionText();

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "cli/cli_options.h"
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -191,6 +193,23 @@ TEST(ParseCommandLineTest, MatchesByNameUnlessAskedToMatchByTitle) {
     EXPECT_EQ(match({"--match", "name", "--ignore-brackets", "a", "b"}), MatchMode::Name);
     EXPECT_EQ(match({"--match=title", "a", "b", "--copy", "d", "--min-score", "1.8"}),
               MatchMode::Title);
+}
+
+// Every option is in --help, and has its entry in the man page's list of options: a line that
+// starts with its names as the page marks them ("*--format*", or "*-n*, *--dry-run*").
+TEST(OptionDocumentationTest, EveryOptionIsInHelpAndInTheManPage) {
+    std::ifstream page(TALLOWICK_MAN_PAGE);
+    ASSERT_TRUE(page) << TALLOWICK_MAN_PAGE;
+    const std::string manPage((std::istreambuf_iterator<char>(page)),
+                              std::istreambuf_iterator<char>());
+    const std::string help = HelpText();
+    for (const std::string_view name : OptionNames()) {
+        const std::string option(name);
+        EXPECT_NE(help.find(option), std::string::npos) << option << " is not in --help";
+        const bool entered = manPage.find("\n*" + option + '*') != std::string::npos ||
+                             manPage.find("*, *" + option + '*') != std::string::npos;
+        EXPECT_TRUE(entered) << option << " has no entry in the man page";
+    }
 }
 
 TEST(ParseCommandLineTest, VersionNeedsNoFolders) {
