@@ -36,7 +36,7 @@ struct OptionSpec {
     std::optional<UsageError> (*set)(CliOptions& options, std::string_view value);
 };
 
-const std::array<OptionSpec, 18> kOptions = {{
+const std::array<OptionSpec, 20> kOptions = {{
     {"--match", "", "MODE",
      "name (default): the source whose name is most like the\n"
      "ROM's (an identical base name first; see Columns)\n"
@@ -206,6 +206,20 @@ const std::array<OptionSpec, 18> kOptions = {{
      "replaced files, undone or pruned",
      [](CliOptions& o, std::string_view) -> std::optional<UsageError> {
          o.listRuns = true;
+         return std::nullopt;
+     }},
+    {"--progress", "", "",
+     "with --copy: show the progress (files, bytes, rate, time\n"
+     "left) on stderr from the start, also when it is no\n"
+     "terminal (a line every 5 s); by default it is shown at a\n"
+     "terminal once a copy takes over 2 seconds",
+     [](CliOptions& o, std::string_view) -> std::optional<UsageError> {
+         o.progress = true;
+         return std::nullopt;
+     }},
+    {"--no-progress", "", "", "with --copy: show no progress",
+     [](CliOptions& o, std::string_view) -> std::optional<UsageError> {
+         o.progress = false;
          return std::nullopt;
      }},
     {"--quiet", "-q", "",
@@ -503,9 +517,10 @@ happen and the others go on, unless DEST_DIR takes no more files (full,
 read-only, removed, or a file over the size limit) or no more files can be
 opened: then the copy stops there. Two ROM files that give the same new name
 are reported too (the later copy replaces the earlier). At the end a summary
-goes to stdout: copied, replaced (existing), skipped, failed, not done (given
-up by a second Ctrl-C), not tried. Progress is shown on stderr when it is a
-terminal.
+goes to stdout: copied, replaced (existing), skipped, already in place, failed,
+not done (given up by a second Ctrl-C), not tried. Progress (files, bytes, rate,
+time left) is shown on stderr when it is a terminal and the copy takes more
+than 2 seconds; --progress and --no-progress decide otherwise.
 
 Columns: ROM Name, Closest Match, New Name, Score. The score is the similarity
 of the two base names (0 to 2; 2 for an identical base name); a match needs at

@@ -42,8 +42,10 @@ struct CliOptions {
     bool skipExisting = false;               ///< --skip-existing: keep targets that exist
     Verbosity verbosity = Verbosity::Normal; ///< --quiet, --verbose
     ColourMode colour = ColourMode::Auto;    ///< --color
-    std::size_t candidates = 0;              ///< --candidates: ranked candidates listed per row
-    double minScore = kAcceptScore;          ///< --min-score: rows scoring below it have no match
+    /// --progress, --no-progress; else shown when stderr is a terminal
+    std::optional<bool> progress = std::nullopt;
+    std::size_t candidates = 0;     ///< --candidates: ranked candidates listed per row
+    double minScore = kAcceptScore; ///< --min-score: rows scoring below it have no match
     std::optional<std::string> applyPlan = std::nullopt; ///< --apply: copy the rows of this plan
     std::optional<PlanFormat> planFormat = std::nullopt; ///< --plan-format; else by content
     /// --rom-dir: with --apply, the ROM folder, whose files are then protected as with a lookup

@@ -9,9 +9,13 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <iomanip>
 #include <memory>
 #include <signal.h>
+#include <sstream>
+#include <sys/stat.h>
 #include <variant>
 
 namespace tallowick::cli {
@@ -71,19 +75,67 @@ private:
     std::array<struct sigaction, kStopSignals.size()> m_previous{};
 };
 
-// A progress line on a terminal, redrawn in place and wiped before other text is written.
-// Wiped with blanks rather than an erase sequence: nothing this program prints holds an escape.
+// "1.5 MB": a byte count for a person, in powers of 1,000 as file managers show them.
+std::string ReadableBytes(double bytes) {
+    constexpr std::array<const char*, 5> kUnits = {"B", "kB", "MB", "GB", "TB"};
+    std::size_t unit = 0;
+    while (bytes >= 1000.0 && unit + 1 < kUnits.size()) {
+        bytes /= 1000.0;
+        ++unit;
+    }
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(unit == 0 ? 0 : 1) << bytes << ' ' << kUnits[unit];
+    return text.str();
+}
+
+// "1:05" or "2:03:45".
+std::string ReadableDuration(std::chrono::seconds duration) {
+    const auto total = duration.count();
+    std::ostringstream text;
+    if (total >= 3600) {
+        text << total / 3600 << ':' << std::setw(2) << std::setfill('0') << total / 60 % 60;
+    } else {
+        text << total / 60;
+    }
+    text << ':' << std::setw(2) << std::setfill('0') << total % 60;
+    return text.str();
+}
+
+// The progress of a copy on stderr: files, bytes, rate and time left. At a terminal, one line
+// redrawn in place once the copy has taken a few seconds (at once when asked for), and wiped
+// before other text is written; elsewhere, when asked for, a line every few seconds.
 class ProgressLine {
 public:
-    ProgressLine(std::ostream& err, bool enabled, std::size_t total)
-        : m_err(err), m_enabled(enabled), m_total(total) {}
+    using Clock = std::chrono::steady_clock;
 
-    void Show(std::size_t done) {
-        if (m_enabled) {
-            const std::string line =
-                "copying: " + std::to_string(done) + '/' + std::to_string(m_total);
-            m_err << '\r' << line << std::flush;
-            m_shownWidth = line.size();
+    ProgressLine(std::ostream& err, bool enabled, bool terminal, bool atOnce, std::size_t total)
+        : m_err(err), m_enabled(enabled), m_terminal(terminal), m_atOnce(atOnce), m_total(total) {}
+
+    // Counts a copy's bytes, by its source's size, and shows the line when it is time to.
+    void Follow(const RowCopyReport& report) {
+        if (!m_enabled) {
+            return;
+        }
+        struct stat info {};
+        if (report.status == CopyStatus::Copied &&
+            stat(std::string(report.sourcePath).c_str(), &info) == 0) {
+            m_bytes += static_cast<std::uint64_t>(info.st_size);
+        }
+        const Clock::time_point now = Clock::now();
+        const auto elapsed = now - m_start;
+        if ((!m_atOnce && elapsed < kQuietStart) ||
+            now - m_lastShown < (m_terminal ? kRedrawEvery : kLineEvery)) {
+            return;
+        }
+        m_lastShown = now;
+        const std::string line = Text(report.rowsDone, elapsed);
+        if (m_terminal) {
+            m_err << '\r' << line
+                  << std::string(m_shownWidth > line.size() ? m_shownWidth - line.size() : 0, ' ')
+                  << std::flush;
+            m_shownWidth = std::max(m_shownWidth, line.size());
+        } else {
+            m_err << line << '\n' << std::flush;
         }
     }
 
@@ -95,9 +147,34 @@ public:
     }
 
 private:
+    static constexpr std::chrono::seconds kQuietStart{2};
+    static constexpr std::chrono::milliseconds kRedrawEvery{100};
+    static constexpr std::chrono::seconds kLineEvery{5};
+
+    std::string Text(std::size_t done, Clock::duration elapsed) const {
+        const double seconds = std::chrono::duration<double>(elapsed).count();
+        std::string text = "copying: " + std::to_string(done) + " of " + std::to_string(m_total) +
+                           " files, " + ReadableBytes(static_cast<double>(m_bytes));
+        if (seconds > 0.0) {
+            text += ", " + ReadableBytes(static_cast<double>(m_bytes) / seconds) + "/s";
+        }
+        if (done > 0 && done < m_total) {
+            const double left =
+                seconds / static_cast<double>(done) * static_cast<double>(m_total - done);
+            text += ", " + ReadableDuration(std::chrono::seconds(static_cast<long>(left + 0.5))) +
+                    " left";
+        }
+        return text;
+    }
+
     std::ostream& m_err;
     bool m_enabled;
+    bool m_terminal;
+    bool m_atOnce;
     std::size_t m_total;
+    std::uint64_t m_bytes = 0;
+    Clock::time_point m_start = Clock::now();
+    Clock::time_point m_lastShown;
     std::size_t m_shownWidth = 0; ///< columns of the line on screen; 0 when none is
 };
 
@@ -224,7 +301,9 @@ int RunCopyMode(const CliOptions& options, const CopyInput& input, std::ostream&
     const bool quiet = options.verbosity == Verbosity::Quiet;
     // A dry run says what it would copy unless told to be quiet; a real one when told to.
     const bool sayEachCopy = options.dryRun ? !quiet : options.verbosity == Verbosity::Verbose;
-    ProgressLine progress(err, showProgress && !options.dryRun && !quiet, rows.size());
+    const bool wantsProgress = options.progress.value_or(showProgress);
+    ProgressLine progress(err, wantsProgress && !options.dryRun && !quiet, showProgress,
+                          options.progress.value_or(false), rows.size());
     CopyControl control;
     control.onProgress = [&](const RowCopyReport& report) {
         if (report.status == CopyStatus::Failed) {
@@ -235,7 +314,7 @@ int RunCopyMode(const CliOptions& options, const CopyInput& input, std::ostream&
             out << TerminalText(report.sourcePath) << " → " << TerminalText(report.targetPath)
                 << '\n';
         }
-        progress.Show(report.rowsDone);
+        progress.Follow(report);
     };
     control.cancelRequested = &g_stopRequested;
     control.abandonRequested = &g_abandonRequested;

@@ -266,19 +266,42 @@ TEST_F(SameNewNameTest, WarnsThatTheLaterCopyReplacedTheEarlier) {
     EXPECT_EQ(NamesIn(m_root / "dest"), std::vector<std::string>{"Game (USA).png"});
 }
 
-TEST_F(SameNewNameTest, ShowsProgressOnlyOnATerminal) {
-    const std::vector<std::string> arguments = {m_root / "src", m_root / "rom", "--copy",
-                                                m_root / "dest"};
-    for (const bool terminal : {false, true}) {
+// A copy that takes a moment shows no progress unless asked to; asked, it shows it at a
+// terminal as a line redrawn in place and wiped before the warnings, elsewhere as lines.
+TEST_F(SameNewNameTest, ShowsProgressWhenAskedOrWhenTheCopyTakesLong) {
+    struct Case {
+        const char* name;
+        bool terminal;
+        std::vector<std::string> options;
+        std::string shown; ///< what the progress starts with; empty for none
+    };
+    const Case cases[] = {
+        {"a short copy at a terminal", true, {}, ""},
+        {"asked for at a terminal", true, {"--progress"}, "\rcopying: "},
+        {"asked for into a file", false, {"--progress"}, "copying: "},
+        {"asked for, then not", true, {"--progress", "--no-progress"}, ""},
+        {"quiet", true, {"--progress", "-q"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> arguments = {m_root / "src", m_root / "rom", "--copy",
+                                              m_root / "dest"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
         std::ostringstream out;
         std::ostringstream err;
-        EXPECT_EQ(RunCli(arguments, out, err, {.err = terminal}), kExitSuccess);
+        EXPECT_EQ(RunCli(arguments, out, err, {.err = c.terminal}), kExitSuccess);
         EXPECT_EQ(out.str().find("copying"), std::string::npos);
-        const bool shown = err.str().find("\rcopying: 2/2") != std::string::npos;
-        EXPECT_EQ(shown, terminal) << err.str();
-        if (shown) {
+        const std::size_t shown = err.str().find("copying: ");
+        EXPECT_EQ(shown != std::string::npos, !c.shown.empty()) << err.str();
+        if (shown == std::string::npos) {
+            continue;
+        }
+        EXPECT_NE(err.str().find(c.shown + "1 of 2 files, "), std::string::npos) << err.str();
+        if (c.terminal) {
             EXPECT_GT(err.str().rfind("\r          "), err.str().rfind("copying"))
                 << "the progress line is wiped before the warnings";
+        } else {
+            EXPECT_NE(err.str().find("files, 5 B, "), std::string::npos) << err.str();
         }
     }
 }
