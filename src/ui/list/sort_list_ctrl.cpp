@@ -239,6 +239,17 @@ std::vector<int> CSortListCtrl::SelectedRows() const {
     return rows;
 }
 
+QRegion CSortListCtrl::visualRegionForSelection(const QItemSelection& selection) const {
+    // Qt unites a region per range of the selection, in time that grows with the square of
+    // the ranges: a selection of thousands of rows apart (put back by an undo) would take
+    // seconds. Past a few hundred ranges, the rows in sight are repainted instead.
+    constexpr qsizetype kRangesUnited = 256;
+    if (selection.size() > kRangesUnited) {
+        return QRegion(viewport()->rect());
+    }
+    return QTreeView::visualRegionForSelection(selection);
+}
+
 void CSortListCtrl::SelectRows(const std::vector<int>& rows) {
     // Rows that stand together in the view go in one range: one range per row would make a
     // large selection slow.

@@ -150,6 +150,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    QRegion visualRegionForSelection(const QItemSelection& selection) const override;
 
 private slots:
     void OnColumnClick(int column);
