@@ -2,11 +2,13 @@
 // The plan reader, over arbitrary bytes and over plans written by the program itself. Read as
 // each format, any text must be read without a crash, and every row it gives must name plain
 // files. Rows made of the input's names (separated by NUL bytes, three to a row) and written as
-// TSV, CSV and JSON must be read back as the format they were written in, with the same names:
-// byte for byte in TSV and CSV, and in JSON where the names are valid UTF-8.
+// TSV, CSV and JSON must be read back as the format they were written in, with the same names
+// (an empty New Name proposed from the others): byte for byte in TSV and CSV, and in JSON where
+// the names are valid UTF-8.
 #include "fuzz_check.h"
 #include "output/row_format.h"
 #include "plan/plan_reader.h"
+#include "rows/name_parts.h"
 #include "rows/plain_name.h"
 
 #include <array>
@@ -73,6 +75,15 @@ bool IsValidUtf8(std::string_view text) {
     return true;
 }
 
+// The New Name a row is copied under: an empty one is proposed as a lookup would.
+std::string NewNameRead(const ResultRow& row) {
+    if (!row.newName.empty() || row.closestMatch.empty()) {
+        return row.newName;
+    }
+    return std::string(tallowick::BaseNameOf(row.romName)) +
+           std::string(tallowick::ExtensionOf(row.closestMatch));
+}
+
 // The rows the plan gives back must be the rows written, less those a reader refuses.
 void CheckRoundTrip(const std::vector<ResultRow>& rows, RowFormat written, PlanFormat expected) {
     std::ostringstream out;
@@ -84,8 +95,9 @@ void CheckRoundTrip(const std::vector<ResultRow>& rows, RowFormat written, PlanF
     CheckAcceptedRows(plan);
     std::size_t read = 0;
     for (const ResultRow& row : rows) {
+        const std::string newName = NewNameRead(row);
         const bool usable = row.closestMatch.empty() ||
-                            (IsPlainFileName(row.closestMatch) && IsPlainFileName(row.newName));
+                            (IsPlainFileName(row.closestMatch) && IsPlainFileName(newName));
         if (!usable) {
             continue;
         }
@@ -96,7 +108,7 @@ void CheckRoundTrip(const std::vector<ResultRow>& rows, RowFormat written, PlanF
         if (exact) {
             Require(plan.romNames[read] == row.romName &&
                         plan.copies[read].closestMatch == row.closestMatch &&
-                        plan.copies[read].newName == row.newName,
+                        plan.copies[read].newName == newName,
                     "a row read back holds the names written");
         }
         ++read;
@@ -108,7 +120,8 @@ void CheckRoundTrip(const std::vector<ResultRow>& rows, RowFormat written, PlanF
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text = AsText(data, size);
-    for (const PlanFormat format : {PlanFormat::Tsv, PlanFormat::Csv, PlanFormat::Json}) {
+    for (const PlanFormat format :
+         {PlanFormat::Tsv, PlanFormat::Csv, PlanFormat::Json, PlanFormat::JsonLines}) {
         CheckAcceptedRows(tallowick::ReadPlan(std::string(text), format));
     }
 

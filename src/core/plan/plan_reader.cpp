@@ -832,6 +832,18 @@ void ReadJsonList(std::string_view text, ListFile& list) {
     }
 }
 
+// Takes away the byte order mark a spreadsheet puts before a CSV, JSON or TSV file. In TSV, the
+// byte-exact format, only before a header line: else it is the start of the first ROM Name.
+void DropByteOrderMark(std::string& text, PlanFormat format) {
+    if (!std::string_view(text).starts_with(kByteOrderMark)) {
+        return;
+    }
+    const std::string_view rest = std::string_view(text).substr(kByteOrderMark.size());
+    if (format != PlanFormat::Tsv || IsTsvHeader(rest.substr(0, rest.find_first_of("\r\n")))) {
+        text.erase(0, kByteOrderMark.size());
+    }
+}
+
 } // namespace
 
 std::string& NameStore::Adopt(std::string text) {
@@ -902,9 +914,7 @@ PlanFormat DetectPlanFormat(std::string_view text, std::string_view path) {
 }
 
 Plan ReadPlan(std::string text, PlanFormat format) {
-    if (std::string_view(text).starts_with(kByteOrderMark)) {
-        text.erase(0, kByteOrderMark.size());
-    }
+    DropByteOrderMark(text, format);
     Plan plan;
     switch (format) {
     case PlanFormat::Csv:
@@ -924,9 +934,7 @@ Plan ReadPlan(std::string text, PlanFormat format) {
 }
 
 ListFile ReadListFile(std::string text, PlanFormat format) {
-    if (std::string_view(text).starts_with(kByteOrderMark)) {
-        text.erase(0, kByteOrderMark.size());
-    }
+    DropByteOrderMark(text, format);
     ListFile list;
     switch (format) {
     case PlanFormat::Csv:

@@ -97,6 +97,14 @@ TEST(ReadPlanTest, ReadsPlansAsSpreadsheetsAndScriptsSaveThem) {
         EXPECT_TRUE(plan.problems.empty()) << plan.problems.front().reason;
         EXPECT_TRUE(plan.warnings.empty()) << plan.warnings.front().reason;
     }
+    // TSV is byte for byte: a mark not followed by the header is the start of a ROM Name.
+    EXPECT_EQ(RowsOf(ReadPlan("\xEF\xBB\xBF"
+                              "a.zip\ta.png\ta.png\n",
+                              PlanFormat::Tsv)),
+              (std::vector<Names>{{1,
+                                   "\xEF\xBB\xBF"
+                                   "a.zip",
+                                   "a.png", "a.png"}}));
     // The extension tells where the content does not.
     EXPECT_EQ(DetectPlanFormat("a.zip,a.png,a.png\n", "rows.csv"), PlanFormat::Csv);
     EXPECT_EQ(DetectPlanFormat("a.zip,a.png,a.png\n", "/x/ROWS.JSONL"), PlanFormat::JsonLines);
