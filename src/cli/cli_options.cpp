@@ -263,17 +263,17 @@ struct GetoptTables {
 GetoptTables MakeGetoptTables() {
     GetoptTables tables;
     for (std::size_t i = 0; i < kOptions.size(); ++i) {
-        const OptionSpec& spec = kOptions[i];
-        const bool takesValue = !spec.valueName.empty();
+        const OptionSpec& entry = kOptions[i];
+        const bool takesValue = !entry.valueName.empty();
         int code = kLongOnly + static_cast<int>(i);
-        if (!spec.shortName.empty()) {
-            code = spec.shortName[1];
-            tables.shortOptions += spec.shortName[1];
+        if (!entry.shortName.empty()) {
+            code = entry.shortName[1];
+            tables.shortOptions += entry.shortName[1];
             tables.shortOptions += takesValue ? ":" : "";
         }
         // The names are string literals: the name after "--" ends with a null byte.
         tables.longOptions.push_back(
-            {spec.name.data() + 2, takesValue ? required_argument : no_argument, nullptr, code});
+            {entry.name.data() + 2, takesValue ? required_argument : no_argument, nullptr, code});
     }
     tables.longOptions.push_back({nullptr, 0, nullptr, 0});
     return tables;
