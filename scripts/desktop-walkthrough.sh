@@ -76,8 +76,8 @@ shot 01-started
 # Room for the list, and for the preview beside it.
 xdotool windowmove "$main_window" 10 40 windowsize "$main_window" 760 560
 
-# Tab order: Go! (off until a destination is picked), Browse (source), Browse (ROM), list,
-# option, Browse (destination). The source Browse has the focus at start.
+# Tab order: Go! (off until a destination is picked), Browse (source), Browse (ROM), list, the
+# two options, Browse (destination). The source Browse has the focus at start.
 xdotool key space
 pick_folder 'Folder of files to rename...' "$work/snaps" 02-source-dialog
 sleep 1
@@ -87,12 +87,12 @@ sleep 0.3
 shot 03-looking-up
 while xdotool search --name '^Progress\.\.\.$' >/dev/null 2>&1; do sleep 0.5; done
 shot 04-list-filled
-xdotool key Tab Tab Tab space
+xdotool key Tab Tab Tab Tab space
 pick_folder 'Destination folder for renamed files...' "$work/dest"
 sleep 1
 
-# The review, from the list: back over the option to it.
-xdotool key shift+Tab shift+Tab
+# The review, from the list: back over the options to it.
+xdotool key shift+Tab shift+Tab shift+Tab
 xdotool key ctrl+2 # only the doubtful matches
 xdotool key Down Up # selects the first row shown
 shot 05-filter-doubtful
@@ -155,4 +155,4 @@ for copy in "$work/dest.copied"/*; do
     [[ -f "$source" ]] && cmp -s "$copy" "$source" || mismatches=$((mismatches + 1))
 done
 echo "copies whose content is not a source file's: $mismatches"
-ls "$work/dest.copied" | head -5 >"$out_dir/dest-sample.txt"
+ls "$work/dest.copied" | sed -n 1,5p >"$out_dir/dest-sample.txt" # reads it all: no SIGPIPE
