@@ -275,45 +275,79 @@ void ReadCsvRecord(std::string& text, std::size_t start, char separator, CsvReco
     record.length = i - start;
 }
 
-void ReadCsv(std::string& text, Plan& plan) {
+// Reads `text` as CSV, its separator told by its header line: gives each record that is not
+// blank to `take`, with the line it starts on, until `take` says to stop. A quote left open ends
+// the reading, said in `problems`.
+template <typename Take>
+void ReadCsvRecords(std::string& text, std::vector<PlanProblem>& problems, Take take) {
+    const std::size_t headerStart = std::min(text.find_first_not_of(" \r\n"), text.size());
+    const char separator = CsvSeparator(std::string_view(text).substr(headerStart));
     std::size_t line = 1;
-    std::array<std::size_t, 3> columns{};
-    bool headerRead = false;
     CsvRecord record;
-    const std::size_t headerStart = text.find_first_not_of(" \r\n");
-    const char separator =
-        CsvSeparator(std::string_view(text).substr(std::min(headerStart, text.size())));
     for (std::size_t start = 0; start < text.size(); start += record.length) {
         ReadCsvRecord(text, start, separator, record);
         if (!record.closed) {
-            plan.problems.push_back({line, "a quoted field is not closed"});
+            problems.push_back({line, "a quoted field is not closed"});
             return;
         }
         const std::size_t recordLine = line;
         line += record.lineEnds;
-        const auto& fields = record.fields;
-        if (fields.size() == 1 && fields[0].empty()) {
+        if (record.fields.size() == 1 && record.fields[0].empty()) {
             continue; // a blank line
         }
-        if (!headerRead) {
-            headerRead = true;
-            for (std::size_t c = 0; c < kColumnNames.size(); ++c) {
-                const auto found = std::find(fields.begin(), fields.end(), kColumnNames[c]);
-                if (found == fields.end()) {
-                    plan.problems.push_back({recordLine, "the header names no column \"" +
-                                                             std::string(kColumnNames[c]) + '"'});
-                    return;
-                }
-                columns[c] = static_cast<std::size_t>(found - fields.begin());
-            }
-            continue;
+        if (!take(recordLine, record.fields)) {
+            return;
         }
-        if (fields.size() <= *std::max_element(columns.begin(), columns.end())) {
-            plan.problems.push_back({recordLine, "the row has too few fields"});
-            continue;
-        }
-        AddRow(plan, recordLine, fields[columns[0]], fields[columns[1]], fields[columns[2]]);
     }
+}
+
+// Where the header `fields` has the column `name`, or nothing.
+std::optional<std::size_t> ColumnOf(const std::vector<std::string_view>& fields,
+                                    std::string_view name) {
+    const auto found = std::find(fields.begin(), fields.end(), name);
+    return found == fields.end() ? std::nullopt
+                                 : std::optional(static_cast<std::size_t>(found - fields.begin()));
+}
+
+// Where the header `fields` has ROM Name, Closest Match and New Name; else nothing, and the
+// column it lacks said in `problems`.
+std::optional<std::array<std::size_t, 3>> NameColumns(const std::vector<std::string_view>& fields,
+                                                      std::size_t line,
+                                                      std::vector<PlanProblem>& problems) {
+    std::array<std::size_t, 3> columns{};
+    for (std::size_t c = 0; c < kColumnNames.size(); ++c) {
+        const auto found = ColumnOf(fields, kColumnNames[c]);
+        if (!found) {
+            problems.push_back(
+                {line, "the header names no column \"" + std::string(kColumnNames[c]) + '"'});
+            return std::nullopt;
+        }
+        columns[c] = *found;
+    }
+    return columns;
+}
+
+// Whether `fields` reach every one of the name columns.
+bool HoldsNameColumns(const std::vector<std::string_view>& fields,
+                      const std::array<std::size_t, 3>& columns) {
+    return fields.size() > *std::max_element(columns.begin(), columns.end());
+}
+
+void ReadCsv(std::string& text, Plan& plan) {
+    std::optional<std::array<std::size_t, 3>> columns;
+    ReadCsvRecords(
+        text, plan.problems, [&](std::size_t line, const std::vector<std::string_view>& fields) {
+            if (!columns) {
+                columns = NameColumns(fields, line, plan.problems);
+                return columns.has_value();
+            }
+            if (!HoldsNameColumns(fields, *columns)) {
+                plan.problems.push_back({line, "the row has too few fields"});
+                return true;
+            }
+            AddRow(plan, line, fields[(*columns)[0]], fields[(*columns)[1]], fields[(*columns)[2]]);
+            return true;
+        });
 }
 
 // The line on which each element of the top-level array begins, in order; the text is valid
@@ -674,82 +708,52 @@ void ReadTsvList(std::string& text, ListFile& list) {
 }
 
 void ReadCsvList(std::string& text, ListFile& list) {
-    std::size_t line = 1;
-    std::array<std::size_t, 3> names{};
+    std::optional<std::array<std::size_t, 3>> names;
     std::optional<std::size_t> scoreColumn;
     std::optional<std::size_t> decidedColumn;
     std::vector<std::pair<std::size_t, std::size_t>> candidateColumns; // name, score
-    bool headerRead = false;
-    CsvRecord record;
-    const std::size_t headerStart = text.find_first_not_of(" \r\n");
-    const char separator =
-        CsvSeparator(std::string_view(text).substr(std::min(headerStart, text.size())));
-    for (std::size_t start = 0; start < text.size(); start += record.length) {
-        ReadCsvRecord(text, start, separator, record);
-        if (!record.closed) {
-            list.problems.push_back({line, "a quoted field is not closed"});
-            return;
-        }
-        const std::size_t recordLine = line;
-        line += record.lineEnds;
-        const auto& fields = record.fields;
-        if (fields.size() == 1 && fields[0].empty()) {
-            continue;
-        }
-        const auto column = [&](std::string_view name) -> std::optional<std::size_t> {
-            const auto found = std::find(fields.begin(), fields.end(), name);
-            return found == fields.end()
-                       ? std::nullopt
-                       : std::optional(static_cast<std::size_t>(found - fields.begin()));
-        };
-        if (!headerRead) {
-            headerRead = true;
-            for (std::size_t c = 0; c < kColumnNames.size(); ++c) {
-                const auto found = column(kColumnNames[c]);
-                if (!found) {
-                    list.problems.push_back({recordLine, "the header names no column \"" +
-                                                             std::string(kColumnNames[c]) + '"'});
-                    return;
+    ReadCsvRecords(
+        text, list.problems, [&](std::size_t line, const std::vector<std::string_view>& fields) {
+            if (!names) {
+                names = NameColumns(fields, line, list.problems);
+                scoreColumn = ColumnOf(fields, "Score");
+                decidedColumn = ColumnOf(fields, "Decided by hand");
+                for (std::size_t c = 1;; ++c) {
+                    const auto name = ColumnOf(fields, "Candidate " + std::to_string(c));
+                    const auto score = ColumnOf(fields, "Score " + std::to_string(c));
+                    if (!name || !score) {
+                        break;
+                    }
+                    candidateColumns.emplace_back(*name, *score);
                 }
-                names[c] = *found;
+                return names.has_value();
             }
-            scoreColumn = column("Score");
-            decidedColumn = column("Decided by hand");
-            for (std::size_t c = 1;; ++c) {
-                const auto name = column("Candidate " + std::to_string(c));
-                const auto score = column("Score " + std::to_string(c));
-                if (!name || !score) {
+            const auto field = [&](std::optional<std::size_t> at) {
+                return at && *at < fields.size() ? fields[*at] : std::string_view();
+            };
+            if (!HoldsNameColumns(fields, *names)) {
+                list.problems.push_back({line, "the row has too few fields"});
+                return true;
+            }
+            ListedRow row;
+            row.row = {std::string(fields[(*names)[0]]), std::string(fields[(*names)[1]]),
+                       std::string(fields[(*names)[2]])};
+            std::optional<std::string> problem =
+                ReadScoreAndDecision(field(scoreColumn), field(decidedColumn), row);
+            for (const auto& [nameAt, scoreAt] : candidateColumns) {
+                if (problem || field(nameAt).empty()) {
                     break;
                 }
-                candidateColumns.emplace_back(*name, *score);
+                const auto score = ParseScore(field(scoreAt));
+                if (!score) {
+                    problem = NotAScore(field(scoreAt));
+                    break;
+                }
+                row.row.candidates.push_back({std::string(field(nameAt)), *score});
             }
-            continue;
-        }
-        const auto field = [&](std::optional<std::size_t> at) {
-            return at && *at < fields.size() ? fields[*at] : std::string_view();
-        };
-        if (fields.size() <= *std::max_element(names.begin(), names.end())) {
-            list.problems.push_back({recordLine, "the row has too few fields"});
-            continue;
-        }
-        ListedRow row;
-        row.row = {std::string(fields[names[0]]), std::string(fields[names[1]]),
-                   std::string(fields[names[2]])};
-        std::optional<std::string> problem =
-            ReadScoreAndDecision(field(scoreColumn), field(decidedColumn), row);
-        for (const auto& [nameAt, scoreAt] : candidateColumns) {
-            if (problem || field(nameAt).empty()) {
-                break;
-            }
-            const auto score = ParseScore(field(scoreAt));
-            if (!score) {
-                problem = NotAScore(field(scoreAt));
-                break;
-            }
-            row.row.candidates.push_back({std::string(field(nameAt)), *score});
-        }
-        AddListedRow(list, recordLine, std::move(row), std::move(problem));
-    }
+            AddListedRow(list, line, std::move(row), std::move(problem));
+            return true;
+        });
 }
 
 // The JSON row `element`, or why it is none.
