@@ -551,19 +551,29 @@ void ReadJson(std::string_view text, Plan& plan) {
     }
 }
 
-// One object per line; a line that is no such object is refused alone, as a row of TSV would be.
-void ReadJsonLines(std::string_view text, Plan& plan) {
+// Gives each line of JSON Lines that is not blank to `take`, with its number, as the value it
+// holds; a line that is no valid JSON is said in `problems` and passed over, as a row of TSV
+// would be.
+template <typename Take>
+void ReadJsonLineValues(std::string_view text, std::vector<PlanProblem>& problems, Take take) {
     Lines lines(text);
     for (std::string_view line; lines.Next(line);) {
         if (IsBlank(line)) {
             continue;
         }
-        const nlohmann::json object = nlohmann::json::parse(line.begin(), line.end(), nullptr,
-                                                            /*allow_exceptions=*/false);
-        if (object.is_discarded()) {
-            plan.problems.push_back({lines.Number(), "not valid JSON"});
+        const nlohmann::json value = nlohmann::json::parse(line.begin(), line.end(), nullptr,
+                                                           /*allow_exceptions=*/false);
+        if (value.is_discarded()) {
+            problems.push_back({lines.Number(), "not valid JSON"});
             continue;
         }
+        take(lines.Number(), value);
+    }
+}
+
+// One object per line; a line that is no such object is refused alone.
+void ReadJsonLines(std::string_view text, Plan& plan) {
+    ReadJsonLineValues(text, plan.problems, [&](std::size_t line, const nlohmann::json& object) {
         std::array<std::string_view, 3> names;
         bool complete = object.is_object();
         for (std::size_t i = 0; complete && i < names.size(); ++i) {
@@ -574,11 +584,11 @@ void ReadJsonLines(std::string_view text, Plan& plan) {
             }
         }
         if (!complete) {
-            plan.problems.push_back({lines.Number(), std::string(kExpectedObject)});
-            continue;
+            plan.problems.push_back({line, std::string(kExpectedObject)});
+            return;
         }
-        AddRow(plan, lines.Number(), names[0], names[1], names[2]);
-    }
+        AddRow(plan, line, names[0], names[1], names[2]);
+    });
 }
 
 // ---- Lists read whole ----
@@ -799,19 +809,11 @@ std::optional<std::string> ReadJsonRow(const nlohmann::json& element, ListedRow&
 }
 
 void ReadJsonLinesList(std::string_view text, ListFile& list) {
-    Lines lines(text);
-    for (std::string_view line; lines.Next(line);) {
-        if (IsBlank(line)) {
-            continue;
-        }
-        const nlohmann::json element = nlohmann::json::parse(line.begin(), line.end(), nullptr,
-                                                             /*allow_exceptions=*/false);
+    ReadJsonLineValues(text, list.problems, [&](std::size_t line, const nlohmann::json& element) {
         ListedRow row;
-        std::optional<std::string> problem = element.is_discarded()
-                                                 ? std::optional<std::string>("not valid JSON")
-                                                 : ReadJsonRow(element, row, list.sourceFolder);
-        AddListedRow(list, lines.Number(), std::move(row), std::move(problem));
-    }
+        std::optional<std::string> problem = ReadJsonRow(element, row, list.sourceFolder);
+        AddListedRow(list, line, std::move(row), std::move(problem));
+    });
 }
 
 void ReadJsonList(std::string_view text, ListFile& list) {
