@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <limits>
 
 namespace tallowick::detail {
@@ -56,6 +57,17 @@ double GateFor(float floor) {
 // The larger of the two is the leader's floor. A candidate that scores below the floor is let
 // go for the same reasons, so the leader only ever holds a score of at least kAcceptScore.
 //
+// Count bound. A common subsequence uses each byte value no more often than either name holds
+// it, so the LCS is at most the sum over byte values of the smaller count. Counting bytes by
+// classes (several byte values to a class) only raises that sum: the smaller of two sums is at
+// least the sum of the smaller terms. A count saturated at 255 stands below the true one, but
+// the ROM's counts are exact (they sum to its length, used only when below 255), and the
+// smaller of an exact count c and a candidate's true count t >= 255 > c is c either way. So the
+// bound B never falls below the LCS, and as the stored score never falls as the LCS grows, a
+// candidate whose score with LCS B stays below the floor scores below it: it is left out as
+// above, before its LCS is worked out. Which candidates are scored, and when, changes nothing
+// else: the winner and the ranking depend on the set of scores offered, not on their order.
+//
 // Ranked candidates (FindRanked). The ranking orders the sources of the ROM's group by stored
 // score descending, an exact base name before any other source of the same score, then by
 // listing position; sources that score 0 are not ranked. An exact base name scores exactly 2,
@@ -73,7 +85,8 @@ double GateFor(float floor) {
 // kAcceptScore.
 
 ClosestNameFinder::ClosestNameFinder(const SourceIndex& index, LcsKernel kernel)
-    : m_index(index), m_blockLcs(BlockLcsFor(kernel)), m_wideBlockLcs(WideBlockLcsFor(kernel)) {}
+    : m_index(index), m_blockLcs(BlockLcsFor(kernel)), m_wideBlockLcs(WideBlockLcsFor(kernel)),
+      m_countTest(BlockCountTestFor(kernel)), m_gatherLanes(GatherLanesFor(kernel)) {}
 
 // The best candidate so far: the highest stored score, and among equal scores the source first
 // in listing order; and what a candidate must reach to matter at all.
@@ -230,8 +243,14 @@ std::span<const CandidateBlock> ClosestNameFinder::PrepareSearch(std::string_vie
     }
     stats.pairsSkippedByIndex += m_index.SourceCount() - candidates;
     if (!rom.empty()) {
-        m_rom.Prepare(ScoredPartOf(rom, m_index.IgnoresBrackets()));
+        const std::string_view scored = ScoredPartOf(rom, m_index.IgnoresBrackets());
+        m_rom.Prepare(scored);
         m_pattern = ViewOf(m_rom);
+        // Below 255 bytes no count of the ROM's saturates (see the count bound above).
+        m_romCounted = scored.size() < 255;
+        if (m_romCounted) {
+            m_index.CountBytes(scored, m_romCounts.data());
+        }
     }
     return blocks;
 }
@@ -245,14 +264,20 @@ std::span<const CandidateBlock> ClosestNameFinder::PrepareSearch(std::string_vie
 // below the floor.
 bool ClosestNameFinder::MayReachFloor(double gate, std::uint32_t lcs, std::size_t m,
                                       std::size_t n) {
-    return static_cast<double>(lcs) * static_cast<double>(m + n) >=
-           gate * static_cast<double>(m * n);
+    // Through signed integers, which convert to double in one instruction.
+    return static_cast<double>(lcs) * static_cast<double>(static_cast<std::int64_t>(m + n)) >=
+           gate * static_cast<double>(static_cast<std::int64_t>(m * n));
 }
 
-float ClosestNameFinder::BestPossibleScore(const CandidateBlock& block) const {
-    const std::size_t m = m_rom.Size();
+// The bound of a block: the score of a candidate of its length nearest the ROM's, as long as
+// the LCS can be. Consecutive blocks mostly share that length, and so the bound is kept for it.
+float ClosestNameFinder::SideBound::Of(const CandidateBlock& block, std::size_t m) {
     const std::size_t n = std::clamp<std::size_t>(m, block.Shortest(), block.Longest());
-    return StoredPairScore(static_cast<std::uint32_t>(std::min(m, n)), m, n);
+    if (n != m_length) {
+        m_length = n;
+        m_score = StoredPairScore(static_cast<std::uint32_t>(std::min(m, n)), m, n);
+    }
+    return m_score;
 }
 
 // Visits the blocks from the lengths nearest the ROM's outwards, so that a good leader is found
@@ -268,9 +293,15 @@ void ClosestNameFinder::WalkOutward(std::span<const CandidateBlock> blocks, Coll
                              [m](const CandidateBlock& block) { return block.Longest() < m; }) -
         blocks.begin());
     std::size_t left = right;
+    SideBound rightSide;
+    SideBound leftSide;
+    const auto rightBoundAt = [&] {
+        return right < blocks.size() ? rightSide.Of(blocks[right], m) : -1.0F;
+    };
+    const auto leftBoundAt = [&] { return left > 0 ? leftSide.Of(blocks[left - 1], m) : -1.0F; };
+    float rightBound = rightBoundAt();
+    float leftBound = leftBoundAt();
     while (left > 0 || right < blocks.size()) {
-        const float rightBound = right < blocks.size() ? BestPossibleScore(blocks[right]) : -1.0F;
-        const float leftBound = left > 0 ? BestPossibleScore(blocks[left - 1]) : -1.0F;
         const bool takeRight = rightBound >= leftBound;
         if ((takeRight ? rightBound : leftBound) < collector.Floor()) {
             // Every block still ahead on either side has a bound no higher.
@@ -280,34 +311,117 @@ void ClosestNameFinder::WalkOutward(std::span<const CandidateBlock> blocks, Coll
             for (std::size_t i = right; i < blocks.size(); ++i) {
                 stats.pairsSkippedByPruning += blocks[i].lanes;
             }
-            return;
+            break;
         }
-        const CandidateBlock& block = takeRight ? blocks[right++] : blocks[--left];
+        const std::size_t at = takeRight ? right++ : --left;
+        if (takeRight) {
+            rightBound = rightBoundAt();
+        } else {
+            leftBound = leftBoundAt();
+        }
+        const CandidateBlock& block = blocks[at];
+        if (m_romCounted) {
+            BoundBlock(block, collector, stats);
+        } else {
+            ScoreBlock(block, collector);
+            stats.pairsScored += block.lanes;
+        }
+    }
+    ScoreGathered(collector, stats);
+}
+
+// The lanes whose count bound reaches the floor are scored: the whole block when all do, else
+// gathered with those of other blocks until a block's worth is scored at once.
+template <class Collector>
+void ClosestNameFinder::BoundBlock(const CandidateBlock& block, Collector& collector,
+                                   LookupStats& stats) {
+    const std::size_t m = m_rom.Size();
+    const CountGate gate{m_romCounts.data(), static_cast<std::uint32_t>(m), collector.Gate()};
+    const std::uint32_t used = (std::uint32_t{1} << block.lanes) - 1;
+    const std::uint32_t passing =
+        m_countTest(gate, m_index.LaneCounts(block), block.lengths.data()) & used;
+    if (passing == used) {
         ScoreBlock(block, collector);
         stats.pairsScored += block.lanes;
+        return;
     }
+    stats.pairsSkippedByPruning += block.lanes - Gather(block, passing, collector, stats);
+}
+
+// As many of `lanes` as there is room for join the gathered ones; when they fill a block, it is
+// scored, and the rest start the next. Gives the number of lanes gathered.
+template <class Collector>
+std::uint32_t ClosestNameFinder::Gather(const CandidateBlock& block, std::uint32_t lanes,
+                                        Collector& collector, LookupStats& stats) {
+    GatheredLanes& gathered = m_gathered;
+    std::uint32_t count = 0;
+    while (lanes != 0) {
+        const std::uint32_t at = gathered.lanes;
+        std::uint32_t taken = 0;
+        std::uint32_t steps = 0;
+        for (; lanes != 0 && gathered.lanes < kBlockLanes; lanes &= lanes - 1, ++count) {
+            const auto lane = static_cast<std::uint32_t>(std::countr_zero(lanes));
+            taken |= std::uint32_t{1} << lane;
+            gathered.lengths[gathered.lanes] = block.lengths[lane];
+            gathered.candidates[gathered.lanes++] = block.firstCandidate + lane;
+            steps = std::max(steps, block.lengths[lane]);
+        }
+        if (gathered.bytes.size() < std::size_t{steps} * kBlockLanes) {
+            gathered.bytes.resize(std::size_t{steps} * kBlockLanes);
+        }
+        m_gatherLanes(m_index.Bytes(block), taken, steps, gathered.bytes.data(), at);
+        gathered.steps = std::max(gathered.steps, steps);
+        if (gathered.lanes == kBlockLanes) {
+            ScoreGathered(collector, stats);
+        }
+    }
+    return count;
+}
+
+template <class Collector>
+void ClosestNameFinder::ScoreGathered(Collector& collector, LookupStats& stats) {
+    GatheredLanes& gathered = m_gathered;
+    if (gathered.lanes == 0) {
+        return;
+    }
+    ScoreLanes(gathered.bytes.data(), gathered.lengths.data(), gathered.steps, gathered.lanes,
+               gathered.candidates.data(), collector);
+    stats.pairsScored += gathered.lanes;
+    gathered.lengths.fill(0);
+    gathered.lanes = 0;
+    gathered.steps = 0;
 }
 
 template <class Collector>
 void ClosestNameFinder::ScoreBlock(const CandidateBlock& block, Collector& collector) {
+    std::array<std::uint32_t, kBlockLanes> candidates{};
+    for (std::uint32_t lane = 0; lane < block.lanes; ++lane) {
+        candidates[lane] = block.firstCandidate + lane;
+    }
+    ScoreLanes(m_index.Bytes(block), block.lengths.data(), block.steps, block.lanes,
+               candidates.data(), collector);
+}
+
+template <class Collector>
+void ClosestNameFinder::ScoreLanes(const std::uint8_t* bytes, const std::uint32_t* lengths,
+                                   std::size_t steps, std::uint32_t lanes,
+                                   const std::uint32_t* candidates, Collector& collector) {
     std::array<std::uint32_t, kBlockLanes> lcs{};
     if (m_rom.Words() == 1) {
-        m_blockLcs(m_pattern, m_index.Bytes(block), block.lengths.data(), block.steps, lcs.data());
+        m_blockLcs(m_pattern, bytes, lengths, steps, lcs.data());
     } else if (m_rom.Words() <= kMaxWideWords) {
-        m_wideBlockLcs(m_pattern, m_index.Bytes(block), block.lengths.data(), block.steps,
-                       lcs.data());
+        m_wideBlockLcs(m_pattern, bytes, lengths, steps, lcs.data());
     } else {
-        for (std::uint32_t lane = 0; lane < block.lanes; ++lane) {
-            lcs[lane] =
-                m_rom.LcsLength(m_index.ScoredName(m_index.Candidate(block.firstCandidate + lane)));
+        for (std::uint32_t lane = 0; lane < lanes; ++lane) {
+            lcs[lane] = m_rom.LcsLength(m_index.ScoredName(m_index.Candidate(candidates[lane])));
         }
     }
     const std::size_t m = m_rom.Size();
-    for (std::uint32_t lane = 0; lane < block.lanes; ++lane) {
-        const std::size_t n = block.lengths[lane];
+    for (std::uint32_t lane = 0; lane < lanes; ++lane) {
+        const std::size_t n = lengths[lane];
         if (MayReachFloor(collector.Gate(), lcs[lane], m, n)) {
             collector.Offer(StoredPairScore(lcs[lane], m, n),
-                            m_index.Candidate(block.firstCandidate + lane).source);
+                            m_index.Candidate(candidates[lane]).source);
         }
     }
 }

@@ -7,6 +7,7 @@
 #include "matching/prepared_lcs.h"
 #include "matching/source_index.h"
 
+#include <array>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -50,23 +51,54 @@ private:
         std::uint32_t source;
     };
 
+    /// Candidates of several blocks that passed the count bound, laid out as one block for the
+    /// kernels, so that the LCS is worked out for them alone.
+    struct GatheredLanes {
+        std::array<std::uint32_t, kBlockLanes> lengths{}; ///< 0 in unused lanes
+        std::array<std::uint32_t, kBlockLanes> candidates{};
+        std::uint32_t lanes = 0;
+        std::uint32_t steps = 0;
+        std::vector<std::uint8_t> bytes; ///< byte t of lane k at t * kBlockLanes + k
+    };
+
     /// The ROM's blocks of candidates, with the ROM's scored name prepared for them; counts the
     /// sources of other groups in `stats`.
     std::span<const CandidateBlock> PrepareSearch(std::string_view rom, LookupStats& stats);
     static bool MayReachFloor(double gate, std::uint32_t lcs, std::size_t m, std::size_t n);
-    float BestPossibleScore(const CandidateBlock& block) const;
+    /// The best score a candidate of the next block on one side of the walk could have.
+    class SideBound {
+    public:
+        float Of(const CandidateBlock& block, std::size_t m);
+
+    private:
+        std::size_t m_length = 0; ///< the block length nearest the ROM's, m_score's
+        float m_score = 0.0F;
+    };
     template <class Collector>
     void WalkOutward(std::span<const CandidateBlock> blocks, Collector& collector,
                      LookupStats& stats);
+    template <class Collector>
+    void BoundBlock(const CandidateBlock& block, Collector& collector, LookupStats& stats);
+    template <class Collector>
+    std::uint32_t Gather(const CandidateBlock& block, std::uint32_t lanes, Collector& collector,
+                         LookupStats& stats);
+    template <class Collector> void ScoreGathered(Collector& collector, LookupStats& stats);
     template <class Collector> void ScoreBlock(const CandidateBlock& block, Collector& collector);
+    template <class Collector>
+    void ScoreLanes(const std::uint8_t* bytes, const std::uint32_t* lengths, std::size_t steps,
+                    std::uint32_t lanes, const std::uint32_t* candidates, Collector& collector);
 
     const SourceIndex& m_index;
     BlockLcsFunction m_blockLcs;
     WideBlockLcsFunction m_wideBlockLcs;
-    PreparedLcs m_rom;
-    PatternView m_pattern;       ///< m_rom as the kernels read it
+    BlockCountTestFunction m_countTest;
+    GatherLanesFunction m_gatherLanes;
+    PreparedLcs m_rom;         ///< the ROM's scored base name of the current search
+    PatternView m_pattern;     ///< m_rom as the kernels read it
+    bool m_romCounted = false; ///< m_romCounts holds every count exactly (see PrepareSearch)
+    alignas(64) std::array<std::uint8_t, kCountClasses> m_romCounts{};
+    GatheredLanes m_gathered;
     std::vector<Place> m_places; ///< the podium's places, kept from search to search
-                                 ///< the ROM's scored base name of the current search
 };
 
 } // namespace tallowick::detail

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 
 namespace tallowick::detail {
 
@@ -143,6 +144,76 @@ void WideBlockLcsPortable(const PatternView& pattern, const std::uint8_t* bytes,
     default:
         WideBlock<4>(pattern, bytes, lengths, lcs);
         break;
+    }
+}
+
+void BlockCountBoundPortable(const std::uint8_t* nameCounts, const std::uint8_t* laneCounts,
+                             std::uint32_t* bounds) {
+    for (std::size_t lane = 0; lane < kBlockLanes; ++lane) {
+        const std::uint8_t* counts = laneCounts + lane * kCountClasses;
+        std::uint32_t bound = 0;
+        for (std::size_t c = 0; c < kCountClasses; ++c) {
+            bound += std::min(nameCounts[c], counts[c]);
+        }
+        bounds[lane] = bound;
+    }
+}
+
+// The bounds as the bound kernel for `kernel` gives them, tested lane by lane: AVX2's four
+// doubles a register would gain little over the compiler's two.
+template <BlockCountBoundFunction Bound>
+std::uint32_t BlockCountTest(const CountGate& gate, const std::uint8_t* laneCounts,
+                             const std::uint32_t* lengths) {
+    std::array<std::uint32_t, kBlockLanes> bounds{};
+    Bound(gate.nameCounts, laneCounts, bounds.data());
+    const auto m = static_cast<double>(gate.length);
+    std::uint32_t passing = 0;
+    for (std::size_t lane = 0; lane < kBlockLanes; ++lane) {
+        const auto n = static_cast<double>(lengths[lane]);
+        passing |= static_cast<std::uint32_t>(static_cast<double>(bounds[lane]) * (m + n) >=
+                                              gate.gate * (m * n))
+                   << lane;
+    }
+    return passing;
+}
+
+std::uint32_t BlockCountTestPortable(const CountGate& gate, const std::uint8_t* laneCounts,
+                                     const std::uint32_t* lengths) {
+    return BlockCountTest<BlockCountBoundPortable>(gate, laneCounts, lengths);
+}
+
+BlockCountTestFunction BlockCountTestFor(LcsKernel kernel) {
+    switch (ResolveKernel(kernel)) {
+#if defined(__x86_64__)
+    case LcsKernel::Avx512:
+        return BlockCountTestAvx512;
+    case LcsKernel::Avx2:
+        return BlockCountTest<BlockCountBoundAvx2>;
+#endif
+    default:
+        return BlockCountTestPortable;
+    }
+}
+
+void GatherLanesPortable(const std::uint8_t* from, std::uint32_t lanes, std::size_t steps,
+                         std::uint8_t* into, std::uint32_t at) {
+    for (std::uint32_t to = at; lanes != 0; lanes &= lanes - 1, ++to) {
+        const auto lane = static_cast<std::size_t>(std::countr_zero(lanes));
+        for (std::size_t t = 0; t < steps; ++t) {
+            into[t * kBlockLanes + to] = from[t * kBlockLanes + lane];
+        }
+    }
+}
+
+GatherLanesFunction GatherLanesFor(LcsKernel kernel) {
+    switch (ResolveKernel(kernel)) {
+#if defined(__x86_64__)
+    case LcsKernel::Avx512:
+    case LcsKernel::Avx2:
+        return GatherLanesAvx2;
+#endif
+    default:
+        return GatherLanesPortable;
     }
 }
 

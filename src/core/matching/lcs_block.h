@@ -60,6 +60,64 @@ void WideBlockLcsAvx512(const PatternView& pattern, const std::uint8_t* bytes,
                         const std::uint32_t* lengths, std::size_t steps, std::uint32_t* lcs);
 #endif
 
+/// Classes of byte values that a name's bytes are counted by for the bound on its LCS.
+inline constexpr std::size_t kCountClasses = 64;
+
+/// Computes, for every lane of a block, a bound on the LCS of the lane's candidate and a name:
+/// the sum over the classes of the smaller of the two counts.
+///   nameCounts: kCountClasses counts of the name's bytes, one per class
+///   laneCounts: kCountClasses counts for each of the kBlockLanes lanes in turn (zero in unused
+///               lanes), saturated at 255
+///   bounds:     receives kBlockLanes bounds
+/// The kernels differ only in the instructions they use; their results are identical.
+using BlockCountBoundFunction = void (*)(const std::uint8_t* nameCounts,
+                                         const std::uint8_t* laneCounts, std::uint32_t* bounds);
+
+/// What a candidate's LCS with a name of `length` bytes must reach to score at least a floor:
+/// L (length + n) >= gate * (length * n) for a candidate of n bytes, in double precision.
+struct CountGate {
+    const std::uint8_t* nameCounts = nullptr; ///< kCountClasses counts, one per class
+    std::uint32_t length = 0;
+    double gate = 0.0;
+};
+
+/// The lanes of a block whose count bound passes `gate`: bit k set for lane k. Lanes past the
+/// block's used ones may be set; the caller masks them off.
+///   laneCounts, lengths: as for BlockCountBoundFunction and BlockLcsFunction
+using BlockCountTestFunction = std::uint32_t (*)(const CountGate& gate,
+                                                 const std::uint8_t* laneCounts,
+                                                 const std::uint32_t* lengths);
+
+void BlockCountBoundPortable(const std::uint8_t* nameCounts, const std::uint8_t* laneCounts,
+                             std::uint32_t* bounds);
+std::uint32_t BlockCountTestPortable(const CountGate& gate, const std::uint8_t* laneCounts,
+                                     const std::uint32_t* lengths);
+#if defined(__x86_64__)
+void BlockCountBoundAvx2(const std::uint8_t* nameCounts, const std::uint8_t* laneCounts,
+                         std::uint32_t* bounds);
+std::uint32_t BlockCountTestAvx512(const CountGate& gate, const std::uint8_t* laneCounts,
+                                   const std::uint32_t* lengths);
+#endif
+
+/// Copies lanes of one block into another: for steps 0 to `steps` - 1, the bytes of the lanes
+/// set in `lanes` (a bit per lane), in lane order, into lanes `at` onward of `into`. The other
+/// lanes of `into` keep their bytes. `at` plus the lanes copied must not pass kBlockLanes.
+using GatherLanesFunction = void (*)(const std::uint8_t* from, std::uint32_t lanes,
+                                     std::size_t steps, std::uint8_t* into, std::uint32_t at);
+
+void GatherLanesPortable(const std::uint8_t* from, std::uint32_t lanes, std::size_t steps,
+                         std::uint8_t* into, std::uint32_t at);
+#if defined(__x86_64__)
+void GatherLanesAvx2(const std::uint8_t* from, std::uint32_t lanes, std::size_t steps,
+                     std::uint8_t* into, std::uint32_t at);
+#endif
+
+/// The lane gathering kernel for `kernel` (Auto resolved first; AVX-512 takes AVX2's).
+GatherLanesFunction GatherLanesFor(LcsKernel kernel);
+
+/// The count test kernel for `kernel` (Auto resolved first). `kernel` must be supported here.
+BlockCountTestFunction BlockCountTestFor(LcsKernel kernel);
+
 /// The block kernel for `kernel` (Auto resolved first). `kernel` must be supported here.
 BlockLcsFunction BlockLcsFor(LcsKernel kernel);
 

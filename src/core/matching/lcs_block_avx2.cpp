@@ -70,4 +70,66 @@ void BlockLcsAvx2(const PatternView& pattern, const std::uint8_t* bytes,
     Finish(q3, patternBits, lcs + 12);
 }
 
+// The name's counts in two registers; each lane's 64 counts take two loads, two minimums and
+// two sums of absolute differences against zero, which leave four partial sums per lane. A
+// bound is below 2^16 (64 counts of at most 255), so four lanes' partial sums share a register,
+// 16 bits each, and one horizontal addition finishes four lanes.
+void BlockCountBoundAvx2(const std::uint8_t* nameCounts, const std::uint8_t* laneCounts,
+                         std::uint32_t* bounds) {
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(nameCounts));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(nameCounts + 32));
+    const __m256i zero = _mm256_setzero_si256();
+    const auto partialSums = [&](std::size_t lane) {
+        const std::uint8_t* counts = laneCounts + lane * kCountClasses;
+        const __m256i lowMin =
+            _mm256_min_epu8(low, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(counts)));
+        const __m256i highMin = _mm256_min_epu8(
+            high, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(counts + 32)));
+        return _mm256_add_epi64(_mm256_sad_epu8(lowMin, zero), _mm256_sad_epu8(highMin, zero));
+    };
+    for (std::size_t first = 0; first < kBlockLanes; first += 4) {
+        const __m256i packed = _mm256_or_si256(
+            _mm256_or_si256(partialSums(first), _mm256_slli_epi64(partialSums(first + 1), 16)),
+            _mm256_or_si256(_mm256_slli_epi64(partialSums(first + 2), 32),
+                            _mm256_slli_epi64(partialSums(first + 3), 48)));
+        const __m128i pairs =
+            _mm_add_epi64(_mm256_castsi256_si128(packed), _mm256_extracti128_si256(packed, 1));
+        const __m128i sums = _mm_add_epi64(pairs, _mm_unpackhi_epi64(pairs, pairs));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(bounds + first), _mm_cvtepu16_epi32(sums));
+    }
+}
+
+// A step of all lanes is one shuffle, which moves the chosen lanes to their places, and one
+// blend, which keeps the other lanes of the target.
+void GatherLanesAvx2(const std::uint8_t* from, std::uint32_t lanes, std::size_t steps,
+                     std::uint8_t* into, std::uint32_t at) {
+    if ((lanes & (lanes - 1)) == 0) {
+        // One lane copies faster byte by byte than a shuffle and a blend per step.
+        const std::uint8_t* lane = from + __builtin_ctz(lanes);
+        for (std::size_t t = 0; t < steps; ++t) {
+            into[t * kBlockLanes + at] = lane[t * kBlockLanes];
+        }
+        return;
+    }
+    alignas(16) std::uint8_t places[kBlockLanes];
+    alignas(16) std::uint8_t chosen[kBlockLanes];
+    for (std::size_t to = 0; to < kBlockLanes; ++to) {
+        places[to] = 0x80; // shuffles in a zero
+        chosen[to] = 0;
+    }
+    for (std::uint32_t to = at; lanes != 0; lanes &= lanes - 1, ++to) {
+        places[to] = static_cast<std::uint8_t>(__builtin_ctz(lanes));
+        chosen[to] = 0xFF;
+    }
+    const __m128i shuffle = _mm_load_si128(reinterpret_cast<const __m128i*>(places));
+    const __m128i blend = _mm_load_si128(reinterpret_cast<const __m128i*>(chosen));
+    for (std::size_t t = 0; t < steps; ++t) {
+        const auto* source = reinterpret_cast<const __m128i*>(from + t * kBlockLanes);
+        auto* target = reinterpret_cast<__m128i*>(into + t * kBlockLanes);
+        _mm_storeu_si128(target, _mm_blendv_epi8(_mm_loadu_si128(target),
+                                                 _mm_shuffle_epi8(_mm_loadu_si128(source), shuffle),
+                                                 blend));
+    }
+}
+
 } // namespace tallowick::detail

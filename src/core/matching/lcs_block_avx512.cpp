@@ -356,4 +356,65 @@ void WideBlockLcsAvx512(const PatternView& pattern, const std::uint8_t* bytes,
     }
 }
 
+namespace {
+
+// Four lanes' count bounds, from lane `first` on: each lane's 64 counts take one load, one
+// minimum and one sum of absolute differences against zero, which leaves eight partial sums. A
+// bound is below 2^16 (64 counts of at most 255), so the four lanes share the register, 16 bits
+// each: the sum of its eight 64-bit words holds the four bounds.
+inline __m512i FourBounds(__m512i name, const std::uint8_t* laneCounts, std::size_t first) {
+    const auto partialSums = [&](std::size_t lane) {
+        return _mm512_sad_epu8(
+            _mm512_min_epu8(name, _mm512_loadu_si512(laneCounts + lane * kCountClasses)),
+            _mm512_setzero_si512());
+    };
+    return _mm512_ternarylogic_epi64(partialSums(first),
+                                     _mm512_slli_epi64(partialSums(first + 1), 16),
+                                     _mm512_or_si512(_mm512_slli_epi64(partialSums(first + 2), 32),
+                                                     _mm512_slli_epi64(partialSums(first + 3), 48)),
+                                     0xFE);
+}
+
+// The sixteen bounds in lane order, from the four registers of FourBounds: their words are
+// added pairwise, then by 128-bit lanes, until each register is one word.
+inline __m512i SixteenBounds(__m512i name, const std::uint8_t* laneCounts) {
+    const __m512i p0 = FourBounds(name, laneCounts, 0);
+    const __m512i p1 = FourBounds(name, laneCounts, 4);
+    const __m512i p2 = FourBounds(name, laneCounts, 8);
+    const __m512i p3 = FourBounds(name, laneCounts, 12);
+    // 128-bit lane j: a word of p0 and of p1 (of p2 and p3), each two words summed.
+    const __m512i a =
+        _mm512_add_epi64(_mm512_unpacklo_epi64(p0, p1), _mm512_unpackhi_epi64(p0, p1));
+    const __m512i b =
+        _mm512_add_epi64(_mm512_unpacklo_epi64(p2, p3), _mm512_unpackhi_epi64(p2, p3));
+    // (a0 + a1, a2 + a3, b0 + b1, b2 + b3) by 128-bit lanes, then reordered to (c0, c2, c1, c3).
+    const __m512i c = _mm512_add_epi64(_mm512_shuffle_i64x2(a, b, _MM_SHUFFLE(2, 0, 2, 0)),
+                                       _mm512_shuffle_i64x2(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+    const __m512i ordered = _mm512_shuffle_i64x2(c, c, _MM_SHUFFLE(3, 1, 2, 0));
+    const __m256i sums =
+        _mm256_add_epi64(_mm512_castsi512_si256(ordered), _mm512_extracti64x4_epi64(ordered, 1));
+    return _mm512_cvtepu16_epi32(sums);
+}
+
+} // namespace
+
+// The test is made with the same double operations as the portable one, eight lanes a
+// register, so that the lanes passing are the same.
+std::uint32_t BlockCountTestAvx512(const CountGate& gate, const std::uint8_t* laneCounts,
+                                   const std::uint32_t* lengths) {
+    const __m512i bounds = SixteenBounds(_mm512_loadu_si512(gate.nameCounts), laneCounts);
+    const __m512d m = _mm512_set1_pd(static_cast<double>(gate.length));
+    const __m512d threshold = _mm512_set1_pd(gate.gate);
+    const auto passes = [&](__m256i halfBounds, const std::uint32_t* halfLengths) {
+        const __m512d bound = _mm512_cvtepu32_pd(halfBounds);
+        const __m512d n =
+            _mm512_cvtepu32_pd(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(halfLengths)));
+        return static_cast<std::uint32_t>(
+            _mm512_cmp_pd_mask(_mm512_mul_pd(bound, _mm512_add_pd(m, n)),
+                               _mm512_mul_pd(threshold, _mm512_mul_pd(m, n)), _CMP_GE_OQ));
+    };
+    return passes(_mm512_castsi512_si256(bounds), lengths) |
+           passes(_mm512_extracti64x4_epi64(bounds, 1), lengths + 8) << 8;
+}
+
 } // namespace tallowick::detail

@@ -45,6 +45,7 @@ SourceIndex::SourceIndex(std::span<const std::string> sourcePaths, bool ignoreBr
                                                               : a.source < b.source;
                   });
     }
+    ChooseCountClasses();
     BuildBlocks();
     BuildExactTable(bases);
 }
@@ -76,6 +77,40 @@ std::span<const CandidateBlock> SourceIndex::BlocksFor(std::string_view romBase)
         m_groupBlocks[group], m_groupBlocks[group + 1] - m_groupBlocks[group]);
 }
 
+const std::uint8_t* SourceIndex::LaneCounts(const CandidateBlock& block) const {
+    const auto blockIndex = static_cast<std::size_t>(&block - m_blocks.data());
+    return m_laneCounts.data() + blockIndex * kBlockLanes * kCountClasses;
+}
+
+void SourceIndex::CountBytes(std::string_view name, std::uint8_t* counts) const {
+    std::fill_n(counts, kCountClasses, std::uint8_t{0});
+    for (const char byte : name) {
+        std::uint8_t& count = counts[m_countClasses[static_cast<unsigned char>(byte)]];
+        if (count < 255) {
+            ++count;
+        }
+    }
+}
+
+// The frequent bytes are the ones most candidates share with a ROM name: each in a class of its
+// own, the bound counts them exactly. The rare ones, pooled, can only overcount.
+void SourceIndex::ChooseCountClasses() {
+    std::array<std::uint64_t, 256> frequency{};
+    for (const IndexedCandidate& candidate : m_candidates) {
+        for (const char byte : ScoredName(candidate)) {
+            ++frequency[static_cast<unsigned char>(byte)];
+        }
+    }
+    std::array<std::uint8_t, 256> byFrequency{};
+    std::iota(byFrequency.begin(), byFrequency.end(), std::uint8_t{0});
+    std::stable_sort(byFrequency.begin(), byFrequency.end(),
+                     [&](std::uint8_t a, std::uint8_t b) { return frequency[a] > frequency[b]; });
+    m_countClasses.fill(0);
+    for (std::size_t rank = 0; rank + 1 < kCountClasses; ++rank) {
+        m_countClasses[byFrequency[rank]] = static_cast<std::uint8_t>(rank + 1);
+    }
+}
+
 void SourceIndex::BuildBlocks() {
     for (std::size_t group = 0; group < kGroups; ++group) {
         m_groupBlocks[group] = static_cast<std::uint32_t>(m_blocks.size());
@@ -89,6 +124,12 @@ void SourceIndex::BuildBlocks() {
                 block.lengths[lane] = m_candidates[first + lane].scoredLength;
             }
             block.steps = block.lengths[block.lanes - 1];
+            m_laneCounts.resize(m_laneCounts.size() + kBlockLanes * kCountClasses, 0);
+            std::uint8_t* counts =
+                m_laneCounts.data() + m_laneCounts.size() - kBlockLanes * kCountClasses;
+            for (std::uint32_t lane = 0; lane < block.lanes; ++lane) {
+                CountBytes(ScoredName(m_candidates[first + lane]), counts + lane * kCountClasses);
+            }
             m_bytes.resize(m_bytes.size() + block.steps * kBlockLanes, 0);
             std::uint8_t* bytes = m_bytes.data() + block.bytesBegin;
             for (std::uint32_t lane = 0; lane < block.lanes; ++lane) {

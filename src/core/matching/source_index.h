@@ -58,6 +58,13 @@ public:
     std::string_view BaseName(std::uint32_t source) const;
     const std::uint8_t* Bytes(const CandidateBlock& block) const;
 
+    /// The counts of `name`'s bytes by class, as the blocks' lanes hold theirs (see LaneCounts):
+    /// kCountClasses counts, each saturated at 255.
+    void CountBytes(std::string_view name, std::uint8_t* counts) const;
+    /// The byte counts of the block's candidates: kCountClasses for each of the kBlockLanes lanes
+    /// in turn, zero in unused lanes.
+    const std::uint8_t* LaneCounts(const CandidateBlock& block) const;
+
 private:
     // Group 256 holds the sources with an empty base name.
     static constexpr std::size_t kGroups = 257;
@@ -65,6 +72,7 @@ private:
     static std::size_t GroupOf(std::string_view baseName);
     void Group(std::span<const IndexedCandidate> candidates);
     void BuildBlocks();
+    void ChooseCountClasses();
     void BuildExactTable(std::span<const std::string_view> bases);
 
     std::span<const std::string> m_sourcePaths;
@@ -74,6 +82,10 @@ private:
     std::array<std::uint32_t, kGroups + 1> m_groupBlocks{};     ///< first block of each group
     std::vector<CandidateBlock> m_blocks;
     std::vector<std::uint8_t> m_bytes; ///< block bytes, lane by lane
+    /// The count class of each byte value: the kCountClasses - 1 values most frequent in the
+    /// candidates have a class each, all others share class 0.
+    std::array<std::uint8_t, 256> m_countClasses{};
+    std::vector<std::uint8_t> m_laneCounts; ///< kBlockLanes * kCountClasses counts per block
 
     // A slot of the exact-name table; the hash spares most comparisons of names.
     struct ExactSlot {

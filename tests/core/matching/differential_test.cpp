@@ -141,6 +141,50 @@ TEST_P(DifferentialTest, RankedCandidatesMatchTheLiteralRankingAndPool) {
     EXPECT_GT(poolSlotsCompared, 5000);
 }
 
+// Names made of a few bytes repeated many times, where a bound that counted fewer of a byte
+// than a name holds would leave out the best candidate: counts past 15 and past 255, and ROM
+// names either side of 255 bytes.
+TEST_P(DifferentialTest, NamesOfRepeatedBytesMatchTheReference) {
+    const auto [kernel, ignoreBrackets] = GetParam();
+    if (!IsKernelSupported(kernel)) {
+        GTEST_SKIP() << "this processor cannot run the " << KernelName(kernel) << " kernel";
+    }
+    const auto repeated = [](std::size_t count, char byte) { return std::string(count, byte); };
+    struct Case {
+        std::string rom;
+        std::vector<std::string> sources;
+    };
+    const std::vector<Case> cases{
+        {repeated(40, 'a') + "x", {repeated(40, 'a') + "y", repeated(20, 'a') + "x", "ab"}},
+        {repeated(30, 'a') + repeated(30, 'b'),
+         {repeated(29, 'a') + repeated(31, 'b'), repeated(60, 'a'), "a" + repeated(59, 'c')}},
+        {repeated(254, 'a'),
+         {repeated(300, 'a'), repeated(254, 'a') + "b", "a" + repeated(253, 'b')}},
+        {repeated(255, 'a'), {repeated(300, 'a'), repeated(256, 'a'), "ab"}},
+        {repeated(300, 'a'), {repeated(280, 'a') + repeated(20, 'b'), repeated(255, 'a')}},
+        {"a" + repeated(200, ' ') + "b", {"a" + repeated(199, ' ') + "c", repeated(201, 'a')}},
+    };
+    for (const Case& c : cases) {
+        // A block's worth of unlike names around the right ones, so that lanes are gathered.
+        std::vector<std::string> sources;
+        for (int i = 0; i < 40; ++i) {
+            sources.push_back("/shots/a" + std::to_string(i) + repeated(i % 7, 'q') + ".png");
+        }
+        for (const std::string& source : c.sources) {
+            sources.push_back("/shots/" + source + ".png");
+        }
+        const std::vector<std::string> roms{"/roms/" + c.rom + ".zip"};
+        const std::string where = "ROM of " + std::to_string(c.rom.size()) + " bytes";
+        ExpectSameRows(LookUpNames(roms, sources, ignoreBrackets, {}, LookupOptions{kernel, 1}),
+                       reference::LookUp(roms, sources, ignoreBrackets), where);
+        const auto ranked = LookUpNames(roms, sources, ignoreBrackets, {},
+                                        LookupOptions{kernel, 1, kMaxCandidates});
+        EXPECT_EQ(ranked.front().candidates, reference::RankAll(sources, ranked.front().romName,
+                                                                ignoreBrackets, kMaxCandidates))
+            << where;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(KernelsAndBracketOption, DifferentialTest,
                          testing::Combine(testing::Values(LcsKernel::Portable, LcsKernel::Avx2,
                                                           LcsKernel::Avx512),

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <random>
 #include <vector>
 
@@ -139,6 +140,90 @@ TEST_P(BlockLcsTest, WideKernelAgreesWithThePreparedScorer) {
             ASSERT_EQ(lcs[lane], prepared.LcsLength(block.names[lane]))
                 << "round " << round << ", lane " << lane;
         }
+    }
+}
+
+// The count test against its definition: the sum of the smaller counts, class by class, tested
+// in double precision. Counts reach 255 (saturated) on either side, lengths reach past 255,
+// unused lanes hold nothing, and some gates sit exactly on a lane's bound, which passes.
+TEST_P(BlockLcsTest, CountTestAgreesWithItsDefinition) {
+    const BlockCountTestFunction countTest = BlockCountTestFor(GetParam());
+    std::mt19937 random(5);
+    const auto uniform = [&](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    for (int round = 0; round < 3000; ++round) {
+        const int largest = std::array{3, 15, 40, 255}[round % 4];
+        std::array<std::uint8_t, kCountClasses> nameCounts{};
+        for (std::uint8_t& count : nameCounts) {
+            count = static_cast<std::uint8_t>(uniform(0, 3) == 0 ? uniform(0, largest) : 0);
+        }
+        std::vector<std::uint8_t> laneCounts(kBlockLanes * kCountClasses);
+        for (std::uint8_t& count : laneCounts) {
+            count = static_cast<std::uint8_t>(uniform(0, 2) == 0 ? uniform(0, largest) : 0);
+        }
+        std::array<std::uint32_t, kBlockLanes> lengths{};
+        std::array<std::uint32_t, kBlockLanes> bounds{};
+        for (std::size_t lane = 0; lane < kBlockLanes; ++lane) {
+            lengths[lane] = static_cast<std::uint32_t>(uniform(0, 300));
+            for (std::size_t c = 0; c < kCountClasses; ++c) {
+                bounds[lane] += std::min(nameCounts[c], laneCounts[lane * kCountClasses + c]);
+            }
+        }
+        const auto m = static_cast<std::uint32_t>(uniform(1, 254));
+        const auto passes = [&](std::size_t lane, double gate) {
+            const double n = lengths[lane];
+            return static_cast<double>(bounds[lane]) * (m + n) >= gate * (m * n);
+        };
+        const std::size_t onTheEdge = static_cast<std::size_t>(round) % kBlockLanes;
+        const double gate = round % 3 == 0 && lengths[onTheEdge] != 0
+                                ? static_cast<double>(bounds[onTheEdge]) *
+                                      (m + lengths[onTheEdge]) /
+                                      (static_cast<double>(m) * lengths[onTheEdge])
+                                : uniform(0, 2100) / 1000.0;
+        std::uint32_t expected = 0;
+        for (std::size_t lane = 0; lane < kBlockLanes; ++lane) {
+            expected |= static_cast<std::uint32_t>(passes(lane, gate)) << lane;
+        }
+        const CountGate countGate{nameCounts.data(), m, gate};
+        ASSERT_EQ(countTest(countGate, laneCounts.data(), lengths.data()), expected)
+            << "round " << round;
+    }
+}
+
+// Lanes gathered into another block land in order from `at`, every step of them, and the other
+// lanes of the target keep their bytes.
+TEST_P(BlockLcsTest, GatheringCopiesTheChosenLanesInOrder) {
+    const GatherLanesFunction gatherLanes = GatherLanesFor(GetParam());
+    std::mt19937 random(6);
+    for (int round = 0; round < 2000; ++round) {
+        const std::size_t steps = random() % 80;
+        std::vector<std::uint8_t> from(steps * kBlockLanes);
+        std::vector<std::uint8_t> into(steps * kBlockLanes);
+        for (std::uint8_t& byte : from) {
+            byte = static_cast<std::uint8_t>(random());
+        }
+        for (std::uint8_t& byte : into) {
+            byte = static_cast<std::uint8_t>(random());
+        }
+        std::uint32_t lanes = random() & 0xFFFF;
+        const auto at = static_cast<std::uint32_t>(random() % kBlockLanes);
+        // No more lanes than there is room for from `at`: the highest ones are let go.
+        while (static_cast<std::uint32_t>(std::popcount(lanes)) > kBlockLanes - at) {
+            lanes &= ~(std::uint32_t{1} << (31 - std::countl_zero(lanes)));
+        }
+        std::vector<std::uint8_t> expected = into;
+        std::uint32_t to = at;
+        for (std::size_t lane = 0; lane < kBlockLanes; ++lane) {
+            if ((lanes >> lane) & 1U) {
+                for (std::size_t t = 0; t < steps; ++t) {
+                    expected[t * kBlockLanes + to] = from[t * kBlockLanes + lane];
+                }
+                ++to;
+            }
+        }
+        gatherLanes(from.data(), lanes, steps, into.data(), at);
+        ASSERT_EQ(into, expected) << "round " << round;
     }
 }
 
