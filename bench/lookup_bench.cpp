@@ -203,10 +203,14 @@ void Engine(benchmark::State& state, const Corpus& corpus, LcsKernel kernel, uns
 // The whole pass asked for `count` ranked candidates per row, on every core.
 void EngineWithCandidates(benchmark::State& state, const Corpus& corpus, std::size_t count) {
     const LookupOptions options{.candidates = count};
+    LookupStats stats;
     const auto [best, bestCpu] = TimeBest(state, [&] {
+        stats = LookupStats{};
         benchmark::DoNotOptimize(
-            LookUpNames(corpus.romPaths, corpus.sourcePaths, false, {}, options));
+            LookUpNames(corpus.romPaths, corpus.sourcePaths, false, {}, options, &stats));
     });
+    state.counters["pairs_scored"] = static_cast<double>(stats.pairsScored);
+    state.counters["pairs_pruned"] = static_cast<double>(stats.pairsSkippedByPruning);
     g_timings[corpus.name].withCandidates[count] = best;
     state.counters["best_pass_ms"] = best * 1e3;
     state.counters["cpu_ms"] = bestCpu * 1e3;

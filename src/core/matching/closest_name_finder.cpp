@@ -86,7 +86,7 @@ double GateFor(float floor) {
 
 ClosestNameFinder::ClosestNameFinder(const SourceIndex& index, LcsKernel kernel)
     : m_index(index), m_blockLcs(BlockLcsFor(kernel)), m_wideBlockLcs(WideBlockLcsFor(kernel)),
-      m_countTest(BlockCountTestFor(kernel)), m_gatherLanes(GatherLanesFor(kernel)) {}
+      m_countTest(BlockCountTestFor(kernel)), m_transposeNames(TransposeNamesFor(kernel)) {}
 
 // The best candidate so far: the highest stored score, and among equal scores the source first
 // in listing order; and what a candidate must reach to matter at all.
@@ -323,54 +323,37 @@ void ClosestNameFinder::WalkOutward(std::span<const CandidateBlock> blocks, Coll
         if (m_romCounted) {
             BoundBlock(block, collector, stats);
         } else {
-            ScoreBlock(block, collector);
-            stats.pairsScored += block.lanes;
+            Gather(block, (std::uint32_t{1} << block.lanes) - 1, collector, stats);
         }
     }
     ScoreGathered(collector, stats);
 }
 
-// The lanes whose count bound reaches the floor are scored: the whole block when all do, else
-// gathered with those of other blocks until a block's worth is scored at once.
+// The lanes whose count bound reaches the floor are gathered with those of other blocks until a
+// block's worth is scored at once.
 template <class Collector>
 void ClosestNameFinder::BoundBlock(const CandidateBlock& block, Collector& collector,
                                    LookupStats& stats) {
-    const std::size_t m = m_rom.Size();
-    const CountGate gate{m_romCounts.data(), static_cast<std::uint32_t>(m), collector.Gate()};
+    const CountGate gate{m_romCounts.data(), static_cast<std::uint32_t>(m_rom.Size()),
+                         collector.Gate()};
     const std::uint32_t used = (std::uint32_t{1} << block.lanes) - 1;
     const std::uint32_t passing =
         m_countTest(gate, m_index.LaneCounts(block), block.lengths.data()) & used;
-    if (passing == used) {
-        ScoreBlock(block, collector);
-        stats.pairsScored += block.lanes;
-        return;
-    }
     stats.pairsSkippedByPruning += block.lanes - Gather(block, passing, collector, stats);
 }
 
-// As many of `lanes` as there is room for join the gathered ones; when they fill a block, it is
-// scored, and the rest start the next. Gives the number of lanes gathered.
+// The lanes join the gathered ones; each time they fill a block, it is scored. Gives the
+// number of lanes gathered.
 template <class Collector>
 std::uint32_t ClosestNameFinder::Gather(const CandidateBlock& block, std::uint32_t lanes,
                                         Collector& collector, LookupStats& stats) {
     GatheredLanes& gathered = m_gathered;
     std::uint32_t count = 0;
-    while (lanes != 0) {
-        const std::uint32_t at = gathered.lanes;
-        std::uint32_t taken = 0;
-        std::uint32_t steps = 0;
-        for (; lanes != 0 && gathered.lanes < kBlockLanes; lanes &= lanes - 1, ++count) {
-            const auto lane = static_cast<std::uint32_t>(std::countr_zero(lanes));
-            taken |= std::uint32_t{1} << lane;
-            gathered.lengths[gathered.lanes] = block.lengths[lane];
-            gathered.candidates[gathered.lanes++] = block.firstCandidate + lane;
-            steps = std::max(steps, block.lengths[lane]);
-        }
-        if (gathered.bytes.size() < std::size_t{steps} * kBlockLanes) {
-            gathered.bytes.resize(std::size_t{steps} * kBlockLanes);
-        }
-        m_gatherLanes(m_index.Bytes(block), taken, steps, gathered.bytes.data(), at);
-        gathered.steps = std::max(gathered.steps, steps);
+    for (; lanes != 0; lanes &= lanes - 1, ++count) {
+        const auto lane = static_cast<std::uint32_t>(std::countr_zero(lanes));
+        gathered.lengths[gathered.lanes] = block.lengths[lane];
+        gathered.candidates[gathered.lanes++] = block.firstCandidate + lane;
+        gathered.steps = std::max(gathered.steps, block.lengths[lane]);
         if (gathered.lanes == kBlockLanes) {
             ScoreGathered(collector, stats);
         }
@@ -378,28 +361,29 @@ std::uint32_t ClosestNameFinder::Gather(const CandidateBlock& block, std::uint32
     return count;
 }
 
+// The gathered names are laid out as a block (lanes left unused read the first lane's name and
+// have length 0), and scored.
 template <class Collector>
 void ClosestNameFinder::ScoreGathered(Collector& collector, LookupStats& stats) {
     GatheredLanes& gathered = m_gathered;
     if (gathered.lanes == 0) {
         return;
     }
+    std::array<const std::uint8_t*, kBlockLanes> names{};
+    for (std::uint32_t lane = 0; lane < kBlockLanes; ++lane) {
+        names[lane] = m_index.NameBytes(gathered.candidates[lane < gathered.lanes ? lane : 0]);
+    }
+    const std::size_t rounded = (gathered.steps + kBlockLanes - 1) / kBlockLanes * kBlockLanes;
+    if (gathered.bytes.size() < rounded * kBlockLanes) {
+        gathered.bytes.resize(rounded * kBlockLanes);
+    }
+    m_transposeNames(names.data(), gathered.steps, gathered.bytes.data());
     ScoreLanes(gathered.bytes.data(), gathered.lengths.data(), gathered.steps, gathered.lanes,
                gathered.candidates.data(), collector);
     stats.pairsScored += gathered.lanes;
     gathered.lengths.fill(0);
     gathered.lanes = 0;
     gathered.steps = 0;
-}
-
-template <class Collector>
-void ClosestNameFinder::ScoreBlock(const CandidateBlock& block, Collector& collector) {
-    std::array<std::uint32_t, kBlockLanes> candidates{};
-    for (std::uint32_t lane = 0; lane < block.lanes; ++lane) {
-        candidates[lane] = block.firstCandidate + lane;
-    }
-    ScoreLanes(m_index.Bytes(block), block.lengths.data(), block.steps, block.lanes,
-               candidates.data(), collector);
 }
 
 template <class Collector>

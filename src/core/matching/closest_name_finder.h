@@ -51,14 +51,14 @@ private:
         std::uint32_t source;
     };
 
-    /// Candidates of several blocks that passed the count bound, laid out as one block for the
-    /// kernels, so that the LCS is worked out for them alone.
+    /// Candidates of several blocks that passed the count bound, scored together as one block,
+    /// so that the LCS is worked out for them alone.
     struct GatheredLanes {
         std::array<std::uint32_t, kBlockLanes> lengths{}; ///< 0 in unused lanes
         std::array<std::uint32_t, kBlockLanes> candidates{};
         std::uint32_t lanes = 0;
         std::uint32_t steps = 0;
-        std::vector<std::uint8_t> bytes; ///< byte t of lane k at t * kBlockLanes + k
+        std::vector<std::uint8_t> bytes; ///< their names laid out for the kernels
     };
 
     /// The ROM's blocks of candidates, with the ROM's scored name prepared for them; counts the
@@ -83,7 +83,6 @@ private:
     std::uint32_t Gather(const CandidateBlock& block, std::uint32_t lanes, Collector& collector,
                          LookupStats& stats);
     template <class Collector> void ScoreGathered(Collector& collector, LookupStats& stats);
-    template <class Collector> void ScoreBlock(const CandidateBlock& block, Collector& collector);
     template <class Collector>
     void ScoreLanes(const std::uint8_t* bytes, const std::uint32_t* lengths, std::size_t steps,
                     std::uint32_t lanes, const std::uint32_t* candidates, Collector& collector);
@@ -92,7 +91,7 @@ private:
     BlockLcsFunction m_blockLcs;
     WideBlockLcsFunction m_wideBlockLcs;
     BlockCountTestFunction m_countTest;
-    GatherLanesFunction m_gatherLanes;
+    TransposeNamesFunction m_transposeNames;
     PreparedLcs m_rom;         ///< the ROM's scored base name of the current search
     PatternView m_pattern;     ///< m_rom as the kernels read it
     bool m_romCounted = false; ///< m_romCounts holds every count exactly (see PrepareSearch)

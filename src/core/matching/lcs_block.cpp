@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 
 namespace tallowick::detail {
 
@@ -195,25 +194,25 @@ BlockCountTestFunction BlockCountTestFor(LcsKernel kernel) {
     }
 }
 
-void GatherLanesPortable(const std::uint8_t* from, std::uint32_t lanes, std::size_t steps,
-                         std::uint8_t* into, std::uint32_t at) {
-    for (std::uint32_t to = at; lanes != 0; lanes &= lanes - 1, ++to) {
-        const auto lane = static_cast<std::size_t>(std::countr_zero(lanes));
-        for (std::size_t t = 0; t < steps; ++t) {
-            into[t * kBlockLanes + to] = from[t * kBlockLanes + lane];
+void TransposeNamesPortable(const std::uint8_t* const* names, std::size_t steps,
+                            std::uint8_t* into) {
+    const std::size_t rounded = (steps + kBlockLanes - 1) / kBlockLanes * kBlockLanes;
+    for (std::size_t lane = 0; lane < kBlockLanes; ++lane) {
+        for (std::size_t t = 0; t < rounded; ++t) {
+            into[t * kBlockLanes + lane] = names[lane][t];
         }
     }
 }
 
-GatherLanesFunction GatherLanesFor(LcsKernel kernel) {
+TransposeNamesFunction TransposeNamesFor(LcsKernel kernel) {
     switch (ResolveKernel(kernel)) {
 #if defined(__x86_64__)
     case LcsKernel::Avx512:
     case LcsKernel::Avx2:
-        return GatherLanesAvx2;
+        return TransposeNamesAvx2;
 #endif
     default:
-        return GatherLanesPortable;
+        return TransposeNamesPortable;
     }
 }
 

@@ -99,21 +99,21 @@ std::uint32_t BlockCountTestAvx512(const CountGate& gate, const std::uint8_t* la
                                    const std::uint32_t* lengths);
 #endif
 
-/// Copies lanes of one block into another: for steps 0 to `steps` - 1, the bytes of the lanes
-/// set in `lanes` (a bit per lane), in lane order, into lanes `at` onward of `into`. The other
-/// lanes of `into` keep their bytes. `at` plus the lanes copied must not pass kBlockLanes.
-using GatherLanesFunction = void (*)(const std::uint8_t* from, std::uint32_t lanes,
-                                     std::size_t steps, std::uint8_t* into, std::uint32_t at);
+/// Lays names out as a block, byte t of lane k at into[t * kBlockLanes + k], for steps 0 to
+/// `steps` - 1 rounded up to a multiple of kBlockLanes (`into` holds that many steps). Lane k
+/// reads names[k], which must have that many bytes readable; bytes past a name's end land in its
+/// lane too, where kernels do not count them.
+using TransposeNamesFunction = void (*)(const std::uint8_t* const* names, std::size_t steps,
+                                        std::uint8_t* into);
 
-void GatherLanesPortable(const std::uint8_t* from, std::uint32_t lanes, std::size_t steps,
-                         std::uint8_t* into, std::uint32_t at);
+void TransposeNamesPortable(const std::uint8_t* const* names, std::size_t steps,
+                            std::uint8_t* into);
 #if defined(__x86_64__)
-void GatherLanesAvx2(const std::uint8_t* from, std::uint32_t lanes, std::size_t steps,
-                     std::uint8_t* into, std::uint32_t at);
+void TransposeNamesAvx2(const std::uint8_t* const* names, std::size_t steps, std::uint8_t* into);
 #endif
 
-/// The lane gathering kernel for `kernel` (Auto resolved first; AVX-512 takes AVX2's).
-GatherLanesFunction GatherLanesFor(LcsKernel kernel);
+/// The transposing kernel for `kernel` (Auto resolved first; AVX-512 takes AVX2's).
+TransposeNamesFunction TransposeNamesFor(LcsKernel kernel);
 
 /// The count test kernel for `kernel` (Auto resolved first). `kernel` must be supported here.
 BlockCountTestFunction BlockCountTestFor(LcsKernel kernel);

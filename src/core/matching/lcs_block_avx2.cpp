@@ -99,36 +99,64 @@ void BlockCountBoundAvx2(const std::uint8_t* nameCounts, const std::uint8_t* lan
     }
 }
 
-// A step of all lanes is one shuffle, which moves the chosen lanes to their places, and one
-// blend, which keeps the other lanes of the target.
-void GatherLanesAvx2(const std::uint8_t* from, std::uint32_t lanes, std::size_t steps,
-                     std::uint8_t* into, std::uint32_t at) {
-    if ((lanes & (lanes - 1)) == 0) {
-        // One lane copies faster byte by byte than a shuffle and a blend per step.
-        const std::uint8_t* lane = from + __builtin_ctz(lanes);
-        for (std::size_t t = 0; t < steps; ++t) {
-            into[t * kBlockLanes + at] = lane[t * kBlockLanes];
+namespace {
+
+// Four rounds of interleaving, of bytes, then of pairs, fours and eights of bytes, turn sixteen
+// rows of sixteen bytes into sixteen columns; column t ends in register BitReversed(t).
+constexpr std::size_t BitReversed(std::size_t t) {
+    return ((t & 1) << 3) | ((t & 2) << 1) | ((t & 4) >> 1) | ((t & 8) >> 3);
+}
+
+template <int Round> __m128i Low(__m128i a, __m128i b) {
+    if constexpr (Round == 0) {
+        return _mm_unpacklo_epi8(a, b);
+    } else if constexpr (Round == 1) {
+        return _mm_unpacklo_epi16(a, b);
+    } else if constexpr (Round == 2) {
+        return _mm_unpacklo_epi32(a, b);
+    } else {
+        return _mm_unpacklo_epi64(a, b);
+    }
+}
+
+template <int Round> __m128i High(__m128i a, __m128i b) {
+    if constexpr (Round == 0) {
+        return _mm_unpackhi_epi8(a, b);
+    } else if constexpr (Round == 1) {
+        return _mm_unpackhi_epi16(a, b);
+    } else if constexpr (Round == 2) {
+        return _mm_unpackhi_epi32(a, b);
+    } else {
+        return _mm_unpackhi_epi64(a, b);
+    }
+}
+
+template <int Round>
+void Interleave(const __m128i (&in)[kBlockLanes], __m128i (&out)[kBlockLanes]) {
+    for (std::size_t i = 0; i < kBlockLanes / 2; ++i) {
+        out[i] = Low<Round>(in[2 * i], in[2 * i + 1]);
+        out[i + kBlockLanes / 2] = High<Round>(in[2 * i], in[2 * i + 1]);
+    }
+}
+
+} // namespace
+
+// Sixteen steps of all lanes at a time: a load from each name, and the transposition.
+void TransposeNamesAvx2(const std::uint8_t* const* names, std::size_t steps, std::uint8_t* into) {
+    for (std::size_t first = 0; first < steps; first += kBlockLanes) {
+        __m128i rows[kBlockLanes];
+        for (std::size_t lane = 0; lane < kBlockLanes; ++lane) {
+            rows[lane] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(names[lane] + first));
         }
-        return;
-    }
-    alignas(16) std::uint8_t places[kBlockLanes];
-    alignas(16) std::uint8_t chosen[kBlockLanes];
-    for (std::size_t to = 0; to < kBlockLanes; ++to) {
-        places[to] = 0x80; // shuffles in a zero
-        chosen[to] = 0;
-    }
-    for (std::uint32_t to = at; lanes != 0; lanes &= lanes - 1, ++to) {
-        places[to] = static_cast<std::uint8_t>(__builtin_ctz(lanes));
-        chosen[to] = 0xFF;
-    }
-    const __m128i shuffle = _mm_load_si128(reinterpret_cast<const __m128i*>(places));
-    const __m128i blend = _mm_load_si128(reinterpret_cast<const __m128i*>(chosen));
-    for (std::size_t t = 0; t < steps; ++t) {
-        const auto* source = reinterpret_cast<const __m128i*>(from + t * kBlockLanes);
-        auto* target = reinterpret_cast<__m128i*>(into + t * kBlockLanes);
-        _mm_storeu_si128(target, _mm_blendv_epi8(_mm_loadu_si128(target),
-                                                 _mm_shuffle_epi8(_mm_loadu_si128(source), shuffle),
-                                                 blend));
+        __m128i columns[kBlockLanes];
+        Interleave<0>(rows, columns);
+        Interleave<1>(columns, rows);
+        Interleave<2>(rows, columns);
+        Interleave<3>(columns, rows);
+        for (std::size_t t = 0; t < kBlockLanes; ++t) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(into + (first + t) * kBlockLanes),
+                             rows[BitReversed(t)]);
+        }
     }
 }
 

@@ -406,11 +406,10 @@ std::uint32_t BlockCountTestAvx512(const CountGate& gate, const std::uint8_t* la
     const __m512d m = _mm512_set1_pd(static_cast<double>(gate.length));
     const __m512d threshold = _mm512_set1_pd(gate.gate);
     const auto passes = [&](__m256i halfBounds, const std::uint32_t* halfLengths) {
-        const __m512d bound = _mm512_cvtepu32_pd(halfBounds);
         const __m512d n =
             _mm512_cvtepu32_pd(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(halfLengths)));
         return static_cast<std::uint32_t>(
-            _mm512_cmp_pd_mask(_mm512_mul_pd(bound, _mm512_add_pd(m, n)),
+            _mm512_cmp_pd_mask(_mm512_mul_pd(_mm512_cvtepu32_pd(halfBounds), _mm512_add_pd(m, n)),
                                _mm512_mul_pd(threshold, _mm512_mul_pd(m, n)), _CMP_GE_OQ));
     };
     return passes(_mm512_castsi512_si256(bounds), lengths) |

@@ -47,6 +47,7 @@ SourceIndex::SourceIndex(std::span<const std::string> sourcePaths, bool ignoreBr
     }
     ChooseCountClasses();
     BuildBlocks();
+    StoreNames();
     BuildExactTable(bases);
 }
 
@@ -67,8 +68,8 @@ std::string_view SourceIndex::ScoredName(const IndexedCandidate& candidate) cons
         .substr(candidate.scoredBegin, candidate.scoredLength);
 }
 
-const std::uint8_t* SourceIndex::Bytes(const CandidateBlock& block) const {
-    return m_bytes.data() + block.bytesBegin;
+const std::uint8_t* SourceIndex::NameBytes(std::uint32_t candidate) const {
+    return m_names.data() + m_nameOffsets[candidate];
 }
 
 std::span<const CandidateBlock> SourceIndex::BlocksFor(std::string_view romBase) const {
@@ -119,7 +120,6 @@ void SourceIndex::BuildBlocks() {
             CandidateBlock block;
             block.firstCandidate = first;
             block.lanes = std::min<std::uint32_t>(kBlockLanes, end - first);
-            block.bytesBegin = static_cast<std::uint32_t>(m_bytes.size());
             for (std::uint32_t lane = 0; lane < block.lanes; ++lane) {
                 block.lengths[lane] = m_candidates[first + lane].scoredLength;
             }
@@ -130,18 +130,29 @@ void SourceIndex::BuildBlocks() {
             for (std::uint32_t lane = 0; lane < block.lanes; ++lane) {
                 CountBytes(ScoredName(m_candidates[first + lane]), counts + lane * kCountClasses);
             }
-            m_bytes.resize(m_bytes.size() + block.steps * kBlockLanes, 0);
-            std::uint8_t* bytes = m_bytes.data() + block.bytesBegin;
-            for (std::uint32_t lane = 0; lane < block.lanes; ++lane) {
-                const std::string_view name = ScoredName(m_candidates[first + lane]);
-                for (std::size_t t = 0; t < name.size(); ++t) {
-                    bytes[t * kBlockLanes + lane] = static_cast<std::uint8_t>(name[t]);
-                }
-            }
             m_blocks.push_back(block);
         }
     }
     m_groupBlocks[kGroups] = static_cast<std::uint32_t>(m_blocks.size());
+}
+
+// One after the other in the order of the candidates, and followed by as many bytes as the
+// longest name has and a step more: a kernel may read that far past any name's start.
+void SourceIndex::StoreNames() {
+    std::size_t bytes = 0;
+    std::size_t longest = 0;
+    for (const IndexedCandidate& candidate : m_candidates) {
+        bytes += candidate.scoredLength;
+        longest = std::max<std::size_t>(longest, candidate.scoredLength);
+    }
+    m_names.reserve(bytes + longest + kBlockLanes);
+    m_nameOffsets.reserve(m_candidates.size());
+    for (const IndexedCandidate& candidate : m_candidates) {
+        m_nameOffsets.push_back(m_names.size());
+        const std::string_view name = ScoredName(candidate);
+        m_names.insert(m_names.end(), name.begin(), name.end());
+    }
+    m_names.resize(bytes + longest + kBlockLanes, 0);
 }
 
 // Open addressing with linear probing, at most half full. A base name met again keeps the

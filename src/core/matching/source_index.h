@@ -27,7 +27,6 @@ struct CandidateBlock {
     std::array<std::uint32_t, kBlockLanes> lengths{}; ///< scored lengths; 0 in unused lanes
     std::uint32_t firstCandidate = 0; ///< the candidate in lane 0 (see SourceIndex::Candidate)
     std::uint32_t lanes = 0;          ///< used lanes, from lane 0
-    std::uint32_t bytesBegin = 0;     ///< offset of the block's bytes in the index's byte store
     std::uint32_t steps = 0;          ///< the longest scored length of the block
 
     std::uint32_t Shortest() const { return lengths[0]; }
@@ -36,8 +35,9 @@ struct CandidateBlock {
 
 /// The source listing arranged for the closest-match search, built once per lookup pass: exact
 /// base names by hash, and every candidate grouped by the first byte of its base name and,
-/// within a group, by scored length, in blocks whose bytes are stored lane by lane for the block
-/// kernels. Holds views into `sourcePaths`, which must outlive the index.
+/// within a group, by scored length, in blocks of up to kBlockLanes with the counts of their
+/// bytes; the scored names in one store. Holds views into `sourcePaths`, which must outlive the
+/// index.
 class SourceIndex {
 public:
     SourceIndex(std::span<const std::string> sourcePaths, bool ignoreBrackets);
@@ -56,7 +56,9 @@ public:
     std::string_view ScoredName(const IndexedCandidate& candidate) const;
     std::string_view FileName(std::uint32_t source) const;
     std::string_view BaseName(std::uint32_t source) const;
-    const std::uint8_t* Bytes(const CandidateBlock& block) const;
+    /// The scored name of a candidate, followed by at least as many bytes as the longest scored
+    /// name has, and kBlockLanes more, which a kernel may read but must not count.
+    const std::uint8_t* NameBytes(std::uint32_t candidate) const;
 
     /// The counts of `name`'s bytes by class, as the blocks' lanes hold theirs (see LaneCounts):
     /// kCountClasses counts, each saturated at 255.
@@ -73,6 +75,7 @@ private:
     void Group(std::span<const IndexedCandidate> candidates);
     void BuildBlocks();
     void ChooseCountClasses();
+    void StoreNames();
     void BuildExactTable(std::span<const std::string_view> bases);
 
     std::span<const std::string> m_sourcePaths;
@@ -81,7 +84,8 @@ private:
     std::array<std::uint32_t, kGroups + 1> m_groupCandidates{}; ///< first candidate of each group
     std::array<std::uint32_t, kGroups + 1> m_groupBlocks{};     ///< first block of each group
     std::vector<CandidateBlock> m_blocks;
-    std::vector<std::uint8_t> m_bytes; ///< block bytes, lane by lane
+    std::vector<std::uint8_t> m_names;      ///< the candidates' scored names, in their order
+    std::vector<std::size_t> m_nameOffsets; ///< where each candidate's name starts
     /// The count class of each byte value: the kCountClasses - 1 values most frequent in the
     /// candidates have a class each, all others share class 0.
     std::array<std::uint8_t, 256> m_countClasses{};

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <random>
 #include <vector>
 
@@ -171,10 +170,6 @@ TEST_P(BlockLcsTest, CountTestAgreesWithItsDefinition) {
             }
         }
         const auto m = static_cast<std::uint32_t>(uniform(1, 254));
-        const auto passes = [&](std::size_t lane, double gate) {
-            const double n = lengths[lane];
-            return static_cast<double>(bounds[lane]) * (m + n) >= gate * (m * n);
-        };
         const std::size_t onTheEdge = static_cast<std::size_t>(round) % kBlockLanes;
         const double gate = round % 3 == 0 && lengths[onTheEdge] != 0
                                 ? static_cast<double>(bounds[onTheEdge]) *
@@ -183,7 +178,10 @@ TEST_P(BlockLcsTest, CountTestAgreesWithItsDefinition) {
                                 : uniform(0, 2100) / 1000.0;
         std::uint32_t expected = 0;
         for (std::size_t lane = 0; lane < kBlockLanes; ++lane) {
-            expected |= static_cast<std::uint32_t>(passes(lane, gate)) << lane;
+            const double n = lengths[lane];
+            expected |= static_cast<std::uint32_t>(static_cast<double>(bounds[lane]) * (m + n) >=
+                                                   gate * (m * n))
+                        << lane;
         }
         const CountGate countGate{nameCounts.data(), m, gate};
         ASSERT_EQ(countTest(countGate, laneCounts.data(), lengths.data()), expected)
@@ -191,39 +189,30 @@ TEST_P(BlockLcsTest, CountTestAgreesWithItsDefinition) {
     }
 }
 
-// Lanes gathered into another block land in order from `at`, every step of them, and the other
-// lanes of the target keep their bytes.
-TEST_P(BlockLcsTest, GatheringCopiesTheChosenLanesInOrder) {
-    const GatherLanesFunction gatherLanes = GatherLanesFor(GetParam());
+// Names laid out as a block: byte t of lane k at t * 16 + k, for every step up to the next
+// multiple of sixteen, bytes past a name's end included.
+TEST_P(BlockLcsTest, TransposingLaysNamesOutAsABlock) {
+    const TransposeNamesFunction transposeNames = TransposeNamesFor(GetParam());
     std::mt19937 random(6);
     for (int round = 0; round < 2000; ++round) {
-        const std::size_t steps = random() % 80;
-        std::vector<std::uint8_t> from(steps * kBlockLanes);
-        std::vector<std::uint8_t> into(steps * kBlockLanes);
-        for (std::uint8_t& byte : from) {
+        const std::size_t steps = random() % 100;
+        const std::size_t rounded = (steps + kBlockLanes - 1) / kBlockLanes * kBlockLanes;
+        std::vector<std::uint8_t> store(kBlockLanes * 200);
+        for (std::uint8_t& byte : store) {
             byte = static_cast<std::uint8_t>(random());
         }
-        for (std::uint8_t& byte : into) {
-            byte = static_cast<std::uint8_t>(random());
+        std::array<const std::uint8_t*, kBlockLanes> names{};
+        for (const std::uint8_t*& name : names) {
+            name = store.data() + random() % (store.size() - rounded);
         }
-        std::uint32_t lanes = random() & 0xFFFF;
-        const auto at = static_cast<std::uint32_t>(random() % kBlockLanes);
-        // No more lanes than there is room for from `at`: the highest ones are let go.
-        while (static_cast<std::uint32_t>(std::popcount(lanes)) > kBlockLanes - at) {
-            lanes &= ~(std::uint32_t{1} << (31 - std::countl_zero(lanes)));
-        }
-        std::vector<std::uint8_t> expected = into;
-        std::uint32_t to = at;
-        for (std::size_t lane = 0; lane < kBlockLanes; ++lane) {
-            if ((lanes >> lane) & 1U) {
-                for (std::size_t t = 0; t < steps; ++t) {
-                    expected[t * kBlockLanes + to] = from[t * kBlockLanes + lane];
-                }
-                ++to;
+        std::vector<std::uint8_t> into(rounded * kBlockLanes);
+        transposeNames(names.data(), steps, into.data());
+        for (std::size_t t = 0; t < rounded; ++t) {
+            for (std::size_t lane = 0; lane < kBlockLanes; ++lane) {
+                ASSERT_EQ(into[t * kBlockLanes + lane], names[lane][t])
+                    << "round " << round << ", step " << t << ", lane " << lane;
             }
         }
-        gatherLanes(from.data(), lanes, steps, into.data(), at);
-        ASSERT_EQ(into, expected) << "round " << round;
     }
 }
 
