@@ -12,11 +12,14 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
+#include <set>
 #include <sys/resource.h>
 #include <thread>
 #include <time.h>
@@ -260,6 +263,110 @@ void Searches(benchmark::State& state, const Corpus& corpus, LcsKernel kernel) {
     SetPairCounters(state, best, bestCpu, stats.pairsScored);
 }
 
+// Synthetic collections of n ROM files and n pictures, for how the pass grows with n: titles of
+// one to five words drawn from the words of the real lists, each picture with a region; most
+// ROM files name a picture's title with another region, a word left out or one more, and the
+// rest are titles of their own. No ROM file has a picture of its very name.
+class SyntheticNames {
+public:
+    explicit SyntheticNames(const Corpus& words) : m_random(2026) {
+        std::set<std::string> distinct;
+        for (const std::string& path : words.sourcePaths) {
+            std::string_view base = BaseNameOf(FileNameOf(path));
+            base = base.substr(0, base.find(" ("));
+            for (std::size_t start = 0; start < base.size();) {
+                const std::size_t end = std::min(base.find(' ', start), base.size());
+                if (end > start) {
+                    distinct.emplace(base.substr(start, end - start));
+                }
+                start = end + 1;
+            }
+        }
+        m_words.assign(distinct.begin(), distinct.end());
+    }
+
+    /// `n` ROM paths and `n` picture paths, each in listing order.
+    std::pair<std::vector<std::string>, std::vector<std::string>> Folders(std::size_t n) {
+        std::vector<std::string> roms;
+        std::vector<std::string> pictures;
+        for (std::size_t i = 0; i < n; ++i) {
+            std::vector<std::string> title = Title();
+            pictures.push_back("/images/" + Joined(title) + " (" + Region() + ").png");
+            if (Chance(5)) {
+                title = Title(); // a game without a picture
+            } else if (Chance(3)) {
+                title.erase(title.begin() + static_cast<long>(Below(title.size())));
+                title.push_back(Word());
+            } else if (Chance(2)) {
+                title.push_back(Word());
+            }
+            roms.push_back("/roms/" + Joined(title) + " (" + Region() + ") [!].zip");
+        }
+        const auto listed = [](std::vector<std::string>& paths) {
+            std::sort(paths.begin(), paths.end(), [](const std::string& a, const std::string& b) {
+                return ComparePathsFolded(a, b) < 0;
+            });
+        };
+        listed(roms);
+        listed(pictures);
+        return {std::move(roms), std::move(pictures)};
+    }
+
+private:
+    std::size_t Below(std::size_t n) {
+        return std::uniform_int_distribution<std::size_t>(0, n - 1)(m_random);
+    }
+    bool Chance(std::size_t n) { return Below(n) == 0; }
+    const std::string& Word() { return m_words[Below(m_words.size())]; }
+    std::string Region() {
+        static const std::array<const char*, 6> kRegions{"USA",   "Europe",      "Japan",
+                                                         "World", "USA, Europe", "Germany"};
+        return kRegions[Below(kRegions.size())];
+    }
+    std::vector<std::string> Title() {
+        std::vector<std::string> title(1 + Below(5));
+        for (std::string& word : title) {
+            word = Word();
+        }
+        return title;
+    }
+    static std::string Joined(const std::vector<std::string>& words) {
+        std::string joined;
+        for (const std::string& word : words) {
+            joined += (joined.empty() ? "" : " ") + word;
+        }
+        return joined;
+    }
+
+    std::mt19937_64 m_random;
+    std::vector<std::string> m_words;
+};
+
+// Seconds of one whole pass over synthetic folders of each size, wall and processor time.
+std::map<std::size_t, std::pair<double, double>> g_synthetic;
+
+void Synthetic(benchmark::State& state, SyntheticNames& names, std::size_t n) {
+    const auto [roms, pictures] = names.Folders(n);
+    LookupStats stats;
+    const auto [best, bestCpu] = TimeBest(state, [&] {
+        stats = LookupStats{};
+        benchmark::DoNotOptimize(LookUpNames(roms, pictures, false, {}, {}, &stats));
+    });
+    g_synthetic[n] = {best, bestCpu};
+    SetPairCounters(state, best, bestCpu, stats.pairsScored);
+    state.counters["cpu_s"] = bestCpu;
+}
+
+void RegisterSynthetic(SyntheticNames& names) {
+    for (const std::size_t n : {10'000UL, 30'000UL, 100'000UL, 300'000UL, 1'000'000UL}) {
+        benchmark::RegisterBenchmark(("synthetic/" + std::to_string(n)).c_str(), Synthetic,
+                                     std::ref(names), n)
+            ->Iterations(n >= 300'000 ? 1 : 3)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+}
+
 void RegisterCorpus(const Corpus& corpus) {
     benchmark::RegisterBenchmark(("literal_search/" + corpus.name).c_str(), LiteralPass,
                                  std::cref(corpus))
@@ -346,6 +453,23 @@ void PrintSummary() {
         }
         std::printf("\n");
     }
+    if (g_synthetic.size() >= 2) {
+        const auto& [smallest, smallestTimes] = *g_synthetic.begin();
+        std::printf("\nSynthetic n x n folders, one pass on every core (wall / processor time):\n");
+        for (const auto& [n, times] : g_synthetic) {
+            const double growth =
+                n == smallest
+                    ? 0.0
+                    : std::log(times.second / smallestTimes.second) /
+                          std::log(static_cast<double>(n) / static_cast<double>(smallest));
+            std::printf("  n = %8zu  %8.3f s / %8.3f s%s\n", n, times.first, times.second,
+                        n == smallest ? ""
+                                      : (std::string("  processor time grows as n^") +
+                                         std::to_string(growth).substr(0, 4) +
+                                         " from n = " + std::to_string(smallest))
+                                            .c_str());
+        }
+    }
 }
 
 } // namespace
@@ -368,6 +492,8 @@ int main(int argc, char** argv) {
     for (const Corpus& corpus : corpora) {
         RegisterCorpus(corpus);
     }
+    SyntheticNames syntheticNames(corpora.back());
+    RegisterSynthetic(syntheticNames);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     PrintSummary();
