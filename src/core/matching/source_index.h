@@ -76,9 +76,10 @@ private:
     void BuildBlocks();
     void ChooseCountClasses();
     void StoreNames();
-    void BuildExactTable(std::span<const std::string_view> bases);
+    void BuildExactTable();
 
     std::span<const std::string> m_sourcePaths;
+    std::vector<std::string_view> m_bases; ///< each source's base name, worked out once
     bool m_ignoreBrackets = false;
     std::vector<IndexedCandidate> m_candidates; ///< group by group, each by scored length
     std::array<std::uint32_t, kGroups + 1> m_groupCandidates{}; ///< first candidate of each group
