@@ -249,10 +249,23 @@ std::span<const CandidateBlock> ClosestNameFinder::PrepareSearch(std::string_vie
         // Below 255 bytes no count of the ROM's saturates (see the count bound above).
         m_romCounted = scored.size() < 255;
         if (m_romCounted) {
-            m_index.CountBytes(scored, m_romCounts.data());
+            CountRom(scored);
         }
     }
     return blocks;
+}
+
+// The ROM's counts by class, as the count test reads them: only its classes of bytes.
+void ClosestNameFinder::CountRom(std::string_view scored) {
+    std::array<std::uint8_t, kCountClasses> counts{};
+    m_index.CountBytes(scored, counts.data());
+    m_romClassCount = 0;
+    for (std::size_t c = 0; c < kCountClasses; ++c) {
+        if (counts[c] != 0) {
+            m_romClasses[m_romClassCount] = static_cast<std::uint8_t>(c);
+            m_romCounts[m_romClassCount++] = counts[c];
+        }
+    }
 }
 
 // Working out a score takes two divisions; this test takes two multiplications and lets
@@ -334,8 +347,8 @@ void ClosestNameFinder::WalkOutward(std::span<const CandidateBlock> blocks, Coll
 template <class Collector>
 void ClosestNameFinder::BoundBlock(const CandidateBlock& block, Collector& collector,
                                    LookupStats& stats) {
-    const CountGate gate{m_romCounts.data(), static_cast<std::uint32_t>(m_rom.Size()),
-                         collector.Gate()};
+    const CountGate gate{m_romClasses.data(), m_romCounts.data(), m_romClassCount,
+                         static_cast<std::uint32_t>(m_rom.Size()), collector.Gate()};
     const std::uint32_t used = (std::uint32_t{1} << block.lanes) - 1;
     const std::uint32_t passing =
         m_countTest(gate, m_index.LaneCounts(block), block.lengths.data()) & used;

@@ -64,6 +64,7 @@ private:
     /// The ROM's blocks of candidates, with the ROM's scored name prepared for them; counts the
     /// sources of other groups in `stats`.
     std::span<const CandidateBlock> PrepareSearch(std::string_view rom, LookupStats& stats);
+    void CountRom(std::string_view scored);
     static bool MayReachFloor(double gate, std::uint32_t lcs, std::size_t m, std::size_t n);
     /// The best score a candidate of the next block on one side of the walk could have.
     class SideBound {
@@ -95,7 +96,9 @@ private:
     PreparedLcs m_rom;         ///< the ROM's scored base name of the current search
     PatternView m_pattern;     ///< m_rom as the kernels read it
     bool m_romCounted = false; ///< m_romCounts holds every count exactly (see PrepareSearch)
-    alignas(64) std::array<std::uint8_t, kCountClasses> m_romCounts{};
+    std::array<std::uint8_t, kCountClasses> m_romClasses{}; ///< the ROM's classes of bytes
+    std::array<std::uint8_t, kCountClasses> m_romCounts{};  ///< its count of each
+    std::size_t m_romClassCount = 0;
     GatheredLanes m_gathered;
     std::vector<Place> m_places; ///< the podium's places, kept from search to search
 };

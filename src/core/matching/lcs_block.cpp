@@ -146,25 +146,15 @@ void WideBlockLcsPortable(const PatternView& pattern, const std::uint8_t* bytes,
     }
 }
 
-void BlockCountBoundPortable(const std::uint8_t* nameCounts, const std::uint8_t* laneCounts,
-                             std::uint32_t* bounds) {
-    for (std::size_t lane = 0; lane < kBlockLanes; ++lane) {
-        const std::uint8_t* counts = laneCounts + lane * kCountClasses;
-        std::uint32_t bound = 0;
-        for (std::size_t c = 0; c < kCountClasses; ++c) {
-            bound += std::min(nameCounts[c], counts[c]);
-        }
-        bounds[lane] = bound;
-    }
-}
-
-// The bounds as the bound kernel for `kernel` gives them, tested lane by lane: AVX2's four
-// doubles a register would gain little over the compiler's two.
-template <BlockCountBoundFunction Bound>
-std::uint32_t BlockCountTest(const CountGate& gate, const std::uint8_t* laneCounts,
-                             const std::uint32_t* lengths) {
+std::uint32_t BlockCountTestPortable(const CountGate& gate, const std::uint8_t* laneCounts,
+                                     const std::uint32_t* lengths) {
     std::array<std::uint32_t, kBlockLanes> bounds{};
-    Bound(gate.nameCounts, laneCounts, bounds.data());
+    for (std::size_t i = 0; i < gate.classCount; ++i) {
+        const std::uint8_t* counts = laneCounts + gate.classes[i] * kBlockLanes;
+        for (std::size_t lane = 0; lane < kBlockLanes; ++lane) {
+            bounds[lane] += std::min(gate.counts[i], counts[lane]);
+        }
+    }
     const auto m = static_cast<double>(gate.length);
     std::uint32_t passing = 0;
     for (std::size_t lane = 0; lane < kBlockLanes; ++lane) {
@@ -176,18 +166,12 @@ std::uint32_t BlockCountTest(const CountGate& gate, const std::uint8_t* laneCoun
     return passing;
 }
 
-std::uint32_t BlockCountTestPortable(const CountGate& gate, const std::uint8_t* laneCounts,
-                                     const std::uint32_t* lengths) {
-    return BlockCountTest<BlockCountBoundPortable>(gate, laneCounts, lengths);
-}
-
 BlockCountTestFunction BlockCountTestFor(LcsKernel kernel) {
     switch (ResolveKernel(kernel)) {
 #if defined(__x86_64__)
     case LcsKernel::Avx512:
-        return BlockCountTestAvx512;
     case LcsKernel::Avx2:
-        return BlockCountTest<BlockCountBoundAvx2>;
+        return BlockCountTestAvx2;
 #endif
     default:
         return BlockCountTestPortable;

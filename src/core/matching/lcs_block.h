@@ -63,41 +63,37 @@ void WideBlockLcsAvx512(const PatternView& pattern, const std::uint8_t* bytes,
 /// Classes of byte values that a name's bytes are counted by for the bound on its LCS.
 inline constexpr std::size_t kCountClasses = 64;
 
-/// Computes, for every lane of a block, a bound on the LCS of the lane's candidate and a name:
-/// the sum over the classes of the smaller of the two counts.
-///   nameCounts: kCountClasses counts of the name's bytes, one per class
-///   laneCounts: kCountClasses counts for each of the kBlockLanes lanes in turn (zero in unused
-///               lanes), saturated at 255
-///   bounds:     receives kBlockLanes bounds
-/// The kernels differ only in the instructions they use; their results are identical.
-using BlockCountBoundFunction = void (*)(const std::uint8_t* nameCounts,
-                                         const std::uint8_t* laneCounts, std::uint32_t* bounds);
-
-/// What a candidate's LCS with a name of `length` bytes must reach to score at least a floor:
-/// L (length + n) >= gate * (length * n) for a candidate of n bytes, in double precision.
+/// A name's byte counts as the count test reads them, and what a candidate's LCS with the name
+/// must reach to score at least a floor: L (length + n) >= gate * (length * n) for a candidate
+/// of n bytes, in double precision.
 struct CountGate {
-    const std::uint8_t* nameCounts = nullptr; ///< kCountClasses counts, one per class
+    const std::uint8_t* classes = nullptr; ///< the classes the name has bytes of
+    const std::uint8_t* counts = nullptr;  ///< the name's count of each; their sum below 256
+    std::size_t classCount = 0;
     std::uint32_t length = 0;
     double gate = 0.0;
 };
 
-/// The lanes of a block whose count bound passes `gate`: bit k set for lane k. Lanes past the
-/// block's used ones may be set; the caller masks them off.
-///   laneCounts, lengths: as for BlockCountBoundFunction and BlockLcsFunction
+/// The lanes of a block whose count bound, the sum over the classes of the smaller of the name's
+/// and the lane's count, passes the gate: bit k set for lane k. Lanes past the block's used ones
+/// may be set; the caller masks them off.
+///   laneCounts: kBlockLanes counts for each of the kCountClasses classes in turn, each
+///               saturated at 255, zero in unused lanes
+///   lengths:    kBlockLanes lengths, as for BlockLcsFunction
+/// The kernels differ only in the instructions they use; their results are identical.
 using BlockCountTestFunction = std::uint32_t (*)(const CountGate& gate,
                                                  const std::uint8_t* laneCounts,
                                                  const std::uint32_t* lengths);
 
-void BlockCountBoundPortable(const std::uint8_t* nameCounts, const std::uint8_t* laneCounts,
-                             std::uint32_t* bounds);
 std::uint32_t BlockCountTestPortable(const CountGate& gate, const std::uint8_t* laneCounts,
                                      const std::uint32_t* lengths);
 #if defined(__x86_64__)
-void BlockCountBoundAvx2(const std::uint8_t* nameCounts, const std::uint8_t* laneCounts,
-                         std::uint32_t* bounds);
-std::uint32_t BlockCountTestAvx512(const CountGate& gate, const std::uint8_t* laneCounts,
-                                   const std::uint32_t* lengths);
+std::uint32_t BlockCountTestAvx2(const CountGate& gate, const std::uint8_t* laneCounts,
+                                 const std::uint32_t* lengths);
 #endif
+
+/// The count test kernel for `kernel` (Auto resolved first; AVX-512 takes AVX2's).
+BlockCountTestFunction BlockCountTestFor(LcsKernel kernel);
 
 /// Lays names out as a block, byte t of lane k at into[t * kBlockLanes + k], for steps 0 to
 /// `steps` - 1 rounded up to a multiple of kBlockLanes (`into` holds that many steps). Lane k
@@ -114,9 +110,6 @@ void TransposeNamesAvx2(const std::uint8_t* const* names, std::size_t steps, std
 
 /// The transposing kernel for `kernel` (Auto resolved first; AVX-512 takes AVX2's).
 TransposeNamesFunction TransposeNamesFor(LcsKernel kernel);
-
-/// The count test kernel for `kernel` (Auto resolved first). `kernel` must be supported here.
-BlockCountTestFunction BlockCountTestFor(LcsKernel kernel);
 
 /// The block kernel for `kernel` (Auto resolved first). `kernel` must be supported here.
 BlockLcsFunction BlockLcsFor(LcsKernel kernel);

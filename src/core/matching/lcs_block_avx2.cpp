@@ -70,33 +70,31 @@ void BlockLcsAvx2(const PatternView& pattern, const std::uint8_t* bytes,
     Finish(q3, patternBits, lcs + 12);
 }
 
-// The name's counts in two registers; each lane's 64 counts take two loads, two minimums and
-// two sums of absolute differences against zero, which leave four partial sums per lane. A
-// bound is below 2^16 (64 counts of at most 255), so four lanes' partial sums share a register,
-// 16 bits each, and one horizontal addition finishes four lanes.
-void BlockCountBoundAvx2(const std::uint8_t* nameCounts, const std::uint8_t* laneCounts,
-                         std::uint32_t* bounds) {
-    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(nameCounts));
-    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(nameCounts + 32));
-    const __m256i zero = _mm256_setzero_si256();
-    const auto partialSums = [&](std::size_t lane) {
-        const std::uint8_t* counts = laneCounts + lane * kCountClasses;
-        const __m256i lowMin =
-            _mm256_min_epu8(low, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(counts)));
-        const __m256i highMin = _mm256_min_epu8(
-            high, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(counts + 32)));
-        return _mm256_add_epi64(_mm256_sad_epu8(lowMin, zero), _mm256_sad_epu8(highMin, zero));
-    };
-    for (std::size_t first = 0; first < kBlockLanes; first += 4) {
-        const __m256i packed = _mm256_or_si256(
-            _mm256_or_si256(partialSums(first), _mm256_slli_epi64(partialSums(first + 1), 16)),
-            _mm256_or_si256(_mm256_slli_epi64(partialSums(first + 2), 32),
-                            _mm256_slli_epi64(partialSums(first + 3), 48)));
-        const __m128i pairs =
-            _mm_add_epi64(_mm256_castsi256_si128(packed), _mm256_extracti128_si256(packed, 1));
-        const __m128i sums = _mm_add_epi64(pairs, _mm_unpackhi_epi64(pairs, pairs));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(bounds + first), _mm_cvtepu16_epi32(sums));
+// A class takes one load, one minimum and one addition for all sixteen lanes. The bounds are
+// below 256 (they cannot pass the sum of the name's counts), so bytes hold them exactly. The
+// test is made with the same double operations as the portable one, four lanes a register.
+std::uint32_t BlockCountTestAvx2(const CountGate& gate, const std::uint8_t* laneCounts,
+                                 const std::uint32_t* lengths) {
+    __m128i bounds = _mm_setzero_si128();
+    for (std::size_t i = 0; i < gate.classCount; ++i) {
+        const __m128i counts = _mm_loadu_si128(
+            reinterpret_cast<const __m128i*>(laneCounts + gate.classes[i] * kBlockLanes));
+        bounds = _mm_add_epi8(
+            bounds, _mm_min_epu8(_mm_set1_epi8(static_cast<char>(gate.counts[i])), counts));
     }
+    const __m256d m = _mm256_set1_pd(static_cast<double>(gate.length));
+    const __m256d threshold = _mm256_set1_pd(gate.gate);
+    const auto passes = [&](__m128i fourBounds, const std::uint32_t* fourLengths) {
+        const __m256d n =
+            _mm256_cvtepi32_pd(_mm_loadu_si128(reinterpret_cast<const __m128i*>(fourLengths)));
+        const __m256d reached =
+            _mm256_mul_pd(_mm256_cvtepi32_pd(_mm_cvtepu8_epi32(fourBounds)), _mm256_add_pd(m, n));
+        return static_cast<std::uint32_t>(_mm256_movemask_pd(
+            _mm256_cmp_pd(reached, _mm256_mul_pd(threshold, _mm256_mul_pd(m, n)), _CMP_GE_OQ)));
+    };
+    return passes(bounds, lengths) | passes(_mm_srli_si128(bounds, 4), lengths + 4) << 4 |
+           passes(_mm_srli_si128(bounds, 8), lengths + 8) << 8 |
+           passes(_mm_srli_si128(bounds, 12), lengths + 12) << 12;
 }
 
 namespace {

@@ -127,7 +127,11 @@ void SourceIndex::BuildBlocks() {
             std::uint8_t* counts =
                 m_laneCounts.data() + m_laneCounts.size() - kBlockLanes * kCountClasses;
             for (std::uint32_t lane = 0; lane < block.lanes; ++lane) {
-                CountBytes(ScoredName(m_candidates[first + lane]), counts + lane * kCountClasses);
+                std::array<std::uint8_t, kCountClasses> laneCounts{};
+                CountBytes(ScoredName(m_candidates[first + lane]), laneCounts.data());
+                for (std::size_t c = 0; c < kCountClasses; ++c) {
+                    counts[c * kBlockLanes + lane] = laneCounts[c];
+                }
             }
             m_blocks.push_back(block);
         }

@@ -63,8 +63,8 @@ public:
     /// The counts of `name`'s bytes by class, as the blocks' lanes hold theirs (see LaneCounts):
     /// kCountClasses counts, each saturated at 255.
     void CountBytes(std::string_view name, std::uint8_t* counts) const;
-    /// The byte counts of the block's candidates: kCountClasses for each of the kBlockLanes lanes
-    /// in turn, zero in unused lanes.
+    /// The byte counts of the block's candidates: the kBlockLanes lanes' counts of each of the
+    /// kCountClasses classes in turn, zero in unused lanes.
     const std::uint8_t* LaneCounts(const CandidateBlock& block) const;
 
 private:

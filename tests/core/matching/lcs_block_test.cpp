@@ -143,8 +143,9 @@ TEST_P(BlockLcsTest, WideKernelAgreesWithThePreparedScorer) {
 }
 
 // The count test against its definition: the sum of the smaller counts, class by class, tested
-// in double precision. Counts reach 255 (saturated) on either side, lengths reach past 255,
-// unused lanes hold nothing, and some gates sit exactly on a lane's bound, which passes.
+// in double precision. Lane counts reach 255 (saturated), the name's counts sum to as much as
+// 255 bytes, lengths reach past 255, unused lanes hold nothing, and some gates sit exactly on a
+// lane's bound, which passes.
 TEST_P(BlockLcsTest, CountTestAgreesWithItsDefinition) {
     const BlockCountTestFunction countTest = BlockCountTestFor(GetParam());
     std::mt19937 random(5);
@@ -153,11 +154,18 @@ TEST_P(BlockLcsTest, CountTestAgreesWithItsDefinition) {
     };
     for (int round = 0; round < 3000; ++round) {
         const int largest = std::array{3, 15, 40, 255}[round % 4];
-        std::array<std::uint8_t, kCountClasses> nameCounts{};
-        for (std::uint8_t& count : nameCounts) {
-            count = static_cast<std::uint8_t>(uniform(0, 3) == 0 ? uniform(0, largest) : 0);
+        std::vector<std::uint8_t> classes;
+        std::vector<std::uint8_t> counts;
+        int total = 0;
+        for (std::size_t c = 0; c < kCountClasses; ++c) {
+            const int count = std::min(uniform(0, 3) == 0 ? uniform(1, largest) : 0, 254 - total);
+            if (count > 0) {
+                classes.push_back(static_cast<std::uint8_t>(c));
+                counts.push_back(static_cast<std::uint8_t>(count));
+                total += count;
+            }
         }
-        std::vector<std::uint8_t> laneCounts(kBlockLanes * kCountClasses);
+        std::vector<std::uint8_t> laneCounts(kCountClasses * kBlockLanes);
         for (std::uint8_t& count : laneCounts) {
             count = static_cast<std::uint8_t>(uniform(0, 2) == 0 ? uniform(0, largest) : 0);
         }
@@ -165,11 +173,11 @@ TEST_P(BlockLcsTest, CountTestAgreesWithItsDefinition) {
         std::array<std::uint32_t, kBlockLanes> bounds{};
         for (std::size_t lane = 0; lane < kBlockLanes; ++lane) {
             lengths[lane] = static_cast<std::uint32_t>(uniform(0, 300));
-            for (std::size_t c = 0; c < kCountClasses; ++c) {
-                bounds[lane] += std::min(nameCounts[c], laneCounts[lane * kCountClasses + c]);
+            for (std::size_t i = 0; i < classes.size(); ++i) {
+                bounds[lane] += std::min(counts[i], laneCounts[classes[i] * kBlockLanes + lane]);
             }
         }
-        const auto m = static_cast<std::uint32_t>(uniform(1, 254));
+        const auto m = static_cast<std::uint32_t>(std::max(total, 1));
         const std::size_t onTheEdge = static_cast<std::size_t>(round) % kBlockLanes;
         const double gate = round % 3 == 0 && lengths[onTheEdge] != 0
                                 ? static_cast<double>(bounds[onTheEdge]) *
@@ -183,7 +191,7 @@ TEST_P(BlockLcsTest, CountTestAgreesWithItsDefinition) {
                                                    gate * (m * n))
                         << lane;
         }
-        const CountGate countGate{nameCounts.data(), m, gate};
+        const CountGate countGate{classes.data(), counts.data(), classes.size(), m, gate};
         ASSERT_EQ(countTest(countGate, laneCounts.data(), lengths.data()), expected)
             << "round " << round;
     }
