@@ -532,22 +532,24 @@ ListCounts SortListModel::Counts() const {
 
 void SortListModel::CountRow(RowId id, const RowRecord& record, int sign) {
     const tallowick::MatchBand band = Band(record);
+    const bool unusable = IsNewNameUnusable(record);
     m_counts.matched += tallowick::IsMatched(band) ? sign : 0;
     m_counts.doubtful += band == tallowick::MatchBand::Doubtful ? sign : 0;
-    m_counts.unusableNewNames += IsNewNameUnusable(record) ? sign : 0;
+    m_counts.unusableNewNames += unusable ? sign : 0;
     const bool handMade =
         record.matchOrigin == MatchOrigin::Chosen || record.newNameOrigin == NewNameOrigin::Edited;
     m_counts.handMade += handMade ? sign : 0;
-    CountNewName(id, record, sign);
-}
-
-void SortListModel::CountNewName(RowId id, const RowRecord& record, int sign) {
     // Only a matched row is copied, so only its New Name can be in the way of another's; a name
     // that cannot be a file name is never copied to.
-    if (!record.HasMatch() || IsNewNameUnusable(record)) {
-        return;
+    if (record.HasMatch() && !unusable) {
+        CountNewName(id, record.Cell(kColumnNewName).bytes, sign);
     }
-    const QByteArray& name = record.Cell(kColumnNewName).bytes;
+}
+
+void SortListModel::CountNewName(RowId id, const QByteArray& name, int sign) {
+    // The name keeps its entry once no row uses it: rows deleted are often put back by an
+    // undo, and an entry taken out and made anew for each of them would cost most of the time
+    // they take to count.
     std::vector<RowId>& rows = m_newNameRows[name];
     const std::size_t before = rows.size();
     if (sign > 0) {
@@ -564,9 +566,6 @@ void SortListModel::CountNewName(RowId id, const RowRecord& record, int sign) {
         // The one other row of the name now shares it, or no longer does.
         std::copy_if(rows.begin(), rows.end(), std::back_inserter(m_crossed),
                      [id](RowId other) { return other != id; });
-    }
-    if (rows.empty()) {
-        m_newNameRows.remove(name);
     }
 }
 
