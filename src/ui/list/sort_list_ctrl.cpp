@@ -250,6 +250,12 @@ QRegion CSortListCtrl::visualRegionForSelection(const QItemSelection& selection)
     return QTreeView::visualRegionForSelection(selection);
 }
 
+void CSortListCtrl::drawBranches(QPainter*, const QRect&, const QModelIndex&) const {
+    // A flat list has no branches to draw. Qt's drawBranches would draw none either, but first
+    // asks the selection model whether the row is selected, which walks every range of the
+    // selection: a scattered selection of thousands of rows would slow every repaint.
+}
+
 void CSortListCtrl::SelectRows(const std::vector<int>& rows) {
     // Rows that stand together in the view go in one range: one range per row would make a
     // large selection slow. Each range spans every column already: given the Rows flag, Qt
