@@ -388,6 +388,26 @@ private slots:
         QVERIFY(list.model.IsNewNameUsedTwice(*list.model.Record(1)));
     }
 
+    // Rows put back where fewer rows stand than when they went (others removed since) stand
+    // where they stood as far as the rows reach, then after them, in their order.
+    void rowsPutBackBeyondTheEndGoAfterTheOthers() {
+        ResultModel list;
+        for (const char* name : {"A", "B", "C", "D", "E", "F"}) {
+            list.Append({name, "", "", 0.0F});
+        }
+        std::vector<SortListModel::RemovedRow> taken = list.model.RemoveRows({1, 4, 5});
+        list.model.RemoveRows({0, 2}); // A and D; C stays
+
+        list.model.PutBackRows(std::move(taken));
+
+        QByteArrayList names;
+        for (int row = 0; row < list.model.rowCount(); ++row) {
+            names << list.Text(row, kColumnRomName);
+            QCOMPARE(list.model.RowOfId(list.model.IdOf(row)), row);
+        }
+        QCOMPARE(names, (QByteArrayList{"C", "B", "E", "F"}));
+    }
+
     // Records given back by number go to their rows wherever those stand now, with the counts.
     void recordsAreRestoredByTheRowsNumbers() {
         ResultModel list;

@@ -353,33 +353,34 @@ std::vector<SortListModel::RemovedRow> SortListModel::RemoveRows(const std::vect
 
 void SortListModel::PutBackRows(std::vector<RemovedRow> rows) {
     // One change of the layout, as for the removal: the rows put back and those they come
-    // between are merged in one walk.
+    // between are merged in one walk, from the end, in place, so that no row moves twice.
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    const std::size_t total = m_rows.size() + rows.size();
-    std::vector<int> newRowOf(m_rows.size());
-    std::vector<RowRecord> merged;
-    std::vector<RowId> mergedIds;
-    merged.reserve(total);
-    mergedIds.reserve(total);
-    auto back = rows.begin();
-    std::size_t kept = 0;
-    while (merged.size() < total) {
-        const bool putBack = back != rows.end() && (kept == m_rows.size() ||
-                                                    back->row <= static_cast<int>(merged.size()));
-        if (putBack) {
-            CountRow(back->id, back->record, +1);
-            merged.push_back(std::move(back->record));
-            mergedIds.push_back(back->id);
-            ++back;
-        } else {
-            newRowOf[kept] = static_cast<int>(merged.size());
-            merged.push_back(std::move(m_rows[kept]));
-            mergedIds.push_back(m_ids[kept]);
-            ++kept;
+    const std::size_t kept = m_rows.size();
+    std::vector<int> newRowOf(kept);
+    m_rows.resize(kept + rows.size());
+    m_ids.resize(kept + rows.size());
+    // Where the i-th row put back goes: where it stood, or, when the rows that stay are too few
+    // to reach that far, right after them and the rows put back before it.
+    const auto placeOf = [&](std::size_t i) {
+        return std::min(static_cast<std::size_t>(rows[i].row), kept + i);
+    };
+    std::size_t backLeft = rows.size(); // the rows yet to put back are the first ones
+    std::size_t keptLeft = kept;
+    for (std::size_t at = m_rows.size(); at-- > 0;) {
+        if (backLeft > 0 && at == placeOf(backLeft - 1)) {
+            RemovedRow& row = rows[--backLeft];
+            CountRow(row.id, row.record, +1);
+            m_rows[at] = std::move(row.record);
+            m_ids[at] = row.id;
+            continue;
+        }
+        --keptLeft;
+        newRowOf[keptLeft] = static_cast<int>(at);
+        if (keptLeft != at) {
+            m_rows[at] = std::move(m_rows[keptLeft]);
+            m_ids[at] = m_ids[keptLeft];
         }
     }
-    m_rows = std::move(merged);
-    m_ids = std::move(mergedIds);
     IndexRowIds();
     MovePersistentIndexes(newRowOf);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
