@@ -10,6 +10,7 @@
 #include <QAbstractItemModelTester>
 #include <QBrush>
 #include <QFont>
+#include <QPersistentModelIndex>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -371,9 +372,18 @@ private slots:
         if (appendedBetween) {
             list.Append({"Game.bin", "Game.png", "Game.png", 2.0F});
         }
+        // The rows that stayed, held as the selection holds them: they follow their rows.
+        std::vector<std::pair<QPersistentModelIndex, SortListModel::RowId>> held;
+        for (int row = 0; row < list.model.rowCount(); ++row) {
+            held.emplace_back(list.model.index(row, kColumnNewName), list.model.IdOf(row));
+        }
         list.model.PutBackRows(std::move(taken));
 
         QCOMPARE(texts().mid(0, static_cast<qsizetype>(before.size())), before);
+        for (const auto& [index, id] : held) {
+            QCOMPARE(index.row(), list.model.RowOfId(id));
+            QCOMPARE(index.column(), int(kColumnNewName));
+        }
         for (std::size_t row = 0; row < ids.size(); ++row) {
             QCOMPARE(list.model.IdOf(static_cast<int>(row)), ids[row]);
             QCOMPARE(list.model.RowOfId(ids[row]), static_cast<int>(row));
