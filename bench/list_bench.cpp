@@ -3,8 +3,8 @@
 // as the lookup pass does, sorting them by a column, as a header click does, and deleting half
 // of 20,000 rows, scattered, as "Delete" on a large selection does. Then, on 100,000 rows as a
 // lookup pass leaves them (every band of match, rows without one, New Names used twice), what a
-// user does next: switching the rows shown, choosing matches, the counts that follow, and the
-// undo of a large Delete.
+// user does next: switching the rows shown, choosing matches, the counts that follow, and a
+// large Delete, its undo and its redo.
 #include "matching/lookup_pass.h"
 #include "matching/match_band.h"
 #include "rows/name_parts.h"
@@ -497,32 +497,75 @@ void BM_WindowNoMatchOfTwoFarRows(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowNoMatchOfTwoFarRows)->Unit(benchmark::kMillisecond);
 
-/// Undo of a Delete of 19,999 rows of the window's 100,000, selected, as Ctrl+Z gives it: the
-/// rows back in their places and selected again, and the window caught up. The rows stand
-/// together (as after Select All on a list of 19,999), or are every fifth row (scattered). The
-/// Delete itself, done again between the undos, is not timed.
-void BM_WindowUndoDelete(benchmark::State& state) {
-    const auto window = ShownLargeWindow();
-    CSortListCtrl& list = window->ResultList();
-    const int step = state.range(0) != 0 ? 5 : 1;
+/// The steps of a Delete on the window's list that a benchmark can time.
+enum class DeleteStep { Delete, Undo, Redo };
+
+/// 19,999 rows of the window's 100,000 to delete: standing together (as after Select All on a
+/// list of 19,999), or every fifth row (scattered).
+std::vector<int> RowsToDelete(bool scattered) {
+    constexpr int kDeleted = 19'999;
+    const int step = scattered ? 5 : 1;
     std::vector<int> rows;
-    for (int row = kRows / 10; row < kRows && rows.size() < 19'999; row += step) {
+    for (int row = kRows - step * kDeleted; row < kRows; row += step) {
         rows.push_back(row);
     }
+    return rows;
+}
+
+/// A Delete of selected rows (see RowsToDelete) as the Delete key gives it, its undo as Ctrl+Z
+/// gives it (the rows back in their places and selected again), and its redo, each with the
+/// window caught up after it. Only `timed` is timed; the step that leaves the list ready for it
+/// again is not.
+void BM_WindowDeleteStep(benchmark::State& state, DeleteStep timed) {
+    const auto window = ShownLargeWindow();
+    CSortListCtrl& list = window->ResultList();
+    ReviewActions& review = window->Review();
+    const std::vector<int> rows = RowsToDelete(state.range(0) != 0);
     list.SelectRows(rows);
-    window->Edits().DeleteRows(list.SelectedRows());
     LetListCatchUp();
-    for (auto _ : state) {
-        window->Review().UndoAction().trigger();
+    const auto run = [&](DeleteStep step) {
+        switch (step) {
+        case DeleteStep::Delete:
+            review.DeleteSelectedRows();
+            break;
+        case DeleteStep::Undo:
+            review.UndoAction().trigger();
+            break;
+        case DeleteStep::Redo:
+            review.RedoAction().trigger();
+            break;
+        }
         LetListCatchUp();
+    };
+    const auto untimed = [&](DeleteStep step) {
         state.PauseTiming();
-        window->Review().RedoAction().trigger();
-        LetListCatchUp();
+        run(step);
         state.ResumeTiming();
+    };
+    if (timed != DeleteStep::Delete) {
+        run(DeleteStep::Delete);
+    }
+    if (timed == DeleteStep::Redo) {
+        run(DeleteStep::Undo);
+    }
+    for (auto _ : state) {
+        run(timed);
+        untimed(timed == DeleteStep::Undo ? DeleteStep::Redo : DeleteStep::Undo);
     }
     state.counters["rows"] = static_cast<double>(rows.size());
 }
+void BM_WindowDelete(benchmark::State& state) {
+    BM_WindowDeleteStep(state, DeleteStep::Delete);
+}
+void BM_WindowUndoDelete(benchmark::State& state) {
+    BM_WindowDeleteStep(state, DeleteStep::Undo);
+}
+void BM_WindowRedoDelete(benchmark::State& state) {
+    BM_WindowDeleteStep(state, DeleteStep::Redo);
+}
+BENCHMARK(BM_WindowDelete)->ArgName("scattered")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowUndoDelete)->ArgName("scattered")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowRedoDelete)->ArgName("scattered")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 /// Ctrl+2, then Ctrl+1: doubtful rows only, then every row.
 void BM_WindowSwitchRowsShown(benchmark::State& state) {

@@ -739,6 +739,28 @@ private slots:
         QCOMPARE(CountsShown(), "3 rows · 3 matched · 1 doubtful");
     }
 
+    // Under a filter, a Delete of the rows shown and selected, undone, puts them back among the
+    // hidden rows where they stood, shown and selected again.
+    void deleteUnderAFilterIsUndoneAmongTheHiddenRows() {
+        PickAll();
+        List().SortByColumn(kColumnRomName, false);
+        m_dialog->Review().ShowRows(RowsShown::Doubtful);
+        const std::vector<ResultRowTexts> rows = RowTexts();
+        const QStringList shown = ShownRomNames();
+        Select({"Echo Warrior.sms"});
+        const std::vector<int> selected = List().SelectedRows();
+        QCOMPARE(selected, std::vector<int>{RowOf("Echo Warrior.sms")});
+
+        PressKey(Qt::Key_Delete);
+        QCOMPARE(ShownRomNames(), QStringList());
+        PressCtrl(Qt::Key_Z);
+
+        QCOMPARE(RowTexts(), rows);
+        QCOMPARE(ShownRomNames(), shown);
+        QCOMPARE(List().SelectedRows(), selected);
+        QCOMPARE(List().SortColumn(), int(kColumnRomName));
+    }
+
     // Rows deleted, then the list sorted otherwise: the rows come back at the places they had,
     // among the rows in their new order, and the sort mark, which no longer holds, goes.
     void aDeleteUndoneAfterASortTakesTheSortMarkAway() {

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include <QAbstractItemModelTester>
+#include <QAbstractProxyModel>
 #include <QDataStream>
 #include <QMenu>
 #include <QSignalSpy>
@@ -266,6 +267,46 @@ private slots:
         QCOMPARE(ColumnTexts(*m_list, 0), (QStringList{"1", "2", "3", "6", "7"}));
         m_list->DeleteRows({});
         QCOMPARE(m_list->RowCount(), 5);
+    }
+
+    // SelectRows selects, in place of the selection, the rows shown among those given, each
+    // whole (the hidden score column too, as a click selects it), in one range per run of rows
+    // that stand together in the view. Row "c.zip" is hidden.
+    void selectsWholeRowsShown_data() {
+        QTest::addColumn<QList<int>>("rows");
+        QTest::addColumn<QList<int>>("selected");
+        QTest::addColumn<int>("ranges");
+        QTest::newRow("scattered") << QList<int>{0, 3, 5} << QList<int>{0, 3, 5} << 3;
+        QTest::newRow("together") << QList<int>{3, 4} << QList<int>{3, 4} << 1;
+        QTest::newRow("around the hidden row") << QList<int>{1, 2, 3} << QList<int>{1, 3} << 1;
+        QTest::newRow("the hidden row only") << QList<int>{2} << QList<int>{} << 0;
+        QTest::newRow("none") << QList<int>{} << QList<int>{} << 0;
+    }
+    void selectsWholeRowsShown() {
+        QFETCH(QList<int>, rows);
+        QFETCH(QList<int>, selected);
+        QFETCH(int, ranges);
+        m_list->DefineColumns(kResultColumns);
+        m_list->AppendScoreColumn("Score", 60);
+        for (const char* name : {"a.zip", "b.zip", "c.zip", "d.zip", "e.zip", "f.zip"}) {
+            m_list->AppendResultRow({name, "m.png", "m.png", 1.0F});
+        }
+        m_list->SetRowFilter([](const RowRecord& row) { return row.cells[0].bytes != "c.zip"; });
+        m_list->GoToRow(4); // a selection that SelectRows replaces
+
+        m_list->SelectRows({rows.begin(), rows.end()});
+
+        const QItemSelectionModel& selection = *m_list->selectionModel();
+        QCOMPARE(selection.selection().size(), ranges);
+        QCOMPARE(m_list->SelectedRows(), std::vector<int>(selected.begin(), selected.end()));
+        const auto& proxy = static_cast<const QAbstractProxyModel&>(*m_list->model());
+        for (int shown = 0; shown < proxy.rowCount(); ++shown) {
+            const bool wanted = selected.contains(proxy.mapToSource(proxy.index(shown, 0)).row());
+            QCOMPARE(selection.isRowSelected(shown), wanted);
+            for (int column = 0; column < proxy.columnCount(); ++column) {
+                QCOMPARE(selection.isSelected(proxy.index(shown, column)), wanted);
+            }
+        }
     }
 
     // A filter hides rows without removing them; hidden rows follow a sort and are asked again

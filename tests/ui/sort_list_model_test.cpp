@@ -10,6 +10,7 @@
 #include <QAbstractItemModelTester>
 #include <QBrush>
 #include <QFont>
+#include <QPersistentModelIndex>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -371,9 +372,18 @@ private slots:
         if (appendedBetween) {
             list.Append({"Game.bin", "Game.png", "Game.png", 2.0F});
         }
+        // The rows that stayed, held as the selection holds them: they follow their rows.
+        std::vector<std::pair<QPersistentModelIndex, SortListModel::RowId>> held;
+        for (int row = 0; row < list.model.rowCount(); ++row) {
+            held.emplace_back(list.model.index(row, kColumnNewName), list.model.IdOf(row));
+        }
         list.model.PutBackRows(std::move(taken));
 
         QCOMPARE(texts().mid(0, static_cast<qsizetype>(before.size())), before);
+        for (const auto& [index, id] : held) {
+            QCOMPARE(index.row(), list.model.RowOfId(id));
+            QCOMPARE(index.column(), int(kColumnNewName));
+        }
         for (std::size_t row = 0; row < ids.size(); ++row) {
             QCOMPARE(list.model.IdOf(static_cast<int>(row)), ids[row]);
             QCOMPARE(list.model.RowOfId(ids[row]), static_cast<int>(row));
@@ -386,6 +396,26 @@ private slots:
         QCOMPARE(kept.rowsWithNewNameUsedTwice, counted.rowsWithNewNameUsedTwice);
         QCOMPARE(kept.newNamesUsedTwice, 1);
         QVERIFY(list.model.IsNewNameUsedTwice(*list.model.Record(1)));
+    }
+
+    // Rows put back where fewer rows stand than when they went (others removed since) stand
+    // where they stood as far as the rows reach, then after them, in their order.
+    void rowsPutBackBeyondTheEndGoAfterTheOthers() {
+        ResultModel list;
+        for (const char* name : {"A", "B", "C", "D", "E", "F"}) {
+            list.Append({name, "", "", 0.0F});
+        }
+        std::vector<SortListModel::RemovedRow> taken = list.model.RemoveRows({1, 4, 5});
+        list.model.RemoveRows({0, 2}); // A and D; C stays
+
+        list.model.PutBackRows(std::move(taken));
+
+        QByteArrayList names;
+        for (int row = 0; row < list.model.rowCount(); ++row) {
+            names << list.Text(row, kColumnRomName);
+            QCOMPARE(list.model.RowOfId(list.model.IdOf(row)), row);
+        }
+        QCOMPARE(names, (QByteArrayList{"C", "B", "E", "F"}));
     }
 
     // Records given back by number go to their rows wherever those stand now, with the counts.

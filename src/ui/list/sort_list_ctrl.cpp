@@ -250,9 +250,17 @@ QRegion CSortListCtrl::visualRegionForSelection(const QItemSelection& selection)
     return QTreeView::visualRegionForSelection(selection);
 }
 
+void CSortListCtrl::drawBranches(QPainter*, const QRect&, const QModelIndex&) const {
+    // A flat list has no branches to draw. Qt's drawBranches would draw none either, but first
+    // asks the selection model whether the row is selected, which walks every range of the
+    // selection: a scattered selection of thousands of rows would slow every repaint.
+}
+
 void CSortListCtrl::SelectRows(const std::vector<int>& rows) {
     // Rows that stand together in the view go in one range: one range per row would make a
-    // large selection slow.
+    // large selection slow. Each range spans every column already: given the Rows flag, Qt
+    // widens the ranges itself by merging them one at a time into the ranges widened before,
+    // in time that grows with the square of the ranges (seconds for rows thousands apart).
     std::vector<int> shown;
     for (const int row : rows) {
         if (const QModelIndex index = ShownIndex(row); index.isValid()) {
@@ -260,18 +268,18 @@ void CSortListCtrl::SelectRows(const std::vector<int>& rows) {
         }
     }
     std::ranges::sort(shown);
+    const int lastColumn = m_proxy->columnCount() - 1;
     QItemSelection selection;
     for (std::size_t first = 0; first < shown.size();) {
         std::size_t last = first;
         while (last + 1 < shown.size() && shown[last + 1] <= shown[last] + 1) {
             ++last;
         }
-        selection.append(
-            QItemSelectionRange(m_proxy->index(shown[first], 0), m_proxy->index(shown[last], 0)));
+        selection.append(QItemSelectionRange(m_proxy->index(shown[first], 0),
+                                             m_proxy->index(shown[last], lastColumn)));
         first = last + 1;
     }
-    selectionModel()->select(selection,
-                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
 }
 
 void CSortListCtrl::SetRowFilter(RowFilter filter) {

@@ -151,6 +151,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     QRegion visualRegionForSelection(const QItemSelection& selection) const override;
+    void drawBranches(QPainter* painter, const QRect& rect,
+                      const QModelIndex& index) const override;
 
 private slots:
     void OnColumnClick(int column);

@@ -353,33 +353,34 @@ std::vector<SortListModel::RemovedRow> SortListModel::RemoveRows(const std::vect
 
 void SortListModel::PutBackRows(std::vector<RemovedRow> rows) {
     // One change of the layout, as for the removal: the rows put back and those they come
-    // between are merged in one walk.
+    // between are merged in one walk, from the end, in place, so that no row moves twice.
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    const std::size_t total = m_rows.size() + rows.size();
-    std::vector<int> newRowOf(m_rows.size());
-    std::vector<RowRecord> merged;
-    std::vector<RowId> mergedIds;
-    merged.reserve(total);
-    mergedIds.reserve(total);
-    auto back = rows.begin();
-    std::size_t kept = 0;
-    while (merged.size() < total) {
-        const bool putBack = back != rows.end() && (kept == m_rows.size() ||
-                                                    back->row <= static_cast<int>(merged.size()));
-        if (putBack) {
-            CountRow(back->id, back->record, +1);
-            merged.push_back(std::move(back->record));
-            mergedIds.push_back(back->id);
-            ++back;
-        } else {
-            newRowOf[kept] = static_cast<int>(merged.size());
-            merged.push_back(std::move(m_rows[kept]));
-            mergedIds.push_back(m_ids[kept]);
-            ++kept;
+    const std::size_t kept = m_rows.size();
+    std::vector<int> newRowOf(kept);
+    m_rows.resize(kept + rows.size());
+    m_ids.resize(kept + rows.size());
+    // Where the i-th row put back goes: where it stood, or, when the rows that stay are too few
+    // to reach that far, right after them and the rows put back before it.
+    const auto placeOf = [&](std::size_t i) {
+        return std::min(static_cast<std::size_t>(rows[i].row), kept + i);
+    };
+    std::size_t backLeft = rows.size(); // the rows yet to put back are the first ones
+    std::size_t keptLeft = kept;
+    for (std::size_t at = m_rows.size(); at-- > 0;) {
+        if (backLeft > 0 && at == placeOf(backLeft - 1)) {
+            RemovedRow& row = rows[--backLeft];
+            CountRow(row.id, row.record, +1);
+            m_rows[at] = std::move(row.record);
+            m_ids[at] = row.id;
+            continue;
+        }
+        --keptLeft;
+        newRowOf[keptLeft] = static_cast<int>(at);
+        if (keptLeft != at) {
+            m_rows[at] = std::move(m_rows[keptLeft]);
+            m_ids[at] = m_ids[keptLeft];
         }
     }
-    m_rows = std::move(merged);
-    m_ids = std::move(mergedIds);
     IndexRowIds();
     MovePersistentIndexes(newRowOf);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
@@ -532,22 +533,24 @@ ListCounts SortListModel::Counts() const {
 
 void SortListModel::CountRow(RowId id, const RowRecord& record, int sign) {
     const tallowick::MatchBand band = Band(record);
+    const bool unusable = IsNewNameUnusable(record);
     m_counts.matched += tallowick::IsMatched(band) ? sign : 0;
     m_counts.doubtful += band == tallowick::MatchBand::Doubtful ? sign : 0;
-    m_counts.unusableNewNames += IsNewNameUnusable(record) ? sign : 0;
+    m_counts.unusableNewNames += unusable ? sign : 0;
     const bool handMade =
         record.matchOrigin == MatchOrigin::Chosen || record.newNameOrigin == NewNameOrigin::Edited;
     m_counts.handMade += handMade ? sign : 0;
-    CountNewName(id, record, sign);
-}
-
-void SortListModel::CountNewName(RowId id, const RowRecord& record, int sign) {
     // Only a matched row is copied, so only its New Name can be in the way of another's; a name
     // that cannot be a file name is never copied to.
-    if (!record.HasMatch() || IsNewNameUnusable(record)) {
-        return;
+    if (record.HasMatch() && !unusable) {
+        CountNewName(id, record.Cell(kColumnNewName).bytes, sign);
     }
-    const QByteArray& name = record.Cell(kColumnNewName).bytes;
+}
+
+void SortListModel::CountNewName(RowId id, const QByteArray& name, int sign) {
+    // The name keeps its entry once no row uses it: rows deleted are often put back by an
+    // undo, and an entry taken out and made anew for each of them would cost most of the time
+    // they take to count.
     std::vector<RowId>& rows = m_newNameRows[name];
     const std::size_t before = rows.size();
     if (sign > 0) {
@@ -564,9 +567,6 @@ void SortListModel::CountNewName(RowId id, const RowRecord& record, int sign) {
         // The one other row of the name now shares it, or no longer does.
         std::copy_if(rows.begin(), rows.end(), std::back_inserter(m_crossed),
                      [id](RowId other) { return other != id; });
-    }
-    if (rows.empty()) {
-        m_newNameRows.remove(name);
     }
 }
 

@@ -212,7 +212,7 @@ private:
     /// counts among the names in use. Rows whose New Name becomes used once or twice by it are
     /// noted in m_crossed.
     void CountRow(RowId id, const RowRecord& record, int sign);
-    void CountNewName(RowId id, const RowRecord& record, int sign);
+    void CountNewName(RowId id, const QByteArray& name, int sign);
     /// Changes the row through `change`, keeping the counts; notes it in `changed`.
     template <typename Change> void ChangeRow(int row, std::vector<int>& changed, Change change);
     /// Tells the views that the rows changed, with those noted in m_crossed: every column, in
@@ -233,7 +233,8 @@ private:
     std::vector<RowId> m_ids;   ///< of each row, in row order
     std::vector<int> m_rowOfId; ///< where each id given out stands; -1 once removed
     double m_doubtfulBelow = tallowick::kDefaultDoubtfulBelow;
-    QHash<QByteArray, std::vector<RowId>> m_newNameRows; ///< matched rows per usable New Name
+    /// The matched rows of each usable New Name; none for a name that rows used before.
+    QHash<QByteArray, std::vector<RowId>> m_newNameRows;
     ListCounts m_counts;          ///< all but `rows` and `unmatched`, kept as rows change
     std::vector<RowId> m_crossed; ///< see CountRow
     int m_reorders = 0;
