@@ -31,9 +31,9 @@ constexpr std::uint64_t kBatchBytes = std::uint64_t{1} << 30;
 // while the batch waits.
 constexpr std::size_t kBatchRows = 4096;
 
-// Descriptors kept free of the batch: a copy's source while it is written, and whatever other
-// threads of the program open meanwhile.
-constexpr std::size_t kSpareDescriptors = 16;
+// Descriptors kept free of the batch: a copy's source while it is written, the stretches
+// waiting for their write-out, and whatever other threads of the program open meanwhile.
+constexpr std::size_t kSpareDescriptors = 32;
 
 // The files this process has open now, or nothing where /proc does not tell.
 std::optional<std::size_t> OpenDescriptors() {

@@ -14,6 +14,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -139,6 +140,34 @@ TEST_F(CopyBatchTest, BatchesOverlapAndStillNameInOrder) {
     }
     EXPECT_GE(syncs.size(), 3U) << "600 copies take several batches";
     EXPECT_EQ(NamesIn(Dest()).size(), rows.size());
+}
+
+std::mutex g_writeOutMutex;
+std::vector<std::thread::id> g_writeOutThreads;
+
+// A large copy goes to disk while it is still being written, started from a thread of its own:
+// the thread that copies never waits for the disk's queue.
+TEST_F(CopyBatchTest, LargeCopyIsWrittenOutByAnotherThread) {
+    const std::string content(40 << 20, 'x');
+    AddSource("disc.iso", content);
+    const std::vector<ResultRow> rows = {{"Disc.zip", "disc.iso", "Disc.iso", 1.5F}};
+    g_writeOutThreads.clear();
+    detail::TestHooks().onStep = [](std::string_view step, std::string_view, int error) {
+        if (step == "write out" && error == 0) {
+            const std::scoped_lock lock(g_writeOutMutex);
+            g_writeOutThreads.push_back(std::this_thread::get_id());
+        }
+    };
+
+    const CopySummary summary = CopyRows(CopyRowsOf(rows), m_root / "src", Dest());
+
+    ASSERT_EQ(summary.copied, 1U);
+    EXPECT_EQ(ReadFile(Target("Disc.iso")), content);
+    const std::scoped_lock lock(g_writeOutMutex);
+    ASSERT_FALSE(g_writeOutThreads.empty()) << "no write-out was started";
+    for (const std::thread::id thread : g_writeOutThreads) {
+        EXPECT_NE(thread, std::this_thread::get_id());
+    }
 }
 
 // The folder's entries go to disk after the names they hold, so that a power cut after the run
