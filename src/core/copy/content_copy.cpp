@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <linux/fs.h>
+#include <memory>
 #include <sys/ioctl.h>
 #include <unistd.h>
-#include <vector>
 
 namespace tallowick {
 
@@ -96,15 +96,20 @@ int WriteAll(int target, const char* data, std::size_t size, off_t offset) {
 // `toEnd`, goes on past `end` until the source ends.
 ContentCopyResult CopyRangeByReadWrite(int source, int target, off_t offset, off_t end, bool toEnd,
                                        const CopyWatch& watch) {
-    std::vector<char> buffer(kBufferSize);
+    // Most copies reach here with nothing left, after the kernel copied it all: the buffer is
+    // only taken when there is something to read, and never cleared (a megabyte per copy).
+    std::unique_ptr<char[]> buffer;
     while (toEnd || offset < end) {
+        if (!buffer) {
+            buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
+        }
         if (watch.Abandoned()) {
             return kCancelled;
         }
         const auto wanted =
             toEnd ? kBufferSize
                   : static_cast<std::size_t>(std::min<off_t>(end - offset, kBufferSize));
-        const ssize_t got = pread(source, buffer.data(), wanted, offset);
+        const ssize_t got = pread(source, buffer.get(), wanted, offset);
         if (got < 0) {
             if (errno == EINTR) {
                 continue;
@@ -115,7 +120,7 @@ ContentCopyResult CopyRangeByReadWrite(int source, int target, off_t offset, off
             return toEnd ? kCopied : ReadFailed(ENODATA);
         }
         if (const int error =
-                WriteAll(target, buffer.data(), static_cast<std::size_t>(got), offset)) {
+                WriteAll(target, buffer.get(), static_cast<std::size_t>(got), offset)) {
             return WriteFailed(error);
         }
         watch.Wrote(offset, got);
