@@ -75,7 +75,8 @@ bench: build
 	@for program in $(BUILD_DIR)/bench/*_bench; do echo "== $$program"; "$$program" || exit 1; done
 	bench/cli_timing.sh $(BUILD_DIR)/src/cli/tallowick-cli $(DATA_DIR)
 
-# The command line's copies against cp and rsync: writes about 10 GB and takes minutes.
+# The command line's copies against cp and rsync, 7 paired runs of each set: writes about 70 GB
+# and takes a quarter of an hour (RUNS=3 about 30 GB; SETS=small leaves out the files of 1 GiB).
 bench-copies: build
 	bench/copy_timing.sh $(BUILD_DIR)/src/cli/tallowick-cli $(DATA_DIR)
 

@@ -2,8 +2,10 @@
 # Times tallowick-cli --copy against the tools a user would use instead, in paired runs on the
 # same disk: 20,000 generated screenshots of 20 KB named after the combined ROM list (copied to
 # the names of all its ROMs), and 3 files of 1 GiB. Each tool starts with an empty destination
-# and ends when its copies are on disk (cp and rsync followed by sync). Usage:
-# copy_timing.sh CLI DATA_DIR [WORK_DIR]
+# and ends when its copies are on disk (cp and rsync followed by sync). The load is shown before
+# and after, and one more run of tallowick-cli under strace counts its syncfs calls. Usage:
+# [RUNS=7] [SETS="small large"] [RSYNC=1] copy_timing.sh CLI DATA_DIR [WORK_DIR]
+# RUNS: paired runs per set; SETS: which sets to time; RSYNC=0 leaves rsync out.
 set -euo pipefail
 cli=$(realpath "${1:?usage: copy_timing.sh CLI DATA_DIR [WORK_DIR]}")
 data=${2:?usage: copy_timing.sh CLI DATA_DIR [WORK_DIR]}
@@ -14,6 +16,9 @@ fi
 data=$(cd "$data" && pwd)
 work=$(mktemp -d "${3:-${TMPDIR:-/tmp}}/tallowick-copy-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
+runs=${RUNS:-7}
+sets=${SETS:-small large}
+use_rsync=${RSYNC:-1}
 # The runs' journals (and any trash) stay in the work folder, not in the home folder.
 export XDG_STATE_HOME="$work/state" XDG_DATA_HOME="$work/data"
 
@@ -41,7 +46,7 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 # cp + sync.
 compare() {
     local label=$1 source=$2 runs=$3
-    local -a tallowick cp rsync
+    local -a tallowick=() cp=() rsync=()
     # A first copy, not timed: the disk is busiest right after the test files were written.
     settle
     "$cli" "$source" "$work/roms" --copy "$work/out" >/dev/null 2>&1 || true
@@ -50,7 +55,7 @@ compare() {
         tallowick+=("$(seconds "$cli" "$source" "$work/roms" --copy "$work/out")")
         settle
         cp+=("$(seconds sh -c "cp -r '$source/.' '$work/out' && sync")")
-        if command -v rsync >/dev/null; then
+        if ((use_rsync)) && command -v rsync >/dev/null; then
             settle
             rsync+=("$(seconds sh -c "rsync -a '$source/' '$work/out/' && sync")")
         fi
@@ -61,6 +66,7 @@ compare() {
     printf '%s, median of %d paired runs:\n' "$label" "$runs"
     printf '  tallowick-cli --copy %7.2f s  (%.2fx cp -r + sync)\n' "$t" "$(echo "$t / $c" | bc -l)"
     printf '  cp -r + sync         %7.2f s\n' "$c"
+    printf '  each run: tallowick %s | cp %s\n' "${tallowick[*]}" "${cp[*]}"
     if ((${#rsync[@]} > 0)); then
         local r
         r=$(printf '%s\n' "${rsync[@]}" | median)
@@ -68,6 +74,16 @@ compare() {
     fi
 }
 
+# How often one more run of the command line syncs the destination's file system.
+count_syncfs() {
+    command -v strace >/dev/null || return 0
+    settle
+    strace -f -e trace=syncfs -o "$work/strace" "$cli" "$1" "$work/roms" --copy "$work/out" \
+        >/dev/null 2>&1 || true
+    printf '  syncfs calls of tallowick-cli --copy: %d\n' "$(grep -c 'syncfs(' "$work/strace")"
+}
+
+echo "load before: $(uptime)"
 mkdir "$work/roms" "$work/small" "$work/large"
 (cd "$work/roms" && tr '\n' '\0' <"$data/combined/roms.txt" | xargs -0 touch --)
 head -c 20480 /dev/urandom >"$work/shot"
@@ -80,8 +96,15 @@ sed 's/\.[^.]*$//' "$data/combined/roms.txt" | sort -u |
 mkdir -p "$work/out"
 copies=$({ "$cli" "$work/small" "$work/roms" --copy "$work/out" --dry-run 2>/dev/null || true; } |
     awk '/^would copy:/ { print $3 }')
-compare "$(ls "$work/small" | wc -l) screenshots of 20 KB, $copies copies" "$work/small" 3
+if [[ " $sets " == *" small "* ]]; then
+    compare "$(ls "$work/small" | wc -l) screenshots of 20 KB, $copies copies" "$work/small" "$runs"
+    count_syncfs "$work/small"
+fi
 
+if [[ " $sets " != *" large "* ]]; then
+    echo "load after: $(uptime)"
+    exit 0
+fi
 free_kb=$(df -Pk "$work" | awk 'NR == 2 { print $4 }')
 if ((free_kb < 10 * 1024 * 1024)); then
     echo "3 files of 1 GiB: skipped, less than 10 GiB free in $work"
@@ -91,4 +114,6 @@ for name in "Alpha Quest" "Bravo Storm" "Charlie Run"; do
     head -c 1G /dev/urandom >"$work/large/$name.iso"
     touch "$work/roms/$name (USA).zip"
 done
-compare "3 files of 1 GiB" "$work/large" 2
+compare "3 files of 1 GiB" "$work/large" "$runs"
+count_syncfs "$work/large"
+echo "load after: $(uptime)"

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <linux/fs.h>
+#include <memory>
 #include <sys/ioctl.h>
 #include <unistd.h>
-#include <vector>
 
 namespace tallowick {
 
@@ -36,9 +36,18 @@ constexpr off_t kKernelChunk = off_t{16} << 20;
 constexpr off_t kSmallFile = off_t{1} << 20;
 constexpr std::size_t kBufferSize = std::size_t{1} << 20;
 
-bool Abandoned(const std::atomic<bool>* abandon) {
-    return abandon != nullptr && abandon->load();
-}
+// What the caller follows of a copy as it goes: whether to give it up, and what was written.
+struct CopyWatch {
+    const std::atomic<bool>* abandon = nullptr;
+    const WrittenStretch& written;
+
+    bool Abandoned() const { return abandon != nullptr && abandon->load(); }
+    void Wrote(off_t offset, off_t length) const {
+        if (written) {
+            written(offset, length);
+        }
+    }
+};
 
 constexpr ContentCopyResult kCopied{};
 constexpr ContentCopyResult kCancelled{ECANCELED, false};
@@ -86,16 +95,21 @@ int WriteAll(int target, const char* data, std::size_t size, off_t offset) {
 // Copies bytes [offset, end) to the same offsets of the target with pread and pwrite; with
 // `toEnd`, goes on past `end` until the source ends.
 ContentCopyResult CopyRangeByReadWrite(int source, int target, off_t offset, off_t end, bool toEnd,
-                                       const std::atomic<bool>* abandon) {
-    std::vector<char> buffer(kBufferSize);
+                                       const CopyWatch& watch) {
+    // Most copies reach here with nothing left, after the kernel copied it all: the buffer is
+    // only taken when there is something to read, and never cleared (a megabyte per copy).
+    std::unique_ptr<char[]> buffer;
     while (toEnd || offset < end) {
-        if (Abandoned(abandon)) {
+        if (!buffer) {
+            buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
+        }
+        if (watch.Abandoned()) {
             return kCancelled;
         }
         const auto wanted =
             toEnd ? kBufferSize
                   : static_cast<std::size_t>(std::min<off_t>(end - offset, kBufferSize));
-        const ssize_t got = pread(source, buffer.data(), wanted, offset);
+        const ssize_t got = pread(source, buffer.get(), wanted, offset);
         if (got < 0) {
             if (errno == EINTR) {
                 continue;
@@ -106,9 +120,10 @@ ContentCopyResult CopyRangeByReadWrite(int source, int target, off_t offset, off
             return toEnd ? kCopied : ReadFailed(ENODATA);
         }
         if (const int error =
-                WriteAll(target, buffer.data(), static_cast<std::size_t>(got), offset)) {
+                WriteAll(target, buffer.get(), static_cast<std::size_t>(got), offset)) {
             return WriteFailed(error);
         }
+        watch.Wrote(offset, got);
         offset += got;
     }
     return kCopied;
@@ -119,9 +134,9 @@ ContentCopyResult CopyRangeByReadWrite(int source, int target, off_t offset, off
 // that fails does not say whether it was reading or writing: the reads and writes of the rest
 // of the range tell.
 ContentCopyResult CopyRange(int source, int target, off_t offset, off_t end, bool& kernelCopyWorks,
-                            const std::atomic<bool>* abandon) {
+                            const CopyWatch& watch) {
     while (kernelCopyWorks && offset < end) {
-        if (Abandoned(abandon)) {
+        if (watch.Abandoned()) {
             return kCancelled;
         }
         off_t in = offset;
@@ -140,14 +155,15 @@ ContentCopyResult CopyRange(int source, int target, off_t offset, off_t end, boo
             kernelCopyWorks = false;
             break;
         }
+        watch.Wrote(offset, copied);
         offset += copied;
     }
-    return CopyRangeByReadWrite(source, target, offset, end, false, abandon);
+    return CopyRangeByReadWrite(source, target, offset, end, false, watch);
 }
 
 // Copies the data of a sparse or dense source of `size` bytes, stretch by stretch of data.
 ContentCopyResult CopyDataStretches(int source, int target, off_t size, bool& kernelCopyWorks,
-                                    const std::atomic<bool>* abandon) {
+                                    const CopyWatch& watch) {
     off_t position = 0;
     while (position < size) {
         off_t dataStart = lseek(source, position, SEEK_DATA);
@@ -167,7 +183,7 @@ ContentCopyResult CopyDataStretches(int source, int target, off_t size, bool& ke
             dataEnd = size;
         }
         if (const ContentCopyResult result =
-                CopyRange(source, target, dataStart, dataEnd, kernelCopyWorks, abandon);
+                CopyRange(source, target, dataStart, dataEnd, kernelCopyWorks, watch);
             result.error != 0) {
             return result;
         }
@@ -190,9 +206,10 @@ bool ReflinkUnsupported(int error) {
 } // namespace
 
 ContentCopyResult CopyFileContent(int source, int target, off_t size, ContentCopyWays& ways,
-                                  const std::atomic<bool>* abandon) {
+                                  const std::atomic<bool>* abandon, const WrittenStretch& written) {
+    const CopyWatch watch{abandon, written};
     if (size == 0) {
-        const ContentCopyResult result = CopyRangeByReadWrite(source, target, 0, 0, true, abandon);
+        const ContentCopyResult result = CopyRangeByReadWrite(source, target, 0, 0, true, watch);
         StretchCopied(source);
         return result;
     }
@@ -204,12 +221,11 @@ ContentCopyResult CopyFileContent(int source, int target, off_t size, ContentCop
         ways.reflink = !ReflinkUnsupported(errno);
     }
     if (size < kSmallFile) {
-        const ContentCopyResult result =
-            CopyRange(source, target, 0, size, ways.kernelCopy, abandon);
+        const ContentCopyResult result = CopyRange(source, target, 0, size, ways.kernelCopy, watch);
         StretchCopied(source);
         return result;
     }
-    return CopyDataStretches(source, target, size, ways.kernelCopy, abandon);
+    return CopyDataStretches(source, target, size, ways.kernelCopy, watch);
 }
 
 } // namespace tallowick

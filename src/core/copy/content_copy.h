@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <sys/types.h>
 
 namespace tallowick {
@@ -19,15 +20,21 @@ struct ContentCopyResult {
     bool sourceFailed = false; ///< reading the source failed, or it ended early; not a write
 };
 
+/// Told of each stretch of the target written, as its offset and length: a caller may have it
+/// written out early.
+using WrittenStretch = std::function<void(off_t offset, off_t length)>;
+
 /// Copies the content of the open file `source`, `size` bytes long when the copy began, into
 /// the open, empty file `target`. Uses a reflink where the file system shares blocks, else the
 /// kernel's in-kernel copy, else reads and writes; holes of a sparse source stay holes wherever
 /// the file system reports them (in files of 1 MiB and more). A source whose size reads 0 is
 /// read to its end, since some files (those under /proc) have content but report no size.
 /// `ways` says which ways to try, and learns of those that do not work. Stops at once when
-/// `abandon` is set. Gives error 0, or the errno of the step that failed: ENODATA (from the
+/// `abandon` is set. `written`, when given, is told of the stretches written as the copy goes
+/// (a reflink writes none). Gives error 0, or the errno of the step that failed: ENODATA (from the
 /// source) when the source ended before `size` bytes, ECANCELED when abandoned.
 ContentCopyResult CopyFileContent(int source, int target, off_t size, ContentCopyWays& ways,
-                                  const std::atomic<bool>* abandon = nullptr);
+                                  const std::atomic<bool>* abandon = nullptr,
+                                  const WrittenStretch& written = nullptr);
 
 } // namespace tallowick

@@ -22,18 +22,26 @@ namespace tallowick {
 
 namespace {
 
-// A batch's copies are written, made durable together and only then named. Its bounds keep the
-// open files, the dirty memory and the wait for the first named copy small, while many small
-// copies share one sync and large ones are written out side by side.
-constexpr std::size_t kBatchFiles = 256;
-constexpr std::uint64_t kBatchBytes = std::uint64_t{1} << 30;
+// A batch's copies are written, made durable together and only then named: the fewer batches,
+// the fewer syncs of the file system, each of which costs a commit of its journal however little
+// it holds. The first batch is small, so that the first copy is named soon; each one after may
+// grow fourfold, up to the largest, which bounds the open files, the memory the waiting copies
+// take and the dirty pages written by one sync. Two batches are in hand at a time: one made
+// durable while the next is written.
+struct BatchBounds {
+    std::size_t files = 0;
+    std::uint64_t bytes = 0;
+};
+constexpr BatchBounds kFirstBatch{64, std::uint64_t{64} << 20};
+constexpr BatchBounds kLargestBatch{8192, std::uint64_t{1} << 30};
+constexpr std::size_t kBatchGrowth = 4;
 // Rows that prepare no copy (a dry run, rows without a match, refusals) still take memory each
-// while the batch waits.
-constexpr std::size_t kBatchRows = 4096;
+// while the batch waits; a batch of the most copies takes as many rows again besides.
+constexpr std::size_t kBatchRows = 2 * kLargestBatch.files;
 
-// Descriptors kept free of the batch: a copy's source while it is written, and whatever other
-// threads of the program open meanwhile.
-constexpr std::size_t kSpareDescriptors = 16;
+// Descriptors kept free of the batches: a copy's source while it is written, the stretches
+// waiting for their write-out, and whatever other threads of the program open meanwhile.
+constexpr std::size_t kSpareDescriptors = 32;
 
 // The files this process has open now, or nothing where /proc does not tell.
 std::optional<std::size_t> OpenDescriptors() {
@@ -49,19 +57,68 @@ std::optional<std::size_t> OpenDescriptors() {
     return entries - 1; // the listing's own descriptor
 }
 
-// Half of the descriptors this process may still open, less a few spare: the batch holds one
-// per copy.
-std::size_t BatchFiles() {
+// The most copies one batch may hold: half of the descriptors this process may still open, less
+// a few spare (two batches are in hand, each holding one per copy), and no more than the largest
+// batch.
+std::size_t BatchFilesAllowed() {
     rlimit limit{};
     if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
-        return kBatchFiles;
+        return kLargestBatch.files;
     }
     const auto allowed = static_cast<std::size_t>(limit.rlim_cur);
     const std::size_t open = OpenDescriptors().value_or(allowed / 2);
     const std::size_t free = allowed > open ? allowed - open : 0;
     return std::clamp<std::size_t>(free > kSpareDescriptors ? (free - kSpareDescriptors) / 2 : 0, 1,
-                                   kBatchFiles);
+                                   kLargestBatch.files);
 }
+
+// While copy loops run, the soft limit of open files is raised toward the hard limit, as far as
+// two of the largest batches need, and put back when the last loop ends (unless someone else
+// changed it meanwhile). The soft limit is kept low (often 1024) for programs that watch
+// descriptors with select(), which cannot take those from 1024 on: this program watches none
+// that way and runs no other program, and its one child, the hidden-name guard's helper, runs
+// nothing else either, so no program that might use select() inherits the raised limit.
+class OpenFileLimitRaised {
+public:
+    OpenFileLimitRaised() {
+        const std::lock_guard lock(s_mutex);
+        if (s_loops++ > 0) {
+            return;
+        }
+        rlimit limit{};
+        if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+            return;
+        }
+        const std::size_t open = OpenDescriptors().value_or(limit.rlim_cur);
+        const rlim_t wanted = open + 2 * kLargestBatch.files + kSpareDescriptors;
+        const rlimit raised{std::min(wanted, limit.rlim_max), limit.rlim_max};
+        if (raised.rlim_cur <= limit.rlim_cur || setrlimit(RLIMIT_NOFILE, &raised) != 0) {
+            return;
+        }
+        s_previous = limit.rlim_cur;
+        s_raised = raised.rlim_cur;
+    }
+    ~OpenFileLimitRaised() {
+        const std::lock_guard lock(s_mutex);
+        if (--s_loops > 0 || !s_previous) {
+            return;
+        }
+        rlimit limit{};
+        if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur == s_raised) {
+            limit.rlim_cur = *s_previous;
+            setrlimit(RLIMIT_NOFILE, &limit);
+        }
+        s_previous.reset();
+    }
+    OpenFileLimitRaised(const OpenFileLimitRaised&) = delete;
+    OpenFileLimitRaised& operator=(const OpenFileLimitRaised&) = delete;
+
+private:
+    static inline std::mutex s_mutex;
+    static inline int s_loops = 0;
+    static inline std::optional<rlim_t> s_previous; ///< the soft limit before the first loop
+    static inline rlim_t s_raised = 0;              ///< the soft limit it was raised to
+};
 
 // While a copy loop runs, a file over the size limit (RLIMIT_FSIZE) fails its copy with EFBIG
 // instead of ending the process without a word. Loops running at the same time share it: the
@@ -185,18 +242,21 @@ private:
         std::vector<PreparedCopy> prepared;
     };
 
-    // Prepares the rows from `next` on, as many as one batch takes, and moves `next` past them.
+    // Prepares the rows from `next` on, as many as one batch takes, and moves `next` past them;
+    // the batch after may be larger.
     Batch Gather(std::span<const CopyRow> rows, std::size_t& next) {
         Batch batch;
         std::uint64_t bytes = 0;
-        while (next < rows.size() && batch.prepared.size() < m_batchFiles && bytes < kBatchBytes &&
-               batch.rows.size() < kBatchRows && !Stopping()) {
+        while (next < rows.size() && batch.prepared.size() < m_bounds.files &&
+               bytes < m_bounds.bytes && batch.rows.size() < kBatchRows && !Stopping()) {
             batch.rows.push_back(Prepare(next, rows[next], batch.prepared));
             if (Waits(batch.rows.back())) {
                 bytes += batch.prepared.back().Bytes();
             }
             ++next;
         }
+        m_bounds.files = std::min(m_bounds.files * kBatchGrowth, m_batchFilesAllowed);
+        m_bounds.bytes = std::min(m_bounds.bytes * kBatchGrowth, kLargestBatch.bytes);
         return batch;
     }
 
@@ -384,8 +444,10 @@ private:
     std::string m_destFolder;
     CopyOptions m_options;
     const CopyControl& m_control;
+    OpenFileLimitRaised m_openFileLimitRaised; ///< before the copier, whose guard sizes by it
     FileCopier m_copier;
-    std::size_t m_batchFiles = BatchFiles();
+    std::size_t m_batchFilesAllowed = BatchFilesAllowed();
+    BatchBounds m_bounds{std::min(kFirstBatch.files, m_batchFilesAllowed), kFirstBatch.bytes};
     dev_t m_destDevice = 0;       ///< the destination's file system
     bool m_droppedOnStop = false; ///< copies went unnamed on a stop: none is named after them
     std::optional<std::string> m_folderProblem; ///< fails every row that has a match

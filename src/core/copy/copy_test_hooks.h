@@ -19,7 +19,8 @@ struct CopyTestHooks {
     /// (one copy's content, with the target's name), "link" and "rename" (with the name given),
     /// "close" (a copy under a hidden name, with that name, before it is renamed) and "sync
     /// folder" (the destination folder's entries). "syncfs" and "fsync" come from the thread
-    /// that makes a batch durable, at the same time as the next batch is written.
+    /// that makes a batch durable, at the same time as the next batch is written; "write out"
+    /// (a stretch of a large copy started for the disk, without a name) from a thread of its own.
     void (*onStep)(std::string_view step, std::string_view name, int error) = nullptr;
     /// Called just before a durable copy is given its name, with that name.
     void (*beforeName)(std::string_view name) = nullptr;

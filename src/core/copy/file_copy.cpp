@@ -20,6 +20,8 @@ namespace tallowick {
 
 namespace {
 
+// Copies from this size on are written out to disk while they are written: the disk starts on
+// them at once; for a smaller one the requests would cost more than the head start gains.
 constexpr off_t kEarlyWriteOut = off_t{8} << 20;
 
 // Errors after which this process cannot open another file, whatever the folders.
@@ -297,8 +299,13 @@ CopyStep<PreparedCopy> FileCopier::WriteContent(int source, const struct stat& s
             return std::move(*refused);
         }
     }
-    const ContentCopyResult copied =
-        CopyFileContent(source, pending->Fd(), sourceInfo.st_size, m_ways, m_abandon);
+    const int copyFd = pending->Fd();
+    const ContentCopyResult copied = CopyFileContent(
+        source, copyFd, sourceInfo.st_size, m_ways, m_abandon,
+        sourceInfo.st_size >= kEarlyWriteOut
+            ? [this, copyFd](off_t offset,
+                             off_t length) { m_writeOut.Start(copyFd, offset, length); }
+            : WrittenStretch());
     const int copyError = detail::Reported("written", target, copied.error);
     if (copyError == ECANCELED) {
         return CopyOutcome::Abandoned();
@@ -320,11 +327,6 @@ CopyStep<PreparedCopy> FileCopier::WriteContent(int source, const struct stat& s
     const struct timespec times[2] = {{0, UTIME_OMIT}, sourceInfo.st_mtim};
     if (futimens(pending->Fd(), times) != 0) {
         return FailedStep(errno, "cannot set the copy's modification time");
-    }
-    // The disk starts on a large copy at once, while the next ones are written; for a small one
-    // the request would cost more than the head start gains.
-    if (sourceAfter.st_size >= kEarlyWriteOut) {
-        sync_file_range(pending->Fd(), 0, 0, SYNC_FILE_RANGE_WRITE);
     }
     struct stat copyInfo {};
     if (fstat(pending->Fd(), &copyInfo) != 0) {

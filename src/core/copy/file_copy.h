@@ -6,6 +6,7 @@
 #include "copy/file_descriptor.h"
 #include "copy/file_identity.h"
 #include "copy/run_journal.h"
+#include "copy/write_out.h"
 
 #include <atomic>
 #include <cstddef>
@@ -194,6 +195,9 @@ private:
     /// Targets of copies prepared and not yet named, with how many copies wait for each: a
     /// later copy to one of them replaces this run's own copy, not a file to keep.
     std::unordered_map<std::string, std::size_t> m_waitingTargets;
+    /// Starts the write-out of large copies as they are written. Last, so that its thread ends
+    /// before the rest goes.
+    WriteOutStarter m_writeOut;
 };
 
 /// Copies the file at `sourcePath` into `destFolder` under `newName`; see FileCopier::Copy.

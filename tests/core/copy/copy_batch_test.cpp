@@ -3,6 +3,7 @@
 // names them. What it guarantees on the way: no name before the content is synced, a stop in
 // the middle leaves only whole, named copies, and a target made by someone else in the meantime
 // is kept when asked to keep existing ones.
+#include "child_process.h"
 #include "copy/copy_rows.h"
 #include "copy/copy_test_hooks.h"
 #include "copy_folders.h"
@@ -14,6 +15,9 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <sstream>
+#include <sys/resource.h>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +66,54 @@ protected:
     std::vector<ResultRow> m_rows;
 };
 
+// `count` rows that copy the fixture's six sources to as many new names.
+std::vector<ResultRow> ManyRows(int count) {
+    std::vector<ResultRow> rows;
+    for (int i = 0; i < count; ++i) {
+        rows.push_back({"R" + std::to_string(i) + ".zip", "shot " + std::to_string(i % 6) + ".png",
+                        "R" + std::to_string(i) + ".png", 1.5F});
+    }
+    return rows;
+}
+
+// What the steps of a run show of its batches.
+struct BatchShape {
+    std::size_t syncs = 0;           ///< of the whole file system
+    std::size_t largest = 0;         ///< copies named after one sync
+    std::size_t beforeFirstName = 0; ///< copies written before the first was named
+    bool namedOnlyWhenSynced = true; ///< every name after a sync that followed its content
+};
+
+BatchShape ShapeOf(const std::vector<Step>& steps) {
+    BatchShape shape;
+    std::map<std::string, std::size_t> writtenAt;
+    std::vector<std::size_t> syncs;
+    std::size_t written = 0;
+    std::size_t namedSinceSync = 0;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const Step& step = steps[i];
+        if (step.Succeeded("written")) {
+            writtenAt[step.name] = i;
+            ++written;
+        } else if (step.Succeeded("syncfs")) {
+            syncs.push_back(i);
+            namedSinceSync = 0;
+        } else if (step.Names()) {
+            if (shape.largest == 0) {
+                shape.beforeFirstName = written;
+            }
+            shape.largest = std::max(shape.largest, ++namedSinceSync);
+            const auto sync = std::find_if(syncs.begin(), syncs.end(), [&](std::size_t at) {
+                return at > writtenAt[step.name];
+            });
+            shape.namedOnlyWhenSynced =
+                shape.namedOnlyWhenSynced && writtenAt.contains(step.name) && sync != syncs.end();
+        }
+    }
+    shape.syncs = syncs.size();
+    return shape;
+}
+
 // For every copy: its content written, then a sync, then its name, and only then.
 TEST_F(CopyBatchTest, NoCopyIsNamedBeforeItsContentIsSynced) {
     for (const bool named : {false, true}) {
@@ -105,11 +157,7 @@ TEST_F(CopyBatchTest, NoCopyIsNamedBeforeItsContentIsSynced) {
 // More rows than a batch takes: a batch is made durable while the next is written, and every
 // row is still reported once, in order, and named only after a sync that followed its content.
 TEST_F(CopyBatchTest, BatchesOverlapAndStillNameInOrder) {
-    std::vector<ResultRow> rows;
-    for (int i = 0; i < 600; ++i) {
-        rows.push_back({"R" + std::to_string(i) + ".zip", "shot " + std::to_string(i % 6) + ".png",
-                        "R" + std::to_string(i) + ".png", 1.5F});
-    }
+    const std::vector<ResultRow> rows = ManyRows(600);
     detail::TestHooks().onStep = RecordStep;
     std::vector<std::size_t> reported;
     const CopyControl control{[&](const RowCopyReport& report) { reported.push_back(report.row); },
@@ -122,23 +170,86 @@ TEST_F(CopyBatchTest, BatchesOverlapAndStillNameInOrder) {
     for (std::size_t i = 0; i < reported.size(); ++i) {
         ASSERT_EQ(reported[i], i);
     }
-    std::map<std::string, std::size_t> writtenAt;
-    std::vector<std::size_t> syncs;
-    for (std::size_t i = 0; i < g_steps.size(); ++i) {
-        const Step& step = g_steps[i];
-        if (step.Succeeded("written")) {
-            writtenAt[step.name] = i;
-        } else if (step.Succeeded("syncfs")) {
-            syncs.push_back(i);
-        } else if (step.Names()) {
-            const auto sync = std::find_if(syncs.begin(), syncs.end(), [&](std::size_t at) {
-                return at > writtenAt[step.name];
-            });
-            ASSERT_TRUE(sync != syncs.end() && *sync < i) << step.name;
-        }
-    }
-    EXPECT_GE(syncs.size(), 3U) << "600 copies take several batches";
+    const BatchShape shape = ShapeOf(g_steps);
+    EXPECT_TRUE(shape.namedOnlyWhenSynced);
+    EXPECT_GE(shape.syncs, 3U) << "600 copies take several batches";
     EXPECT_EQ(NamesIn(Dest()).size(), rows.size());
+}
+
+// Thousands of small copies share a handful of syncs of the file system, in batches that grow
+// from a small first one, so that the first copy is named soon. A soft limit of open files far
+// below the hard one, which would allow only small batches, is raised for the run and put back
+// after it.
+TEST_F(CopyBatchTest, ThousandsOfCopiesShareAFewSyncs) {
+    constexpr rlim_t kSoftLimit = 256;
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    if (limit.rlim_max < 8192) {
+        GTEST_SKIP() << "the hard limit of open files is too low here: " << limit.rlim_max;
+    }
+    const std::vector<ResultRow> rows = ManyRows(3000);
+
+    const testing_support::ChildRun child = testing_support::RunInChild(
+        [&] {
+            const rlimit lowered{kSoftLimit, limit.rlim_max};
+            return setrlimit(RLIMIT_NOFILE, &lowered) == 0;
+        },
+        [&] {
+            detail::TestHooks().onStep = RecordStep;
+            const CopySummary summary = CopyRows(CopyRowsOf(rows), m_root / "src", Dest());
+            const BatchShape shape = ShapeOf(g_steps);
+            rlimit after{};
+            getrlimit(RLIMIT_NOFILE, &after);
+            std::ostringstream text;
+            text << summary.copied << ' ' << shape.syncs << ' ' << shape.largest << ' '
+                 << shape.beforeFirstName << ' ' << shape.namedOnlyWhenSynced << ' '
+                 << after.rlim_cur;
+            return text.str();
+        });
+
+    ASSERT_TRUE(child.prepared && child.finished);
+    std::istringstream text(child.text);
+    std::size_t copied = 0;
+    BatchShape shape;
+    rlim_t softLimitAfter = 0;
+    text >> copied >> shape.syncs >> shape.largest >> shape.beforeFirstName >>
+        shape.namedOnlyWhenSynced >> softLimitAfter;
+    EXPECT_EQ(copied, rows.size());
+    EXPECT_TRUE(shape.namedOnlyWhenSynced);
+    EXPECT_LE(shape.syncs, 4U) << "batches of 64, 256 and 1024 copies, then the rest";
+    EXPECT_GT(shape.largest, 1000U);
+    EXPECT_LE(shape.beforeFirstName, 64U + 256U)
+        << "the first batch is named once the second is written";
+    EXPECT_EQ(softLimitAfter, kSoftLimit);
+    EXPECT_EQ(NamesIn(Dest()).size(), rows.size());
+}
+
+std::mutex g_writeOutMutex;
+std::vector<std::thread::id> g_writeOutThreads;
+
+// A large copy goes to disk while it is still being written, started from a thread of its own:
+// the thread that copies never waits for the disk's queue.
+TEST_F(CopyBatchTest, LargeCopyIsWrittenOutByAnotherThread) {
+    const std::string content(40 << 20, 'x');
+    AddSource("disc.iso", content);
+    const std::vector<ResultRow> rows = {{"Disc.zip", "disc.iso", "Disc.iso", 1.5F}};
+    g_writeOutThreads.clear();
+    detail::TestHooks().onStep = [](std::string_view step, std::string_view, int error) {
+        if (step == "write out" && error == 0) {
+            const std::scoped_lock lock(g_writeOutMutex);
+            g_writeOutThreads.push_back(std::this_thread::get_id());
+        }
+    };
+
+    const CopySummary summary = CopyRows(CopyRowsOf(rows), m_root / "src", Dest());
+
+    ASSERT_EQ(summary.copied, 1U);
+    EXPECT_EQ(ReadFile(Target("Disc.iso")), content);
+    const std::scoped_lock lock(g_writeOutMutex);
+    ASSERT_FALSE(g_writeOutThreads.empty()) << "no write-out was started";
+    for (const std::thread::id thread : g_writeOutThreads) {
+        EXPECT_NE(thread, std::this_thread::get_id());
+    }
 }
 
 // The folder's entries go to disk after the names they hold, so that a power cut after the run
