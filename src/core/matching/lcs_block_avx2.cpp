@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Built with -mavx2 -mpopcnt. Holds nothing but the kernel, so that no inline function of a
+// Built with -mavx2 -mpopcnt. Holds nothing but kernels, so that no inline function of a
 // shared header is compiled here with instructions other files must not see.
 #include "matching/lcs_block.h"
 
