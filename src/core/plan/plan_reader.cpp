@@ -99,9 +99,11 @@ private:
     std::size_t m_number = 0;
 };
 
-// Decodes one TSV field in place, where it stands (decoded, it is never longer); gives the
-// decoded name, or nothing when it holds an escape that tallowick-cli never writes.
-std::optional<std::string_view> DecodeTsvField(char* field, std::size_t size) {
+// Decodes one TSV field of `text` in place, where it stands (decoded, it is never longer); gives
+// the decoded name, or nothing when it holds an escape that tallowick-cli never writes.
+std::optional<std::string_view> DecodeTsvField(std::string& text, std::string_view encoded) {
+    char* field = text.data() + (encoded.data() - text.data());
+    const std::size_t size = encoded.size();
     std::size_t out = 0;
     for (std::size_t in = 0; in < size; ++in) {
         if (field[in] != '\\') {
@@ -143,8 +145,11 @@ bool IsTsvHeader(std::string_view line) {
     return true;
 }
 
-void ReadTsv(std::string& text, Plan& plan) {
+// Gives each line of TSV that is not blank, nor a header line at the start, to `take`, with its
+// number and its tab-separated fields as they stand in `text`, still encoded.
+template <typename Take> void ReadTsvRecords(std::string& text, Take take) {
     Lines lines(text);
+    std::vector<std::string_view> fields;
     bool firstLine = true;
     for (std::string_view line; lines.Next(line);) {
         if (IsBlank(line)) {
@@ -153,33 +158,37 @@ void ReadTsv(std::string& text, Plan& plan) {
         if (std::exchange(firstLine, false) && IsTsvHeader(line)) {
             continue;
         }
-        std::array<std::string_view, 3> fields;
-        std::size_t found = 0;
-        for (std::string_view rest = line; found < fields.size();) {
+        fields.clear();
+        for (std::string_view rest = line;;) {
             const std::size_t tab = rest.find('\t');
-            fields[found++] = rest.substr(0, tab);
+            fields.push_back(rest.substr(0, tab));
             if (tab == std::string_view::npos) {
                 break;
             }
             rest.remove_prefix(tab + 1);
         }
-        if (found < fields.size()) {
+        take(lines.Number(), fields);
+    }
+}
+
+void ReadTsv(std::string& text, Plan& plan) {
+    ReadTsvRecords(text, [&](std::size_t line, const std::vector<std::string_view>& fields) {
+        if (fields.size() < 3) {
             plan.problems.push_back(
-                {lines.Number(), "expected ROM Name, Closest Match and New Name, tab-separated"});
-            continue;
+                {line, "expected ROM Name, Closest Match and New Name, tab-separated"});
+            return;
         }
         std::array<std::optional<std::string_view>, 3> names;
-        for (std::size_t i = 0; i < fields.size(); ++i) {
-            names[i] =
-                DecodeTsvField(text.data() + (fields[i].data() - text.data()), fields[i].size());
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            names[i] = DecodeTsvField(text, fields[i]);
         }
         if (!names[0] || !names[1] || !names[2]) {
-            plan.problems.push_back({lines.Number(), "a backslash must be followed by t, n, r or "
-                                                     "another backslash"});
-            continue;
+            plan.problems.push_back(
+                {line, "a backslash must be followed by t, n, r or another backslash"});
+            return;
         }
-        AddRow(plan, lines.Number(), *names[0], *names[1], *names[2]);
-    }
+        AddRow(plan, line, *names[0], *names[1], *names[2]);
+    });
 }
 
 // One CSV record (after RFC 4180), its fields decoded in place in the text; how many bytes and
@@ -657,41 +666,26 @@ bool HoldsMatchField(const std::vector<std::string_view>& fields) {
 }
 
 void ReadTsvList(std::string& text, ListFile& list) {
-    Lines lines(text);
     std::vector<std::string_view> fields;
-    bool firstLine = true;
-    for (std::string_view line; lines.Next(line);) {
-        if (IsBlank(line)) {
-            continue;
-        }
-        if (std::exchange(firstLine, false) && IsTsvHeader(line)) {
-            continue;
-        }
+    ReadTsvRecords(text, [&](std::size_t line, const std::vector<std::string_view>& encoded) {
         fields.clear();
-        for (std::string_view rest = line;;) {
-            const std::size_t tab = rest.find('\t');
-            const std::string_view field = rest.substr(0, tab);
-            const auto decoded =
-                DecodeTsvField(text.data() + (field.data() - text.data()), field.size());
-            fields.push_back(decoded.value_or(std::string_view()));
+        for (const std::string_view field : encoded) {
+            const auto decoded = DecodeTsvField(text, field);
             if (!decoded) {
                 fields.clear();
                 break;
             }
-            if (tab == std::string_view::npos) {
-                break;
-            }
-            rest.remove_prefix(tab + 1);
+            fields.push_back(*decoded);
         }
         if (fields.empty()) {
-            list.problems.push_back({lines.Number(), "a backslash must be followed by t, n, r or "
-                                                     "another backslash"});
-            continue;
+            list.problems.push_back({line, "a backslash must be followed by t, n, r or "
+                                           "another backslash"});
+            return;
         }
         if (fields.size() < 3) {
             list.problems.push_back(
-                {lines.Number(), "expected ROM Name, Closest Match and New Name, tab-separated"});
-            continue;
+                {line, "expected ROM Name, Closest Match and New Name, tab-separated"});
+            return;
         }
         if (HoldsMatchField(fields)) {
             fields.erase(fields.begin() + 4);
@@ -713,8 +707,8 @@ void ReadTsvList(std::string& text, ListFile& list) {
             }
             row.row.candidates.push_back({std::string(fields[f]), *score});
         }
-        AddListedRow(list, lines.Number(), std::move(row), std::move(problem));
-    }
+        AddListedRow(list, line, std::move(row), std::move(problem));
+    });
 }
 
 void ReadCsvList(std::string& text, ListFile& list) {
