@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <csignal>
 #include <functional>
+#include <optional>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -49,6 +51,38 @@ inline ChildRun RunInChild(const std::function<bool()>& prepare,
     const bool exited = WIFEXITED(status);
     return {!exited || WEXITSTATUS(status) != kCouldNotPrepare, exited && WEXITSTATUS(status) == 0,
             std::move(text)};
+}
+
+/// Runs `work` in a child process whose standard error is a pipe, and waits for the child to end
+/// and for every process holding the pipe to close it: a helper the child started, which keeps
+/// standard error open until it has done its work, has then finished too. Gives the child's wait
+/// status, or nothing when there was no child to wait for.
+inline std::optional<int> RunWithErrorsPiped(const std::function<void()>& work) {
+    int errors[2];
+    if (pipe(errors) != 0) {
+        return std::nullopt;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(errors[1], STDERR_FILENO);
+        close(errors[0]);
+        close(errors[1]);
+        work();
+        _exit(0);
+    }
+    close(errors[1]);
+    int status = 0;
+    const bool waited = child > 0 && waitpid(child, &status, 0) == child;
+    char buffer[256];
+    while (read(errors[0], buffer, sizeof buffer) > 0) {
+    }
+    close(errors[0]);
+    return waited ? std::optional<int>(status) : std::nullopt;
+}
+
+/// Whether a wait status is that of a process killed by SIGKILL.
+inline bool KilledBySigkill(std::optional<int> status) {
+    return status && WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL;
 }
 
 /// Gives up root for good, as the user "nobody"; true for a process that is not root anyway.

@@ -2,6 +2,7 @@
 // Copies that do not run to their end as planned: a source that changes in the middle of its
 // copy, a source that reports no size, a copy given up at once, a process killed mid-copy. Each
 // reaches the middle of the copy through the test hooks, at a known point, without timing races.
+#include "child_process.h"
 #include "copy/copy_test_hooks.h"
 #include "copy/file_copy.h"
 #include "copy/file_descriptor.h"
@@ -197,14 +198,7 @@ class KilledCopyTest : public HookedCopyTest, public testing::WithParamInterface
 TEST_P(KilledCopyTest, LeavesNoHiddenFileAndTheTargetWhole) {
     AddSource("shot.png", std::string(100'000, 'n'));
     AddTarget("old.png", "old");
-    int errors[2];
-    ASSERT_EQ(pipe(errors), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        dup2(errors[1], STDERR_FILENO);
-        close(errors[0]);
-        close(errors[1]);
+    const auto status = testing_support::RunWithErrorsPiped([&] {
         detail::TestHooks().namedTemporaryFiles = GetParam().named;
         g_killStep = GetParam().step;
         detail::TestHooks().onStep = [](std::string_view step, std::string_view, int) {
@@ -213,17 +207,10 @@ TEST_P(KilledCopyTest, LeavesNoHiddenFileAndTheTargetWhole) {
             }
         };
         CopyFileInto(Source("shot.png"), Dest(), "old.png");
-        _exit(0);
-    }
-    close(errors[1]);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    char buffer[256];
-    while (read(errors[0], buffer, sizeof buffer) > 0) {
-    }
-    close(errors[0]);
+    });
+    ASSERT_TRUE(status.has_value());
 
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "not killed mid-copy";
+    ASSERT_TRUE(testing_support::KilledBySigkill(status)) << "not killed mid-copy";
     EXPECT_EQ(NamesIn(Dest()), std::vector<std::string>{"old.png"});
     EXPECT_EQ(ReadFile(Target("old.png")), "old");
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Journaled copy runs: every replaced file goes to the trash, and an undo brings the
 // destination back as it was, byte for byte, also after a run or an undo cut short.
+#include "child_process.h"
 #include "copy/copy_rows.h"
 #include "copy/copy_test_hooks.h"
 #include "copy/run_journal.h"
@@ -17,7 +18,6 @@
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -239,17 +239,10 @@ int g_killCountdown = 0;
 class KilledRunTest : public JournaledCopyTest, public testing::WithParamInterface<KillSeam> {};
 
 TEST_P(KilledRunTest, UndoLosesNothingAndLeavesNothing) {
-    // Two batches: 256 replacing copies, then 4 more and 40 new targets.
+    // Two batches: 64 replacing copies, then 196 more and 40 new targets.
     const NumberedRows rows(m_root, 300, 260);
     const auto before = EntriesIn(Dest());
-    int errors[2];
-    ASSERT_EQ(pipe(errors), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        dup2(errors[1], STDERR_FILENO);
-        close(errors[0]);
-        close(errors[1]);
+    const auto status = testing_support::RunWithErrorsPiped([&] {
         g_killStep = GetParam().step;
         g_killCountdown = GetParam().occurrence;
         detail::TestHooks().onStep = [](std::string_view step, std::string_view, int) {
@@ -258,16 +251,9 @@ TEST_P(KilledRunTest, UndoLosesNothingAndLeavesNothing) {
             }
         };
         Run(rows.Rows());
-        _exit(0);
-    }
-    close(errors[1]);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    char buffer[256];
-    while (read(errors[0], buffer, sizeof buffer) > 0) {
-    }
-    close(errors[0]);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "not killed mid-run";
+    });
+    ASSERT_TRUE(status.has_value());
+    ASSERT_TRUE(testing_support::KilledBySigkill(status)) << "not killed mid-run";
     const auto journals = RunJournalPaths(RunsFolder());
     ASSERT_EQ(journals.size(), 1U);
 
