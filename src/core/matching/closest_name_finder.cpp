@@ -374,53 +374,47 @@ std::uint32_t ClosestNameFinder::Gather(const CandidateBlock& block, std::uint32
     return count;
 }
 
-// The gathered names are laid out as a block (lanes left unused read the first lane's name and
-// have length 0), and scored.
+// The gathered candidates are scored: their names laid out as a block for the kernels (lanes
+// left unused read the first lane's name and have length 0), or one by one for a ROM name longer
+// than the kernels take.
 template <class Collector>
 void ClosestNameFinder::ScoreGathered(Collector& collector, LookupStats& stats) {
     GatheredLanes& gathered = m_gathered;
     if (gathered.lanes == 0) {
         return;
     }
-    std::array<const std::uint8_t*, kBlockLanes> names{};
-    for (std::uint32_t lane = 0; lane < kBlockLanes; ++lane) {
-        names[lane] = m_index.NameBytes(gathered.candidates[lane < gathered.lanes ? lane : 0]);
+    std::array<std::uint32_t, kBlockLanes> lcs{};
+    if (m_rom.Words() <= kMaxWideWords) {
+        std::array<const std::uint8_t*, kBlockLanes> names{};
+        for (std::uint32_t lane = 0; lane < kBlockLanes; ++lane) {
+            names[lane] = m_index.NameBytes(gathered.candidates[lane < gathered.lanes ? lane : 0]);
+        }
+        const std::size_t rounded = (gathered.steps + kBlockLanes - 1) / kBlockLanes * kBlockLanes;
+        if (gathered.bytes.size() < rounded * kBlockLanes) {
+            gathered.bytes.resize(rounded * kBlockLanes);
+        }
+        m_transposeNames(names.data(), gathered.steps, gathered.bytes.data());
+        const auto blockLcs = m_rom.Words() == 1 ? m_blockLcs : m_wideBlockLcs;
+        blockLcs(m_pattern, gathered.bytes.data(), gathered.lengths.data(), gathered.steps,
+                 lcs.data());
+    } else {
+        for (std::uint32_t lane = 0; lane < gathered.lanes; ++lane) {
+            lcs[lane] =
+                m_rom.LcsLength(m_index.ScoredName(m_index.Candidate(gathered.candidates[lane])));
+        }
     }
-    const std::size_t rounded = (gathered.steps + kBlockLanes - 1) / kBlockLanes * kBlockLanes;
-    if (gathered.bytes.size() < rounded * kBlockLanes) {
-        gathered.bytes.resize(rounded * kBlockLanes);
+    const std::size_t m = m_rom.Size();
+    for (std::uint32_t lane = 0; lane < gathered.lanes; ++lane) {
+        const std::size_t n = gathered.lengths[lane];
+        if (MayReachFloor(collector.Gate(), lcs[lane], m, n)) {
+            collector.Offer(StoredPairScore(lcs[lane], m, n),
+                            m_index.Candidate(gathered.candidates[lane]).source);
+        }
     }
-    m_transposeNames(names.data(), gathered.steps, gathered.bytes.data());
-    ScoreLanes(gathered.bytes.data(), gathered.lengths.data(), gathered.steps, gathered.lanes,
-               gathered.candidates.data(), collector);
     stats.pairsScored += gathered.lanes;
     gathered.lengths.fill(0);
     gathered.lanes = 0;
     gathered.steps = 0;
-}
-
-template <class Collector>
-void ClosestNameFinder::ScoreLanes(const std::uint8_t* bytes, const std::uint32_t* lengths,
-                                   std::size_t steps, std::uint32_t lanes,
-                                   const std::uint32_t* candidates, Collector& collector) {
-    std::array<std::uint32_t, kBlockLanes> lcs{};
-    if (m_rom.Words() == 1) {
-        m_blockLcs(m_pattern, bytes, lengths, steps, lcs.data());
-    } else if (m_rom.Words() <= kMaxWideWords) {
-        m_wideBlockLcs(m_pattern, bytes, lengths, steps, lcs.data());
-    } else {
-        for (std::uint32_t lane = 0; lane < lanes; ++lane) {
-            lcs[lane] = m_rom.LcsLength(m_index.ScoredName(m_index.Candidate(candidates[lane])));
-        }
-    }
-    const std::size_t m = m_rom.Size();
-    for (std::uint32_t lane = 0; lane < lanes; ++lane) {
-        const std::size_t n = lengths[lane];
-        if (MayReachFloor(collector.Gate(), lcs[lane], m, n)) {
-            collector.Offer(StoredPairScore(lcs[lane], m, n),
-                            m_index.Candidate(candidates[lane]).source);
-        }
-    }
 }
 
 } // namespace tallowick::detail

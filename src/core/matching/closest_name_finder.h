@@ -84,9 +84,6 @@ private:
     std::uint32_t Gather(const CandidateBlock& block, std::uint32_t lanes, Collector& collector,
                          LookupStats& stats);
     template <class Collector> void ScoreGathered(Collector& collector, LookupStats& stats);
-    template <class Collector>
-    void ScoreLanes(const std::uint8_t* bytes, const std::uint32_t* lengths, std::size_t steps,
-                    std::uint32_t lanes, const std::uint32_t* candidates, Collector& collector);
 
     const SourceIndex& m_index;
     BlockLcsFunction m_blockLcs;
