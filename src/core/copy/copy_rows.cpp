@@ -3,6 +3,7 @@
 
 #include "copy/file_copy.h"
 #include "copy/run_journal.h"
+#include "rows/name_parts.h"
 #include "rows/plain_name.h"
 
 #include <algorithm>
@@ -148,13 +149,6 @@ private:
     static inline int s_loops = 0;
     static inline struct sigaction s_previous {};
 };
-
-std::string_view WithoutTrailingSeparators(std::string_view folder) {
-    while (folder.size() > 1 && folder.back() == '/') {
-        folder.remove_suffix(1);
-    }
-    return folder;
-}
 
 bool IsSet(const std::atomic<bool>* flag) {
     return flag != nullptr && flag->load();
@@ -459,15 +453,6 @@ private:
 };
 
 } // namespace
-
-std::string JoinPath(std::string_view folder, std::string_view name) {
-    std::string path(WithoutTrailingSeparators(folder));
-    if (path != "/") {
-        path += '/';
-    }
-    path += name;
-    return path;
-}
 
 CopySummary CopyRows(std::span<const CopyRow> rows, std::string_view sourceFolder,
                      std::string_view destFolder, const CopyOptions& options,

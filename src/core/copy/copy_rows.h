@@ -105,7 +105,4 @@ CopySummary CopyRows(std::span<const CopyRow> rows, std::string_view sourceFolde
                      std::string_view destFolder, const CopyOptions& options = {},
                      const CopyControl& control = {});
 
-/// The folder, exactly one '/', then the name. The root folder "/" gives "/name".
-std::string JoinPath(std::string_view folder, std::string_view name);
-
 } // namespace tallowick

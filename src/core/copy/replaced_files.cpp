@@ -21,15 +21,6 @@ namespace {
 constexpr std::string_view kInfoSuffix = ".trashinfo";
 constexpr int kNameAttempts = 1000;
 
-std::string Joined(std::string_view folder, std::string_view name) {
-    std::string path(folder);
-    if (path.empty() || path.back() != '/') {
-        path += '/';
-    }
-    path += name;
-    return path;
-}
-
 std::string ParentOf(const std::string& path) {
     const auto slash = path.find_last_of('/');
     return slash == 0 || slash == std::string::npos ? std::string("/") : path.substr(0, slash);
@@ -70,7 +61,8 @@ std::optional<KeepingPlace> UsableTrash(const std::string& trash, std::string to
     if (lstat(trash.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid()) {
         return std::nullopt;
     }
-    KeepingPlace place{{}, Joined(trash, "files"), Joined(trash, "info"), std::move(topFolder), {}};
+    KeepingPlace place{
+        {}, JoinPath(trash, "files"), JoinPath(trash, "info"), std::move(topFolder), {}};
     for (const std::string& folder : {place.filesFolder, place.infoFolder}) {
         if ((mkdir(folder.c_str(), S_IRWXU) != 0 && errno != EEXIST) ||
             access(folder.c_str(), W_OK | X_OK) != 0) {
@@ -86,7 +78,7 @@ std::string DataHome() {
         return dataHome;
     }
     const char* home = std::getenv("HOME");
-    return Joined(home != nullptr ? home : "/", ".local/share");
+    return JoinPath(home != nullptr ? home : "/", ".local/share");
 }
 
 // The top folder of the file system that holds `path` (absolute, with no links).
@@ -104,14 +96,14 @@ std::string TopFolderOf(std::string path, dev_t device) {
 
 std::optional<KeepingPlace> TopFolderTrash(const std::string& top) {
     const std::string uid = std::to_string(getuid());
-    const std::string shared = Joined(top, ".Trash");
+    const std::string shared = JoinPath(top, ".Trash");
     struct stat info {};
     if (lstat(shared.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && (info.st_mode & S_ISVTX)) {
-        if (auto place = UsableTrash(Joined(shared, uid), top)) {
+        if (auto place = UsableTrash(JoinPath(shared, uid), top)) {
             return place;
         }
     }
-    return UsableTrash(Joined(top, ".Trash-" + uid), top);
+    return UsableTrash(JoinPath(top, ".Trash-" + uid), top);
 }
 
 bool Exists(int folder, const std::string& name) {
@@ -154,7 +146,7 @@ std::variant<KeepingPlace, std::string> FindKeepingPlace(const std::string& dest
     }
     const std::string dataHome = DataHome();
     if (DeviceOfNearest(dataHome) == destInfo.st_dev) {
-        if (auto place = UsableTrash(Joined(dataHome, "Trash"), {})) {
+        if (auto place = UsableTrash(JoinPath(dataHome, "Trash"), {})) {
             place->destFolder = resolved;
             return std::move(*place);
         }
@@ -166,7 +158,7 @@ std::variant<KeepingPlace, std::string> FindKeepingPlace(const std::string& dest
     }
     KeepingPlace hidden;
     hidden.destFolder = resolved;
-    hidden.filesFolder = Joined(Joined(resolved, ".tallowick-replaced"), runId);
+    hidden.filesFolder = JoinPath(JoinPath(resolved, ".tallowick-replaced"), runId);
     hidden.whyNotTrash = "no trash folder can be made on the destination's file system (" + top +
                          " takes no .Trash-" + std::to_string(getuid()) + ")";
     if (!MakeFolders(hidden.filesFolder)) {
@@ -208,9 +200,9 @@ std::variant<KeepingSlot, int> ReplacedFiles::Reserve(const std::string& origina
             (m_place.IsTrash() && Exists(m_info.Get(), infoName))) {
             continue;
         }
-        KeepingSlot slot{name, Joined(m_place.filesFolder, name), originalPath, {}};
+        KeepingSlot slot{name, JoinPath(m_place.filesFolder, name), originalPath, {}};
         if (m_place.IsTrash()) {
-            slot.infoPath = Joined(m_place.infoFolder, infoName);
+            slot.infoPath = JoinPath(m_place.infoFolder, infoName);
         }
         m_taken.insert(std::move(name));
         return slot;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "copy/run_journal.h"
 
+#include "rows/name_parts.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -20,15 +22,6 @@ namespace {
 using Json = nlohmann::json;
 
 constexpr std::string_view kJournalSuffix = ".jsonl";
-
-std::string Joined(std::string_view folder, std::string_view name) {
-    std::string path(folder);
-    if (path.empty() || path.back() != '/') {
-        path += '/';
-    }
-    path += name;
-    return path;
-}
 
 bool MakeFolders(const std::string& path) {
     struct stat info {};
@@ -270,10 +263,10 @@ std::string NewRunId(const struct timespec& now) {
 std::string RunsFolder() {
     const char* stateHome = std::getenv("XDG_STATE_HOME");
     if (stateHome != nullptr && stateHome[0] == '/') {
-        return Joined(stateHome, "tallowick/runs");
+        return JoinPath(stateHome, "tallowick/runs");
     }
     const char* home = std::getenv("HOME");
-    return Joined(home != nullptr ? home : "/", ".local/state/tallowick/runs");
+    return JoinPath(home != nullptr ? home : "/", ".local/state/tallowick/runs");
 }
 
 std::variant<std::unique_ptr<RunJournal>, std::string>
@@ -300,7 +293,7 @@ RunJournal::Start(const std::string& runsFolder, RunHeader header) {
     header.time = now.tv_sec;
     for (int attempt = 0; attempt < 100; ++attempt) {
         header.id = NewRunId(now);
-        const std::string path = Joined(runsFolder, header.id + std::string(kJournalSuffix));
+        const std::string path = JoinPath(runsFolder, header.id + std::string(kJournalSuffix));
         const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC,
                             S_IRUSR | S_IWUSR);
         if (fd < 0 && errno == EEXIST) {
@@ -340,7 +333,7 @@ RunJournal::~RunJournal() {
 }
 
 std::string RunJournal::Path() const {
-    return Joined(m_folder, m_header.id + std::string(kJournalSuffix));
+    return JoinPath(m_folder, m_header.id + std::string(kJournalSuffix));
 }
 
 ReplacedFiles* RunJournal::Keeper() {
@@ -444,7 +437,7 @@ std::vector<std::string> RunJournalPaths(const std::string& runsFolder) {
     std::vector<std::string> paths;
     paths.reserve(names.size());
     for (const std::string& name : names) {
-        paths.push_back(Joined(runsFolder, name));
+        paths.push_back(JoinPath(runsFolder, name));
     }
     return paths;
 }

@@ -36,4 +36,16 @@ std::string_view Trim(std::string_view text) {
     return text;
 }
 
+std::string JoinPath(std::string_view folder, std::string_view name) {
+    while (folder.size() > 1 && folder.back() == '/') {
+        folder.remove_suffix(1);
+    }
+    std::string path(folder);
+    if (path != "/") {
+        path += '/';
+    }
+    path += name;
+    return path;
+}
+
 } // namespace tallowick

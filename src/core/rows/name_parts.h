@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace tallowick {
@@ -33,5 +34,8 @@ constexpr bool IsNameSpace(unsigned char byte) {
 
 /// The text without white space at either end.
 std::string_view Trim(std::string_view text);
+
+/// The folder, exactly one '/', then the name. The root folder "/" gives "/name".
+std::string JoinPath(std::string_view folder, std::string_view name);
 
 } // namespace tallowick

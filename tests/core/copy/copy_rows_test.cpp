@@ -6,6 +6,7 @@
 #include "folder_contents.h"
 #include "listing/file_listing.h"
 #include "matching/lookup_pass.h"
+#include "rows/name_parts.h"
 #include "temp_dir.h"
 #include "tmpfs.h"
 
