@@ -67,6 +67,9 @@ double GateFor(float floor) {
 // candidate whose score with LCS B stays below the floor scores below it: it is left out as
 // above, before its LCS is worked out. Which candidates are scored, and when, changes nothing
 // else: the winner and the ranking depend on the set of scores offered, not on their order.
+// So the candidates whose names come nearest the ROM's in byte order may be scored before the
+// walk, as long as the walk passes them by: each candidate of the group is offered once, or
+// left out by a bound.
 //
 // Ranked candidates (FindRanked). The ranking orders the sources of the ROM's group by stored
 // score descending, an exact base name before any other source of the same score, then by
@@ -86,7 +89,8 @@ double GateFor(float floor) {
 
 ClosestNameFinder::ClosestNameFinder(const SourceIndex& index, LcsKernel kernel)
     : m_index(index), m_blockLcs(BlockLcsFor(kernel)), m_wideBlockLcs(WideBlockLcsFor(kernel)),
-      m_countTest(BlockCountTestFor(kernel)), m_transposeNames(TransposeNamesFor(kernel)) {}
+      m_countTest(BlockCountTestFor(kernel)), m_transposeNames(TransposeNamesFor(kernel)),
+      m_scoredFirst(index.SourceCount() / 64 + 2, 0) {}
 
 // The best candidate so far: the highest stored score, and among equal scores the source first
 // in listing order; and what a candidate must reach to matter at all.
@@ -205,7 +209,7 @@ std::optional<ClosestNameFinder::Pick> ClosestNameFinder::Find(std::string_view 
         return std::nullopt;
     }
     Leader leader;
-    WalkOutward(blocks, leader, stats);
+    Search(rom, blocks, leader, stats);
     if (static_cast<double>(leader.Score()) >= kAcceptScore) {
         return Pick{leader.Source(), leader.Score()};
     }
@@ -229,7 +233,7 @@ std::optional<ClosestNameFinder::Pick> ClosestNameFinder::FindRanked(std::string
             }
         }
     } else {
-        WalkOutward(blocks, podium, stats);
+        Search(rom, blocks, podium, stats);
     }
     return podium.Result(ranked);
 }
@@ -293,6 +297,14 @@ float ClosestNameFinder::SideBound::Of(const CandidateBlock& block, std::size_t 
     return m_score;
 }
 
+template <class Collector>
+void ClosestNameFinder::Search(std::string_view rom, std::span<const CandidateBlock> blocks,
+                               Collector& collector, LookupStats& stats) {
+    ScoreNearestNames(rom, collector, stats);
+    WalkOutward(blocks, collector, stats);
+    ForgetScoredFirst();
+}
+
 // Visits the blocks from the lengths nearest the ROM's outwards, so that a good leader is found
 // early and the bounds, which only fall from there on either side, end the walk soon.
 template <class Collector>
@@ -314,16 +326,19 @@ void ClosestNameFinder::WalkOutward(std::span<const CandidateBlock> blocks, Coll
     const auto leftBoundAt = [&] { return left > 0 ? leftSide.Of(blocks[left - 1], m) : -1.0F; };
     float rightBound = rightBoundAt();
     float leftBound = leftBoundAt();
+    std::size_t scoredFirstMet = 0;
     while (left > 0 || right < blocks.size()) {
         const bool takeRight = rightBound >= leftBound;
         if ((takeRight ? rightBound : leftBound) < collector.Floor()) {
             // Every block still ahead on either side has a bound no higher.
+            std::size_t ahead = 0;
             for (std::size_t i = 0; i < left; ++i) {
-                stats.pairsSkippedByPruning += blocks[i].lanes;
+                ahead += blocks[i].lanes;
             }
             for (std::size_t i = right; i < blocks.size(); ++i) {
-                stats.pairsSkippedByPruning += blocks[i].lanes;
+                ahead += blocks[i].lanes;
             }
+            stats.pairsSkippedByPruning += ahead - (m_nearest.size() - scoredFirstMet);
             break;
         }
         const std::size_t at = takeRight ? right++ : --left;
@@ -333,26 +348,62 @@ void ClosestNameFinder::WalkOutward(std::span<const CandidateBlock> blocks, Coll
             leftBound = leftBoundAt();
         }
         const CandidateBlock& block = blocks[at];
+        std::uint32_t open = (std::uint32_t{1} << block.lanes) - 1;
+        std::uint32_t openCount = block.lanes;
+        if (const std::uint32_t scoredFirst = ScoredFirst(block); scoredFirst != 0) {
+            const auto met = static_cast<std::uint32_t>(std::popcount(scoredFirst));
+            scoredFirstMet += met;
+            openCount -= met;
+            open &= ~scoredFirst;
+        }
         if (m_romCounted) {
-            BoundBlock(block, collector, stats);
+            const std::uint32_t passing = CountTest(block, collector.Gate()) & open;
+            stats.pairsSkippedByPruning += openCount - Gather(block, passing, collector, stats);
         } else {
-            Gather(block, (std::uint32_t{1} << block.lanes) - 1, collector, stats);
+            Gather(block, open, collector, stats);
         }
     }
     ScoreGathered(collector, stats);
 }
 
-// The lanes whose count bound reaches the floor are gathered with those of other blocks until a
-// block's worth is scored at once.
+// The candidates whose names begin as the ROM's does for longest are scored before the walk:
+// one of them most often wins, and a floor that starts high lets the bounds leave out more.
+// The walk passes them by, so that every candidate is scored at most once.
 template <class Collector>
-void ClosestNameFinder::BoundBlock(const CandidateBlock& block, Collector& collector,
-                                   LookupStats& stats) {
-    const CountGate gate{m_romClasses.data(), m_romCounts.data(), m_romClassCount,
-                         static_cast<std::uint32_t>(m_rom.Size()), collector.Gate()};
-    const std::uint32_t used = (std::uint32_t{1} << block.lanes) - 1;
-    const std::uint32_t passing =
-        m_countTest(gate, m_index.LaneCounts(block), block.lengths.data()) & used;
-    stats.pairsSkippedByPruning += block.lanes - Gather(block, passing, collector, stats);
+void ClosestNameFinder::ScoreNearestNames(std::string_view rom, Collector& collector,
+                                          LookupStats& stats) {
+    m_nearest =
+        m_index.NearestByName(rom, ScoredPartOf(rom, m_index.IgnoresBrackets()), kBlockLanes);
+    for (const std::uint32_t candidate : m_nearest) {
+        m_scoredFirst[candidate / 64] |= std::uint64_t{1} << (candidate % 64);
+        AddLane(candidate, m_index.Candidate(candidate).scoredLength, collector, stats);
+    }
+    ScoreGathered(collector, stats);
+}
+
+// Bit k set when lane k of the block was scored before the walk.
+std::uint32_t ClosestNameFinder::ScoredFirst(const CandidateBlock& block) const {
+    const std::size_t first = block.firstCandidate;
+    const std::size_t shift = first % 64;
+    std::uint64_t bits = m_scoredFirst[first / 64] >> shift;
+    if (shift != 0) {
+        bits |= m_scoredFirst[first / 64 + 1] << (64 - shift);
+    }
+    return static_cast<std::uint32_t>(bits & ((std::uint64_t{1} << block.lanes) - 1));
+}
+
+void ClosestNameFinder::ForgetScoredFirst() {
+    for (const std::uint32_t candidate : m_nearest) {
+        m_scoredFirst[candidate / 64] = 0;
+    }
+    m_nearest = {};
+}
+
+// The lanes whose count bound reaches the gate: a candidate of any other scores below the floor.
+std::uint32_t ClosestNameFinder::CountTest(const CandidateBlock& block, double gate) const {
+    const CountGate countGate{m_romClasses.data(), m_romCounts.data(), m_romClassCount,
+                              static_cast<std::uint32_t>(m_rom.Size()), gate};
+    return m_countTest(countGate, m_index.LaneCounts(block), block.lengths.data());
 }
 
 // The lanes join the gathered ones; each time they fill a block, it is scored. Gives the
@@ -360,18 +411,24 @@ void ClosestNameFinder::BoundBlock(const CandidateBlock& block, Collector& colle
 template <class Collector>
 std::uint32_t ClosestNameFinder::Gather(const CandidateBlock& block, std::uint32_t lanes,
                                         Collector& collector, LookupStats& stats) {
-    GatheredLanes& gathered = m_gathered;
     std::uint32_t count = 0;
     for (; lanes != 0; lanes &= lanes - 1, ++count) {
         const auto lane = static_cast<std::uint32_t>(std::countr_zero(lanes));
-        gathered.lengths[gathered.lanes] = block.lengths[lane];
-        gathered.candidates[gathered.lanes++] = block.firstCandidate + lane;
-        gathered.steps = std::max(gathered.steps, block.lengths[lane]);
-        if (gathered.lanes == kBlockLanes) {
-            ScoreGathered(collector, stats);
-        }
+        AddLane(block.firstCandidate + lane, block.lengths[lane], collector, stats);
     }
     return count;
+}
+
+template <class Collector>
+void ClosestNameFinder::AddLane(std::uint32_t candidate, std::uint32_t length, Collector& collector,
+                                LookupStats& stats) {
+    GatheredLanes& gathered = m_gathered;
+    gathered.lengths[gathered.lanes] = length;
+    gathered.candidates[gathered.lanes++] = candidate;
+    gathered.steps = std::max(gathered.steps, length);
+    if (gathered.lanes == kBlockLanes) {
+        ScoreGathered(collector, stats);
+    }
 }
 
 // The gathered candidates are scored: their names laid out as a block for the kernels (lanes

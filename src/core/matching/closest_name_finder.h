@@ -75,14 +75,24 @@ private:
         std::size_t m_length = 0; ///< the block length nearest the ROM's, m_score's
         float m_score = 0.0F;
     };
+    /// Scores the nearest names first, then walks the blocks.
+    template <class Collector>
+    void Search(std::string_view rom, std::span<const CandidateBlock> blocks, Collector& collector,
+                LookupStats& stats);
+    template <class Collector>
+    void ScoreNearestNames(std::string_view rom, Collector& collector, LookupStats& stats);
+    std::uint32_t ScoredFirst(const CandidateBlock& block) const;
+    void ForgetScoredFirst();
     template <class Collector>
     void WalkOutward(std::span<const CandidateBlock> blocks, Collector& collector,
                      LookupStats& stats);
-    template <class Collector>
-    void BoundBlock(const CandidateBlock& block, Collector& collector, LookupStats& stats);
+    std::uint32_t CountTest(const CandidateBlock& block, double gate) const;
     template <class Collector>
     std::uint32_t Gather(const CandidateBlock& block, std::uint32_t lanes, Collector& collector,
                          LookupStats& stats);
+    template <class Collector>
+    void AddLane(std::uint32_t candidate, std::uint32_t length, Collector& collector,
+                 LookupStats& stats);
     template <class Collector> void ScoreGathered(Collector& collector, LookupStats& stats);
 
     const SourceIndex& m_index;
@@ -97,7 +107,9 @@ private:
     std::array<std::uint8_t, kCountClasses> m_romCounts{};  ///< its count of each
     std::size_t m_romClassCount = 0;
     GatheredLanes m_gathered;
-    std::vector<Place> m_places; ///< the podium's places, kept from search to search
+    std::vector<Place> m_places;              ///< the podium's places, kept from search to search
+    std::span<const std::uint32_t> m_nearest; ///< the candidates scored before the walk
+    std::vector<std::uint64_t> m_scoredFirst; ///< a bit for each candidate, set for m_nearest
 };
 
 } // namespace tallowick::detail

@@ -47,6 +47,7 @@ SourceIndex::SourceIndex(std::span<const std::string> sourcePaths, bool ignoreBr
     ChooseCountClasses();
     BuildBlocks();
     StoreNames();
+    SortByName();
     BuildExactTable();
 }
 
@@ -156,6 +157,68 @@ void SourceIndex::StoreNames() {
         m_names.insert(m_names.end(), name.begin(), name.end());
     }
     m_names.resize(bytes + longest + kBlockLanes, 0);
+}
+
+namespace {
+
+// The first eight bytes of a name as one number that orders as they do; a shorter name is
+// padded with zeros, which orders it before the longer names it begins (names hold no zero).
+std::uint64_t PrefixOf(std::string_view name) {
+    std::uint64_t prefix = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+        prefix = (prefix << 8U) | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0U);
+    }
+    return prefix;
+}
+
+} // namespace
+
+std::string_view SourceIndex::StoredName(std::uint32_t candidate) const {
+    return {reinterpret_cast<const char*>(NameBytes(candidate)),
+            m_candidates[candidate].scoredLength};
+}
+
+// Most comparisons are decided by the names' first eight bytes, one number each.
+void SourceIndex::SortByName() {
+    struct Keyed {
+        std::uint64_t prefix;
+        std::uint32_t candidate;
+    };
+    std::vector<Keyed> keyed(m_candidates.size());
+    for (std::uint32_t candidate = 0; candidate < keyed.size(); ++candidate) {
+        keyed[candidate] = {PrefixOf(StoredName(candidate)), candidate};
+    }
+    for (std::size_t group = 0; group < kGroups; ++group) {
+        std::sort(keyed.begin() + m_groupCandidates[group],
+                  keyed.begin() + m_groupCandidates[group + 1],
+                  [this](const Keyed& a, const Keyed& b) {
+                      return a.prefix != b.prefix
+                                 ? a.prefix < b.prefix
+                                 : StoredName(a.candidate) < StoredName(b.candidate);
+                  });
+    }
+    m_byName.reserve(keyed.size());
+    for (const Keyed& k : keyed) {
+        m_byName.push_back(k.candidate);
+    }
+}
+
+std::span<const std::uint32_t> SourceIndex::NearestByName(std::string_view romBase,
+                                                          std::string_view scored,
+                                                          std::size_t count) const {
+    const std::size_t group = GroupOf(romBase);
+    const std::span<const std::uint32_t> byName = std::span<const std::uint32_t>(m_byName).subspan(
+        m_groupCandidates[group], m_groupCandidates[group + 1] - m_groupCandidates[group]);
+    const auto at = static_cast<std::size_t>(
+        std::lower_bound(byName.begin(), byName.end(), scored,
+                         [this](std::uint32_t candidate, std::string_view name) {
+                             return StoredName(candidate) < name;
+                         }) -
+        byName.begin());
+    count = std::min(count, byName.size());
+    // As many before the ROM's place as after it, where the group has them.
+    const std::size_t first = std::min(at - std::min(at, count / 2), byName.size() - count);
+    return byName.subspan(first, count);
 }
 
 // Open addressing with linear probing, at most half full. A base name met again keeps the

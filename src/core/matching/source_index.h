@@ -52,6 +52,12 @@ public:
     /// that are empty, when `romBase` is), in ascending order of scored length.
     std::span<const CandidateBlock> BlocksFor(std::string_view romBase) const;
 
+    /// Up to `count` candidates of `romBase`'s group whose scored names come nearest `scored` in
+    /// byte order: among them those whose names begin as `scored` does for longest, which most
+    /// often score highest.
+    std::span<const std::uint32_t> NearestByName(std::string_view romBase, std::string_view scored,
+                                                 std::size_t count) const;
+
     const IndexedCandidate& Candidate(std::uint32_t index) const { return m_candidates[index]; }
     std::string_view ScoredName(const IndexedCandidate& candidate) const;
     std::string_view FileName(std::uint32_t source) const;
@@ -76,6 +82,8 @@ private:
     void BuildBlocks();
     void ChooseCountClasses();
     void StoreNames();
+    void SortByName();
+    std::string_view StoredName(std::uint32_t candidate) const;
     void BuildExactTable();
 
     std::span<const std::string> m_sourcePaths;
@@ -87,6 +95,7 @@ private:
     std::vector<CandidateBlock> m_blocks;
     std::vector<std::uint8_t> m_names;      ///< the candidates' scored names, in their order
     std::vector<std::size_t> m_nameOffsets; ///< where each candidate's name starts
+    std::vector<std::uint32_t> m_byName;    ///< each group's candidates, by scored name
     /// The count class of each byte value: the kCountClasses - 1 values most frequent in the
     /// candidates have a class each, all others share class 0.
     std::array<std::uint8_t, 256> m_countClasses{};
