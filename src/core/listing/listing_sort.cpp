@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "listing/file_listing.h"
+#include "rows/name_parts.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -42,48 +43,69 @@ int ComparePathsFolded(std::string_view a, std::string_view b) {
 
 namespace {
 
-// Eight bytes of a key from `offset` on as one number that orders as the bytes do; a key that
-// ends before is padded with zeros, which the full comparison then tells apart.
-std::uint64_t PrefixOf(const std::string& key, std::size_t offset) {
-    std::uint64_t prefix = 0;
-    for (std::size_t i = offset; i < offset + 8; ++i) {
-        prefix = (prefix << 8U) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0U);
+// How many leading bytes every path shares with the first once folded: the paths of a folder
+// share its path, and the bytes that tell them apart come after it.
+std::size_t FoldedCommonStart(const std::vector<FileEntry>& entries) {
+    if (entries.empty()) {
+        return 0;
     }
-    return prefix;
+    const std::string_view first = entries.front().path;
+    std::size_t common = first.size();
+    for (const FileEntry& entry : entries) {
+        const std::string_view path = entry.path;
+        std::size_t i = 0;
+        while (i < common && i < path.size() &&
+               FoldAsciiUpper(static_cast<unsigned char>(path[i])) ==
+                   FoldAsciiUpper(static_cast<unsigned char>(first[i]))) {
+            ++i;
+        }
+        common = i;
+    }
+    return common;
 }
 
-// The entries in the order of their paths folded to lower case. Each path is folded once, and
-// the folded keys are sorted by the same algorithm and with the same outcomes of comparison as
-// the paths by ComparePathsFolded: entries with equal keys end in the same order too.
+// The entries in the order of their paths folded to lower case. Each path is folded once, past
+// the start all paths share, into one block of text; the sort moves small records of an eight-
+// byte prefix and a position, and compares the folded text only where the prefixes are equal.
+// Every comparison has the outcome ComparePathsFolded gives the paths, and the algorithm is the
+// same: entries with equal keys end in the same order too.
 void SortByFoldedPath(std::vector<FileEntry>& entries, bool descending) {
+    const std::size_t common = FoldedCommonStart(entries);
+    std::size_t bytes = 0;
+    for (const FileEntry& entry : entries) {
+        bytes += entry.path.size() - common;
+    }
+    std::string folded(bytes, '\0');
+    std::vector<std::size_t> starts;
+    starts.reserve(entries.size() + 1);
+    std::size_t end = 0;
+    for (const FileEntry& entry : entries) {
+        starts.push_back(end);
+        const std::string_view tail = std::string_view(entry.path).substr(common);
+        end = static_cast<std::size_t>(
+            std::transform(
+                tail.begin(), tail.end(), folded.begin() + static_cast<std::ptrdiff_t>(end),
+                [](char c) {
+                    return static_cast<char>(FoldAsciiUpper(static_cast<unsigned char>(c)));
+                }) -
+            folded.begin());
+    }
+    starts.push_back(end);
+    const auto keyOf = [&](std::size_t entry) {
+        return std::string_view(folded).substr(starts[entry], starts[entry + 1] - starts[entry]);
+    };
     struct Keyed {
-        std::uint64_t prefix; ///< bytes after the common start: decides most comparisons
-        std::string key;
-        std::size_t entry;
+        std::uint64_t prefix; ///< decides most comparisons
+        std::uint32_t entry;
     };
     std::vector<Keyed> keyed;
     keyed.reserve(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        std::string key = entries[i].path;
-        for (char& c : key) {
-            c = static_cast<char>(FoldAsciiUpper(static_cast<unsigned char>(c)));
-        }
-        keyed.push_back({0, std::move(key), i});
+        keyed.push_back({OrderedPrefix(keyOf(i)), static_cast<std::uint32_t>(i)});
     }
-    // The paths of a folder share its path: the bytes that tell them apart come after it.
-    const std::string_view first = keyed.empty() ? std::string_view() : keyed.front().key;
-    std::size_t common = first.size();
-    for (const Keyed& k : keyed) {
-        const std::string_view key = std::string_view(k.key).substr(0, common);
-        common = static_cast<std::size_t>(
-            std::mismatch(key.begin(), key.end(), first.begin()).first - key.begin());
-    }
-    for (Keyed& k : keyed) {
-        k.prefix = PrefixOf(k.key, common);
-    }
-    // std::string compares its bytes as unsigned, as ComparePathsFolded does.
-    SortEntries(keyed, descending, [](const Keyed& a, const Keyed& b) {
-        return a.prefix != b.prefix ? a.prefix < b.prefix : a.key < b.key;
+    // std::string_view compares its bytes as unsigned, as ComparePathsFolded does.
+    SortEntries(keyed, descending, [&](const Keyed& a, const Keyed& b) {
+        return a.prefix != b.prefix ? a.prefix < b.prefix : keyOf(a.entry) < keyOf(b.entry);
     });
     std::vector<FileEntry> sorted;
     sorted.reserve(entries.size());

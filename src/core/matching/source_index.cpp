@@ -159,20 +159,6 @@ void SourceIndex::StoreNames() {
     m_names.resize(bytes + longest + kBlockLanes, 0);
 }
 
-namespace {
-
-// The first eight bytes of a name as one number that orders as they do; a shorter name is
-// padded with zeros, which orders it before the longer names it begins (names hold no zero).
-std::uint64_t PrefixOf(std::string_view name) {
-    std::uint64_t prefix = 0;
-    for (std::size_t i = 0; i < 8; ++i) {
-        prefix = (prefix << 8U) | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0U);
-    }
-    return prefix;
-}
-
-} // namespace
-
 std::string_view SourceIndex::StoredName(std::uint32_t candidate) const {
     return {reinterpret_cast<const char*>(NameBytes(candidate)),
             m_candidates[candidate].scoredLength};
@@ -186,7 +172,7 @@ void SourceIndex::SortByName() {
     };
     std::vector<Keyed> keyed(m_candidates.size());
     for (std::uint32_t candidate = 0; candidate < keyed.size(); ++candidate) {
-        keyed[candidate] = {PrefixOf(StoredName(candidate)), candidate};
+        keyed[candidate] = {OrderedPrefix(StoredName(candidate)), candidate};
     }
     for (std::size_t group = 0; group < kGroups; ++group) {
         std::sort(keyed.begin() + m_groupCandidates[group],

@@ -48,4 +48,12 @@ std::string JoinPath(std::string_view folder, std::string_view name) {
     return path;
 }
 
+std::uint64_t OrderedPrefix(std::string_view text) {
+    std::uint64_t prefix = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+        prefix = (prefix << 8U) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0U);
+    }
+    return prefix;
+}
+
 } // namespace tallowick

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -37,5 +38,11 @@ std::string_view Trim(std::string_view text);
 
 /// The folder, exactly one '/', then the name. The root folder "/" gives "/name".
 std::string JoinPath(std::string_view folder, std::string_view name);
+
+/// The first eight bytes of `text` as one number that orders as they do, so that one comparison
+/// of numbers decides most comparisons of names. Shorter text is padded with zeros: it orders
+/// before the longer text it begins, and a full comparison tells it from text that goes on with
+/// zeros.
+std::uint64_t OrderedPrefix(std::string_view text);
 
 } // namespace tallowick

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "listing/file_listing.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -170,6 +172,40 @@ TEST(ListingSortTest, CaseVariantsOfOnePathSortAsEqual) {
     EXPECT_EQ(ComparePathsFolded(paths[2], "/r/abc"), 0);
     EXPECT_NE(paths[1], paths[2]);
     EXPECT_EQ(paths[3], "/r/b");
+}
+
+// Sorting by path gives exactly the order that std::sort gives with ComparePathsFolded, equal
+// keys included: thousands of paths that share long beginnings (past the eight bytes that decide
+// most comparisons), differ only in case, repeat, or lie in other folders.
+TEST(ListingSortTest, PathOrderIsThatOfComparePathsFolded) {
+    std::mt19937 random(11);
+    const auto pick = [&](std::string_view from) {
+        return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(random)];
+    };
+    std::vector<FileEntry> entries;
+    for (int i = 0; i < 3000; ++i) {
+        std::string path = i % 50 == 0 ? "/R/Other/" : i % 7 == 0 ? "/r/SuB/" : "/r/sub/";
+        path += i % 3 == 0 ? "Super Mario " : "super mario ";
+        const int length = std::uniform_int_distribution<int>(0, 6)(random);
+        for (int k = 0; k < length; ++k) {
+            path += pick("aAbB_[@Zz\xC9.");
+        }
+        entries.push_back(Entry(path));
+    }
+    entries.push_back(Entry("/r/sub"));
+    entries.push_back(Entry("/r/sub/"));
+    for (const bool descending : {false, true}) {
+        SCOPED_TRACE(descending ? "descending" : "ascending");
+        std::vector<FileEntry> expected = entries;
+        std::sort(expected.begin(), expected.end(), [&](const FileEntry& a, const FileEntry& b) {
+            const int order = ComparePathsFolded(a.path, b.path);
+            return descending ? order > 0 : order < 0;
+        });
+        CFileListing listing;
+        listing.m_entries = entries;
+        listing.Sort(kSortByPath, descending);
+        EXPECT_EQ(Paths(listing.m_entries), Paths(expected));
+    }
 }
 
 TEST(ListingSortTest, LeavesTheFoldersAlone) {
