@@ -56,8 +56,8 @@ int FinishOutput(std::ostream& out, std::ostream& err) {
     return kExitSuccess;
 }
 
-int Run(const CliOptions& options, std::ostream& out, std::ostream& err,
-        const Terminals& terminals) {
+int Run(const CliOptions& options, std::ostream& out, std::ostream& err, const Terminals& terminals,
+        RunLeftovers* leftovers) {
     if (!CheckFolderReadable(options.sourceFolder, "source", err) ||
         !CheckFolderReadable(options.romFolder, "ROM", err)) {
         return kExitUsage;
@@ -98,6 +98,9 @@ int Run(const CliOptions& options, std::ostream& out, std::ostream& err,
                              .tint = WantsColour(options.colour, terminals) ? TintOf : nullptr});
     }
     const int output = FinishOutput(out, err);
+    if (leftovers != nullptr) {
+        leftovers->lookup = std::move(lookup);
+    }
     return status != kExitSuccess ? status : output != kExitSuccess ? output : listed;
 }
 
@@ -119,7 +122,7 @@ void ReportListingProblems(std::span<const ListingProblem> problems, std::ostrea
 }
 
 int RunCli(std::span<const std::string> arguments, std::ostream& out, std::ostream& err,
-           const Terminals& terminals) {
+           const Terminals& terminals, RunLeftovers* leftovers) {
     const auto parsed = ParseCommandLine(arguments);
     if (const auto* usage = std::get_if<UsageError>(&parsed)) {
         err << kProgram << ": " << MessageText(usage->message) << "\nTry '" << kProgram
@@ -148,7 +151,7 @@ int RunCli(std::span<const std::string> arguments, std::ostream& out, std::ostre
             const int output = FinishOutput(out, err);
             return status != kExitSuccess ? status : output;
         }
-        return Run(options, out, err, terminals);
+        return Run(options, out, err, terminals, leftovers);
     } catch (const std::bad_alloc&) {
         err << kProgram << ": stopped: not enough memory\n";
     } catch (const std::exception& error) {

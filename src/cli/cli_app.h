@@ -2,6 +2,7 @@
 #pragma once
 
 #include "listing/file_listing.h"
+#include "pipeline/folder_lookup.h"
 
 #include <ostream>
 #include <span>
@@ -35,8 +36,15 @@ bool CheckFolderReadable(const std::string& folder, std::string_view role, std::
 /// Says on `err` what of the folders could not be read, a line each.
 void ReportListingProblems(std::span<const ListingProblem> problems, std::ostream& err);
 
-/// Runs tallowick-cli with the arguments after the program name; gives the exit status.
+/// What a run is done with once its output is written: the listings and rows of its lookup.
+struct RunLeftovers {
+    FolderLookup lookup;
+};
+
+/// Runs tallowick-cli with the arguments after the program name; gives the exit status. Given
+/// `leftovers`, the run hands its lookup over there instead of freeing it: a caller that ends
+/// the process next spares freeing every name one by one.
 int RunCli(std::span<const std::string> arguments, std::ostream& out, std::ostream& err,
-           const Terminals& terminals = {});
+           const Terminals& terminals = {}, RunLeftovers* leftovers = nullptr);
 
 } // namespace tallowick::cli

@@ -39,5 +39,11 @@ int main(int argc, char** argv) {
                                               .err = isatty(STDERR_FILENO) == 1,
                                               .width = outIsTerminal ? TerminalWidth() : 0,
                                               .noColour = EnvironmentAsksForNoColour()};
-    return tallowick::cli::RunCli(arguments, std::cout, std::cerr, terminals);
+    tallowick::cli::RunLeftovers leftovers;
+    const int status =
+        tallowick::cli::RunCli(arguments, std::cout, std::cerr, terminals, &leftovers);
+    // Ends the process without destroying what this frame holds (std::exit flushes the
+    // streams): the system takes the lookup's memory back whole, where destroying it would
+    // free every name of both folders one by one.
+    std::exit(status);
 }
