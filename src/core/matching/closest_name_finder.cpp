@@ -348,16 +348,16 @@ void ClosestNameFinder::WalkOutward(std::span<const CandidateBlock> blocks, Coll
             leftBound = leftBoundAt();
         }
         const CandidateBlock& block = blocks[at];
-        std::uint32_t open = (std::uint32_t{1} << block.lanes) - 1;
+        std::uint64_t open = UsedLanes(block);
         std::uint32_t openCount = block.lanes;
-        if (const std::uint32_t scoredFirst = ScoredFirst(block); scoredFirst != 0) {
+        if (const std::uint64_t scoredFirst = ScoredFirst(block); scoredFirst != 0) {
             const auto met = static_cast<std::uint32_t>(std::popcount(scoredFirst));
             scoredFirstMet += met;
             openCount -= met;
             open &= ~scoredFirst;
         }
         if (m_romCounted) {
-            const std::uint32_t passing = CountTest(block, collector.Gate()) & open;
+            const std::uint64_t passing = CountTest(block, collector.Gate()) & open;
             stats.pairsSkippedByPruning += openCount - Gather(block, passing, collector, stats);
         } else {
             Gather(block, open, collector, stats);
@@ -381,15 +381,21 @@ void ClosestNameFinder::ScoreNearestNames(std::string_view rom, Collector& colle
     ScoreGathered(collector, stats);
 }
 
+// Bit k set for each lane k that the block uses.
+std::uint64_t ClosestNameFinder::UsedLanes(const CandidateBlock& block) {
+    return ~std::uint64_t{0} >> (kCountLanes - block.lanes);
+}
+
 // Bit k set when lane k of the block was scored before the walk.
-std::uint32_t ClosestNameFinder::ScoredFirst(const CandidateBlock& block) const {
+std::uint64_t ClosestNameFinder::ScoredFirst(const CandidateBlock& block) const {
+    static_assert(kCountLanes <= 64);
     const std::size_t first = block.firstCandidate;
     const std::size_t shift = first % 64;
     std::uint64_t bits = m_scoredFirst[first / 64] >> shift;
     if (shift != 0) {
         bits |= m_scoredFirst[first / 64 + 1] << (64 - shift);
     }
-    return static_cast<std::uint32_t>(bits & ((std::uint64_t{1} << block.lanes) - 1));
+    return bits & UsedLanes(block);
 }
 
 void ClosestNameFinder::ForgetScoredFirst() {
@@ -400,7 +406,7 @@ void ClosestNameFinder::ForgetScoredFirst() {
 }
 
 // The lanes whose count bound reaches the gate: a candidate of any other scores below the floor.
-std::uint32_t ClosestNameFinder::CountTest(const CandidateBlock& block, double gate) const {
+std::uint64_t ClosestNameFinder::CountTest(const CandidateBlock& block, double gate) const {
     const CountGate countGate{m_romClasses.data(), m_romCounts.data(), m_romClassCount,
                               static_cast<std::uint32_t>(m_rom.Size()), gate};
     return m_countTest(countGate, m_index.LaneCounts(block), block.lengths.data());
@@ -409,7 +415,7 @@ std::uint32_t ClosestNameFinder::CountTest(const CandidateBlock& block, double g
 // The lanes join the gathered ones; each time they fill a block, it is scored. Gives the
 // number of lanes gathered.
 template <class Collector>
-std::uint32_t ClosestNameFinder::Gather(const CandidateBlock& block, std::uint32_t lanes,
+std::uint32_t ClosestNameFinder::Gather(const CandidateBlock& block, std::uint64_t lanes,
                                         Collector& collector, LookupStats& stats) {
     std::uint32_t count = 0;
     for (; lanes != 0; lanes &= lanes - 1, ++count) {

@@ -81,14 +81,15 @@ private:
                 LookupStats& stats);
     template <class Collector>
     void ScoreNearestNames(std::string_view rom, Collector& collector, LookupStats& stats);
-    std::uint32_t ScoredFirst(const CandidateBlock& block) const;
+    static std::uint64_t UsedLanes(const CandidateBlock& block);
+    std::uint64_t ScoredFirst(const CandidateBlock& block) const;
     void ForgetScoredFirst();
     template <class Collector>
     void WalkOutward(std::span<const CandidateBlock> blocks, Collector& collector,
                      LookupStats& stats);
-    std::uint32_t CountTest(const CandidateBlock& block, double gate) const;
+    std::uint64_t CountTest(const CandidateBlock& block, double gate) const;
     template <class Collector>
-    std::uint32_t Gather(const CandidateBlock& block, std::uint32_t lanes, Collector& collector,
+    std::uint32_t Gather(const CandidateBlock& block, std::uint64_t lanes, Collector& collector,
                          LookupStats& stats);
     template <class Collector>
     void AddLane(std::uint32_t candidate, std::uint32_t length, Collector& collector,

@@ -146,20 +146,20 @@ void WideBlockLcsPortable(const PatternView& pattern, const std::uint8_t* bytes,
     }
 }
 
-std::uint32_t BlockCountTestPortable(const CountGate& gate, const std::uint8_t* laneCounts,
+std::uint64_t BlockCountTestPortable(const CountGate& gate, const std::uint8_t* laneCounts,
                                      const std::uint32_t* lengths) {
-    std::array<std::uint32_t, kBlockLanes> bounds{};
+    std::array<std::uint32_t, kCountLanes> bounds{};
     for (std::size_t i = 0; i < gate.classCount; ++i) {
-        const std::uint8_t* counts = laneCounts + gate.classes[i] * kBlockLanes;
-        for (std::size_t lane = 0; lane < kBlockLanes; ++lane) {
+        const std::uint8_t* counts = laneCounts + gate.classes[i] * kCountLanes;
+        for (std::size_t lane = 0; lane < kCountLanes; ++lane) {
             bounds[lane] += std::min(gate.counts[i], counts[lane]);
         }
     }
     const auto m = static_cast<double>(gate.length);
-    std::uint32_t passing = 0;
-    for (std::size_t lane = 0; lane < kBlockLanes; ++lane) {
+    std::uint64_t passing = 0;
+    for (std::size_t lane = 0; lane < kCountLanes; ++lane) {
         const auto n = static_cast<double>(lengths[lane]);
-        passing |= static_cast<std::uint32_t>(static_cast<double>(bounds[lane]) * (m + n) >=
+        passing |= static_cast<std::uint64_t>(static_cast<double>(bounds[lane]) * (m + n) >=
                                               gate.gate * (m * n))
                    << lane;
     }

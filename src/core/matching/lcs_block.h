@@ -74,21 +74,24 @@ struct CountGate {
     double gate = 0.0;
 };
 
+/// Candidates whose byte counts are tested together: a block of the index.
+inline constexpr std::size_t kCountLanes = 64;
+
 /// The lanes of a block whose count bound, the sum over the classes of the smaller of the name's
 /// and the lane's count, passes the gate: bit k set for lane k. Lanes past the block's used ones
 /// may be set; the caller masks them off.
-///   laneCounts: kBlockLanes counts for each of the kCountClasses classes in turn, each
+///   laneCounts: kCountLanes counts for each of the kCountClasses classes in turn, each
 ///               saturated at 255, zero in unused lanes
-///   lengths:    kBlockLanes lengths, as for BlockLcsFunction
+///   lengths:    kCountLanes lengths, 0 in unused lanes
 /// The kernels differ only in the instructions they use; their results are identical.
-using BlockCountTestFunction = std::uint32_t (*)(const CountGate& gate,
+using BlockCountTestFunction = std::uint64_t (*)(const CountGate& gate,
                                                  const std::uint8_t* laneCounts,
                                                  const std::uint32_t* lengths);
 
-std::uint32_t BlockCountTestPortable(const CountGate& gate, const std::uint8_t* laneCounts,
+std::uint64_t BlockCountTestPortable(const CountGate& gate, const std::uint8_t* laneCounts,
                                      const std::uint32_t* lengths);
 #if defined(__x86_64__)
-std::uint32_t BlockCountTestAvx2(const CountGate& gate, const std::uint8_t* laneCounts,
+std::uint64_t BlockCountTestAvx2(const CountGate& gate, const std::uint8_t* laneCounts,
                                  const std::uint32_t* lengths);
 #endif
 

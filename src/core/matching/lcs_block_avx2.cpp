@@ -70,31 +70,83 @@ void BlockLcsAvx2(const PatternView& pattern, const std::uint8_t* bytes,
     Finish(q3, patternBits, lcs + 12);
 }
 
-// A class takes one load, one minimum and one addition for all sixteen lanes. The bounds are
-// below 256 (they cannot pass the sum of the name's counts), so bytes hold them exactly. The
-// test is made with the same double operations as the portable one, four lanes a register.
-std::uint32_t BlockCountTestAvx2(const CountGate& gate, const std::uint8_t* laneCounts,
-                                 const std::uint32_t* lengths) {
-    __m128i bounds = _mm_setzero_si128();
-    for (std::size_t i = 0; i < gate.classCount; ++i) {
-        const __m128i counts = _mm_loadu_si128(
-            reinterpret_cast<const __m128i*>(laneCounts + gate.classes[i] * kBlockLanes));
-        bounds = _mm_add_epi8(
-            bounds, _mm_min_epu8(_mm_set1_epi8(static_cast<char>(gate.counts[i])), counts));
+namespace {
+
+// The smallest of the kCountLanes lengths.
+std::uint32_t ShortestOf(const std::uint32_t* lengths) {
+    __m256i shortest = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lengths));
+    for (std::size_t lane = 8; lane < kCountLanes; lane += 8) {
+        shortest = _mm256_min_epu32(
+            shortest, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lengths + lane)));
     }
-    const __m256d m = _mm256_set1_pd(static_cast<double>(gate.length));
-    const __m256d threshold = _mm256_set1_pd(gate.gate);
-    const auto passes = [&](__m128i fourBounds, const std::uint32_t* fourLengths) {
-        const __m256d n =
-            _mm256_cvtepi32_pd(_mm_loadu_si128(reinterpret_cast<const __m128i*>(fourLengths)));
-        const __m256d reached =
-            _mm256_mul_pd(_mm256_cvtepi32_pd(_mm_cvtepu8_epi32(fourBounds)), _mm256_add_pd(m, n));
-        return static_cast<std::uint32_t>(_mm256_movemask_pd(
-            _mm256_cmp_pd(reached, _mm256_mul_pd(threshold, _mm256_mul_pd(m, n)), _CMP_GE_OQ)));
+    __m128i four =
+        _mm_min_epu32(_mm256_castsi256_si128(shortest), _mm256_extracti128_si256(shortest, 1));
+    four = _mm_min_epu32(four, _mm_srli_si128(four, 8));
+    four = _mm_min_epu32(four, _mm_srli_si128(four, 4));
+    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(four));
+}
+
+// The lanes whose bound is at least `least`, bit k for lane k.
+std::uint64_t AtLeast(__m256i low, __m256i high, std::uint8_t least) {
+    const __m256i bar = _mm256_set1_epi8(static_cast<char>(least));
+    const auto lanes = [&](__m256i bounds) {
+        return static_cast<std::uint64_t>(static_cast<std::uint32_t>(
+            _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(bounds, bar), bounds))));
     };
-    return passes(bounds, lengths) | passes(_mm_srli_si128(bounds, 4), lengths + 4) << 4 |
-           passes(_mm_srli_si128(bounds, 8), lengths + 8) << 8 |
-           passes(_mm_srli_si128(bounds, 12), lengths + 12) << 12;
+    return lanes(low) | lanes(high) << 32;
+}
+
+} // namespace
+
+// A class takes one load, one minimum and one addition for each half of the 64 lanes. The
+// bounds are below 256 (they cannot pass the sum of the name's counts), so bytes hold them
+// exactly. No lane passes with a bound below what the shortest lane needs, x = gate m n / (m + n)
+// for its n, as x grows with n. So only the lanes whose bound is at least floor(x) - 1 (a margin
+// far wider than the rounding of x), most often a few, take the test proper, with the same
+// double operations as the portable one, four lanes a register.
+std::uint64_t BlockCountTestAvx2(const CountGate& gate, const std::uint8_t* laneCounts,
+                                 const std::uint32_t* lengths) {
+    __m256i low = _mm256_setzero_si256();
+    __m256i high = _mm256_setzero_si256();
+    for (std::size_t i = 0; i < gate.classCount; ++i) {
+        const std::uint8_t* row = laneCounts + gate.classes[i] * kCountLanes;
+        const __m256i count = _mm256_set1_epi8(static_cast<char>(gate.counts[i]));
+        low = _mm256_add_epi8(
+            low, _mm256_min_epu8(count, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row))));
+        high = _mm256_add_epi8(
+            high,
+            _mm256_min_epu8(count, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 32))));
+    }
+    const auto m = static_cast<double>(gate.length);
+    const auto shortest = static_cast<double>(ShortestOf(lengths));
+    const double needed = m + shortest > 0.0 ? gate.gate * (m * shortest) / (m + shortest) : 0.0;
+    // Truncation is the floor here: what is needed is not negative.
+    const double least = static_cast<double>(static_cast<long long>(needed)) - 1.0;
+    if (least > 255.0) {
+        return 0;
+    }
+    std::uint64_t candidates =
+        least > 0.0 ? AtLeast(low, high, static_cast<std::uint8_t>(least)) : ~std::uint64_t{0};
+    alignas(32) std::uint8_t bounds[kCountLanes];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(bounds), low);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(bounds + 32), high);
+    const __m256d mm = _mm256_set1_pd(m);
+    const __m256d threshold = _mm256_set1_pd(gate.gate);
+    std::uint64_t passing = 0;
+    while (candidates != 0) {
+        const auto first = static_cast<std::size_t>(__builtin_ctzll(candidates)) & ~std::size_t{3};
+        int four = 0;
+        __builtin_memcpy(&four, bounds + first, sizeof four);
+        const __m256d n =
+            _mm256_cvtepi32_pd(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lengths + first)));
+        const __m256d reached = _mm256_mul_pd(
+            _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(four))), _mm256_add_pd(mm, n));
+        passing |= static_cast<std::uint64_t>(_mm256_movemask_pd(_mm256_cmp_pd(
+                       reached, _mm256_mul_pd(threshold, _mm256_mul_pd(mm, n)), _CMP_GE_OQ)))
+                   << first;
+        candidates &= ~(std::uint64_t{15} << first);
+    }
+    return passing;
 }
 
 namespace {

@@ -80,7 +80,7 @@ std::span<const CandidateBlock> SourceIndex::BlocksFor(std::string_view romBase)
 
 const std::uint8_t* SourceIndex::LaneCounts(const CandidateBlock& block) const {
     const auto blockIndex = static_cast<std::size_t>(&block - m_blocks.data());
-    return m_laneCounts.data() + blockIndex * kBlockLanes * kCountClasses;
+    return m_laneCounts.data() + blockIndex * kCountLanes * kCountClasses;
 }
 
 void SourceIndex::CountBytes(std::string_view name, std::uint8_t* counts) const {
@@ -116,22 +116,22 @@ void SourceIndex::BuildBlocks() {
     for (std::size_t group = 0; group < kGroups; ++group) {
         m_groupBlocks[group] = static_cast<std::uint32_t>(m_blocks.size());
         const std::uint32_t end = m_groupCandidates[group + 1];
-        for (std::uint32_t first = m_groupCandidates[group]; first < end; first += kBlockLanes) {
+        for (std::uint32_t first = m_groupCandidates[group]; first < end; first += kCountLanes) {
             CandidateBlock block;
             block.firstCandidate = first;
-            block.lanes = std::min<std::uint32_t>(kBlockLanes, end - first);
+            block.lanes = std::min<std::uint32_t>(kCountLanes, end - first);
             for (std::uint32_t lane = 0; lane < block.lanes; ++lane) {
                 block.lengths[lane] = m_candidates[first + lane].scoredLength;
             }
             block.steps = block.lengths[block.lanes - 1];
-            m_laneCounts.resize(m_laneCounts.size() + kBlockLanes * kCountClasses, 0);
+            m_laneCounts.resize(m_laneCounts.size() + kCountLanes * kCountClasses, 0);
             std::uint8_t* counts =
-                m_laneCounts.data() + m_laneCounts.size() - kBlockLanes * kCountClasses;
+                m_laneCounts.data() + m_laneCounts.size() - kCountLanes * kCountClasses;
             for (std::uint32_t lane = 0; lane < block.lanes; ++lane) {
                 std::array<std::uint8_t, kCountClasses> laneCounts{};
                 CountBytes(ScoredName(m_candidates[first + lane]), laneCounts.data());
                 for (std::size_t c = 0; c < kCountClasses; ++c) {
-                    counts[c * kBlockLanes + lane] = laneCounts[c];
+                    counts[c * kCountLanes + lane] = laneCounts[c];
                 }
             }
             m_blocks.push_back(block);

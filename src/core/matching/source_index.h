@@ -21,10 +21,11 @@ struct IndexedCandidate {
     std::uint32_t scoredLength = 0; ///< bytes
 };
 
-/// Up to kBlockLanes candidates of one first byte, scored together. The candidates of a block
-/// are consecutive in SourceIndex's order, so their lengths ascend from lane to lane.
+/// Up to kCountLanes candidates of one first byte, whose byte counts are tested together. The
+/// candidates of a block are consecutive in SourceIndex's order, so their lengths ascend from
+/// lane to lane.
 struct CandidateBlock {
-    std::array<std::uint32_t, kBlockLanes> lengths{}; ///< scored lengths; 0 in unused lanes
+    std::array<std::uint32_t, kCountLanes> lengths{}; ///< scored lengths; 0 in unused lanes
     std::uint32_t firstCandidate = 0; ///< the candidate in lane 0 (see SourceIndex::Candidate)
     std::uint32_t lanes = 0;          ///< used lanes, from lane 0
     std::uint32_t steps = 0;          ///< the longest scored length of the block
@@ -35,7 +36,7 @@ struct CandidateBlock {
 
 /// The source listing arranged for the closest-match search, built once per lookup pass: exact
 /// base names by hash, and every candidate grouped by the first byte of its base name and,
-/// within a group, by scored length, in blocks of up to kBlockLanes with the counts of their
+/// within a group, by scored length, in blocks of up to kCountLanes with the counts of their
 /// bytes; the scored names in one store. Holds views into `sourcePaths`, which must outlive the
 /// index.
 class SourceIndex {
@@ -69,7 +70,7 @@ public:
     /// The counts of `name`'s bytes by class, as the blocks' lanes hold theirs (see LaneCounts):
     /// kCountClasses counts, each saturated at 255.
     void CountBytes(std::string_view name, std::uint8_t* counts) const;
-    /// The byte counts of the block's candidates: the kBlockLanes lanes' counts of each of the
+    /// The byte counts of the block's candidates: the kCountLanes lanes' counts of each of the
     /// kCountClasses classes in turn, zero in unused lanes.
     const std::uint8_t* LaneCounts(const CandidateBlock& block) const;
 
@@ -99,7 +100,7 @@ private:
     /// The count class of each byte value: the kCountClasses - 1 values most frequent in the
     /// candidates have a class each, all others share class 0.
     std::array<std::uint8_t, 256> m_countClasses{};
-    std::vector<std::uint8_t> m_laneCounts; ///< kBlockLanes * kCountClasses counts per block
+    std::vector<std::uint8_t> m_laneCounts; ///< kCountLanes * kCountClasses counts per block
 
     // A slot of the exact-name table; the hash spares most comparisons of names.
     struct ExactSlot {

@@ -144,8 +144,9 @@ TEST_P(BlockLcsTest, WideKernelAgreesWithThePreparedScorer) {
 
 // The count test against its definition: the sum of the smaller counts, class by class, tested
 // in double precision. Lane counts reach 255 (saturated), the name's counts sum to as much as
-// 255 bytes, lengths reach past 255, unused lanes hold nothing, and some gates sit exactly on a
-// lane's bound, which passes.
+// 255 bytes, lengths reach past 255 and some blocks hold lengths as close as the index's do (a
+// narrow band, ascending), unused lanes hold nothing, and some gates sit exactly on a lane's
+// bound, which passes.
 TEST_P(BlockLcsTest, CountTestAgreesWithItsDefinition) {
     const BlockCountTestFunction countTest = BlockCountTestFor(GetParam());
     std::mt19937 random(5);
@@ -165,29 +166,37 @@ TEST_P(BlockLcsTest, CountTestAgreesWithItsDefinition) {
                 total += count;
             }
         }
-        std::vector<std::uint8_t> laneCounts(kCountClasses * kBlockLanes);
-        for (std::uint8_t& count : laneCounts) {
-            count = static_cast<std::uint8_t>(uniform(0, 2) == 0 ? uniform(0, largest) : 0);
+        const auto used =
+            static_cast<std::size_t>(round % 5 == 0 ? uniform(1, kCountLanes) : kCountLanes);
+        std::vector<std::uint8_t> laneCounts(kCountClasses * kCountLanes);
+        for (std::size_t c = 0; c < kCountClasses; ++c) {
+            for (std::size_t lane = 0; lane < used; ++lane) {
+                laneCounts[c * kCountLanes + lane] =
+                    static_cast<std::uint8_t>(uniform(0, 2) == 0 ? uniform(0, largest) : 0);
+            }
         }
-        std::array<std::uint32_t, kBlockLanes> lengths{};
-        std::array<std::uint32_t, kBlockLanes> bounds{};
-        for (std::size_t lane = 0; lane < kBlockLanes; ++lane) {
-            lengths[lane] = static_cast<std::uint32_t>(uniform(0, 300));
+        std::array<std::uint32_t, kCountLanes> lengths{};
+        std::array<std::uint32_t, kCountLanes> bounds{};
+        const bool banded = round % 2 == 0;
+        std::uint32_t length = static_cast<std::uint32_t>(uniform(1, 250));
+        for (std::size_t lane = 0; lane < used; ++lane) {
+            length += banded && uniform(0, 7) == 0 ? 1U : 0U;
+            lengths[lane] = banded ? length : static_cast<std::uint32_t>(uniform(0, 300));
             for (std::size_t i = 0; i < classes.size(); ++i) {
-                bounds[lane] += std::min(counts[i], laneCounts[classes[i] * kBlockLanes + lane]);
+                bounds[lane] += std::min(counts[i], laneCounts[classes[i] * kCountLanes + lane]);
             }
         }
         const auto m = static_cast<std::uint32_t>(std::max(total, 1));
-        const std::size_t onTheEdge = static_cast<std::size_t>(round) % kBlockLanes;
+        const std::size_t onTheEdge = static_cast<std::size_t>(round) % used;
         const double gate = round % 3 == 0 && lengths[onTheEdge] != 0
                                 ? static_cast<double>(bounds[onTheEdge]) *
                                       (m + lengths[onTheEdge]) /
                                       (static_cast<double>(m) * lengths[onTheEdge])
                                 : uniform(0, 2100) / 1000.0;
-        std::uint32_t expected = 0;
-        for (std::size_t lane = 0; lane < kBlockLanes; ++lane) {
+        std::uint64_t expected = 0;
+        for (std::size_t lane = 0; lane < kCountLanes; ++lane) {
             const double n = lengths[lane];
-            expected |= static_cast<std::uint32_t>(static_cast<double>(bounds[lane]) * (m + n) >=
+            expected |= static_cast<std::uint64_t>(static_cast<double>(bounds[lane]) * (m + n) >=
                                                    gate * (m * n))
                         << lane;
         }
