@@ -44,9 +44,9 @@ SourceIndex::SourceIndex(std::span<const std::string> sourcePaths, bool ignoreBr
                                                               : a.source < b.source;
                   });
     }
+    StoreNames();
     ChooseCountClasses();
     BuildBlocks();
-    StoreNames();
     SortByName();
     BuildExactTable();
 }
@@ -97,10 +97,8 @@ void SourceIndex::CountBytes(std::string_view name, std::uint8_t* counts) const 
 // own, the bound counts them exactly. The rare ones, pooled, can only overcount.
 void SourceIndex::ChooseCountClasses() {
     std::array<std::uint64_t, 256> frequency{};
-    for (const IndexedCandidate& candidate : m_candidates) {
-        for (const char byte : ScoredName(candidate)) {
-            ++frequency[static_cast<unsigned char>(byte)];
-        }
+    for (const std::uint8_t byte : std::span(m_names).first(m_namesEnd)) {
+        ++frequency[byte];
     }
     std::array<std::uint8_t, 256> byFrequency{};
     std::iota(byFrequency.begin(), byFrequency.end(), std::uint8_t{0});
@@ -112,7 +110,15 @@ void SourceIndex::ChooseCountClasses() {
     }
 }
 
+// Each byte of a name is counted straight into its lane of its class's row.
 void SourceIndex::BuildBlocks() {
+    std::size_t blocks = 0;
+    for (std::size_t group = 0; group < kGroups; ++group) {
+        blocks += (m_groupCandidates[group + 1] - m_groupCandidates[group] + kCountLanes - 1) /
+                  kCountLanes;
+    }
+    m_blocks.reserve(blocks);
+    m_laneCounts.assign(blocks * kCountLanes * kCountClasses, 0);
     for (std::size_t group = 0; group < kGroups; ++group) {
         m_groupBlocks[group] = static_cast<std::uint32_t>(m_blocks.size());
         const std::uint32_t end = m_groupCandidates[group + 1];
@@ -124,14 +130,16 @@ void SourceIndex::BuildBlocks() {
                 block.lengths[lane] = m_candidates[first + lane].scoredLength;
             }
             block.steps = block.lengths[block.lanes - 1];
-            m_laneCounts.resize(m_laneCounts.size() + kCountLanes * kCountClasses, 0);
             std::uint8_t* counts =
-                m_laneCounts.data() + m_laneCounts.size() - kCountLanes * kCountClasses;
+                m_laneCounts.data() + m_blocks.size() * kCountLanes * kCountClasses;
             for (std::uint32_t lane = 0; lane < block.lanes; ++lane) {
-                std::array<std::uint8_t, kCountClasses> laneCounts{};
-                CountBytes(ScoredName(m_candidates[first + lane]), laneCounts.data());
-                for (std::size_t c = 0; c < kCountClasses; ++c) {
-                    counts[c * kCountLanes + lane] = laneCounts[c];
+                for (const char byte : StoredName(first + lane)) {
+                    std::uint8_t& count =
+                        counts[m_countClasses[static_cast<unsigned char>(byte)] * kCountLanes +
+                               lane];
+                    if (count < 255) {
+                        ++count;
+                    }
                 }
             }
             m_blocks.push_back(block);
@@ -156,6 +164,7 @@ void SourceIndex::StoreNames() {
         const std::string_view name = ScoredName(candidate);
         m_names.insert(m_names.end(), name.begin(), name.end());
     }
+    m_namesEnd = m_names.size();
     m_names.resize(bytes + longest + kBlockLanes, 0);
 }
 

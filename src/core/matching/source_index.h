@@ -95,6 +95,7 @@ private:
     std::array<std::uint32_t, kGroups + 1> m_groupBlocks{};     ///< first block of each group
     std::vector<CandidateBlock> m_blocks;
     std::vector<std::uint8_t> m_names;      ///< the candidates' scored names, in their order
+    std::size_t m_namesEnd = 0;             ///< the end of the names, before their padding
     std::vector<std::size_t> m_nameOffsets; ///< where each candidate's name starts
     std::vector<std::uint32_t> m_byName;    ///< each group's candidates, by scored name
     /// The count class of each byte value: the kCountClasses - 1 values most frequent in the
