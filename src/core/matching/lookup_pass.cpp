@@ -121,7 +121,10 @@ std::vector<ResultRow> LookUpNames(std::span<const std::string> romPaths,
     if (control.onStart) {
         control.onStart(romPaths.size());
     }
-    const detail::SourceIndex index(sourcePaths, ignoreBrackets);
+    const unsigned threads = ThreadCount(options.threads, romPaths.size());
+    const detail::SourceIndex index(sourcePaths, ignoreBrackets,
+                                    threads > 1 ? detail::SourceIndex::BuildThreads::Two
+                                                : detail::SourceIndex::BuildThreads::One);
     const std::size_t candidateCount = std::min(options.candidates, kMaxCandidates);
     std::vector<ResultRow> rows(romPaths.size());
     PassProgress progress(romPaths.size(), control);
@@ -158,7 +161,7 @@ std::vector<ResultRow> LookUpNames(std::span<const std::string> romPaths,
     {
         // The calling thread is one of the workers; the others join at the end of this block.
         std::vector<std::jthread> helpers;
-        for (unsigned i = 1; i < ThreadCount(options.threads, romPaths.size()); ++i) {
+        for (unsigned i = 1; i < threads; ++i) {
             helpers.emplace_back(work);
         }
         work();

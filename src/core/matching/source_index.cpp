@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <functional>
+#include <future>
 #include <numeric>
 
 namespace tallowick::detail {
@@ -17,7 +18,8 @@ constexpr std::size_t kEmptyGroup = 256;
 
 } // namespace
 
-SourceIndex::SourceIndex(std::span<const std::string> sourcePaths, bool ignoreBrackets)
+SourceIndex::SourceIndex(std::span<const std::string> sourcePaths, bool ignoreBrackets,
+                         BuildThreads threads)
     : m_sourcePaths(sourcePaths), m_ignoreBrackets(ignoreBrackets) {
     m_bases.reserve(m_sourcePaths.size());
     std::array<std::uint32_t, kGroups + 1> counts{};
@@ -26,6 +28,12 @@ SourceIndex::SourceIndex(std::span<const std::string> sourcePaths, bool ignoreBr
         ++counts[GroupOf(m_bases.back()) + 1];
     }
     std::partial_sum(counts.begin(), counts.end(), m_groupCandidates.begin());
+    // The parts that need only what is built before them are built beside the others.
+    const auto beside = [threads](auto build) {
+        return std::async(threads == BuildThreads::Two ? std::launch::async : std::launch::deferred,
+                          build);
+    };
+    auto exactTable = beside([this] { BuildExactTable(); });
 
     m_candidates.resize(m_sourcePaths.size());
     std::array<std::uint32_t, kGroups + 1> next = m_groupCandidates;
@@ -45,10 +53,11 @@ SourceIndex::SourceIndex(std::span<const std::string> sourcePaths, bool ignoreBr
                   });
     }
     StoreNames();
+    auto byName = beside([this] { SortByName(); });
     ChooseCountClasses();
     BuildBlocks();
-    SortByName();
-    BuildExactTable();
+    byName.get();
+    exactTable.get();
 }
 
 std::size_t SourceIndex::GroupOf(std::string_view baseName) {

@@ -41,7 +41,11 @@ struct CandidateBlock {
 /// index.
 class SourceIndex {
 public:
-    SourceIndex(std::span<const std::string> sourcePaths, bool ignoreBrackets);
+    /// Whether parts of the index are built on a second thread.
+    enum class BuildThreads { One, Two };
+
+    SourceIndex(std::span<const std::string> sourcePaths, bool ignoreBrackets,
+                BuildThreads threads = BuildThreads::One);
 
     bool IgnoresBrackets() const { return m_ignoreBrackets; }
     std::size_t SourceCount() const { return m_sourcePaths.size(); }
