@@ -192,6 +192,7 @@ TransposeNamesFunction TransposeNamesFor(LcsKernel kernel) {
     switch (ResolveKernel(kernel)) {
 #if defined(__x86_64__)
     case LcsKernel::Avx512:
+        return TransposeNamesAvx512;
     case LcsKernel::Avx2:
         return TransposeNamesAvx2;
 #endif

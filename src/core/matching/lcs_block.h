@@ -109,9 +109,10 @@ void TransposeNamesPortable(const std::uint8_t* const* names, std::size_t steps,
                             std::uint8_t* into);
 #if defined(__x86_64__)
 void TransposeNamesAvx2(const std::uint8_t* const* names, std::size_t steps, std::uint8_t* into);
+void TransposeNamesAvx512(const std::uint8_t* const* names, std::size_t steps, std::uint8_t* into);
 #endif
 
-/// The transposing kernel for `kernel` (Auto resolved first; AVX-512 takes AVX2's).
+/// The transposing kernel for `kernel` (Auto resolved first).
 TransposeNamesFunction TransposeNamesFor(LcsKernel kernel);
 
 /// The block kernel for `kernel` (Auto resolved first). `kernel` must be supported here.

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Built with -mavx512f -mavx512vl -mavx512bw -mavx512vbmi -mavx512vpopcntdq. Holds nothing but the
-// kernel, so that no inline function of a shared header is compiled here with instructions other
+// Built with -mavx512f -mavx512vl -mavx512bw -mavx512vbmi -mavx512vpopcntdq. Holds nothing but
+// kernels, so that no inline function of a shared header is compiled here with instructions other
 // files must not see.
 #include "matching/lcs_block.h"
 
@@ -353,6 +353,89 @@ void WideBlockLcsAvx512(const PatternView& pattern, const std::uint8_t* bytes,
     default:
         ClassOrGatherBlock<4>(pattern, bytes, lengths, steps, lcs);
         break;
+    }
+}
+
+namespace {
+
+// Interleaves pairs of registers as AVX2's transposition does, within each 128-bit lane.
+template <int Round> __m512i LowHalves(__m512i a, __m512i b) {
+    if constexpr (Round == 0) {
+        return _mm512_unpacklo_epi8(a, b);
+    } else if constexpr (Round == 1) {
+        return _mm512_unpacklo_epi16(a, b);
+    } else if constexpr (Round == 2) {
+        return _mm512_unpacklo_epi32(a, b);
+    } else {
+        return _mm512_unpacklo_epi64(a, b);
+    }
+}
+
+template <int Round> __m512i HighHalves(__m512i a, __m512i b) {
+    if constexpr (Round == 0) {
+        return _mm512_unpackhi_epi8(a, b);
+    } else if constexpr (Round == 1) {
+        return _mm512_unpackhi_epi16(a, b);
+    } else if constexpr (Round == 2) {
+        return _mm512_unpackhi_epi32(a, b);
+    } else {
+        return _mm512_unpackhi_epi64(a, b);
+    }
+}
+
+template <int Round>
+void InterleaveWide(const __m512i (&in)[kBlockLanes], __m512i (&out)[kBlockLanes]) {
+    for (std::size_t i = 0; i < kBlockLanes / 2; ++i) {
+        out[i] = LowHalves<Round>(in[2 * i], in[2 * i + 1]);
+        out[i + kBlockLanes / 2] = HighHalves<Round>(in[2 * i], in[2 * i + 1]);
+    }
+}
+
+constexpr std::size_t BitReversedStep(std::size_t t) {
+    return ((t & 1) << 3) | ((t & 2) << 1) | ((t & 4) >> 1) | ((t & 8) >> 3);
+}
+
+} // namespace
+
+// Sixty-four steps at a time: each 128-bit lane of the registers transposes sixteen steps as
+// AVX2's kernel does, and then the lanes of four registers at a time are regrouped so that 64
+// consecutive bytes of the block leave in one store. Loads stop at the last step rounded up to
+// kBlockLanes, as the other kernels' do.
+void TransposeNamesAvx512(const std::uint8_t* const* names, std::size_t steps, std::uint8_t* into) {
+    const std::size_t rounded = (steps + kBlockLanes - 1) / kBlockLanes * kBlockLanes;
+    for (std::size_t first = 0; first < rounded; first += 4 * kBlockLanes) {
+        const std::size_t left = rounded - first;
+        const __mmask64 load = left >= 64 ? ~__mmask64{0} : (__mmask64{1} << left) - 1;
+        __m512i rows[kBlockLanes];
+        for (std::size_t lane = 0; lane < kBlockLanes; ++lane) {
+            rows[lane] = _mm512_maskz_loadu_epi8(load, names[lane] + first);
+        }
+        __m512i columns[kBlockLanes];
+        InterleaveWide<0>(rows, columns);
+        InterleaveWide<1>(columns, rows);
+        InterleaveWide<2>(rows, columns);
+        InterleaveWide<3>(columns, rows);
+        // Lane j of the register of step t holds step first + 16 j + t; four steps t to t + 3
+        // of one lane j make 64 consecutive bytes.
+        for (std::size_t t = 0; t < kBlockLanes; t += 4) {
+            const __m512i s0 = rows[BitReversedStep(t)];
+            const __m512i s1 = rows[BitReversedStep(t + 1)];
+            const __m512i s2 = rows[BitReversedStep(t + 2)];
+            const __m512i s3 = rows[BitReversedStep(t + 3)];
+            const __m512i low01 = _mm512_shuffle_i64x2(s0, s1, 0x44);  // s0.0 s0.1 s1.0 s1.1
+            const __m512i high01 = _mm512_shuffle_i64x2(s0, s1, 0xEE); // s0.2 s0.3 s1.2 s1.3
+            const __m512i low23 = _mm512_shuffle_i64x2(s2, s3, 0x44);
+            const __m512i high23 = _mm512_shuffle_i64x2(s2, s3, 0xEE);
+            const __m512i byLane[4] = {
+                _mm512_shuffle_i64x2(low01, low23, 0x88),   // s0.0 s1.0 s2.0 s3.0
+                _mm512_shuffle_i64x2(low01, low23, 0xDD),   // s0.1 s1.1 s2.1 s3.1
+                _mm512_shuffle_i64x2(high01, high23, 0x88), // s0.2 s1.2 s2.2 s3.2
+                _mm512_shuffle_i64x2(high01, high23, 0xDD), // s0.3 s1.3 s2.3 s3.3
+            };
+            for (std::size_t j = 0; j < 4 && 16 * j < left; ++j) {
+                _mm512_storeu_si512(into + (first + 16 * j + t) * kBlockLanes, byLane[j]);
+            }
+        }
     }
 }
 
