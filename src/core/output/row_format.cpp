@@ -122,28 +122,42 @@ std::string_view DecidedWord(const ListExtras* list, std::size_t i) {
                : std::string_view();
 }
 
+// Each line is put together first and written whole: a write to the stream costs more than
+// the text of a field does.
 void WriteTsv(std::ostream& out, std::span<const ResultRow> rows, NameEncoder name,
               std::size_t candidateColumns, bool matchField, const ListExtras* list) {
+    std::string line;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const ResultRow& row = rows[i];
-        out << name(row.romName) << '\t' << name(row.closestMatch) << '\t' << name(row.newName)
-            << '\t' << RowScore(row);
+        line.clear();
+        line += name(row.romName);
+        line += '\t';
+        line += name(row.closestMatch);
+        line += '\t';
+        line += name(row.newName);
+        line += '\t';
+        line += RowScore(row);
         if (matchField) {
-            out << '\t' << MatchKindText(row.matchedBy);
+            line += '\t';
+            line += MatchKindText(row.matchedBy);
         }
         for (std::size_t c = 0; c < std::max(candidateColumns, row.candidates.size()); ++c) {
             if (c < row.candidates.size()) {
-                out << '\t' << name(row.candidates[c].fileName) << '\t'
-                    << ScoreText(row.candidates[c].score);
+                line += '\t';
+                line += name(row.candidates[c].fileName);
+                line += '\t';
+                line += ScoreText(row.candidates[c].score);
             } else {
-                out << "\t\t";
+                line += "\t\t";
             }
         }
         // After the pairs of candidate fields: an odd field out says what was decided by hand.
         if (list != nullptr) {
-            out << '\t' << DecidedWord(list, i);
+            line += '\t';
+            line += DecidedWord(list, i);
         }
-        out << '\n';
+        line += '\n';
+        out.write(line.data(), static_cast<std::streamsize>(line.size()));
     }
 }
 

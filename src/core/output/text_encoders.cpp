@@ -164,6 +164,9 @@ std::string ElideMiddle(std::string_view text, std::size_t width) {
 }
 
 std::string EscapeTsv(std::string_view name) {
+    if (name.find_first_of("\t\n\r\\") == std::string_view::npos) {
+        return std::string(name);
+    }
     std::string escaped;
     escaped.reserve(name.size());
     for (const char c : name) {
