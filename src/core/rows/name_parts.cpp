@@ -1,19 +1,36 @@
 // SPDX-License-Identifier: MIT
 #include "rows/name_parts.h"
 
+#include <cstring>
+
 namespace tallowick {
 
+namespace {
+
+// Where `byte` last occurs in `text`, or npos. memrchr scans many bytes at a time, where rfind
+// goes byte by byte; every listed path is asked.
+std::size_t LastOf(std::string_view text, char byte) {
+    if (text.empty()) {
+        return std::string_view::npos;
+    }
+    const void* at = memrchr(text.data(), byte, text.size());
+    return at == nullptr ? std::string_view::npos
+                         : static_cast<std::size_t>(static_cast<const char*>(at) - text.data());
+}
+
+} // namespace
+
 std::string_view FileNameOf(std::string_view path) {
-    const auto slash = path.rfind('/');
+    const std::size_t slash = LastOf(path, '/');
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
 std::string_view BaseNameOf(std::string_view fileName) {
-    return fileName.substr(0, fileName.rfind('.'));
+    return fileName.substr(0, LastOf(fileName, '.'));
 }
 
 std::string_view ExtensionOf(std::string_view fileName) {
-    const auto dot = fileName.rfind('.');
+    const std::size_t dot = LastOf(fileName, '.');
     return dot == std::string_view::npos ? std::string_view{} : fileName.substr(dot);
 }
 
