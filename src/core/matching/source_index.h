@@ -37,8 +37,8 @@ struct CandidateBlock {
 /// The source listing arranged for the closest-match search, built once per lookup pass: exact
 /// base names by hash, and every candidate grouped by the first byte of its base name and,
 /// within a group, by scored length, in blocks of up to kCountLanes with the counts of their
-/// bytes; the scored names in one store. Holds views into `sourcePaths`, which must outlive the
-/// index.
+/// bytes; the scored names in one store, and each group's candidates once more in the order of
+/// their names. Holds views into `sourcePaths`, which must outlive the index.
 class SourceIndex {
 public:
     /// Whether parts of the index are built on a second thread.
@@ -83,7 +83,6 @@ private:
     static constexpr std::size_t kGroups = 257;
 
     static std::size_t GroupOf(std::string_view baseName);
-    void Group(std::span<const IndexedCandidate> candidates);
     void BuildBlocks();
     void ChooseCountClasses();
     void StoreNames();
