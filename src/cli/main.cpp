@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <malloc.h>
 #include <string>
 #include <string_view>
 #include <sys/ioctl.h>
@@ -29,9 +30,20 @@ bool EnvironmentAsksForNoColour() {
            (terminal != nullptr && std::string_view(terminal) == "dumb");
 }
 
+// Memory the program frees is kept for its next allocations rather than handed back to the
+// system: the large arrays of the listings, the index and the rows come and go in turn, and every
+// page asked of the system anew costs a fault. The program ends soon after, and so does what it
+// keeps.
+void KeepFreedMemory() {
+    constexpr int kLargest = 64 << 20;
+    mallopt(M_MMAP_THRESHOLD, kLargest);
+    mallopt(M_TRIM_THRESHOLD, 4 * kLargest);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    KeepFreedMemory();
     std::ios::sync_with_stdio(false);
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const bool outIsTerminal = isatty(STDOUT_FILENO) == 1;
