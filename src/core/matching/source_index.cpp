@@ -92,10 +92,10 @@ const std::uint8_t* SourceIndex::LaneCounts(const CandidateBlock& block) const {
     return m_laneCounts.data() + blockIndex * kCountLanes * kCountClasses;
 }
 
-void SourceIndex::CountBytes(std::string_view name, std::uint8_t* counts) const {
-    std::fill_n(counts, kCountClasses, std::uint8_t{0});
+void SourceIndex::CountBytes(std::string_view name, std::uint8_t* counts,
+                             std::size_t stride) const {
     for (const char byte : name) {
-        std::uint8_t& count = counts[m_countClasses[static_cast<unsigned char>(byte)]];
+        std::uint8_t& count = counts[m_countClasses[static_cast<unsigned char>(byte)] * stride];
         if (count < 255) {
             ++count;
         }
@@ -119,7 +119,7 @@ void SourceIndex::ChooseCountClasses() {
     }
 }
 
-// Each byte of a name is counted straight into its lane of its class's row.
+// Each byte of a name is counted straight into its lane of its class's row, zeroed beforehand.
 void SourceIndex::BuildBlocks() {
     std::size_t blocks = 0;
     for (std::size_t group = 0; group < kGroups; ++group) {
@@ -142,14 +142,7 @@ void SourceIndex::BuildBlocks() {
             std::uint8_t* counts =
                 m_laneCounts.data() + m_blocks.size() * kCountLanes * kCountClasses;
             for (std::uint32_t lane = 0; lane < block.lanes; ++lane) {
-                for (const char byte : StoredName(first + lane)) {
-                    std::uint8_t& count =
-                        counts[m_countClasses[static_cast<unsigned char>(byte)] * kCountLanes +
-                               lane];
-                    if (count < 255) {
-                        ++count;
-                    }
-                }
+                CountBytes(StoredName(first + lane), counts + lane, kCountLanes);
             }
             m_blocks.push_back(block);
         }

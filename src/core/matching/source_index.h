@@ -71,9 +71,10 @@ public:
     /// name has, and kBlockLanes more, which a kernel may read but must not count.
     const std::uint8_t* NameBytes(std::uint32_t candidate) const;
 
-    /// The counts of `name`'s bytes by class, as the blocks' lanes hold theirs (see LaneCounts):
-    /// kCountClasses counts, each saturated at 255.
-    void CountBytes(std::string_view name, std::uint8_t* counts) const;
+    /// Adds the counts of `name`'s bytes by class, as the blocks' lanes hold theirs (see
+    /// LaneCounts), to kCountClasses counts `stride` bytes apart that start at zero; each count
+    /// saturates at 255.
+    void CountBytes(std::string_view name, std::uint8_t* counts, std::size_t stride = 1) const;
     /// The byte counts of the block's candidates: the kCountLanes lanes' counts of each of the
     /// kCountClasses classes in turn, zero in unused lanes.
     const std::uint8_t* LaneCounts(const CandidateBlock& block) const;
