@@ -165,15 +165,18 @@ TEST_P(DifferentialTest, NamesOfRepeatedBytesMatchTheReference) {
         {"a" + repeated(200, ' ') + "b", {"a" + repeated(199, ' ') + "c", repeated(201, 'a')}},
     };
     for (const Case& c : cases) {
-        // A block's worth of unlike names around the right ones, so that lanes are gathered.
+        // The ROM name begins with 'x' in place of its first byte, each source name with "x~":
+        // so the unlike names ("xf...") sort in between and are the ones nearest the ROM's in
+        // byte order, scored before any bound is applied, and every right name has to pass the
+        // count test.
         std::vector<std::string> sources;
         for (int i = 0; i < 40; ++i) {
-            sources.push_back("/shots/a" + std::to_string(i) + repeated(i % 7, 'q') + ".png");
+            sources.push_back("/shots/xf" + std::to_string(i) + repeated(i % 7, 'q') + ".png");
         }
         for (const std::string& source : c.sources) {
-            sources.push_back("/shots/" + source + ".png");
+            sources.push_back("/shots/x~" + source.substr(1) + ".png");
         }
-        const std::vector<std::string> roms{"/roms/" + c.rom + ".zip"};
+        const std::vector<std::string> roms{"/roms/x" + c.rom.substr(1) + ".zip"};
         const std::string where = "ROM of " + std::to_string(c.rom.size()) + " bytes";
         ExpectSameRows(LookUpNames(roms, sources, ignoreBrackets, {}, LookupOptions{kernel, 1}),
                        reference::LookUp(roms, sources, ignoreBrackets), where);
