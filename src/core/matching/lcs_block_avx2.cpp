@@ -72,18 +72,48 @@ void BlockLcsAvx2(const PatternView& pattern, const std::uint8_t* bytes,
 
 namespace {
 
-// The smallest of the kCountLanes lengths.
-std::uint32_t ShortestOf(const std::uint32_t* lengths) {
+// The shortest and the longest of the kCountLanes lengths.
+struct LengthRange {
+    std::uint32_t shortest;
+    std::uint32_t longest;
+};
+
+LengthRange RangeOf(const std::uint32_t* lengths) {
     __m256i shortest = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lengths));
+    __m256i longest = shortest;
     for (std::size_t lane = 8; lane < kCountLanes; lane += 8) {
-        shortest = _mm256_min_epu32(
-            shortest, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lengths + lane)));
+        const __m256i eight = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lengths + lane));
+        shortest = _mm256_min_epu32(shortest, eight);
+        longest = _mm256_max_epu32(longest, eight);
     }
-    __m128i four =
+    __m128i least =
         _mm_min_epu32(_mm256_castsi256_si128(shortest), _mm256_extracti128_si256(shortest, 1));
-    four = _mm_min_epu32(four, _mm_srli_si128(four, 8));
-    four = _mm_min_epu32(four, _mm_srli_si128(four, 4));
-    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(four));
+    __m128i most =
+        _mm_max_epu32(_mm256_castsi256_si128(longest), _mm256_extracti128_si256(longest, 1));
+    least = _mm_min_epu32(least, _mm_srli_si128(least, 8));
+    most = _mm_max_epu32(most, _mm_srli_si128(most, 8));
+    least = _mm_min_epu32(least, _mm_srli_si128(least, 4));
+    most = _mm_max_epu32(most, _mm_srli_si128(most, 4));
+    return {static_cast<std::uint32_t>(_mm_cvtsi128_si32(least)),
+            static_cast<std::uint32_t>(_mm_cvtsi128_si32(most))};
+}
+
+// The least bound with which a lane of `n` bytes passes the test proper, B (m + n) >= gate (m n)
+// in double precision, capped at 256: the left side is exact, so that is the ceiling of the
+// right side divided by m + n, which a rounded quotient misses by one at most.
+std::uint32_t LeastPassing(double gate, double m, double n) {
+    const double needed = gate * (m * n);
+    const double sum = m + n;
+    if (sum == 0.0) {
+        return 0; // 0 >= 0
+    }
+    double least = __builtin_ceil(needed / sum);
+    if ((least - 1.0) * sum >= needed) {
+        least -= 1.0;
+    } else if (least * sum < needed) {
+        least += 1.0;
+    }
+    return least < 256.0 ? static_cast<std::uint32_t>(least) : 256;
 }
 
 // The lanes whose bound is at least `least`, bit k for lane k.
@@ -100,10 +130,12 @@ std::uint64_t AtLeast(__m256i low, __m256i high, std::uint8_t least) {
 
 // A class takes one load, one minimum and one addition for each half of the 64 lanes. The
 // bounds are below 256 (they cannot pass the sum of the name's counts), so bytes hold them
-// exactly. No lane passes with a bound below what the shortest lane needs, x = gate m n / (m + n)
-// for its n, as x grows with n. So only the lanes whose bound is at least floor(x) - 1 (a margin
-// far wider than the rounding of x), most often a few, take the test proper, with the same
-// double operations as the portable one, four lanes a register.
+// exactly. The least passing bound T(n) never falls as n grows: gate m n / (m + n) grows by a
+// relative m / (n (m + n + 1)) from n to n + 1, far more than the rounding of gate (m n) for
+// lengths below 2^25. So a lane passes when its bound reaches T of the longest lane and fails
+// when it is below T of the shortest; only the lanes in between, in a block of near lengths most
+// often none, take the test proper, with the same double operations as the portable one, four
+// lanes a register.
 std::uint64_t BlockCountTestAvx2(const CountGate& gate, const std::uint8_t* laneCounts,
                                  const std::uint32_t* lengths) {
     __m256i low = _mm256_setzero_si256();
@@ -118,23 +150,25 @@ std::uint64_t BlockCountTestAvx2(const CountGate& gate, const std::uint8_t* lane
             _mm256_min_epu8(count, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 32))));
     }
     const auto m = static_cast<double>(gate.length);
-    const auto shortest = static_cast<double>(ShortestOf(lengths));
-    const double needed = m + shortest > 0.0 ? gate.gate * (m * shortest) / (m + shortest) : 0.0;
-    // Truncation is the floor here: what is needed is not negative.
-    const double least = static_cast<double>(static_cast<long long>(needed)) - 1.0;
-    if (least > 255.0) {
+    const LengthRange range = RangeOf(lengths);
+    const std::uint32_t passNone = LeastPassing(gate.gate, m, range.shortest);
+    if (passNone > 255) {
         return 0;
     }
-    std::uint64_t candidates =
-        least > 0.0 ? AtLeast(low, high, static_cast<std::uint8_t>(least)) : ~std::uint64_t{0};
+    const std::uint32_t passAll = LeastPassing(gate.gate, m, range.longest);
+    std::uint64_t passing =
+        passAll > 255 ? 0 : AtLeast(low, high, static_cast<std::uint8_t>(passAll));
+    std::uint64_t unsure = AtLeast(low, high, static_cast<std::uint8_t>(passNone)) & ~passing;
+    if (unsure == 0) {
+        return passing;
+    }
     alignas(32) std::uint8_t bounds[kCountLanes];
     _mm256_store_si256(reinterpret_cast<__m256i*>(bounds), low);
     _mm256_store_si256(reinterpret_cast<__m256i*>(bounds + 32), high);
     const __m256d mm = _mm256_set1_pd(m);
     const __m256d threshold = _mm256_set1_pd(gate.gate);
-    std::uint64_t passing = 0;
-    while (candidates != 0) {
-        const auto first = static_cast<std::size_t>(__builtin_ctzll(candidates)) & ~std::size_t{3};
+    while (unsure != 0) {
+        const auto first = static_cast<std::size_t>(__builtin_ctzll(unsure)) & ~std::size_t{3};
         int four = 0;
         __builtin_memcpy(&four, bounds + first, sizeof four);
         const __m256d n =
@@ -144,7 +178,7 @@ std::uint64_t BlockCountTestAvx2(const CountGate& gate, const std::uint8_t* lane
         passing |= static_cast<std::uint64_t>(_mm256_movemask_pd(_mm256_cmp_pd(
                        reached, _mm256_mul_pd(threshold, _mm256_mul_pd(mm, n)), _CMP_GE_OQ)))
                    << first;
-        candidates &= ~(std::uint64_t{15} << first);
+        unsure &= ~(std::uint64_t{15} << first);
     }
     return passing;
 }

@@ -144,9 +144,9 @@ TEST_P(BlockLcsTest, WideKernelAgreesWithThePreparedScorer) {
 
 // The count test against its definition: the sum of the smaller counts, class by class, tested
 // in double precision. Lane counts reach 255 (saturated), the name's counts sum to as much as
-// 255 bytes, lengths reach past 255 and some blocks hold lengths as close as the index's do (a
-// narrow band, ascending), unused lanes hold nothing, and some gates sit exactly on a lane's
-// bound, which passes.
+// 255 bytes or to nothing, lengths reach past 255 and some blocks hold lengths as close as the
+// index's do (a narrow band, ascending), unused lanes hold nothing, and some gates sit exactly on a
+// lane's bound, which passes.
 TEST_P(BlockLcsTest, CountTestAgreesWithItsDefinition) {
     const BlockCountTestFunction countTest = BlockCountTestFor(GetParam());
     std::mt19937 random(5);
@@ -155,11 +155,14 @@ TEST_P(BlockLcsTest, CountTestAgreesWithItsDefinition) {
     };
     for (int round = 0; round < 3000; ++round) {
         const int largest = std::array{3, 15, 40, 255}[round % 4];
+        // An empty name (no classes, length 0), which a ROM name of tags alone gives.
+        const bool emptyName = round % 50 == 0;
         std::vector<std::uint8_t> classes;
         std::vector<std::uint8_t> counts;
         int total = 0;
         for (std::size_t c = 0; c < kCountClasses; ++c) {
-            const int count = std::min(uniform(0, 3) == 0 ? uniform(1, largest) : 0, 254 - total);
+            const int count =
+                emptyName ? 0 : std::min(uniform(0, 3) == 0 ? uniform(1, largest) : 0, 254 - total);
             if (count > 0) {
                 classes.push_back(static_cast<std::uint8_t>(c));
                 counts.push_back(static_cast<std::uint8_t>(count));
@@ -186,9 +189,9 @@ TEST_P(BlockLcsTest, CountTestAgreesWithItsDefinition) {
                 bounds[lane] += std::min(counts[i], laneCounts[classes[i] * kCountLanes + lane]);
             }
         }
-        const auto m = static_cast<std::uint32_t>(std::max(total, 1));
+        const auto m = static_cast<std::uint32_t>(emptyName ? 0 : std::max(total, 1));
         const std::size_t onTheEdge = static_cast<std::size_t>(round) % used;
-        const double gate = round % 3 == 0 && lengths[onTheEdge] != 0
+        const double gate = round % 3 == 0 && lengths[onTheEdge] != 0 && m != 0
                                 ? static_cast<double>(bounds[onTheEdge]) *
                                       (m + lengths[onTheEdge]) /
                                       (static_cast<double>(m) * lengths[onTheEdge])
