@@ -36,6 +36,8 @@ struct BatchBounds {
 constexpr BatchBounds kFirstBatch{64, std::uint64_t{64} << 20};
 constexpr BatchBounds kLargestBatch{8192, std::uint64_t{1} << 30};
 constexpr std::size_t kBatchGrowth = 4;
+// Rows whose sources are read ahead of the copy: enough to keep the disk busy with reads.
+constexpr std::size_t kRowsReadAhead = 32;
 // Rows that prepare no copy (a dry run, rows without a match, refusals) still take memory each
 // while the batch waits; a batch of the most copies takes as many rows again besides.
 constexpr std::size_t kBatchRows = 2 * kLargestBatch.files;
@@ -243,6 +245,7 @@ private:
         std::uint64_t bytes = 0;
         while (next < rows.size() && batch.prepared.size() < m_bounds.files &&
                bytes < m_bounds.bytes && batch.rows.size() < kBatchRows && !Stopping()) {
+            ReadAheadOf(rows, next);
             batch.rows.push_back(Prepare(next, rows[next], batch.prepared));
             if (Waits(batch.rows.back())) {
                 bytes += batch.prepared.back().Bytes();
@@ -252,6 +255,18 @@ private:
         m_bounds.files = std::min(m_bounds.files * kBatchGrowth, m_batchFilesAllowed);
         m_bounds.bytes = std::min(m_bounds.bytes * kBatchGrowth, kLargestBatch.bytes);
         return batch;
+    }
+
+    // Has the sources of the rows a little ahead of `next` read into memory while the rows
+    // before them are copied, so that the disk has several reads in hand, not one at a time.
+    void ReadAheadOf(std::span<const CopyRow> rows, std::size_t next) {
+        const std::size_t end = std::min(rows.size(), next + kRowsReadAhead);
+        for (m_readAhead = std::max(m_readAhead, next); m_readAhead < end; ++m_readAhead) {
+            const CopyRow& row = rows[m_readAhead];
+            if (!row.closestMatch.empty()) {
+                m_copier.ReadAhead(row.closestMatch, row.newName);
+            }
+        }
     }
 
     // The journal's records of the copies a batch waits with.
@@ -440,6 +455,7 @@ private:
     const CopyControl& m_control;
     OpenFileLimitRaised m_openFileLimitRaised; ///< before the copier, whose guard sizes by it
     FileCopier m_copier;
+    std::size_t m_readAhead = 0; ///< the first row whose source is not read ahead yet
     std::size_t m_batchFilesAllowed = BatchFilesAllowed();
     BatchBounds m_bounds{std::min(kFirstBatch.files, m_batchFilesAllowed), kFirstBatch.bytes};
     dev_t m_destDevice = 0;       ///< the destination's file system

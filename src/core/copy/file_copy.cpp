@@ -405,6 +405,32 @@ bool FileCopier::NamesEarlierCopy(const std::string& target) const {
            m_named.contains(FileIdentity{info.st_dev, info.st_ino});
 }
 
+void FileCopier::ReadAhead(std::string_view sourceName, std::string_view newName) const {
+    // Small files only, each a read of its own that the copy would wait for; a large file's copy
+    // keeps the disk busy by itself.
+    constexpr off_t kLargestReadAhead = off_t{1} << 20;
+    if (m_options.dryRun || m_sourceFolderError != 0 || PlainFileNameError(sourceName) ||
+        PlainFileNameError(newName)) {
+        return;
+    }
+    // A run that keeps the files there makes no copy over them: a second run over a folder
+    // copied already reads no source.
+    struct stat targetInfo {};
+    if (m_options.keepExisting && m_destFolderError == 0 &&
+        fstatat(m_destFolder.Get(), std::string(newName).c_str(), &targetInfo,
+                AT_SYMLINK_NOFOLLOW) == 0) {
+        return;
+    }
+    // Opened as the copy opens it, so that a named pipe cannot stall here either.
+    const FileDescriptor source(openat(m_sourceFolder.Get(), std::string(sourceName).c_str(),
+                                       O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    struct stat info {};
+    if (source.IsOpen() && fstat(source.Get(), &info) == 0 && S_ISREG(info.st_mode) &&
+        info.st_size <= kLargestReadAhead) {
+        posix_fadvise(source.Get(), 0, info.st_size, POSIX_FADV_WILLNEED);
+    }
+}
+
 int FileCopier::SyncDestinationFolder() const {
     return detail::Reported("sync folder", {}, detail::CallError(fsync(m_destFolder.Get())));
 }

@@ -155,6 +155,11 @@ public:
     /// Writes the destination folder's entries to disk, so that the names given last through
     /// a power cut. Gives 0 or the errno.
     int SyncDestinationFolder() const;
+    /// Asks the kernel to start reading the source file `sourceName` into memory, so that its
+    /// copy to `newName`, a little later, need not wait for the disk. Only a hint, and only for
+    /// a small regular file of the source folder whose copy is to be made: nothing happens in a
+    /// dry run, for any other name, or for a target that exists when existing files are kept.
+    void ReadAhead(std::string_view sourceName, std::string_view newName) const;
 
 private:
     CopyOutcome CheckTarget(const std::string& target, const struct stat& sourceInfo,

@@ -15,6 +15,7 @@
 #include <map>
 #include <sstream>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -88,6 +89,31 @@ TEST_F(CopyRowsTest, SourceRemovedAfterListingIsReportedAndTheLoopGoesOn) {
     EXPECT_NE(failure.reason.find("No such file or directory"), std::string::npos)
         << failure.reason;
     EXPECT_EQ(NamesIn(Dest()), (std::vector<std::string>{"A.png", "C.png"}));
+}
+
+// The sources of the rows ahead are read into memory while a row is copied: a named pipe among
+// them must not stall the loop there (no writer ever comes), and its row is refused as before.
+// In a child process with an alarm, so that a stall fails the test instead of hanging it.
+TEST_F(CopyRowsTest, NamedPipeAmongTheSourcesIsRefusedWithoutStallingTheLoop) {
+    ASSERT_EQ(mkfifo(Source("pipe.png").c_str(), 0600), 0);
+    const std::vector<ResultRow> rows = {Row("A.zip", "a.png", "A.png"),
+                                         Row("P.zip", "pipe.png", "P.png"),
+                                         Row("B.zip", "b.png", "B.png")};
+
+    const testing_support::ChildRun run = testing_support::RunInChild(
+        [] {
+            alarm(10);
+            return true;
+        },
+        [&] {
+            const CopySummary summary = CopyRows(CopyRowsOf(rows), m_root / "src", Dest());
+            return std::to_string(summary.copied) + " copied, " +
+                   std::to_string(summary.failures.size()) + " failed";
+        });
+
+    ASSERT_TRUE(run.finished) << "the copy loop stalled on the pipe";
+    EXPECT_EQ(run.text, "2 copied, 1 failed");
+    EXPECT_EQ(NamesIn(Dest()), (std::vector<std::string>{"A.png", "B.png"}));
 }
 
 TEST_F(CopyRowsTest, LaterRowWithTheSameNewNameReplacesTheEarlierCopyWithAWarning) {
