@@ -99,8 +99,11 @@ LengthRange RangeOf(const std::uint32_t* lengths) {
 }
 
 // The least bound with which a lane of `n` bytes passes the test proper, B (m + n) >= gate (m n)
-// in double precision, capped at 256: the left side is exact, so that is the ceiling of the
-// right side divided by m + n, which a rounded quotient misses by one at most.
+// in double precision, capped at 256. The left side is exact, so that is T, the ceiling of the
+// right side divided by m + n. The rounded quotient is T when that is whole, else it lies above
+// T - 1 (by more than half a unit there) and at most T; only a quotient that underflows, for a
+// gate near the smallest double (a podium not yet full), falls to T - 1 = 0, which the check
+// after puts right.
 std::uint32_t LeastPassing(double gate, double m, double n) {
     const double needed = gate * (m * n);
     const double sum = m + n;
@@ -108,9 +111,7 @@ std::uint32_t LeastPassing(double gate, double m, double n) {
         return 0; // 0 >= 0
     }
     double least = __builtin_ceil(needed / sum);
-    if ((least - 1.0) * sum >= needed) {
-        least -= 1.0;
-    } else if (least * sum < needed) {
+    if (least * sum < needed) {
         least += 1.0;
     }
     return least < 256.0 ? static_cast<std::uint32_t>(least) : 256;

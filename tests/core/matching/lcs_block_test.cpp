@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -206,6 +207,37 @@ TEST_P(BlockLcsTest, CountTestAgreesWithItsDefinition) {
         const CountGate countGate{classes.data(), counts.data(), classes.size(), m, gate};
         ASSERT_EQ(countTest(countGate, laneCounts.data(), lengths.data()), expected)
             << "round " << round;
+    }
+}
+
+// Gates a few units in the last place either side of the one at which a bound B just passes
+// for a name of m bytes and lanes of n: where gate (m n), rounded, lands a hair above B (m + n),
+// B fails, however close the quotient of the two comes to B. For B = 0 these are the smallest
+// doubles, a podium's gate before it is full, whose quotients underflow.
+TEST_P(BlockLcsTest, CountTestHoldsGatesWithinRoundingOfABound) {
+    const BlockCountTestFunction countTest = BlockCountTestFor(GetParam());
+    const std::array<std::uint8_t, 1> classes{7};
+    std::vector<std::uint8_t> laneCounts(kCountClasses * kCountLanes);
+    std::array<std::uint32_t, kCountLanes> lengths{};
+    for (std::uint32_t m = 1; m <= 60; ++m) {
+        for (std::uint32_t n = 1; n <= 60; ++n) {
+            for (const std::uint32_t bound : {std::min(m, n), (std::min(m, n) + 1) / 2, 1U, 0U}) {
+                const std::array<std::uint8_t, 1> counts{static_cast<std::uint8_t>(m)};
+                std::fill_n(laneCounts.begin() + classes[0] * kCountLanes, kCountLanes,
+                            static_cast<std::uint8_t>(bound));
+                lengths.fill(n);
+                double gate = static_cast<double>(bound) * (m + n) / (static_cast<double>(m) * n);
+                gate = std::nextafter(std::nextafter(gate, 0.0), 0.0);
+                for (int step = 0; step < 5; ++step, gate = std::nextafter(gate, 3.0)) {
+                    const bool passes =
+                        static_cast<double>(bound) * (m + n) >= gate * (static_cast<double>(m) * n);
+                    const CountGate countGate{classes.data(), counts.data(), 1, m, gate};
+                    ASSERT_EQ(countTest(countGate, laneCounts.data(), lengths.data()),
+                              passes ? ~std::uint64_t{0} : 0)
+                        << "m " << m << ", n " << n << ", bound " << bound << ", step " << step;
+                }
+            }
+        }
     }
 }
 
