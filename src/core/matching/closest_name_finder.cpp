@@ -247,13 +247,13 @@ std::span<const CandidateBlock> ClosestNameFinder::PrepareSearch(std::string_vie
     }
     stats.pairsSkippedByIndex += m_index.SourceCount() - candidates;
     if (!rom.empty()) {
-        const std::string_view scored = ScoredPartOf(rom, m_index.IgnoresBrackets());
-        m_rom.Prepare(scored);
+        m_scored = ScoredPartOf(rom, m_index.IgnoresBrackets());
+        m_rom.Prepare(m_scored);
         m_pattern = ViewOf(m_rom);
         // Below 255 bytes no count of the ROM's saturates (see the count bound above).
-        m_romCounted = scored.size() < 255;
+        m_romCounted = m_scored.size() < 255;
         if (m_romCounted) {
-            CountRom(scored);
+            CountRom(m_scored);
         }
     }
     return blocks;
@@ -372,8 +372,7 @@ void ClosestNameFinder::WalkOutward(std::span<const CandidateBlock> blocks, Coll
 template <class Collector>
 void ClosestNameFinder::ScoreNearestNames(std::string_view rom, Collector& collector,
                                           LookupStats& stats) {
-    m_nearest =
-        m_index.NearestByName(rom, ScoredPartOf(rom, m_index.IgnoresBrackets()), kBlockLanes);
+    m_nearest = m_index.NearestByName(rom, m_scored, kBlockLanes);
     for (const std::uint32_t candidate : m_nearest) {
         m_scoredFirst[candidate / 64] |= std::uint64_t{1} << (candidate % 64);
         AddLane(candidate, m_index.Candidate(candidate).scoredLength, collector, stats);

@@ -101,7 +101,8 @@ private:
     WideBlockLcsFunction m_wideBlockLcs;
     BlockCountTestFunction m_countTest;
     TransposeNamesFunction m_transposeNames;
-    PreparedLcs m_rom;         ///< the ROM's scored base name of the current search
+    std::string_view m_scored; ///< the ROM's scored base name of the current search
+    PreparedLcs m_rom;         ///< m_scored, prepared
     PatternView m_pattern;     ///< m_rom as the kernels read it
     bool m_romCounted = false; ///< m_romCounts holds every count exactly (see PrepareSearch)
     std::array<std::uint8_t, kCountClasses> m_romClasses{}; ///< the ROM's classes of bytes
