@@ -10,9 +10,9 @@
 #include "rows/name_parts.h"
 #include "ui/commands/list_edits.h"
 #include "ui/commands/review_actions.h"
+#include "ui/list/result_list_model.h"
 #include "ui/list/rows_shown.h"
 #include "ui/list/sort_list_ctrl.h"
-#include "ui/list/sort_list_model.h"
 #include "ui/window/tallowick_dlg.h"
 
 #include <array>
@@ -320,7 +320,7 @@ int ShownRowCount(const CSortListCtrl& list) {
 
 void BM_SwitchRowsShown(benchmark::State& state, RowsShown from, RowsShown to) {
     const auto list = ShownLargeResultList();
-    const SortListModel& model = list->Model();
+    const ResultListModel& model = list->Model();
     for (auto _ : state) {
         state.PauseTiming();
         list->SetRowFilter(RowFilterFor(from, model));
@@ -346,12 +346,12 @@ BENCHMARK_CAPTURE(BM_SwitchRowsShown, used_twice_to_all, RowsShown::NewNameUsedT
 /// Choosing from the menu of a row in sight: its second candidate, then its first again, in turn.
 void BM_ChooseMatchOfOneRow(benchmark::State& state) {
     const auto list = ShownLargeResultList();
-    SortListModel& model = list->Model();
+    ResultListModel& model = list->Model();
     int row = 0;
-    while (model.Record(row)->candidates.size() < 2) {
+    while (model.Row(row)->result.candidates.size() < 2) {
         ++row;
     }
-    const std::vector<tallowick::Candidate> candidates = model.Record(row)->candidates;
+    const std::vector<tallowick::Candidate> candidates = model.Row(row)->result.candidates;
     std::size_t turn = 0;
     for (auto _ : state) {
         const tallowick::Candidate& candidate = candidates[++turn % 2];
@@ -481,12 +481,13 @@ BENCHMARK_CAPTURE(BM_WindowEditNewName, unusable, RowsShown::UnusableNewName)
 /// "No Match" for two rows far apart, the fourth and the last, then their matches back, in turn.
 void BM_WindowNoMatchOfTwoFarRows(benchmark::State& state) {
     const auto window = ShownLargeWindow();
-    SortListModel& model = window->ResultList().Model();
+    ResultListModel& model = window->ResultList().Model();
     const std::array rows = {3, kRows - 1};
     std::vector<MatchChoice> matches;
     for (const int row : rows) {
-        const RowRecord& record = *model.Record(row);
-        matches.push_back({row, record.Cell(kColumnClosestMatch).bytes, record.score});
+        const ListRow& content = *model.Row(row);
+        matches.push_back(
+            {row, QByteArray::fromStdString(content.result.closestMatch), content.result.score});
     }
     const std::vector<MatchChoice> noMatch = {{rows[0], {}, 0.0F}, {rows[1], {}, 0.0F}};
     std::size_t turn = 0;
@@ -581,12 +582,13 @@ BENCHMARK(BM_WindowSwitchRowsShown)->Unit(benchmark::kMillisecond);
 /// The counts the window shows, asked for right after one row changed.
 void BM_WindowCountsAfterAChange(benchmark::State& state) {
     const auto window = ShownLargeWindow();
-    SortListModel& model = window->ResultList().Model();
+    ResultListModel& model = window->ResultList().Model();
     constexpr int kRow = kRows / 2;
-    const RowRecord& record = *model.Record(kRow);
-    const std::array choices = {
-        MatchChoice{kRow, {}, 0.0F},
-        MatchChoice{kRow, record.Cell(kColumnClosestMatch).bytes, record.score}};
+    const ListRow& content = *model.Row(kRow);
+    const std::array choices = {MatchChoice{kRow, {}, 0.0F},
+                                MatchChoice{kRow,
+                                            QByteArray::fromStdString(content.result.closestMatch),
+                                            content.result.score}};
     std::size_t turn = 0;
     for (auto _ : state) {
         state.PauseTiming();

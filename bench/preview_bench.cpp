@@ -129,18 +129,15 @@ struct SourceFolder {
     QTemporaryDir dir;
 };
 
-RowRecord MatchedRow() {
-    RowRecord row;
-    row.cells = {MakeListCell("Game (USA).sms"), MakeListCell("Game (USA).png"),
-                 MakeListCell("Game (USA).png")};
-    row.score = 2;
-    row.candidates = {{"Game (USA).png", 2}};
+ListRow MatchedRow() {
+    ListRow row;
+    row.result = {"Game (USA).sms", "Game (USA).png", "Game (USA).png", 2, {{"Game (USA).png", 2}}};
     return row;
 }
 
 void BM_ShowLargePng(benchmark::State& state) {
     const SourceFolder folder(state.range(0) != 0);
-    const RowRecord row = MatchedRow();
+    const ListRow row = MatchedRow();
     double showRowSeconds = 0;
     for (auto _ : state) {
         // A new window each time, so that its cache has never seen the picture.
@@ -257,8 +254,8 @@ struct ListWithPreview {
     /// The row in the preview, and the rows below and above it read ahead, as the main window
     /// does when the current row changes. Every row of the list is shown.
     void ShowRow(int row) {
-        preview.ShowRow(folder, list.Record(row));
-        const std::array neighbours = {list.Record(row + 1), list.Record(row - 1)};
+        preview.ShowRow(folder, list.Row(row));
+        const std::array neighbours = {list.Row(row + 1), list.Row(row - 1)};
         preview.Prefetch(neighbours);
     }
     void MakeCurrent(int row) { list.setCurrentIndex(list.model()->index(row, 0)); }
@@ -446,11 +443,11 @@ struct HugePictureFolder {
 };
 
 /// A row without a match whose candidates are the nine huge pictures: only thumbnails are read.
-RowRecord HugeCandidatesRow() {
-    RowRecord row;
-    row.cells = {MakeListCell("Game (USA).sms"), MakeListCell(""), MakeListCell("")};
+ListRow HugeCandidatesRow() {
+    ListRow row;
+    row.result.romName = "Game (USA).sms";
     for (std::size_t rank = 0; rank < kCandidates; ++rank) {
-        row.candidates.push_back({HugePictureFolder::Name(rank).toStdString(), 1});
+        row.result.candidates.push_back({HugePictureFolder::Name(rank).toStdString(), 1});
     }
     return row;
 }
@@ -483,7 +480,7 @@ void BM_HugeThumbnails(benchmark::State& state) {
         return;
     }
     const std::string path = FolderPath(folder.dir);
-    const RowRecord row = HugeCandidatesRow();
+    const ListRow row = HugeCandidatesRow();
     double peakMiB = 0;
     int filesRead = 0;
     for (auto _ : state) {

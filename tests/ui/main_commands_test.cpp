@@ -9,9 +9,9 @@
 #include "ui/commands/review_actions.h"
 #include "ui/jobs/job_runner.h"
 #include "ui/jobs/progress_dlg.h"
+#include "ui/list/result_list_model.h"
 #include "ui/list/sort_header_ctrl.h"
 #include "ui/list/sort_list_ctrl.h"
-#include "ui/list/sort_list_model.h"
 #include "ui/window/folder_lines.h"
 #include "ui/window/tallowick_dlg.h"
 
@@ -333,7 +333,7 @@ private slots:
         AddFiles(moreRoms, {"Wonder Boy (Japan).sms"});
         PickAll();
         Pick("browseRomButton", moreRoms.Path());
-        const SortListModel& model = List().Model();
+        const ResultListModel& model = List().Model();
         const int column = model.RomFolderColumn();
         QVERIFY(column >= 0);
         QVERIFY(List().Header().isSectionHidden(column));

@@ -104,13 +104,12 @@ private:
 };
 
 /// A row matched to `match` (empty: no match) with `candidates` in rank order.
-RowRecord Row(const QByteArray& match, std::vector<Candidate> candidates = {}, float score = 2) {
-    RowRecord record;
-    record.cells = {MakeListCell("Game (USA).sms"), MakeListCell(match),
-                    MakeListCell(match.isEmpty() ? QByteArray() : "Game (USA).png")};
-    record.score = match.isEmpty() ? 0.0F : score;
-    record.candidates = std::move(candidates);
-    return record;
+ListRow Row(const QByteArray& match, std::vector<Candidate> candidates = {}, float score = 2) {
+    ListRow row;
+    row.result = {"Game (USA).sms", match.toStdString(),
+                  match.isEmpty() ? std::string() : "Game (USA).png",
+                  match.isEmpty() ? 0.0F : score, std::move(candidates)};
+    return row;
 }
 
 QLabel* Picture(const PreviewWindow& preview) {
@@ -284,7 +283,7 @@ private slots:
         folder.WritePicture(name, size, colour, format.constData());
         auto preview = ShownPreview();
         QSignalSpy shown(preview.get(), &PreviewWindow::imageShown);
-        const RowRecord row = Row(name, {}, 1.625F);
+        const ListRow row = Row(name, {}, 1.625F);
         preview->ShowRow(folder.Path(), &row);
         QTRY_COMPARE(shown.count(), 1);
         QVERIFY(!preview->IsLoading());
@@ -350,7 +349,7 @@ private slots:
         }
         auto preview = ShownPreview();
         QSignalSpy shown(preview.get(), &PreviewWindow::imageShown);
-        const RowRecord row = Row(name, {{name.toStdString(), 2}});
+        const ListRow row = Row(name, {{name.toStdString(), 2}});
         preview->ShowRow(folder.Path(), &row);
         QTRY_COMPARE(shown.count(), 1);
 
@@ -374,7 +373,7 @@ private slots:
         folder.Write("Game (USA).mp4", video.readAll());
         auto preview = ShownPreview();
         QSignalSpy shown(preview.get(), &PreviewWindow::imageShown);
-        const RowRecord row = Row("Game (USA).mp4", {}, 2.0F);
+        const ListRow row = Row("Game (USA).mp4", {}, 2.0F);
         preview->ShowRow(folder.Path(), &row);
         QTRY_COMPARE(shown.count(), 1);
 
@@ -391,7 +390,7 @@ private slots:
         folder.WritePicture("b.png", {200, 100}, Qt::green);
         folder.WritePicture("c.png", {200, 100}, Qt::blue);
         auto preview = ShownPreview();
-        const RowRecord row = Row("b.png", {{"a.png", 2}, {"b.png", 1.625F}, {"c.png", 12.0F / 7}});
+        const ListRow row = Row("b.png", {{"a.png", 2}, {"b.png", 1.625F}, {"c.png", 12.0F / 7}});
         preview->ShowRow(folder.Path(), &row);
         QTRY_VERIFY(!preview->IsLoading());
 
@@ -438,7 +437,7 @@ private slots:
 
         SourceFolder folder;
         auto preview = ShownPreview();
-        const RowRecord row = Row("a.png", {{"a.png", 2}, {"caf\xe9.png", 1.5F}, {"c.png", 1}});
+        const ListRow row = Row("a.png", {{"a.png", 2}, {"caf\xe9.png", 1.5F}, {"c.png", 1}});
         preview->ShowRow(folder.Path(), &row);
         QSignalSpy chosenSpy(preview.get(), &PreviewWindow::candidateChosen);
         if (action == "click") {
@@ -463,8 +462,8 @@ private slots:
     void aReceiverMayShowTheChosenRowAtOnce() {
         SourceFolder folder;
         auto preview = ShownPreview();
-        const RowRecord before = Row("a.png", {{"a.png", 2}, {"b.png", 1}});
-        const RowRecord after = Row("y.png", {{"x.png", 2}, {"y.png", 1}});
+        const ListRow before = Row("a.png", {{"a.png", 2}, {"b.png", 1}});
+        const ListRow after = Row("y.png", {{"x.png", 2}, {"y.png", 1}});
         QByteArray received;
         connect(preview.get(), &PreviewWindow::candidateChosen, preview.get(),
                 [&](const QByteArray& fileName) {
@@ -484,8 +483,8 @@ private slots:
         folder.WritePicture("fast.png", {60, 40}, Qt::blue);
         auto preview = ShownPreview();
         const ImageLoader& loader = Loader(*preview);
-        const RowRecord slow = Row("slow.png");
-        const RowRecord fast = Row("fast.png");
+        const ListRow slow = Row("slow.png");
+        const ListRow fast = Row("fast.png");
 
         preview->ShowRow(folder.Path(), &slow);
         QTRY_COMPARE(loader.FilesRead(), 1); // being decoded now, past any cancelling
@@ -505,7 +504,7 @@ private slots:
     void aFastRunOfRowsReadsOnlyWhatIsStillShown() {
         constexpr int kRows = 40;
         SourceFolder folder;
-        std::vector<RowRecord> rows;
+        std::vector<ListRow> rows;
         for (int index = 0; index < kRows; ++index) {
             const QByteArray match = "m" + QByteArray::number(index) + ".png";
             const QByteArray other = "o" + QByteArray::number(index) + ".png";
@@ -514,7 +513,7 @@ private slots:
             rows.push_back(Row(match, {{match.toStdString(), 2}, {other.toStdString(), 1}}));
         }
         auto preview = ShownPreview();
-        for (const RowRecord& row : rows) {
+        for (const ListRow& row : rows) {
             preview->ShowRow(folder.Path(), &row);
         }
         QTRY_VERIFY(!preview->IsLoading());
@@ -531,8 +530,8 @@ private slots:
         folder.WritePicture("a.png", {800, 600}, Qt::red);
         folder.WritePicture("b.png", {800, 600}, Qt::blue);
         auto preview = ShownPreview();
-        const RowRecord a = Row("a.png", {{"a.png", 2}, {"b.png", 1}});
-        const RowRecord b = Row("b.png", {{"b.png", 2}, {"a.png", 1}});
+        const ListRow a = Row("a.png", {{"a.png", 2}, {"b.png", 1}});
+        const ListRow b = Row("b.png", {{"b.png", 2}, {"a.png", 1}});
         preview->ShowRow(folder.Path(), &a);
         QTRY_VERIFY(!preview->IsLoading());
         preview->ShowRow(folder.Path(), &b);
@@ -564,8 +563,8 @@ private slots:
         folder.WritePicture("a.png", {80, 60}, Qt::red);
         folder.WritePicture("b.png", size, Qt::blue);
         auto preview = ShownPreview();
-        const RowRecord a = Row("a.png");
-        const RowRecord b = Row("b.png");
+        const ListRow a = Row("a.png");
+        const ListRow b = Row("b.png");
         preview->ShowRow(folder.Path(), &a);
         QTRY_VERIFY(!preview->IsLoading());
         const std::array next = {&b};
@@ -591,7 +590,7 @@ private slots:
         SourceFolder folder;
         folder.WritePicture("wide.png", {2000, 500}, Qt::red);
         auto preview = ShownPreview();
-        const RowRecord row = Row("wide.png");
+        const ListRow row = Row("wide.png");
         preview->ShowRow(folder.Path(), &row);
         QTRY_VERIFY(!preview->IsLoading());
         const int before = Picture(*preview)->pixmap().width();
@@ -622,11 +621,11 @@ private slots:
         SourceFolder folder;
         folder.WritePicture("a.png", {80, 60}, Qt::red);
         auto preview = ShownPreview();
-        const RowRecord before = Row("a.png", {{"a.png", 2}});
+        const ListRow before = Row("a.png", {{"a.png", 2}});
         preview->ShowRow(folder.Path(), &before);
         QTRY_VERIFY(!preview->IsLoading());
 
-        const RowRecord row = Row({}, {{"a.png", 0.5F}, {"b.png", 0.25F}});
+        const ListRow row = Row({}, {{"a.png", 0.5F}, {"b.png", 0.25F}});
         preview->ShowRow(folder.Path(), hasRow ? &row : nullptr);
         QCOMPARE(Picture(*preview)->text(), message);
         QVERIFY(Picture(*preview)->pixmap().isNull());
@@ -679,7 +678,7 @@ private slots:
         folder.Write(match, content);
         folder.Write(other, content);
         auto preview = ShownPreview();
-        const RowRecord row = Row(match, {{match.toStdString(), 2}, {other.toStdString(), 1}});
+        const ListRow row = Row(match, {{match.toStdString(), 2}, {other.toStdString(), 1}});
         preview->ShowRow(folder.Path(), &row);
         QTRY_VERIFY_WITH_TIMEOUT(!preview->IsLoading(), 30'000);
 
@@ -717,9 +716,9 @@ private slots:
         folder.WritePicture("c.png", {80, 60}, Qt::green);
         auto preview = ShownPreview();
         const ImageLoader& loader = Loader(*preview);
-        const RowRecord a = Row("a.png");
-        const RowRecord b = Row("b.png");
-        const RowRecord c = Row("c.png");
+        const ListRow a = Row("a.png");
+        const ListRow b = Row("b.png");
+        const ListRow c = Row("c.png");
         preview->ShowRow(folder.Path(), &a);
         QTRY_VERIFY(!preview->IsLoading());
         const std::array next = {&b};
@@ -763,7 +762,7 @@ private slots:
         SourceFolder folder;
         folder.WritePicture("a.png", {80, 60}, Qt::red);
         PreviewWindow preview(nullptr);
-        const RowRecord row = Row("a.png", {{"a.png", 2}});
+        const ListRow row = Row("a.png", {{"a.png", 2}});
         preview.ShowRow(folder.Path(), &row);
         QTest::qWait(50);
         QCOMPARE(Loader(preview).FilesRead(), 0);

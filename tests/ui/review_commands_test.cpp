@@ -9,9 +9,9 @@
 #include "ui/commands/list_file_actions.h"
 #include "ui/commands/review_actions.h"
 #include "ui/jobs/job_runner.h"
+#include "ui/list/result_list_model.h"
 #include "ui/list/sort_header_ctrl.h"
 #include "ui/list/sort_list_ctrl.h"
-#include "ui/list/sort_list_model.h"
 #include "ui/preview/preview_window.h"
 #include "ui/window/counts_line.h"
 #include "ui/window/tallowick_dlg.h"
@@ -79,7 +79,7 @@ private:
     ScriptedFolderPicker* m_picker = nullptr; ///< owned by m_dialog
 
     CSortListCtrl& List() const { return m_dialog->ResultList(); }
-    const SortListModel& Model() const { return List().Model(); }
+    const ResultListModel& Model() const { return List().Model(); }
 
     void Pick(const char* button, const std::string& folder) {
         m_picker->Answer(QString::fromStdString(folder));
@@ -204,10 +204,10 @@ private:
     }
 
     QByteArray MatchOf(const char* romName) const {
-        return Model().Record(RowOf(romName))->Cell(kColumnClosestMatch).bytes;
+        return QByteArray::fromStdString(Model().Row(RowOf(romName))->result.closestMatch);
     }
     QByteArray NewNameOf(const char* romName) const {
-        return Model().Record(RowOf(romName))->Cell(kColumnNewName).bytes;
+        return QByteArray::fromStdString(Model().Row(RowOf(romName))->result.newName);
     }
 
 private slots:
@@ -291,9 +291,9 @@ private slots:
             m_dialog->Review().ClearDoubtfulMatches();
         }
         QCOMPARE(question, "1 doubtful match scores below 1.5.");
-        const RowRecord& echo = *Model().Record(RowOf("Echo Warrior.sms"));
+        const ListRow& echo = *Model().Row(RowOf("Echo Warrior.sms"));
         QVERIFY(!echo.HasMatch());
-        QCOMPARE(echo.Cell(kColumnNewName).bytes, QByteArray());
+        QCOMPARE(echo.result.newName, std::string());
         QCOMPARE(CountsShown(),
                  "6 rows · 4 matched · 2 without a match · 1 New Name used twice · 1 "
                  "row chosen or edited by hand");
@@ -358,7 +358,7 @@ private slots:
         QCOMPARE(NewNameOf("Zzyzx.sms"), "Zzyzx.png");
         QCOMPARE(NewNameOf("Charlie (USA) [!].sms"), "Charlie by hand.png"); // edited: kept
         // A file picked by hand is scored as the lookup would score it.
-        QCOMPARE(Model().Record(RowOf("Zzyzx.sms"))->score,
+        QCOMPARE(Model().Row(RowOf("Zzyzx.sms"))->result.score,
                  tallowick::ScoreOf("Zzyzx.sms", "Charlie.png", false));
         QCOMPARE(CountsShown(), "6 rows · 4 matched · 1 doubtful · 2 without a match · 5 rows "
                                 "chosen or edited by hand");
@@ -670,7 +670,7 @@ private slots:
         PickAll();
         List().Model().SetDoubtfulBelow(1.9);
         const auto band = [this](const char* romName) {
-            return Model().Band(*Model().Record(RowOf(romName)));
+            return Model().Band(*Model().Row(RowOf(romName)));
         };
         QCOMPARE(band("Charlie (USA) [!].sms"), tallowick::MatchBand::Doubtful);
         // By title, "Echo Warrior" has no picture: the one chosen by hand must stay.
@@ -983,14 +983,16 @@ private slots:
         opened.ListFiles().OpenList();
 
         QCOMPARE(answers.m_titles.size(), asksForTheFolder ? 2 : 1);
-        const SortListModel& model = opened.ResultList().Model();
+        const ResultListModel& model = opened.ResultList().Model();
         QCOMPARE(model.rowCount(), Model().rowCount());
         for (int row = 0; row < Model().rowCount(); ++row) {
-            const RowRecord& was = *Model().Record(row);
-            const RowRecord& now = *model.Record(row);
-            QCOMPARE(now.cells, was.cells);
-            QCOMPARE(now.score, was.score);
-            QCOMPARE(now.candidates, was.candidates);
+            const ListRow& was = *Model().Row(row);
+            const ListRow& now = *model.Row(row);
+            QCOMPARE(now.result.romName, was.result.romName);
+            QCOMPARE(now.result.closestMatch, was.result.closestMatch);
+            QCOMPARE(now.result.newName, was.result.newName);
+            QCOMPARE(now.result.score, was.result.score);
+            QCOMPARE(now.result.candidates, was.result.candidates);
             QCOMPARE(now.matchOrigin, was.matchOrigin);
             QCOMPARE(now.newNameOrigin, was.newNameOrigin);
         }

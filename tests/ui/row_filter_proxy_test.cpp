@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
+#include "ui/list/result_list_model.h"
 #include "ui/list/row_filter_proxy.h"
-#include "ui/list/sort_list_model.h"
 
 #include <algorithm>
 #include <numeric>
@@ -13,15 +13,14 @@
 
 namespace {
 
-RowRecord Row(const QByteArray& romName, int number) {
-    RowRecord record;
-    record.cells = {MakeListCell(romName), MakeListCell(QByteArray::number(number)),
-                    MakeListCell(romName + ".png")};
-    return record;
+ListRow Row(const QByteArray& romName, int number) {
+    ListRow row;
+    row.result = {romName.toStdString(), std::to_string(number), romName.toStdString() + ".png"};
+    return row;
 }
 
-int NumberOf(const RowRecord& record) {
-    return record.Cell(kColumnClosestMatch).bytes.toInt();
+int NumberOf(const ListRow& record) {
+    return std::stoi(record.result.closestMatch);
 }
 
 /// A model of numbered rows, the proxy over it, both checked throughout by the model tester.
@@ -35,7 +34,7 @@ struct FilteredRows {
     std::vector<int> Expected(const RowFilterProxy::RowFilter& filter) const {
         std::vector<int> rows;
         for (int row = 0; row < model.rowCount(); ++row) {
-            if (!filter || filter(*model.Record(row))) {
+            if (!filter || filter(*model.Row(row))) {
                 rows.push_back(row);
             }
         }
@@ -49,7 +48,7 @@ struct FilteredRows {
         return rows;
     }
 
-    SortListModel model;
+    ResultListModel model;
     RowFilterProxy proxy{model};
     QAbstractItemModelTester modelTester{&model,
                                          QAbstractItemModelTester::FailureReportingMode::QtTest};
@@ -70,7 +69,7 @@ private slots:
         std::mt19937 random(11);
         const auto pick = [&](int count) { return static_cast<int>(random() % count); };
         int divisor = 2;
-        const auto filter = [&divisor](const RowRecord& record) {
+        const auto filter = [&divisor](const ListRow& record) {
             return NumberOf(record) % divisor == 0;
         };
         rows.proxy.SetFilter(filter);
@@ -82,7 +81,7 @@ private slots:
                 rows.model.AppendRow(Row("R" + QByteArray::number(step), pick(12)));
                 break;
             case 1:
-                rows.model.SetCell(row, kColumnClosestMatch, QByteArray::number(pick(12)));
+                rows.model.SetText(row, kColumnClosestMatch, std::to_string(pick(12)));
                 break;
             case 2:
                 rows.model.RemoveRows({row, std::min(row + 2, count - 1)});
@@ -120,7 +119,7 @@ private slots:
         QSignalSpy removed(&rows.proxy, &QAbstractItemModel::rowsRemoved);
         QSignalSpy layouts(&rows.proxy, &QAbstractItemModel::layoutChanged);
 
-        rows.proxy.SetFilter([](const RowRecord& record) { return NumberOf(record) % 2 == 0; });
+        rows.proxy.SetFilter([](const ListRow& record) { return NumberOf(record) % 2 == 0; });
 
         QCOMPARE(layouts.size(), 1);
         QCOMPARE(removed.size(), 0);
@@ -136,16 +135,16 @@ private slots:
         for (int number = 0; number < 6; ++number) {
             rows.model.AppendRow(Row("R" + QByteArray::number(number), number));
         }
-        rows.proxy.SetFilter([](const RowRecord& record) { return NumberOf(record) < 10; });
+        rows.proxy.SetFilter([](const ListRow& record) { return NumberOf(record) < 10; });
         QSignalSpy layouts(&rows.proxy, &QAbstractItemModel::layoutChanged);
         QSignalSpy changes(&rows.proxy, &QAbstractItemModel::dataChanged);
 
-        rows.model.SetCell(4, kColumnNewName, "other.png");
+        rows.model.SetText(4, kColumnNewName, "other.png");
         QCOMPARE(layouts.size(), 0);
         QCOMPARE(changes.size(), 1);
         QCOMPARE(changes[0][0].toModelIndex().row(), 4);
 
-        rows.model.SetCell(4, kColumnClosestMatch, "12"); // leaves the filter
+        rows.model.SetText(4, kColumnClosestMatch, "12"); // leaves the filter
         QCOMPARE(layouts.size(), 1);
         QCOMPARE(rows.proxy.rowCount(), 5);
     }

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "modal_answerer.h"
 #include "temporary_settings.h"
+#include "ui/list/result_list_model.h"
 #include "ui/list/sort_header_ctrl.h"
 #include "ui/list/sort_list_ctrl.h"
-#include "ui/list/sort_list_model.h"
 
 #include <memory>
 
@@ -228,16 +228,16 @@ private slots:
         QCOMPARE(m_list->ResultRowAt(1).candidates, matched.candidates);
         QCOMPARE(m_list->ResultRowAt(0).candidates, unmatched.candidates);
         const QModelIndex score = m_list->model()->index(1, 0);
-        QCOMPARE(score.data(SortListModel::ScoreRole).toFloat(), 1.75F);
-        QVERIFY(!m_list->model()->index(0, 0).data(SortListModel::ScoreRole).isValid());
-        QCOMPARE(m_list->model()->index(1, 1).data(SortListModel::BytesRole).toByteArray(),
+        QCOMPARE(score.data(ResultListModel::ScoreRole).toFloat(), 1.75F);
+        QVERIFY(!m_list->model()->index(0, 0).data(ResultListModel::ScoreRole).isValid());
+        QCOMPARE(m_list->model()->index(1, 1).data(ResultListModel::BytesRole).toByteArray(),
                  QByteArray("Game \xff.png"));
 
-        QCOMPARE(m_list->Record(1)->newNameOrigin, NewNameOrigin::Proposed);
+        QCOMPARE(m_list->Row(1)->newNameOrigin, NewNameOrigin::Proposed);
         m_list->SetCellText(1, kColumnNewName, "Game (USA).png"); // unchanged: still proposed
-        QCOMPARE(m_list->Record(1)->newNameOrigin, NewNameOrigin::Proposed);
+        QCOMPARE(m_list->Row(1)->newNameOrigin, NewNameOrigin::Proposed);
         m_list->SetCellText(1, kColumnNewName, "Mine.png");
-        QCOMPARE(m_list->Record(1)->newNameOrigin, NewNameOrigin::Edited);
+        QCOMPARE(m_list->Row(1)->newNameOrigin, NewNameOrigin::Edited);
         QCOMPARE(m_list->ResultRowAt(1).newName, "Mine.png");
         QCOMPARE(m_list->ResultRowAt(5).romName, "");
     }
@@ -291,7 +291,7 @@ private slots:
         for (const char* name : {"a.zip", "b.zip", "c.zip", "d.zip", "e.zip", "f.zip"}) {
             m_list->AppendResultRow({name, "m.png", "m.png", 1.0F});
         }
-        m_list->SetRowFilter([](const RowRecord& row) { return row.cells[0].bytes != "c.zip"; });
+        m_list->SetRowFilter([](const ListRow& row) { return row.result.romName != "c.zip"; });
         m_list->GoToRow(4); // a selection that SelectRows replaces
 
         m_list->SelectRows({rows.begin(), rows.end()});
@@ -316,7 +316,7 @@ private slots:
         m_list->AppendResultRow({"b.zip", "b.png", "b.png", 2.0F});
         m_list->AppendResultRow({"a.zip", "", "", 0.0F});
         m_list->AppendResultRow({"c.zip", "c.png", "c.png", 1.3F});
-        m_list->SetRowFilter([](const RowRecord& row) { return row.score < 1.5F; });
+        m_list->SetRowFilter([](const ListRow& row) { return row.result.score < 1.5F; });
 
         QCOMPARE(m_list->RowCount(), 3);
         QVERIFY(!m_list->IsRowShown(0));

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "ui/list/match_band_style.h"
-#include "ui/list/sort_list_model.h"
+#include "ui/list/result_list_model.h"
 
 #include <algorithm>
 #include <array>
@@ -21,16 +21,6 @@ Q_DECLARE_METATYPE(MatchBand)
 
 namespace {
 
-RowRecord Record(const ResultRow& row) {
-    RowRecord record;
-    for (const std::string* name : {&row.romName, &row.closestMatch, &row.newName}) {
-        record.cells.push_back(MakeListCell(QByteArray::fromStdString(*name)));
-    }
-    record.score = row.score;
-    record.candidates = row.candidates;
-    return record;
-}
-
 /// The three result columns and a score column, checked throughout by the model tester.
 class ResultModel {
 public:
@@ -40,32 +30,34 @@ public:
         }
         model.AppendScoreColumn(QStringLiteral("Score"));
     }
-    int Append(const ResultRow& row) { return model.AppendRow(Record(row)); }
-    QByteArray Text(int row, int column) const { return model.Cell(row, column)->bytes; }
+    int Append(const ResultRow& row) { return model.AppendRow({.result = row}); }
+    QByteArray Text(int row, int column) const {
+        return QByteArray::fromStdString(*model.Text(row, column));
+    }
     QVariant Data(int row, int column, int role) const {
         return model.data(model.index(row, column), role);
     }
 
-    SortListModel model;
+    ResultListModel model;
     QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::QtTest};
 };
 
 /// The counts of the model's rows, each row looked at once.
-ListCounts Recount(const SortListModel& model) {
+ListCounts Recount(const ResultListModel& model) {
     ListCounts counts;
     QHash<QByteArray, int> uses;
     for (int row = 0; row < model.rowCount(); ++row) {
-        const RowRecord& record = *model.Record(row);
+        const ListRow& record = *model.Row(row);
         const MatchBand band = model.Band(record);
         counts.matched += tallowick::IsMatched(band) ? 1 : 0;
         counts.doubtful += band == MatchBand::Doubtful ? 1 : 0;
-        counts.unusableNewNames += model.IsNewNameUnusable(record) ? 1 : 0;
+        counts.unusableNewNames += IsNewNameUnusable(record) ? 1 : 0;
         counts.handMade += record.matchOrigin == MatchOrigin::Chosen ||
                                    record.newNameOrigin == NewNameOrigin::Edited
                                ? 1
                                : 0;
-        if (record.HasMatch() && !model.IsNewNameUnusable(record)) {
-            ++uses[record.Cell(kColumnNewName).bytes];
+        if (record.HasMatch() && !IsNewNameUnusable(record)) {
+            ++uses[QByteArray::fromStdString(record.result.newName)];
         }
     }
     for (const int count : std::as_const(uses)) {
@@ -77,7 +69,7 @@ ListCounts Recount(const SortListModel& model) {
 
 } // namespace
 
-class SortListModelTest : public QObject {
+class ResultListModelTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -116,7 +108,7 @@ private slots:
         QCOMPARE(list.Data(0, kColumnClosestMatch, Qt::BackgroundRole).value<QBrush>().color(),
                  BandTint(band));
         QVERIFY(!list.Data(0, kColumnRomName, Qt::BackgroundRole).isValid());
-        QCOMPARE(list.Data(0, 0, SortListModel::BandRole).toInt(), static_cast<int>(band));
+        QCOMPARE(list.Data(0, 0, ResultListModel::BandRole).toInt(), static_cast<int>(band));
         const QString tip = list.Data(0, kColumnNewName, Qt::ToolTipRole).toString();
         QCOMPARE(tip, list.Data(0, kColumnRomName, Qt::ToolTipRole).toString());
         QVERIFY2(tip.contains("ROM Name: A Long Game Name (USA).zip"), qPrintable(tip));
@@ -151,7 +143,7 @@ private slots:
             return list.Data(0, column, Qt::FontRole).value<QFont>().italic();
         };
         QVERIFY(!italic(kColumnNewName));
-        list.model.SetCell(0, kColumnNewName, "Mine.png");
+        list.model.SetText(0, kColumnNewName, "Mine.png");
         QVERIFY(italic(kColumnNewName));
         QVERIFY(!italic(kColumnRomName) && !italic(kColumnClosestMatch));
     }
@@ -162,7 +154,7 @@ private slots:
         QSignalSpy changes(&list.model, &QAbstractItemModel::dataChanged);
         list.model.SetDoubtfulBelow(1.65);
         QCOMPARE(changes.size(), 1);
-        QCOMPARE(list.Data(0, 0, SortListModel::BandRole).toInt(),
+        QCOMPARE(list.Data(0, 0, ResultListModel::BandRole).toInt(),
                  static_cast<int>(MatchBand::Doubtful));
         QCOMPARE(list.model.Counts().doubtful, 1);
     }
@@ -174,7 +166,7 @@ private slots:
         list.Append({"Alpha (USA).zip", "Alpha.png", "Alpha (USA).png", 1.4F});
         list.Append({"Beta.zip", "Beta.png", "Beta.png", 2.0F});
         list.Append({"Gamma.zip", "", "", 0.0F});
-        list.model.SetCell(1, kColumnNewName, "Mine.png");
+        list.model.SetText(1, kColumnNewName, "Mine.png");
         QSignalSpy changes(&list.model, &QAbstractItemModel::dataChanged);
 
         const MatchChoice choices[] = {
@@ -187,10 +179,10 @@ private slots:
         QCOMPARE(list.Text(1, kColumnClosestMatch), "");
         QCOMPARE(list.Text(1, kColumnNewName), "Mine.png");
         QCOMPARE(list.Text(2, kColumnNewName), "Gamma.webm");
-        QCOMPARE(list.model.Record(1)->score, 0.0F);
-        QCOMPARE(list.model.Record(2)->matchOrigin, MatchOrigin::Chosen);
+        QCOMPARE(list.model.Row(1)->result.score, 0.0F);
+        QCOMPARE(list.model.Row(2)->matchOrigin, MatchOrigin::Chosen);
         // Chosen by hand at 1.2: a band of its own, not doubtful, however low.
-        QCOMPARE(list.Data(2, 0, SortListModel::BandRole).toInt(),
+        QCOMPARE(list.Data(2, 0, ResultListModel::BandRole).toInt(),
                  static_cast<int>(MatchBand::Chosen));
         QVERIFY(list.Data(2, 0, Qt::ToolTipRole).toString().contains("Score: 1.2, chosen by hand"));
         const ListCounts counts = list.model.Counts();
@@ -217,13 +209,13 @@ private slots:
             QCOMPARE(counts.newNamesUsedTwice, twice);
         };
         check(5, 3, 1, 1);
-        QVERIFY(list.model.IsNewNameUsedTwice(*list.model.Record(1)));
-        QVERIFY(!list.model.IsNewNameUsedTwice(*list.model.Record(3)));
+        QVERIFY(list.model.IsNewNameUsedTwice(*list.model.Row(1)));
+        QVERIFY(!list.model.IsNewNameUsedTwice(*list.model.Row(3)));
 
-        list.model.SetCell(2, kColumnNewName, "Game.png");
+        list.model.SetText(2, kColumnNewName, "Game.png");
         check(5, 3, 1, 1);
-        QVERIFY(list.model.IsNewNameUsedTwice(*list.model.Record(2)));
-        list.model.SetCell(0, kColumnNewName, "Game (1).png");
+        QVERIFY(list.model.IsNewNameUsedTwice(*list.model.Row(2)));
+        list.model.SetText(0, kColumnNewName, "Game (1).png");
         list.model.RemoveRows({1});
         check(4, 2, 1, 0);
         list.model.Reorder({3, 2, 1, 0});
@@ -257,9 +249,9 @@ private slots:
         list.model.ChooseMatches(noMatch);
         QCOMPARE(rowsTold(), (QList<QPair<int, int>>{{1, 1}, {4, 5}}));
 
-        list.model.SetCell(3, kColumnNewName, "A.png"); // row 0's New Name is used twice now
+        list.model.SetText(3, kColumnNewName, "A.png"); // row 0's New Name is used twice now
         QCOMPARE(rowsTold(), (QList<QPair<int, int>>{{0, 0}, {3, 3}}));
-        list.model.SetCell(3, kColumnNewName, "D.png"); // and once again
+        list.model.SetText(3, kColumnNewName, "D.png"); // and once again
         QCOMPARE(rowsTold(), (QList<QPair<int, int>>{{0, 0}, {3, 3}}));
         list.model.RemoveRows({0});
         QCOMPARE(rowsTold(), (QList<QPair<int, int>>{}));
@@ -285,7 +277,7 @@ private slots:
                 list.Append({name(".zip"), name(".png"), name(".png"), score()});
                 break;
             case 1:
-                list.model.SetCell(row, kColumnNewName, QByteArray::fromStdString(name(".png")));
+                list.model.SetText(row, kColumnNewName, name(".png"));
                 break;
             case 2: {
                 const MatchChoice choice[] = {
@@ -356,12 +348,12 @@ private slots:
             return all;
         };
         const QByteArrayList before = texts();
-        std::vector<SortListModel::RowId> ids;
+        std::vector<ResultListModel::RowId> ids;
         for (int row = 0; row < list.model.rowCount(); ++row) {
             ids.push_back(list.model.IdOf(row));
         }
 
-        std::vector<SortListModel::RemovedRow> taken = list.model.RemoveRows(removed);
+        std::vector<ResultListModel::RemovedRow> taken = list.model.RemoveRows(removed);
         QCOMPARE(static_cast<int>(taken.size()), static_cast<int>(removed.size()));
         if (sortedBetween) {
             std::vector<int> order(static_cast<std::size_t>(list.model.rowCount()));
@@ -373,7 +365,7 @@ private slots:
             list.Append({"Game.bin", "Game.png", "Game.png", 2.0F});
         }
         // The rows that stayed, held as the selection holds them: they follow their rows.
-        std::vector<std::pair<QPersistentModelIndex, SortListModel::RowId>> held;
+        std::vector<std::pair<QPersistentModelIndex, ResultListModel::RowId>> held;
         for (int row = 0; row < list.model.rowCount(); ++row) {
             held.emplace_back(list.model.index(row, kColumnNewName), list.model.IdOf(row));
         }
@@ -395,7 +387,7 @@ private slots:
         QCOMPARE(kept.newNamesUsedTwice, counted.newNamesUsedTwice);
         QCOMPARE(kept.rowsWithNewNameUsedTwice, counted.rowsWithNewNameUsedTwice);
         QCOMPARE(kept.newNamesUsedTwice, 1);
-        QVERIFY(list.model.IsNewNameUsedTwice(*list.model.Record(1)));
+        QVERIFY(list.model.IsNewNameUsedTwice(*list.model.Row(1)));
     }
 
     // Rows put back where fewer rows stand than when they went (others removed since) stand
@@ -405,7 +397,7 @@ private slots:
         for (const char* name : {"A", "B", "C", "D", "E", "F"}) {
             list.Append({name, "", "", 0.0F});
         }
-        std::vector<SortListModel::RemovedRow> taken = list.model.RemoveRows({1, 4, 5});
+        std::vector<ResultListModel::RemovedRow> taken = list.model.RemoveRows({1, 4, 5});
         list.model.RemoveRows({0, 2}); // A and D; C stays
 
         list.model.PutBackRows(std::move(taken));
@@ -424,17 +416,17 @@ private slots:
         list.Append({"A.zip", "A.png", "A.png", 2.0F});
         list.Append({"B.zip", "B.png", "B.png", 2.0F});
         list.Append({"C.zip", "C.png", "C.png", 2.0F});
-        const SortListModel::RowId idOfB = list.model.IdOf(1);
-        const RowRecord wasB = *list.model.Record(1);
+        const ResultListModel::RowId idOfB = list.model.IdOf(1);
+        const ListRow wasB = *list.model.Row(1);
         const MatchChoice noMatch[] = {{1, "", 0.0F}};
         list.model.ChooseMatches(noMatch);
         list.model.Reorder({1, 2, 0});
         QCOMPARE(list.model.Counts().matched, 2);
 
-        const std::pair<SortListModel::RowId, RowRecord> restored[] = {{idOfB, wasB}};
-        list.model.RestoreRecords(restored);
+        const std::pair<ResultListModel::RowId, ListRow> restored[] = {{idOfB, wasB}};
+        list.model.RestoreRows(restored);
         QCOMPARE(list.Text(0, kColumnRomName), "B.zip");
-        QVERIFY(*list.model.Record(0) == wasB);
+        QVERIFY(*list.model.Row(0) == wasB);
         QCOMPARE(list.model.Counts().matched, 3);
         QCOMPARE(list.model.Counts().handMade, 0);
     }
@@ -448,7 +440,7 @@ private slots:
         list.Append({"Gamma.zip", "Gam.png", "Gamma.png", 1.6F});
         const MatchChoice choice[] = {{1, "Beta (1).jpg", 1.9F}};
         list.model.ChooseMatches(choice);
-        list.model.SetCell(2, kColumnNewName, "Mine.png");
+        list.model.SetText(2, kColumnNewName, "Mine.png");
 
         const int indexes[] = {0, 1, 2};
         const ResultRow again[] = {
@@ -461,15 +453,15 @@ private slots:
 
         QCOMPARE(list.Text(0, kColumnClosestMatch), "Alpha.jpg");
         QCOMPARE(list.Text(0, kColumnNewName), "Alpha.jpg");
-        QCOMPARE(list.model.Record(0)->score, 2.0F);
+        QCOMPARE(list.model.Row(0)->result.score, 2.0F);
         QCOMPARE(list.Text(1, kColumnClosestMatch), "Beta (1).jpg");
         QCOMPARE(list.Text(1, kColumnNewName), "Beta.jpg");
-        QCOMPARE(list.model.Record(1)->score, 1.9F);
-        QCOMPARE(list.model.Record(1)->candidates, again[1].candidates);
+        QCOMPARE(list.model.Row(1)->result.score, 1.9F);
+        QCOMPARE(list.model.Row(1)->result.candidates, again[1].candidates);
         QCOMPARE(list.Text(2, kColumnClosestMatch), "Gamma.gif");
         QCOMPARE(list.Text(2, kColumnNewName), "Mine.png");
     }
 };
 
-QTEST_MAIN(SortListModelTest)
+QTEST_MAIN(ResultListModelTest)
 #include "sort_list_model_test.moc"

@@ -41,6 +41,8 @@ struct ResultRow {
     /// listing position; none that scores 0. The first is the closest match when there is one.
     std::vector<Candidate> candidates = {};
     MatchKind matchedBy = MatchKind::None; ///< None exactly when closestMatch is empty
+
+    bool operator==(const ResultRow&) const = default;
 };
 
 /// The row for one ROM file name and the closest source name (empty when there is none),

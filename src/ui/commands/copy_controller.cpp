@@ -7,8 +7,8 @@
 #include "ui/dialogs/copy_summary_dialog.h"
 #include "ui/dialogs/folder_picker.h"
 #include "ui/jobs/job_runner.h"
+#include "ui/list/result_list_model.h"
 #include "ui/list/sort_list_ctrl.h"
-#include "ui/list/sort_list_model.h"
 #include "ui/session/session.h"
 
 #include <memory>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "ui/commands/list_edits.h"
 
+#include "ui/list/result_list_model.h"
 #include "ui/list/sort_list_ctrl.h"
-#include "ui/list/sort_list_model.h"
 
 #include <algorithm>
 #include <optional>
@@ -12,7 +12,7 @@
 
 namespace {
 
-using RowId = SortListModel::RowId;
+using RowId = ResultListModel::RowId;
 
 /// The selection and the current row, by the rows' own numbers.
 struct ListPlace {
@@ -21,7 +21,7 @@ struct ListPlace {
 };
 
 ListPlace PlaceOf(const CSortListCtrl& list) {
-    const SortListModel& model = list.Model();
+    const ResultListModel& model = list.Model();
     ListPlace place;
     for (const int row : list.SelectedRows()) {
         place.selected.push_back(model.IdOf(row));
@@ -34,7 +34,7 @@ ListPlace PlaceOf(const CSortListCtrl& list) {
 
 /// Selects the rows of `place` that the list still holds, and makes its current row current.
 void GoToPlace(CSortListCtrl& list, const ListPlace& place) {
-    const SortListModel& model = list.Model();
+    const ResultListModel& model = list.Model();
     std::vector<int> rows;
     rows.reserve(place.selected.size());
     for (const RowId id : place.selected) {
@@ -71,7 +71,7 @@ public:
     }
 
     void redo() override {
-        SortListModel& model = m_list.Model();
+        ResultListModel& model = m_list.Model();
         m_before = PlaceOf(m_list);
         // Where the rows stand now: the list may have been sorted since they were put back.
         std::vector<int> rows;
@@ -90,7 +90,7 @@ public:
     }
 
     void undo() override {
-        SortListModel& model = m_list.Model();
+        ResultListModel& model = m_list.Model();
         model.PutBackRows(std::exchange(m_removed, {}));
         // Sorted since, the list is in no order once they stand where they stood.
         if (model.Reorders() != m_reorders) {
@@ -102,7 +102,7 @@ public:
 private:
     CSortListCtrl& m_list;
     std::vector<RowId> m_ids;
-    std::vector<SortListModel::RemovedRow> m_removed; ///< while they are deleted
+    std::vector<ResultListModel::RemovedRow> m_removed; ///< while they are deleted
     ListPlace m_before;
     int m_reorders = 0; ///< the model's count of sorts when the rows went
 };
@@ -110,10 +110,10 @@ private:
 /// Rows changed: how they were and how they became.
 class ChangeEdit : public ListEdit {
 public:
-    using Records = std::vector<std::pair<RowId, RowRecord>>;
+    using Contents = std::vector<std::pair<RowId, ListRow>>;
 
-    ChangeEdit(const QString& name, ListEdits::Maker maker, CSortListCtrl& list, Records before,
-               Records after, ListPlace placeBefore, ListPlace placeAfter,
+    ChangeEdit(const QString& name, ListEdits::Maker maker, CSortListCtrl& list, Contents before,
+               Contents after, ListPlace placeBefore, ListPlace placeAfter,
                std::function<void(bool)> alongside)
         : ListEdit(name, maker), m_list(list), m_before(std::move(before)),
           m_after(std::move(after)), m_placeBefore(std::move(placeBefore)),
@@ -127,8 +127,8 @@ public:
     void undo() override { Apply(m_before, m_placeBefore, true); }
 
 private:
-    void Apply(const Records& records, const ListPlace& place, bool undone) {
-        m_list.Model().RestoreRecords(records);
+    void Apply(const Contents& rows, const ListPlace& place, bool undone) {
+        m_list.Model().RestoreRows(rows);
         if (m_alongside) {
             m_alongside(undone);
         }
@@ -136,8 +136,8 @@ private:
     }
 
     CSortListCtrl& m_list;
-    Records m_before;
-    Records m_after;
+    Contents m_before;
+    Contents m_after;
     ListPlace m_placeBefore;
     ListPlace m_placeAfter;
     std::function<void(bool)> m_alongside;
@@ -156,20 +156,20 @@ void ListEdits::DeleteRows(const std::vector<int>& rows) {
 void ListEdits::ChangeRows(const QString& name, const std::vector<int>& rows,
                            const std::function<void()>& change, Maker maker,
                            std::function<void(bool undone)> alongside) {
-    const SortListModel& model = m_list.Model();
+    const ResultListModel& model = m_list.Model();
     ListPlace placeBefore = PlaceOf(m_list);
-    ChangeEdit::Records before;
+    ChangeEdit::Contents before;
     before.reserve(rows.size());
     for (const int row : rows) {
-        if (const RowRecord* record = model.Record(row)) {
-            before.emplace_back(model.IdOf(row), *record);
+        if (const ListRow* content = model.Row(row)) {
+            before.emplace_back(model.IdOf(row), *content);
         }
     }
     change();
     // Only the rows that did change are kept.
-    ChangeEdit::Records after;
-    std::erase_if(before, [&](const std::pair<RowId, RowRecord>& was) {
-        const RowRecord* now = model.Record(model.RowOfId(was.first));
+    ChangeEdit::Contents after;
+    std::erase_if(before, [&](const std::pair<RowId, ListRow>& was) {
+        const ListRow* now = model.Row(model.RowOfId(was.first));
         if (now == nullptr || *now == was.second) {
             return true;
         }

@@ -6,8 +6,8 @@
 #include "ui/dialogs/folder_picker.h"
 #include "ui/jobs/job_runner.h"
 #include "ui/list/list_file.h"
+#include "ui/list/result_list_model.h"
 #include "ui/list/sort_list_ctrl.h"
-#include "ui/list/sort_list_model.h"
 #include "ui/session/session.h"
 
 #include <map>
@@ -58,12 +58,12 @@ bool ListFileActions::SaveListAs() {
     }
     // All rows, in the order shown, as "Go!" would copy them, with what was decided by hand
     // and the folders they were made from, so that the list can be opened again.
-    const SortListModel& model = m_list.Model();
+    const ResultListModel& model = m_list.Model();
     std::vector<std::string> romFolders;
     romFolders.reserve(static_cast<std::size_t>(model.rowCount()));
     for (int row = 0; row < model.rowCount(); ++row) {
         // A row of a list opened from a file may have no ROM folder (-1).
-        const auto romFolder = static_cast<std::size_t>(model.Record(row)->romFolder);
+        const auto romFolder = static_cast<std::size_t>(model.Row(row)->romFolder);
         romFolders.push_back(romFolder < m_session.RomFolders().size()
                                  ? FolderAsSaved(m_session.RomFolders()[romFolder])
                                  : std::string());

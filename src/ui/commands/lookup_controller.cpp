@@ -4,8 +4,8 @@
 #include "rows/name_parts.h"
 #include "ui/commands/list_edits.h"
 #include "ui/jobs/job_runner.h"
+#include "ui/list/result_list_model.h"
 #include "ui/list/sort_list_ctrl.h"
-#include "ui/list/sort_list_model.h"
 #include "ui/session/session.h"
 
 #include <QCheckBox>
@@ -124,13 +124,13 @@ void LookupController::ReproposeRows(QCheckBox& option) {
     }
     m_session.RenewLookups(*lookups);
 
-    const SortListModel& model = m_list.Model();
+    const ResultListModel& model = m_list.Model();
     std::vector<int> indexes;
     std::vector<ResultRow> proposals;
     for (int row = 0; row < model.rowCount(); ++row) {
-        const RowRecord& record = *model.Record(row);
-        const ResultRow* proposal =
-            found.value({record.romFolder, record.Cell(kColumnRomName).bytes}, nullptr);
+        const ListRow& content = *model.Row(row);
+        const ResultRow* proposal = found.value(
+            {content.romFolder, QByteArray::fromStdString(content.result.romName)}, nullptr);
         if (proposal != nullptr) { // else the ROM file is gone since: the row stays as it was
             indexes.push_back(row);
             proposals.push_back(*proposal);

@@ -8,8 +8,8 @@
 #include "ui/jobs/job_runner.h"
 #include "ui/list/byte_names.h"
 #include "ui/list/match_band_style.h"
+#include "ui/list/result_list_model.h"
 #include "ui/list/sort_list_ctrl.h"
-#include "ui/list/sort_list_model.h"
 #include "ui/session/session.h"
 
 #include <algorithm>
@@ -228,12 +228,12 @@ void ReviewActions::AddChooseMatchMenu(QMenu& menu, const std::vector<int>& rows
 
 void ReviewActions::AddCandidateActions(QMenu& menu, int row,
                                         std::map<const QAction*, std::function<void()>>& commands) {
-    const SortListModel& model = m_list.Model();
-    const RowRecord* record = model.Record(row);
-    if (record == nullptr) {
+    const ResultListModel& model = m_list.Model();
+    const ListRow* content = model.Row(row);
+    if (content == nullptr) {
         return;
     }
-    const QByteArray& current = record->Cell(kColumnClosestMatch).bytes;
+    const QByteArray current = ToBytes(content->result.closestMatch);
     const auto addChoice = [&](const QByteArray& fileName, float score) {
         // The score goes where a menu puts a shortcut: right-aligned, in a column of its own.
         QAction* action =
@@ -256,10 +256,10 @@ void ReviewActions::AddCandidateActions(QMenu& menu, int row,
         };
     };
     // A match chosen from elsewhere is among the choices too, so that it shows as the current.
-    if (record->HasMatch() && record->MatchRank() == 0) {
-        addChoice(current, record->score);
+    if (content->HasMatch() && content->MatchRank() == 0) {
+        addChoice(current, content->result.score);
     }
-    for (const tallowick::Candidate& candidate : record->candidates) {
+    for (const tallowick::Candidate& candidate : content->result.candidates) {
         addChoice(QByteArray::fromStdString(candidate.fileName), candidate.score);
     }
     if (!menu.isEmpty()) {
@@ -288,12 +288,12 @@ void ReviewActions::ChooseOtherFile(const std::vector<int>& rows) {
         box.exec();
         return;
     }
-    const SortListModel& model = m_list.Model();
+    const ResultListModel& model = m_list.Model();
     std::vector<MatchChoice> choices;
     for (const int row : rows) {
-        if (const RowRecord* record = model.Record(row)) {
+        if (const ListRow* content = model.Row(row)) {
             choices.push_back(
-                {row, fileName, ScoreOfChoice(*record, fileName, m_ignoreBrackets.isChecked())});
+                {row, fileName, ScoreOfChoice(*content, fileName, m_ignoreBrackets.isChecked())});
         }
     }
     // The file was not listed when the rows were made; a copy must not replace it either.
@@ -354,9 +354,9 @@ bool ReviewActions::OnDecisionKey(const QKeyEvent& event) {
     } else if (key >= Qt::Key_1 && key <= Qt::Key_9) {
         const auto rank = static_cast<std::size_t>(key - Qt::Key_1);
         for (const int row : RowsToDecide()) {
-            const RowRecord* record = m_list.Record(row);
-            if (record != nullptr && rank < record->candidates.size()) {
-                const tallowick::Candidate& candidate = record->candidates[rank];
+            const ListRow* content = m_list.Row(row);
+            if (content != nullptr && rank < content->result.candidates.size()) {
+                const tallowick::Candidate& candidate = content->result.candidates[rank];
                 choices.push_back(
                     {row, QByteArray::fromStdString(candidate.fileName), candidate.score});
             }
@@ -399,9 +399,9 @@ void ReviewActions::DecideAndGoOn(const QString& name, const std::vector<MatchCh
 }
 
 void ReviewActions::GoToDoubtfulRow(int step) {
-    const SortListModel& model = m_list.Model();
+    const ResultListModel& model = m_list.Model();
     const auto doubtful = [&model](int row) {
-        return model.Band(*model.Record(row)) == tallowick::MatchBand::Doubtful;
+        return model.Band(*model.Row(row)) == tallowick::MatchBand::Doubtful;
     };
     const int current = m_list.SelectionMark();
     // A current row the user has not gone to yet (the list makes its first row current when it
@@ -443,10 +443,10 @@ void ReviewActions::ClearDoubtfulMatches() {
     if (m_jobs.IsRunning()) {
         return;
     }
-    const SortListModel& model = m_list.Model();
+    const ResultListModel& model = m_list.Model();
     std::vector<MatchChoice> noMatch;
     for (int row = 0; row < model.rowCount(); ++row) {
-        if (model.Band(*model.Record(row)) == tallowick::MatchBand::Doubtful) {
+        if (model.Band(*model.Row(row)) == tallowick::MatchBand::Doubtful) {
             noMatch.push_back({row, {}, 0.0F});
         }
     }
@@ -477,7 +477,7 @@ void ReviewActions::ClearDoubtfulMatches() {
 }
 
 void ReviewActions::AskDoubtfulThreshold() {
-    SortListModel& model = m_list.Model();
+    ResultListModel& model = m_list.Model();
     bool ok = false;
     const double score = QInputDialog::getDouble(
         &m_window, tr("Doubtful Matches"), tr("Matches that score below this are doubtful:"),
@@ -497,19 +497,19 @@ void ReviewActions::EditSelectedNames() {
 }
 
 void ReviewActions::EditNames(const std::vector<int>& rows) {
-    const SortListModel& model = m_list.Model();
+    const ResultListModel& model = m_list.Model();
     CNewFilenameDlg dialog(&m_window);
     for (std::size_t place = 0; place < rows.size(); ++place) {
         const int row = rows[place];
-        const RowRecord& record = *model.Record(row);
-        const QByteArray ownName = record.Cell(kColumnNewName).bytes;
-        const bool copied = record.HasMatch();
-        dialog.SetRow(record.Cell(kColumnRomName).bytes, static_cast<int>(place) + 1,
+        const ListRow& content = *model.Row(row);
+        const QByteArray ownName = ToBytes(content.result.newName);
+        const bool copied = content.HasMatch();
+        dialog.SetRow(ToBytes(content.result.romName), static_cast<int>(place) + 1,
                       static_cast<int>(rows.size()), copied,
                       [&model, ownName, copied](const QByteArray& name) {
                           // The row itself counts among the rows copying to its own name.
                           const bool own = copied && name == ownName;
-                          return model.RowsCopyingTo(name) > (own ? 1 : 0);
+                          return model.RowsCopyingTo(BytesView(name)) > (own ? 1 : 0);
                       });
         dialog.m_strName = ownName;
         const int result = dialog.exec(); // after Esc m_strName still holds the row's name

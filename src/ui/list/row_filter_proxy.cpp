@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "ui/list/row_filter_proxy.h"
 
-#include "ui/list/sort_list_model.h"
+#include "ui/list/result_list_model.h"
 
 #include <algorithm>
 #include <iterator>
 
-RowFilterProxy::RowFilterProxy(SortListModel& model, QObject* parent)
+RowFilterProxy::RowFilterProxy(ResultListModel& model, QObject* parent)
     : QAbstractProxyModel(parent), m_model(model) {
     QAbstractProxyModel::setSourceModel(&model);
     connect(&model, &QAbstractItemModel::dataChanged, this, &RowFilterProxy::OnSourceDataChanged);
@@ -99,8 +99,8 @@ QVariant RowFilterProxy::headerData(int section, Qt::Orientation orientation, in
 }
 
 bool RowFilterProxy::Accepts(int sourceRow) const {
-    const RowRecord* record = m_model.Record(sourceRow);
-    return !m_filter || record == nullptr || m_filter(*record);
+    const ListRow* row = m_model.Row(sourceRow);
+    return !m_filter || row == nullptr || m_filter(*row);
 }
 
 void RowFilterProxy::MapRows() {

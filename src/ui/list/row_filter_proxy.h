@@ -7,10 +7,10 @@
 #include <QAbstractProxyModel>
 #include <QPersistentModelIndex>
 
-class SortListModel;
-struct RowRecord;
+class ResultListModel;
+struct ListRow;
 
-/// The rows of a SortListModel that a filter lets through, in the model's own order.
+/// The rows of a ResultListModel that a filter lets through, in the model's own order.
 ///
 /// A change costs what it changes. The filter is asked again for a row when the model tells it
 /// changed, and only then. Rows that come to be shown or hidden, whether by a new filter or by a
@@ -22,9 +22,9 @@ class RowFilterProxy : public QAbstractProxyModel {
 
 public:
     /// Shows the rows for which it is true; an empty filter shows every row.
-    using RowFilter = std::function<bool(const RowRecord&)>;
+    using RowFilter = std::function<bool(const ListRow&)>;
 
-    explicit RowFilterProxy(SortListModel& model, QObject* parent = nullptr);
+    explicit RowFilterProxy(ResultListModel& model, QObject* parent = nullptr);
 
     void SetFilter(RowFilter filter);
     /// The first row of the model shown from `sourceRow` on, or -1.
@@ -64,7 +64,7 @@ private:
     void OnSourceLayoutAboutToBeChanged();
     void OnSourceLayoutChanged();
 
-    const SortListModel& m_model;
+    const ResultListModel& m_model;
     RowFilter m_filter;
     std::vector<int> m_sourceRowOf; ///< of each row shown, ascending
     std::vector<int> m_shownRowOf;  ///< of each row of the model; -1 when hidden

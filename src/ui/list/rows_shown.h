@@ -3,10 +3,10 @@
 
 #include "ui/list/sort_list_ctrl.h"
 
-class SortListModel;
+class ResultListModel;
 
 /// Which rows the result list shows; the others stay in the list, and "Go!" copies them too.
 enum class RowsShown { All, Doubtful, WithoutMatch, NewNameUsedTwice, UnusableNewName };
 
 /// The filter that shows `rows` of `model`; empty for all rows.
-CSortListCtrl::RowFilter RowFilterFor(RowsShown rows, const SortListModel& model);
+CSortListCtrl::RowFilter RowFilterFor(RowsShown rows, const ResultListModel& model);

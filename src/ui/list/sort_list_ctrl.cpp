@@ -3,12 +3,11 @@
 
 #include "ui/list/byte_names.h"
 #include "ui/list/column_text.h"
+#include "ui/list/result_list_model.h"
 #include "ui/list/sort_header_ctrl.h"
-#include "ui/list/sort_list_model.h"
 
 #include <algorithm>
 #include <numeric>
-#include <ranges>
 
 #include <QKeyEvent>
 #include <QMenu>
@@ -16,7 +15,7 @@
 #include <QSettings>
 
 CSortListCtrl::CSortListCtrl(int controlId, QWidget* parent)
-    : QTreeView(parent), m_model(new SortListModel(this)),
+    : QTreeView(parent), m_model(new ResultListModel(this)),
       m_proxy(new RowFilterProxy(*m_model, this)), m_header(new CSortHeaderCtrl(this)),
       m_nControlId(controlId) {
     setHeader(m_header);
@@ -90,32 +89,23 @@ void CSortListCtrl::RestoreColumnWidths() {
 }
 
 int CSortListCtrl::AppendRow(const std::vector<std::string_view>& texts) {
-    RowRecord record;
-    record.cells.reserve(m_nColumnCount);
-    for (const std::string_view text : texts | std::views::take(m_nColumnCount)) {
-        record.cells.push_back(MakeListCell(ToBytes(text)));
+    ListRow row;
+    row.moreTexts.resize(texts.size() > kColumnNewName + 1 ? texts.size() - kColumnNewName - 1 : 0);
+    for (int column = 0; column < static_cast<int>(texts.size()); ++column) {
+        *row.TextToChange(column) = texts[static_cast<std::size_t>(column)];
     }
-    return m_model->AppendRow(std::move(record));
+    return m_model->AppendRow(std::move(row));
 }
 
 int CSortListCtrl::AppendResultRow(const tallowick::ResultRow& row, int romFolder,
                                    tallowick::DecidedByHand decided) {
-    RowRecord record;
-    for (const std::string* name : {&row.romName, &row.closestMatch, &row.newName}) {
-        if (static_cast<int>(record.cells.size()) < m_nColumnCount) {
-            record.cells.push_back(MakeListCell(ToBytes(*name)));
-        }
-    }
-    record.score = row.score;
-    record.candidates = row.candidates;
-    record.romFolder = romFolder;
-    record.matchedBy = row.matchedBy;
-    SetDecidedByHand(record, decided);
-    return m_model->AppendRow(std::move(record));
+    ListRow content{.result = row, .romFolder = romFolder};
+    SetDecidedByHand(content, decided);
+    return m_model->AppendRow(std::move(content));
 }
 
 bool CSortListCtrl::SetCellText(int row, int column, std::string_view text) {
-    return m_model->SetCell(row, column, ToBytes(text));
+    return m_model->SetText(row, column, text);
 }
 
 bool CSortListCtrl::DeleteRow(int row) {
@@ -134,9 +124,9 @@ bool CSortListCtrl::DeleteAllRows() {
 bool CSortListCtrl::SortByColumn(int column, bool ascending) {
     const bool byScore = column >= 0 && column == ScoreColumn();
     // Columns of our own that are sorted by the text they show.
-    const bool byRomFolder = column >= 0 && (column == m_model->RomFolderColumn() ||
+    const bool byOwnColumn = column >= 0 && (column == m_model->RomFolderColumn() ||
                                              column == m_model->MatchedByColumn());
-    if (!byScore && !byRomFolder && (column < 0 || column >= m_nColumnCount)) {
+    if (!byScore && !byOwnColumn && (column < 0 || column >= m_nColumnCount)) {
         return false;
     }
     m_bSortAscending = ascending;
@@ -150,8 +140,7 @@ bool CSortListCtrl::SortByColumn(int column, bool ascending) {
     std::vector<QString> texts;
     texts.reserve(RowCount());
     for (int row = 0; row < RowCount(); ++row) {
-        texts.push_back(byRomFolder ? m_model->index(row, column).data().toString()
-                                    : m_model->Cell(row, column)->text);
+        texts.push_back(m_model->index(row, column).data().toString());
     }
     m_model->Reorder(m_collation.SortedOrder(texts, ascending));
     return true;
@@ -166,8 +155,8 @@ void CSortListCtrl::ForgetSortOrder() {
 std::vector<int> CSortListCtrl::OrderByScore(bool ascending) const {
     // A row without a match sorts as the lowest score of all.
     const auto key = [this](int row) {
-        const RowRecord* record = m_model->Record(row);
-        return record->HasMatch() ? record->score : -1.0F;
+        const ListRow* content = m_model->Row(row);
+        return content->HasMatch() ? content->result.score : -1.0F;
     };
     std::vector<int> order(static_cast<std::size_t>(RowCount()));
     std::iota(order.begin(), order.end(), 0);
@@ -181,38 +170,28 @@ int CSortListCtrl::RowCount() const {
 }
 
 QByteArray CSortListCtrl::CellBytes(int row, int column) const {
-    const ListCell* cell = m_model->Cell(row, column);
-    return cell ? cell->bytes : QByteArray();
+    const std::string* text = m_model->Text(row, column);
+    return text != nullptr ? ToBytes(*text) : QByteArray();
 }
 
 QString CSortListCtrl::CellText(int row, int column) const {
-    const ListCell* cell = m_model->Cell(row, column);
-    return cell ? cell->text : QString();
+    return QString::fromUtf8(CellBytes(row, column));
 }
 
-const RowRecord* CSortListCtrl::Record(int row) const {
-    return m_model->Record(row);
+const ListRow* CSortListCtrl::Row(int row) const {
+    return m_model->Row(row);
 }
 
 tallowick::ResultRow CSortListCtrl::ResultRowAt(int row) const {
-    const RowRecord* record = m_model->Record(row);
-    if (record == nullptr) {
-        return {};
-    }
-    const auto name = [&](int column) {
-        return column < static_cast<int>(record->cells.size())
-                   ? record->cells[static_cast<std::size_t>(column)].bytes.toStdString()
-                   : std::string();
-    };
-    return {name(kColumnRomName), name(kColumnClosestMatch), name(kColumnNewName), record->score,
-            record->candidates};
+    const ListRow* content = m_model->Row(row);
+    return content != nullptr ? content->result : tallowick::ResultRow{};
 }
 
 std::vector<tallowick::ResultRow> CSortListCtrl::AllResultRows() const {
     std::vector<tallowick::ResultRow> rows;
     rows.reserve(static_cast<std::size_t>(RowCount()));
-    for (int row = 0; row < RowCount(); ++row) {
-        rows.push_back(ResultRowAt(row));
+    for (const ListRow& content : m_model->Rows()) {
+        rows.push_back(content.result);
     }
     return rows;
 }
@@ -220,8 +199,8 @@ std::vector<tallowick::ResultRow> CSortListCtrl::AllResultRows() const {
 std::vector<tallowick::DecidedByHand> CSortListCtrl::AllDecisions() const {
     std::vector<tallowick::DecidedByHand> decisions;
     decisions.reserve(static_cast<std::size_t>(RowCount()));
-    for (int row = 0; row < RowCount(); ++row) {
-        decisions.push_back(DecidedByHandOf(*m_model->Record(row)));
+    for (const ListRow& content : m_model->Rows()) {
+        decisions.push_back(DecidedByHandOf(content));
     }
     return decisions;
 }

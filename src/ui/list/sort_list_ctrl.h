@@ -15,8 +15,8 @@
 #include <QTreeView>
 
 class CSortHeaderCtrl;
-class SortListModel;
-struct RowRecord;
+class ResultListModel;
+struct ListRow;
 
 /// A multi-column list of text rows that sorts by a column when its header is clicked: the
 /// first click sorts ascending, each further click on the same column flips the direction.
@@ -59,7 +59,7 @@ public:
 
     /// Appends a row of the lookup pass: its three names in the result list's columns (see
     /// ResultColumn), its score and its candidates, and the ROM folder it came from (see
-    /// RowRecord::romFolder); a row of a saved list also with what was decided by hand. Gives
+    /// ListRow::romFolder); a row of a saved list also with what was decided by hand. Gives
     /// its index.
     int AppendResultRow(const tallowick::ResultRow& row, int romFolder = 0,
                         tallowick::DecidedByHand decided = tallowick::DecidedByHand::Nothing);
@@ -87,7 +87,7 @@ public:
     /// The cell's text as shown.
     QString CellText(int row, int column) const;
     /// The row as data, or nullptr when it does not exist.
-    const RowRecord* Record(int row) const;
+    const ListRow* Row(int row) const;
     /// The row of the result list as the lookup pass's row, with the New Name as it stands now:
     /// what "Go!" and "Rename" copy. An empty row when it does not exist.
     tallowick::ResultRow ResultRowAt(int row) const;
@@ -137,7 +137,7 @@ public:
     int SortColumn() const { return m_nSortColumn; }
     bool IsSortAscending() const { return m_bSortAscending; }
     CSortHeaderCtrl& Header() const { return *m_header; }
-    SortListModel& Model() const { return *m_model; }
+    ResultListModel& Model() const { return *m_model; }
 
 signals:
     /// A key was pressed while the list has the focus.
@@ -169,7 +169,7 @@ private:
     void FillWidth();
 
 private:
-    SortListModel* m_model;    ///< owned by this list as its Qt child
+    ResultListModel* m_model;  ///< owned by this list as its Qt child
     RowFilterProxy* m_proxy;   ///< what the view shows of m_model; a Qt child
     CSortHeaderCtrl* m_header; ///< owned by this list as its Qt child
     TextCollation m_collation;

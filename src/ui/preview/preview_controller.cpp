@@ -2,9 +2,9 @@
 #include "ui/preview/preview_controller.h"
 
 #include "ui/jobs/job_runner.h"
+#include "ui/list/result_list_model.h"
 #include "ui/list/row_changes.h"
 #include "ui/list/sort_list_ctrl.h"
-#include "ui/list/sort_list_model.h"
 #include "ui/preview/preview_window.h"
 #include "ui/session/session.h"
 
@@ -79,21 +79,21 @@ void PreviewController::Update() {
         return;
     }
     const int current = m_list.SelectionMark();
-    m_preview->ShowRow(m_session.SourceFolder(), m_list.Record(current));
+    m_preview->ShowRow(m_session.SourceFolder(), m_list.Row(current));
     // The rows the user most likely goes to next: the one shown below, then the one above.
-    const std::array neighbours = {m_list.Record(m_list.ShownRowBeside(current, +1)),
-                                   m_list.Record(m_list.ShownRowBeside(current, -1))};
+    const std::array neighbours = {m_list.Row(m_list.ShownRowBeside(current, +1)),
+                                   m_list.Row(m_list.ShownRowBeside(current, -1))};
     m_preview->Prefetch(neighbours);
 }
 
 void PreviewController::ChooseForCurrentRow(const QByteArray& fileName) {
     const int row = m_list.SelectionMark();
-    const RowRecord* record = m_list.Record(row);
-    if (record == nullptr || m_jobs.IsRunning()) {
+    const ListRow* content = m_list.Row(row);
+    if (content == nullptr || m_jobs.IsRunning()) {
         return;
     }
     const MatchChoice choice{row, fileName,
-                             ScoreOfChoice(*record, fileName, m_ignoreBrackets.isChecked())};
+                             ScoreOfChoice(*content, fileName, m_ignoreBrackets.isChecked())};
     m_list.Model().ChooseMatches({&choice, 1});
 }
 

@@ -155,20 +155,18 @@ QToolButton* PreviewWindow::AddThumbButton(int index) {
     return button;
 }
 
-void PreviewWindow::ShowRow(const std::string& sourceFolder, const RowRecord* record) {
+void PreviewWindow::ShowRow(const std::string& sourceFolder, const ListRow* row) {
     // Whatever was asked for the row shown before is stale now.
     m_loader->CancelAll();
     m_folder = QByteArray::fromStdString(sourceFolder);
     m_match = {};
-    if (record == nullptr) {
+    if (row == nullptr) {
         ShowMessage(tr("No row selected"));
         ShowCandidates({});
         return;
     }
-    if (record->cells.size() > kColumnClosestMatch) {
-        m_match.fileName = record->cells[kColumnClosestMatch].bytes;
-    }
-    m_match.score = record->score;
+    m_match.fileName = QByteArray::fromStdString(row->result.closestMatch);
+    m_match.score = row->result.score;
     if (m_match.fileName.isEmpty()) {
         ShowMessage(tr("No match"));
     } else {
@@ -176,18 +174,18 @@ void PreviewWindow::ShowRow(const std::string& sourceFolder, const RowRecord* re
         m_name->setText(QString::fromUtf8(m_match.fileName));
         m_details->setText(tr("Score %1").arg(ShortScoreString(m_match.score)));
     }
-    ShowCandidates(record->candidates);
+    ShowCandidates(row->result.candidates);
     RequestFiles();
 }
 
-void PreviewWindow::Prefetch(std::span<const RowRecord* const> records) {
+void PreviewWindow::Prefetch(std::span<const ListRow* const> rows) {
     const QSize box = PictureBox();
     if (!isVisible() || box.isEmpty()) {
         return;
     }
-    for (const RowRecord* record : records) {
-        if (record != nullptr && record->HasMatch()) {
-            m_loader->Prefetch(m_folder + record->Cell(kColumnClosestMatch).bytes, box,
+    for (const ListRow* row : rows) {
+        if (row != nullptr && row->HasMatch()) {
+            m_loader->Prefetch(m_folder + QByteArray::fromStdString(row->result.closestMatch), box,
                                ImageLoader::Urgency::Picture);
         }
     }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "ui/list/sort_list_model.h"
+#include "ui/list/result_list_model.h"
 #include "ui/preview/image_loader.h"
 
 #include <span>
@@ -28,13 +28,13 @@ public:
     explicit PreviewWindow(QWidget* owner);
 
     /// Shows the row: `sourceFolder` is the folder of the source files as bytes, ending in '/';
-    /// `record` the row, or nullptr when there is none. Only copies are kept of either. Returns
+    /// `row` the row, or nullptr when there is none. Only copies are kept of either. Returns
     /// at once; the pictures follow as they are decoded.
-    void ShowRow(const std::string& sourceFolder, const RowRecord* record);
+    void ShowRow(const std::string& sourceFolder, const ListRow* row);
 
     /// Reads the matches of rows the user is likely to show next (from the source folder of the
     /// row shown), so that they show at once; after everything the row shown needs.
-    void Prefetch(std::span<const RowRecord* const> records);
+    void Prefetch(std::span<const ListRow* const> rows);
 
     /// True while the row shown still waits for a picture or a thumbnail.
     bool IsLoading() const;

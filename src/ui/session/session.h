@@ -30,7 +30,7 @@ public:
     int LastPassRowCount() const { return m_nRowCount; }
     void SetLastPassRowCount(int rows) { m_nRowCount = rows; }
 
-    /// The ROM folders whose rows the list holds, in the order picked (see RowRecord::romFolder).
+    /// The ROM folders whose rows the list holds, in the order picked (see ListRow::romFolder).
     const std::vector<std::string>& RomFolders() const { return m_romFolders; }
     /// Notes the lookup of the ROM folder picked last, whose rows go below the others; gives
     /// the folder's number.

@@ -98,7 +98,7 @@ void CountsLine::ScheduleUpdate() {
 }
 
 void CountsLine::Update() {
-    const SortListModel& model = m_list->Model();
+    const ResultListModel& model = m_list->Model();
     const ListCounts counts = model.Counts();
     // An empty list has nothing to count yet.
     m_countsText = counts.rows > 0 ? CountsText(counts) : QString();

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "ui/list/result_list_model.h"
 #include "ui/list/rows_shown.h"
-#include "ui/list/sort_list_model.h"
 
 #include <QLabel>
 #include <QString>

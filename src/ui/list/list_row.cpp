@@ -1,0 +1,143 @@
+// SPDX-License-Identifier: MIT
+// The rows of the result list and the rules that change one row; see list_row.h.
+#include "ui/list/list_row.h"
+
+#include "matching/match_score.h"
+#include "ui/list/byte_names.h"
+
+#include <algorithm>
+
+#include <QCoreApplication>
+
+namespace {
+
+const std::string kNoText;
+
+/// The New Name the lookup pass proposes for the ROM with `match` (none without a match).
+std::string ProposedNewName(std::string_view romName, std::string_view match) {
+    return tallowick::MakeResultRow(romName, match, 0.0F).newName;
+}
+
+QString Tr(const char* text) {
+    return QCoreApplication::translate("ListRow", text);
+}
+
+// The text of a text column of `row`, const or not; nullptr when there is none.
+template <typename Row> auto* TextOf(Row& row, int column) {
+    switch (column) {
+    case kColumnRomName:
+        return &row.result.romName;
+    case kColumnClosestMatch:
+        return &row.result.closestMatch;
+    case kColumnNewName:
+        return &row.result.newName;
+    default:
+        break;
+    }
+    const int more = column - kColumnNewName - 1;
+    return more >= 0 && more < static_cast<int>(row.moreTexts.size())
+               ? &row.moreTexts[static_cast<std::size_t>(more)]
+               : nullptr;
+}
+
+} // namespace
+
+const std::string& ListRow::Text(int column) const {
+    const std::string* text = TextOf(*this, column);
+    return text != nullptr ? *text : kNoText;
+}
+
+std::string* ListRow::TextToChange(int column) {
+    return TextOf(*this, column);
+}
+
+int ListRow::MatchRank() const {
+    if (!HasMatch()) {
+        return 0;
+    }
+    const auto found =
+        std::ranges::find_if(result.candidates, [&](const tallowick::Candidate& candidate) {
+            return candidate.fileName == result.closestMatch;
+        });
+    return found == result.candidates.end()
+               ? 0
+               : static_cast<int>(found - result.candidates.begin()) + 1;
+}
+
+QString MatchedByText(const ListRow& row) {
+    if (!row.HasMatch()) {
+        return {};
+    }
+    if (row.matchOrigin == MatchOrigin::Chosen) {
+        return Tr("hand");
+    }
+    switch (row.result.matchedBy) {
+    case tallowick::MatchKind::Exact:
+        return Tr("exact name");
+    case tallowick::MatchKind::Title:
+        return Tr("title");
+    case tallowick::MatchKind::Fuzzy:
+    case tallowick::MatchKind::None:
+        break;
+    }
+    return Tr("similar name");
+}
+
+tallowick::DecidedByHand DecidedByHandOf(const ListRow& row) {
+    const bool match = row.matchOrigin == MatchOrigin::Chosen;
+    const bool name = row.newNameOrigin == NewNameOrigin::Edited;
+    using enum tallowick::DecidedByHand;
+    return match && name ? Both : match ? Match : name ? Name : Nothing;
+}
+
+void SetDecidedByHand(ListRow& row, tallowick::DecidedByHand decided) {
+    using enum tallowick::DecidedByHand;
+    row.matchOrigin =
+        decided == Match || decided == Both ? MatchOrigin::Chosen : MatchOrigin::Proposed;
+    row.newNameOrigin =
+        decided == Name || decided == Both ? NewNameOrigin::Edited : NewNameOrigin::Proposed;
+}
+
+float ScoreOfChoice(const ListRow& row, const QByteArray& fileName, bool ignoreBrackets) {
+    const auto candidate = std::ranges::find_if(row.result.candidates, [&](const auto& listed) {
+        return BytesView(fileName) == listed.fileName;
+    });
+    if (candidate != row.result.candidates.end()) {
+        return candidate->score;
+    }
+    return tallowick::ScoreOf(row.result.romName, BytesView(fileName), ignoreBrackets);
+}
+
+void ChooseMatch(ListRow& row, std::string_view fileName, float score) {
+    row.result.closestMatch = fileName;
+    row.result.score = fileName.empty() ? 0.0F : score;
+    row.matchOrigin = MatchOrigin::Chosen;
+    row.result.matchedBy = tallowick::MatchKind::None;
+    if (row.newNameOrigin == NewNameOrigin::Proposed) {
+        row.result.newName = ProposedNewName(row.result.romName, fileName);
+    }
+}
+
+void Repropose(ListRow& row, const tallowick::ResultRow& proposal) {
+    row.result.candidates = proposal.candidates;
+    if (row.matchOrigin == MatchOrigin::Proposed) {
+        row.result.closestMatch = proposal.closestMatch;
+        row.result.score = proposal.score;
+        row.result.matchedBy = proposal.matchedBy;
+    }
+    if (row.newNameOrigin == NewNameOrigin::Proposed) {
+        row.result.newName = ProposedNewName(row.result.romName, row.result.closestMatch);
+    }
+}
+
+bool SetText(ListRow& row, int column, std::string_view text) {
+    std::string* now = row.TextToChange(column);
+    if (now == nullptr) {
+        return false;
+    }
+    if (column == kColumnNewName && *now != text) {
+        row.newNameOrigin = NewNameOrigin::Edited;
+    }
+    *now = text;
+    return true;
+}
