@@ -9,10 +9,11 @@
 #include "matching/match_band.h"
 #include "rows/name_parts.h"
 #include "ui/commands/list_edits.h"
-#include "ui/commands/review_actions.h"
+#include "ui/commands/row_decisions.h"
 #include "ui/list/result_list_model.h"
 #include "ui/list/rows_shown.h"
 #include "ui/list/sort_list_ctrl.h"
+#include "ui/window/result_list_actions.h"
 #include "ui/window/tallowick_dlg.h"
 
 #include <array>
@@ -455,7 +456,7 @@ std::unique_ptr<CTallowickDlg> ShownLargeWindow() {
 /// once and used twice every time.
 void BM_WindowEditNewName(benchmark::State& state, RowsShown shown) {
     const auto window = ShownLargeWindow();
-    window->Review().ShowRows(shown);
+    window->ListActions().ShowRows(shown);
     LetListCatchUp();
     CSortListCtrl& list = window->ResultList();
     constexpr int kRow = kRows / 2;
@@ -520,20 +521,21 @@ std::vector<int> RowsToDelete(bool scattered) {
 void BM_WindowDeleteStep(benchmark::State& state, DeleteStep timed) {
     const auto window = ShownLargeWindow();
     CSortListCtrl& list = window->ResultList();
-    ReviewActions& review = window->Review();
+    RowDecisions& decisions = window->Decisions();
+    ResultListActions& listActions = window->ListActions();
     const std::vector<int> rows = RowsToDelete(state.range(0) != 0);
     list.SelectRows(rows);
     LetListCatchUp();
     const auto run = [&](DeleteStep step) {
         switch (step) {
         case DeleteStep::Delete:
-            review.DeleteSelectedRows();
+            decisions.DeleteSelectedRows();
             break;
         case DeleteStep::Undo:
-            review.UndoAction().trigger();
+            listActions.UndoAction().trigger();
             break;
         case DeleteStep::Redo:
-            review.RedoAction().trigger();
+            listActions.RedoAction().trigger();
             break;
         }
         LetListCatchUp();
@@ -573,7 +575,7 @@ void BM_WindowSwitchRowsShown(benchmark::State& state) {
     const auto window = ShownLargeWindow();
     std::size_t turn = 0;
     for (auto _ : state) {
-        window->Review().ShowRows(++turn % 2 == 1 ? RowsShown::Doubtful : RowsShown::All);
+        window->ListActions().ShowRows(++turn % 2 == 1 ? RowsShown::Doubtful : RowsShown::All);
         LetListCatchUp();
     }
 }

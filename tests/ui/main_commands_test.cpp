@@ -6,13 +6,14 @@
 #include "temp_dir.h"
 #include "temporary_settings.h"
 #include "ui/commands/copy_controller.h"
-#include "ui/commands/review_actions.h"
+#include "ui/commands/row_decisions.h"
 #include "ui/jobs/job_runner.h"
 #include "ui/jobs/progress_dlg.h"
 #include "ui/list/result_list_model.h"
 #include "ui/list/sort_header_ctrl.h"
 #include "ui/list/sort_list_ctrl.h"
 #include "ui/window/folder_lines.h"
+#include "ui/window/result_list_actions.h"
 #include "ui/window/tallowick_dlg.h"
 
 #include <algorithm>
@@ -833,7 +834,7 @@ private slots:
             const ModalAnswerer user([](QWidget* window) {
                 QTest::keyClick(window->findChild<QLineEdit*>("nameEdit"), Qt::Key_Return);
             });
-            m_dialog->Review().EditSelectedNames();
+            m_dialog->Decisions().EditSelectedNames();
         }
         QCOMPARE(List().CellBytes(0, 2), "Caf\xe9 Racer (USA).png");
 

@@ -7,13 +7,14 @@
 #include "temporary_settings.h"
 #include "ui/commands/copy_controller.h"
 #include "ui/commands/list_file_actions.h"
-#include "ui/commands/review_actions.h"
+#include "ui/commands/row_decisions.h"
 #include "ui/jobs/job_runner.h"
 #include "ui/list/result_list_model.h"
 #include "ui/list/sort_header_ctrl.h"
 #include "ui/list/sort_list_ctrl.h"
 #include "ui/preview/preview_window.h"
 #include "ui/window/counts_line.h"
+#include "ui/window/result_list_actions.h"
 #include "ui/window/tallowick_dlg.h"
 
 #include <cstdio>
@@ -248,7 +249,7 @@ private slots:
 
         List().SetCellText(RowOf("Alpha.zip"), kColumnNewName, "Alpha (zip).png");
         Select({"Zzyzx.sms"});
-        m_dialog->Review().DeleteSelectedRows();
+        m_dialog->Decisions().DeleteSelectedRows();
         QCOMPARE(CountsShown(), "5 rows · 5 matched · 1 doubtful · 1 row chosen or edited by hand");
 
         TempDir moreRoms;
@@ -264,7 +265,7 @@ private slots:
     void aFilterShowsSomeRowsAndGoStillCopiesThemAll() {
         PickAll();
         PressCtrl(Qt::Key_2);
-        QCOMPARE(m_dialog->Review().Shown(), RowsShown::Doubtful);
+        QCOMPARE(m_dialog->ListActions().Shown(), RowsShown::Doubtful);
         QCOMPARE(ShownRomNames(), QStringList{"Echo Warrior.sms"});
         PressCtrl(Qt::Key_3);
         QCOMPARE(ShownRomNames(), QStringList{"Zzyzx.sms"});
@@ -288,7 +289,7 @@ private slots:
                 question = qobject_cast<QMessageBox*>(window)->text();
                 QTest::keyClick(window, Qt::Key_Return); // "Clear Them" is the default
             });
-            m_dialog->Review().ClearDoubtfulMatches();
+            m_dialog->Decisions().ClearDoubtfulMatches();
         }
         QCOMPARE(question, "1 doubtful match scores below 1.5.");
         const ListRow& echo = *Model().Row(RowOf("Echo Warrior.sms"));
@@ -310,7 +311,7 @@ private slots:
                 window->findChild<QDoubleSpinBox*>()->setValue(1.6);
                 QTest::keyClick(window, Qt::Key_Return);
             });
-            m_dialog->Review().AskDoubtfulThreshold();
+            m_dialog->Decisions().AskDoubtfulThreshold();
         }
         QCOMPARE(CountsShown(),
                  "6 rows · 5 matched · 2 doubtful · 1 without a match · 1 New Name used twice");
@@ -436,7 +437,7 @@ private slots:
     // leaves them, and the next doubtful row is the one in hand.
     void theKeysWorkUnderAFilter() {
         PickAll();
-        m_dialog->Review().ShowRows(RowsShown::Doubtful);
+        m_dialog->ListActions().ShowRows(RowsShown::Doubtful);
         PressKey(Qt::Key_N);
         QCOMPARE(List().SelectionMark(), RowOf("Echo Warrior.sms"));
         PressKey(Qt::Key_1);
@@ -578,12 +579,12 @@ private slots:
             "2 rows share their New Name with another row: of each such name, the copy made "
             "last replaces the others.\n1 row has a New Name that cannot be a file name: it is not "
             "copied.");
-        QCOMPARE(m_dialog->Review().Shown(), RowsShown::NewNameUsedTwice);
+        QCOMPARE(m_dialog->ListActions().Shown(), RowsShown::NewNameUsedTwice);
         QCOMPARE(ShownRomNames(), (QStringList{"Alpha.sms", "Alpha.zip"}));
 
         List().SetCellText(RowOf("Alpha.zip"), kColumnNewName, "Alpha (zip).png");
         answerShowThem(Qt::Key_unknown);
-        QCOMPARE(m_dialog->Review().Shown(), RowsShown::UnusableNewName);
+        QCOMPARE(m_dialog->ListActions().Shown(), RowsShown::UnusableNewName);
         QCOMPARE(ShownRomNames(), QStringList{"Bravo Quest (USA).sms"});
         QCOMPARE(FilesOf(m_dest->Path()), QStringList());
     }
@@ -606,7 +607,7 @@ private slots:
                 window->findChild<QPushButton*>("skipTheRestButton")->click();
             }
         });
-        m_dialog->Review().EditSelectedNames();
+        m_dialog->Decisions().EditSelectedNames();
         QCOMPARE(rowsShown, (QStringList{"1 of 3: for Alpha.sms", "2 of 3: for Alpha.zip"}));
         // Shown at once: the two rows share the name they came with.
         QCOMPARE(warnings, (QStringList{"Another row copies to this name too.", QString()}));
@@ -627,7 +628,7 @@ private slots:
         Select({"Bravo Quest (USA).sms"});
         ChooseMatch("Bravo Quest (Japan).jpg");
         Select({"Zzyzx.sms"});
-        m_dialog->Review().DeleteSelectedRows();
+        m_dialog->Decisions().DeleteSelectedRows();
         List().SortByColumn(kColumnRomName, false);
         QStringList order;
         for (int row = 0; row < List().RowCount(); ++row) {
@@ -677,7 +678,7 @@ private slots:
         Select({"Echo Warrior.sms"});
         ChooseMatch("Echo World.png");
         Select({"Zzyzx.sms"});
-        m_dialog->Review().DeleteSelectedRows();
+        m_dialog->Decisions().DeleteSelectedRows();
         List().SetCellText(RowOf("Alpha.zip"), kColumnNewName, "Alpha (zip).png");
 
         QTest::mouseClick(&m_dialog->MatchByTitleCheck(), Qt::LeftButton);
@@ -723,7 +724,7 @@ private slots:
 
         PressKey(Qt::Key_Delete);
         QCOMPARE(List().RowCount(), 3);
-        QCOMPARE(m_dialog->Review().UndoAction().text(), "Undo Delete");
+        QCOMPARE(m_dialog->ListActions().UndoAction().text(), "Undo Delete");
         PressCtrl(Qt::Key_Z);
 
         QCOMPARE(RowTexts(), rows);
@@ -731,7 +732,7 @@ private slots:
         QCOMPARE(List().SelectionMark(), RowOf("Charlie (USA) [!].sms"));
         QCOMPARE(List().SortColumn(), int(kColumnRomName));
         QCOMPARE(CountsShown(), counts);
-        QCOMPARE(m_dialog->Review().RedoAction().text(), "Redo Delete");
+        QCOMPARE(m_dialog->ListActions().RedoAction().text(), "Redo Delete");
 
         PressKey(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(List().RowCount(), 3);
@@ -744,7 +745,7 @@ private slots:
     void deleteUnderAFilterIsUndoneAmongTheHiddenRows() {
         PickAll();
         List().SortByColumn(kColumnRomName, false);
-        m_dialog->Review().ShowRows(RowsShown::Doubtful);
+        m_dialog->ListActions().ShowRows(RowsShown::Doubtful);
         const std::vector<ResultRowTexts> rows = RowTexts();
         const QStringList shown = ShownRomNames();
         Select({"Echo Warrior.sms"});
@@ -766,9 +767,9 @@ private slots:
     void aDeleteUndoneAfterASortTakesTheSortMarkAway() {
         PickAll();
         Select({"Bravo Quest (USA).sms", "Echo Warrior.sms"});
-        m_dialog->Review().DeleteSelectedRows();
+        m_dialog->Decisions().DeleteSelectedRows();
         List().SortByColumn(kColumnRomName, false);
-        m_dialog->Review().UndoAction().trigger();
+        m_dialog->ListActions().UndoAction().trigger();
         QCOMPARE(ShownRomNames(),
                  (QStringList{"Zzyzx.sms", "Charlie (USA) [!].sms", "Bravo Quest (USA).sms",
                               "Alpha.zip", "Echo Warrior.sms", "Alpha.sms"}));
@@ -832,7 +833,7 @@ private slots:
         } else if (edit == "modify") {
             PressKey(Qt::Key_F2);
         } else if (edit == "clear doubtful") {
-            m_dialog->Review().ClearDoubtfulMatches();
+            m_dialog->Decisions().ClearDoubtfulMatches();
         } else {
             QTest::mouseClick(&m_dialog->IgnoreBracketsCheck(), Qt::LeftButton);
         }
@@ -841,7 +842,7 @@ private slots:
         const QString countsAfter = CountsShown();
         const std::vector<int> selectedAfter = List().SelectedRows();
         QVERIFY(after != before);
-        QCOMPARE(m_dialog->Review().UndoAction().text(), undoText);
+        QCOMPARE(m_dialog->ListActions().UndoAction().text(), undoText);
 
         PressCtrl(Qt::Key_Z);
         QCOMPARE(RowTexts(), before);
@@ -1018,7 +1019,7 @@ private slots:
         Select({"Bravo Quest (USA).sms"});
         ChooseMatch("Bravo Quest (Europe).png");
         Select({"Zzyzx.sms"});
-        m_dialog->Review().DeleteSelectedRows();
+        m_dialog->Decisions().DeleteSelectedRows();
         PressCtrl(Qt::Key_2); // hidden rows are saved too
 
         const QString path = QString::fromStdString(m_dest->Path() + "/review.json");
@@ -1072,7 +1073,7 @@ private slots:
         QCOMPARE(List().SelectedRows(), std::vector<int>{RowOf("Echo Warrior.sms")});
         QCOMPARE(List().SelectionMark(), RowOf("Echo Warrior.sms"));
 
-        m_dialog->Review().DeleteSelectedRows();
+        m_dialog->Decisions().DeleteSelectedRows();
         QCOMPARE(List().RowCount(), 5);
         QCOMPARE(RowOf("Echo Warrior.sms"), -1);
     }

@@ -4,11 +4,12 @@
 #include "copy/copy_rows.h"
 #include "copy/run_journal.h"
 #include "copy/undo_run.h"
+#include "ui/commands/window_action.h"
 #include "ui/dialogs/copy_summary_dialog.h"
 #include "ui/dialogs/folder_picker.h"
 #include "ui/jobs/job_runner.h"
 #include "ui/list/result_list_model.h"
-#include "ui/list/sort_list_ctrl.h"
+#include "ui/list/row_selection.h"
 #include "ui/session/session.h"
 
 #include <memory>
@@ -33,8 +34,11 @@ QString Counted(std::size_t count, const QString& one, const QString& many) {
 } // namespace
 
 CopyController::CopyController(QWidget& window, Session& session, JobRunner& jobs,
-                               CSortListCtrl& list)
-    : QObject(&window), m_window(window), m_session(session), m_jobs(jobs), m_list(list) {}
+                               const ResultListModel& model, const RowSelection& selection)
+    : QObject(&window), m_window(window), m_session(session), m_jobs(jobs), m_model(model),
+      m_selection(selection), m_actUndoLastCopy(AddWindowAction(window, tr("Undo Last Copy..."))) {
+    connect(m_actUndoLastCopy, &QAction::triggered, this, &CopyController::UndoLastCopy);
+}
 
 void CopyController::CopyAllRows() {
     if (!ConfirmNewNames()) {
@@ -42,19 +46,15 @@ void CopyController::CopyAllRows() {
     }
     // Every row that the list holds, as it shows them. The last pass's row count would leave
     // out rows, or take rows of an earlier pass instead, once a second ROM pick has appended.
-    CopyRowsAndReport(m_list.AllResultRows());
+    CopyRowsAndReport(m_model.ResultRows());
 }
 
 void CopyController::RenameSelectedRows() {
-    std::vector<tallowick::ResultRow> rows;
-    for (const int row : m_list.SelectedRows()) {
-        rows.push_back(m_list.ResultRowAt(row));
-    }
-    CopyRowsAndReport(rows);
+    CopyRowsAndReport(m_model.ResultRows(m_selection.SelectedRows()));
 }
 
 bool CopyController::ConfirmNewNames() {
-    const ListCounts counts = m_list.Model().Counts();
+    const ListCounts counts = m_model.Counts();
     if (counts.rowsWithNewNameUsedTwice == 0 && counts.unusableNewNames == 0) {
         return true;
     }

@@ -10,10 +10,12 @@
 #include <QMessageBox>
 #include <QObject>
 
-class CSortListCtrl;
 class FolderPicker;
+class QAction;
 class JobRunner;
 class QWidget;
+class ResultListModel;
+class RowSelection;
 class Session;
 
 /// What the main window writes: the copies of "Go!" and "Rename" under the progress window,
@@ -22,9 +24,13 @@ class CopyController : public QObject {
     Q_OBJECT
 
 public:
-    CopyController(QWidget& window, Session& session, JobRunner& jobs, CSortListCtrl& list);
+    CopyController(QWidget& window, Session& session, JobRunner& jobs, const ResultListModel& model,
+                   const RowSelection& selection);
 
     void SetFolderPicker(FolderPicker& picker) { m_picker = &picker; }
+
+    /// "Undo Last Copy...", after a question.
+    QAction& UndoLastCopyAction() const { return *m_actUndoLastCopy; }
 
     /// "Go!": copies every row the list holds, as it shows them, once the user agrees to copy
     /// rows that share a New Name or have one that cannot be a file name.
@@ -56,6 +62,8 @@ private:
     QWidget& m_window;
     Session& m_session;
     JobRunner& m_jobs;
-    CSortListCtrl& m_list;
+    const ResultListModel& m_model;
+    const RowSelection& m_selection;
     FolderPicker* m_picker = nullptr; ///< the window's; not owned
+    QAction* m_actUndoLastCopy;       ///< a Qt child of the window
 };

@@ -2,7 +2,7 @@
 #include "ui/commands/list_edits.h"
 
 #include "ui/list/result_list_model.h"
-#include "ui/list/sort_list_ctrl.h"
+#include "ui/list/row_selection.h"
 
 #include <algorithm>
 #include <optional>
@@ -20,21 +20,19 @@ struct ListPlace {
     std::optional<RowId> current;
 };
 
-ListPlace PlaceOf(const CSortListCtrl& list) {
-    const ResultListModel& model = list.Model();
+ListPlace PlaceOf(const ResultListModel& model, const RowSelection& selection) {
     ListPlace place;
-    for (const int row : list.SelectedRows()) {
+    for (const int row : selection.SelectedRows()) {
         place.selected.push_back(model.IdOf(row));
     }
-    if (const int current = list.SelectionMark(); current >= 0) {
+    if (const int current = selection.SelectionMark(); current >= 0) {
         place.current = model.IdOf(current);
     }
     return place;
 }
 
 /// Selects the rows of `place` that the list still holds, and makes its current row current.
-void GoToPlace(CSortListCtrl& list, const ListPlace& place) {
-    const ResultListModel& model = list.Model();
+void GoToPlace(const ResultListModel& model, RowSelection& selection, const ListPlace& place) {
     std::vector<int> rows;
     rows.reserve(place.selected.size());
     for (const RowId id : place.selected) {
@@ -42,12 +40,12 @@ void GoToPlace(CSortListCtrl& list, const ListPlace& place) {
             rows.push_back(row);
         }
     }
-    list.SelectRows(rows);
+    selection.SelectRows(rows);
     const int current = place.current ? model.RowOfId(*place.current) : -1;
     if (current >= 0 || rows.empty()) {
-        list.SetSelectionMark(current);
+        selection.SetSelectionMark(current);
     }
-    list.scrollTo(list.currentIndex());
+    selection.ShowCurrentRow();
 }
 
 /// One edit of the list on the stack.
@@ -63,44 +61,44 @@ private:
 /// Rows deleted: they are kept, with where they stood, to be put back.
 class DeleteEdit : public ListEdit {
 public:
-    DeleteEdit(CSortListCtrl& list, const std::vector<int>& rows)
-        : ListEdit(ListEdits::tr("Delete"), ListEdits::Maker::Hand), m_list(list) {
+    DeleteEdit(ResultListModel& model, RowSelection& selection, const std::vector<int>& rows)
+        : ListEdit(ListEdits::tr("Delete"), ListEdits::Maker::Hand), m_model(model),
+          m_selection(selection) {
         for (const int row : rows) {
-            m_ids.push_back(list.Model().IdOf(row));
+            m_ids.push_back(model.IdOf(row));
         }
     }
 
     void redo() override {
-        ResultListModel& model = m_list.Model();
-        m_before = PlaceOf(m_list);
+        m_before = PlaceOf(m_model, m_selection);
         // Where the rows stand now: the list may have been sorted since they were put back.
         std::vector<int> rows;
         rows.reserve(m_ids.size());
         for (const RowId id : m_ids) {
-            rows.push_back(model.RowOfId(id));
+            rows.push_back(m_model.RowOfId(id));
         }
         std::ranges::sort(rows);
         // Every row goes in one change of the list: the selection need not follow it.
-        m_list.clearSelection();
-        m_removed = model.RemoveRows(rows);
-        m_reorders = model.Reorders();
+        m_selection.SelectRows({});
+        m_removed = m_model.RemoveRows(rows);
+        m_reorders = m_model.Reorders();
         // Where the last row stood once the rows above it were gone: the row after it.
         const int mark = rows.empty() ? 0 : rows.back() - static_cast<int>(rows.size() - 1);
-        m_list.SetSelectionMark(mark);
+        m_selection.SetSelectionMark(mark);
     }
 
     void undo() override {
-        ResultListModel& model = m_list.Model();
-        model.PutBackRows(std::exchange(m_removed, {}));
+        m_model.PutBackRows(std::exchange(m_removed, {}));
         // Sorted since, the list is in no order once they stand where they stood.
-        if (model.Reorders() != m_reorders) {
-            m_list.ForgetSortOrder();
+        if (m_model.Reorders() != m_reorders) {
+            m_selection.ForgetSortOrder();
         }
-        GoToPlace(m_list, m_before);
+        GoToPlace(m_model, m_selection, m_before);
     }
 
 private:
-    CSortListCtrl& m_list;
+    ResultListModel& m_model;
+    RowSelection& m_selection;
     std::vector<RowId> m_ids;
     std::vector<ResultListModel::RemovedRow> m_removed; ///< while they are deleted
     ListPlace m_before;
@@ -112,12 +110,13 @@ class ChangeEdit : public ListEdit {
 public:
     using Contents = std::vector<std::pair<RowId, ListRow>>;
 
-    ChangeEdit(const QString& name, ListEdits::Maker maker, CSortListCtrl& list, Contents before,
-               Contents after, ListPlace placeBefore, ListPlace placeAfter,
-               std::function<void(bool)> alongside)
-        : ListEdit(name, maker), m_list(list), m_before(std::move(before)),
-          m_after(std::move(after)), m_placeBefore(std::move(placeBefore)),
-          m_placeAfter(std::move(placeAfter)), m_alongside(std::move(alongside)) {}
+    ChangeEdit(const QString& name, ListEdits::Maker maker, ResultListModel& model,
+               RowSelection& selection, Contents before, Contents after, ListPlace placeBefore,
+               ListPlace placeAfter, std::function<void(bool)> alongside)
+        : ListEdit(name, maker), m_model(model), m_selection(selection),
+          m_before(std::move(before)), m_after(std::move(after)),
+          m_placeBefore(std::move(placeBefore)), m_placeAfter(std::move(placeAfter)),
+          m_alongside(std::move(alongside)) {}
 
     void redo() override {
         if (std::exchange(m_done, true)) {
@@ -128,14 +127,15 @@ public:
 
 private:
     void Apply(const Contents& rows, const ListPlace& place, bool undone) {
-        m_list.Model().RestoreRows(rows);
+        m_model.RestoreRows(rows);
         if (m_alongside) {
             m_alongside(undone);
         }
-        GoToPlace(m_list, place);
+        GoToPlace(m_model, m_selection, place);
     }
 
-    CSortListCtrl& m_list;
+    ResultListModel& m_model;
+    RowSelection& m_selection;
     Contents m_before;
     Contents m_after;
     ListPlace m_placeBefore;
@@ -146,18 +146,18 @@ private:
 
 } // namespace
 
-ListEdits::ListEdits(CSortListCtrl& list, QObject* parent)
-    : QObject(parent), m_list(list), m_stack(new QUndoStack(this)) {}
+ListEdits::ListEdits(ResultListModel& model, RowSelection& selection, QObject* parent)
+    : QObject(parent), m_model(model), m_selection(selection), m_stack(new QUndoStack(this)) {}
 
 void ListEdits::DeleteRows(const std::vector<int>& rows) {
-    m_stack->push(new DeleteEdit(m_list, rows)); // the stack owns its edits
+    m_stack->push(new DeleteEdit(m_model, m_selection, rows)); // the stack owns its edits
 }
 
 void ListEdits::ChangeRows(const QString& name, const std::vector<int>& rows,
                            const std::function<void()>& change, Maker maker,
                            std::function<void(bool undone)> alongside) {
-    const ResultListModel& model = m_list.Model();
-    ListPlace placeBefore = PlaceOf(m_list);
+    const ResultListModel& model = m_model;
+    ListPlace placeBefore = PlaceOf(m_model, m_selection);
     ChangeEdit::Contents before;
     before.reserve(rows.size());
     for (const int row : rows) {
@@ -179,8 +179,9 @@ void ListEdits::ChangeRows(const QString& name, const std::vector<int>& rows,
     if (after.empty()) {
         return;
     }
-    m_stack->push(new ChangeEdit(name, maker, m_list, std::move(before), std::move(after),
-                                 std::move(placeBefore), PlaceOf(m_list), std::move(alongside)));
+    m_stack->push(new ChangeEdit(name, maker, m_model, m_selection, std::move(before),
+                                 std::move(after), std::move(placeBefore),
+                                 PlaceOf(m_model, m_selection), std::move(alongside)));
 }
 
 bool ListEdits::HasUnsavedHandEdits() const {

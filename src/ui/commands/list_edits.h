@@ -7,8 +7,9 @@
 #include <QObject>
 #include <QString>
 
-class CSortListCtrl;
 class QUndoStack;
+class ResultListModel;
+class RowSelection;
 
 /// The edits of the list that can be undone and done again, on one stack: deletes, and changes
 /// of rows (choices of a match, edits of a New Name, a lookup run anew). Each edit keeps only the
@@ -21,7 +22,7 @@ class ListEdits : public QObject {
     Q_OBJECT
 
 public:
-    ListEdits(CSortListCtrl& list, QObject* parent);
+    ListEdits(ResultListModel& model, RowSelection& selection, QObject* parent);
 
     QUndoStack& Stack() const { return *m_stack; }
 
@@ -48,6 +49,7 @@ public:
     void Forget();
 
 private:
-    CSortListCtrl& m_list;
+    ResultListModel& m_model;
+    RowSelection& m_selection;
     QUndoStack* m_stack; ///< a Qt child
 };

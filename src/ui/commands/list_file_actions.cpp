@@ -3,11 +3,12 @@
 
 #include "rows/name_parts.h"
 #include "ui/commands/list_edits.h"
+#include "ui/commands/window_action.h"
 #include "ui/dialogs/folder_picker.h"
 #include "ui/jobs/job_runner.h"
 #include "ui/list/list_file.h"
 #include "ui/list/result_list_model.h"
-#include "ui/list/sort_list_ctrl.h"
+#include "ui/list/row_selection.h"
 #include "ui/session/session.h"
 
 #include <map>
@@ -38,9 +39,17 @@ QString ShownPath(const std::string& bytes) {
 } // namespace
 
 ListFileActions::ListFileActions(QWidget& window, Session& session, const JobRunner& jobs,
-                                 CSortListCtrl& list, ListEdits& edits)
-    : QObject(&window), m_window(window), m_session(session), m_jobs(jobs), m_list(list),
-      m_edits(edits) {}
+                                 ResultListModel& model, RowSelection& selection, ListEdits& edits)
+    : QObject(&window), m_window(window), m_session(session), m_jobs(jobs), m_model(model),
+      m_selection(selection), m_edits(edits),
+      // Spelt out: the standard keys of "Save As" are none on some desktops.
+      m_actSaveList(AddWindowAction(window, tr("Save List As..."),
+                                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S))),
+      m_actOpenList(
+          AddWindowAction(window, tr("Open List..."), QKeySequence(Qt::CTRL | Qt::Key_O))) {
+    connect(m_actSaveList, &QAction::triggered, this, &ListFileActions::SaveListAs);
+    connect(m_actOpenList, &QAction::triggered, this, &ListFileActions::OpenList);
+}
 
 bool ListFileActions::SaveListAs() {
     if (m_jobs.IsRunning()) {
@@ -58,7 +67,7 @@ bool ListFileActions::SaveListAs() {
     }
     // All rows, in the order shown, as "Go!" would copy them, with what was decided by hand
     // and the folders they were made from, so that the list can be opened again.
-    const ResultListModel& model = m_list.Model();
+    const ResultListModel& model = m_model;
     std::vector<std::string> romFolders;
     romFolders.reserve(static_cast<std::size_t>(model.rowCount()));
     for (int row = 0; row < model.rowCount(); ++row) {
@@ -68,11 +77,11 @@ bool ListFileActions::SaveListAs() {
                                  ? FolderAsSaved(m_session.RomFolders()[romFolder])
                                  : std::string());
     }
-    const std::vector<tallowick::DecidedByHand> decided = m_list.AllDecisions();
+    const std::vector<tallowick::DecidedByHand> decided = m_model.Decisions();
     const std::string sourceFolder = FolderAsSaved(m_session.SourceFolder());
     const tallowick::ListExtras extras{decided, sourceFolder, romFolders};
     if (const std::optional<QString> error =
-            SaveListFile(*path, m_list.AllResultRows(), kCandidatesSaved, &extras)) {
+            SaveListFile(*path, m_model.ResultRows(), kCandidatesSaved, &extras)) {
         QMessageBox box(QMessageBox::Critical, m_window.windowTitle(),
                         tr("The list could not be saved to %1: %2.").arg(*path, *error),
                         QMessageBox::Ok, &m_window);
@@ -153,7 +162,7 @@ void ListFileActions::ShowOpenedList(const tallowick::ListFile& list,
     std::vector<std::string> sourcePaths;
     std::vector<std::string> romPaths;
     const std::string sourcePrefix = FolderAsSaved(sourceFolder) + '/';
-    m_list.DeleteAllRows();
+    m_model.RemoveAllRows();
     m_edits.Forget();
     for (const tallowick::ListedRow& listed : list.rows) {
         int folder = -1; // a ROM folder the list does not name
@@ -173,14 +182,14 @@ void ListFileActions::ShowOpenedList(const tallowick::ListFile& list,
         for (const tallowick::Candidate& candidate : listed.row.candidates) {
             sourcePaths.push_back(sourcePrefix + candidate.fileName);
         }
-        m_list.AppendResultRow(listed.row, folder, listed.decided);
+        m_model.AppendRow(MakeListRow(listed.row, folder, listed.decided));
     }
-    m_list.ForgetSortOrder();
+    m_selection.ForgetSortOrder();
     QStringList folderNames;
     for (const std::string& folder : romFolders) {
         folderNames << ShownPath(folder);
     }
-    m_list.Model().SetRomFolders(folderNames);
+    m_model.SetRomFolders(folderNames);
     m_session.UseOpenedList(FolderAsSaved(sourceFolder), romFolders, std::move(sourcePaths),
                             std::move(romPaths));
     emit listOpened();

@@ -8,11 +8,13 @@
 
 #include <QObject>
 
-class CSortListCtrl;
 class FolderPicker;
+class QAction;
 class JobRunner;
 class ListEdits;
 class QWidget;
+class ResultListModel;
+class RowSelection;
 class Session;
 
 /// The list as a file: Save List As, Open List, and the question before the window closes on
@@ -21,10 +23,15 @@ class ListFileActions : public QObject {
     Q_OBJECT
 
 public:
-    ListFileActions(QWidget& window, Session& session, const JobRunner& jobs, CSortListCtrl& list,
-                    ListEdits& edits);
+    ListFileActions(QWidget& window, Session& session, const JobRunner& jobs,
+                    ResultListModel& model, RowSelection& selection, ListEdits& edits);
 
     void SetFolderPicker(FolderPicker& picker) { m_picker = &picker; }
+
+    /// Saves the list (Ctrl+Shift+S).
+    QAction& SaveListAction() const { return *m_actSaveList; }
+    /// Opens a saved list (Ctrl+O).
+    QAction& OpenListAction() const { return *m_actOpenList; }
 
     /// Asks for a file and writes every row of the list to it, as TSV, CSV or JSON by the
     /// file's extension. True once the list is saved.
@@ -54,7 +61,10 @@ private:
     QWidget& m_window;
     Session& m_session;
     const JobRunner& m_jobs;
-    CSortListCtrl& m_list;
+    ResultListModel& m_model;
+    RowSelection& m_selection;
     ListEdits& m_edits;
     FolderPicker* m_picker = nullptr; ///< the window's; not owned
+    QAction* m_actSaveList;           ///< a Qt child of the window
+    QAction* m_actOpenList;           ///< a Qt child of the window
 };

@@ -5,7 +5,7 @@
 #include "ui/commands/list_edits.h"
 #include "ui/jobs/job_runner.h"
 #include "ui/list/result_list_model.h"
-#include "ui/list/sort_list_ctrl.h"
+#include "ui/list/row_selection.h"
 #include "ui/session/session.h"
 
 #include <QCheckBox>
@@ -49,14 +49,16 @@ QString ListingProblemHeadline(const std::string& folderPath,
 } // namespace
 
 LookupController::LookupController(QWidget& window, Session& session, JobRunner& jobs,
-                                   CSortListCtrl& list, QCheckBox& ignoreBrackets,
-                                   QCheckBox& matchByTitle, ListEdits& edits)
-    : QObject(&window), m_window(window), m_session(session), m_jobs(jobs), m_list(list),
-      m_ignoreBrackets(ignoreBrackets), m_matchByTitle(matchByTitle), m_edits(edits) {}
+                                   ResultListModel& model, RowSelection& selection,
+                                   QCheckBox& ignoreBrackets, QCheckBox& matchByTitle,
+                                   ListEdits& edits)
+    : QObject(&window), m_window(window), m_session(session), m_jobs(jobs), m_model(model),
+      m_selection(selection), m_ignoreBrackets(ignoreBrackets), m_matchByTitle(matchByTitle),
+      m_edits(edits) {}
 
 void LookupController::UseNewSourceFolder() {
     const tallowick::CFileListing& listing = m_session.RelistSourceFolder();
-    m_list.DeleteAllRows();
+    m_model.RemoveAllRows();
     m_edits.Forget();
     m_session.ForgetRows();
     ShowRomFolders();
@@ -73,10 +75,10 @@ void LookupController::AppendLookupOfRomFolder() {
     // The new rows go below those of earlier passes.
     const int romFolder = m_session.AddLookupOfRomFolder(lookup);
     for (const ResultRow& row : lookup.rows) {
-        m_list.AppendResultRow(row, romFolder);
+        m_model.AppendRow(MakeListRow(row, romFolder));
     }
     if (!lookup.rows.empty()) {
-        m_list.ForgetSortOrder(); // the new rows stand below, in the ROM folder's order
+        m_selection.ForgetSortOrder(); // the new rows stand below, in the ROM folder's order
     }
     ShowRomFolders();
     ReportListingProblems(m_session.RomFolder(), lookup.romProblems);
@@ -89,7 +91,7 @@ void LookupController::ShowRomFolders() {
         tallowick::StripTrailingSeparator(folder);
         folders << QFile::decodeName(QByteArray::fromStdString(folder));
     }
-    m_list.Model().SetRomFolders(std::move(folders));
+    m_model.SetRomFolders(std::move(folders));
 }
 
 void LookupController::OnMatchOptionToggled(QCheckBox& option) {
@@ -124,7 +126,7 @@ void LookupController::ReproposeRows(QCheckBox& option) {
     }
     m_session.RenewLookups(*lookups);
 
-    const ResultListModel& model = m_list.Model();
+    const ResultListModel& model = m_model;
     std::vector<int> indexes;
     std::vector<ResultRow> proposals;
     for (int row = 0; row < model.rowCount(); ++row) {
@@ -141,13 +143,13 @@ void LookupController::ReproposeRows(QCheckBox& option) {
     const auto setOption = [this, &option, checked](bool undone) {
         const QSignalBlocker quiet(option);
         option.setChecked(undone ? !checked : checked);
-        m_list.ForgetSortOrder();
+        m_selection.ForgetSortOrder();
     };
     m_edits.ChangeRows(
         &option == &m_matchByTitle ? tr("Match by Title") : tr("Bracket Option"), indexes,
         [&] {
-            m_list.Model().Repropose(indexes, proposals);
-            m_list.ForgetSortOrder(); // the rows stay where they were, their texts need not
+            m_model.Repropose(indexes, proposals);
+            m_selection.ForgetSortOrder(); // the rows stay where they were, their texts need not
         },
         ListEdits::Maker::Lookup, setOption);
     m_session.SetLastPassRowCount(static_cast<int>(proposals.size()));

@@ -10,11 +10,12 @@
 
 #include <QObject>
 
-class CSortListCtrl;
 class JobRunner;
 class ListEdits;
 class QCheckBox;
 class QWidget;
+class ResultListModel;
+class RowSelection;
 class Session;
 
 /// The lookups of the main window: lists the picked folders, runs the lookup pass under the
@@ -26,8 +27,9 @@ class LookupController : public QObject {
     Q_OBJECT
 
 public:
-    LookupController(QWidget& window, Session& session, JobRunner& jobs, CSortListCtrl& list,
-                     QCheckBox& ignoreBrackets, QCheckBox& matchByTitle, ListEdits& edits);
+    LookupController(QWidget& window, Session& session, JobRunner& jobs, ResultListModel& model,
+                     RowSelection& selection, QCheckBox& ignoreBrackets, QCheckBox& matchByTitle,
+                     ListEdits& edits);
 
     /// After a pick of the source folder: lists it, empties the list (and forgets its edits)
     /// and tells what of the folder could not be read.
@@ -68,7 +70,8 @@ private:
     QWidget& m_window;
     Session& m_session;
     JobRunner& m_jobs;
-    CSortListCtrl& m_list;
+    ResultListModel& m_model;
+    RowSelection& m_selection;
     QCheckBox& m_ignoreBrackets;
     QCheckBox& m_matchByTitle;
     ListEdits& m_edits;

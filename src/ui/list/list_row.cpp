@@ -64,6 +64,12 @@ int ListRow::MatchRank() const {
                : static_cast<int>(found - result.candidates.begin()) + 1;
 }
 
+ListRow MakeListRow(tallowick::ResultRow row, int romFolder, tallowick::DecidedByHand decided) {
+    ListRow made{.result = std::move(row), .romFolder = romFolder};
+    SetDecidedByHand(made, decided);
+    return made;
+}
+
 QString MatchedByText(const ListRow& row) {
     if (!row.HasMatch()) {
         return {};

@@ -54,6 +54,11 @@ struct ListRow {
     bool operator==(const ListRow&) const = default;
 };
 
+/// The row of the list for a row of the lookup pass from ROM folder `romFolder` (-1 for none
+/// known), with what a saved list says was decided by hand.
+ListRow MakeListRow(tallowick::ResultRow row, int romFolder,
+                    tallowick::DecidedByHand decided = tallowick::DecidedByHand::Nothing);
+
 /// How the row's match was found, as the "Matched by" column and the tooltip say it: "exact
 /// name", "title", "similar name", "hand" for a match the user chose; empty without a match.
 QString MatchedByText(const ListRow& row);

@@ -383,6 +383,35 @@ void ResultListModel::IndexRowIds() {
     }
 }
 
+std::vector<tallowick::ResultRow> ResultListModel::ResultRows() const {
+    std::vector<tallowick::ResultRow> rows;
+    rows.reserve(m_rows.size());
+    for (const ListRow& row : m_rows) {
+        rows.push_back(row.result);
+    }
+    return rows;
+}
+
+std::vector<tallowick::ResultRow> ResultListModel::ResultRows(std::span<const int> rows) const {
+    std::vector<tallowick::ResultRow> results;
+    results.reserve(rows.size());
+    for (const int row : rows) {
+        if (const ListRow* content = Row(row)) {
+            results.push_back(content->result);
+        }
+    }
+    return results;
+}
+
+std::vector<tallowick::DecidedByHand> ResultListModel::Decisions() const {
+    std::vector<tallowick::DecidedByHand> decisions;
+    decisions.reserve(m_rows.size());
+    for (const ListRow& row : m_rows) {
+        decisions.push_back(DecidedByHandOf(row));
+    }
+    return decisions;
+}
+
 const std::string* ResultListModel::Text(int row, int column) const {
     return HasCell(row, column) ? &m_rows[static_cast<std::size_t>(row)].Text(column) : nullptr;
 }

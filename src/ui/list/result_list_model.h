@@ -129,6 +129,14 @@ public:
     const ListRow* Row(int row) const;
     /// Every row, in the order the list holds them.
     std::span<const ListRow> Rows() const { return m_rows; }
+    /// Every row as the lookup pass's row with the New Name as it stands now, in order: what
+    /// "Go!" copies and Save List writes.
+    std::vector<tallowick::ResultRow> ResultRows() const;
+    /// The same of the rows at the given indexes, in their order; those that do not exist are
+    /// passed over.
+    std::vector<tallowick::ResultRow> ResultRows(std::span<const int> rows) const;
+    /// What was decided by hand in every row, in order.
+    std::vector<tallowick::DecidedByHand> Decisions() const;
     /// The text of a text cell, or nullptr when the cell does not exist.
     const std::string* Text(int row, int column) const;
     /// The row's own number; the row must exist.

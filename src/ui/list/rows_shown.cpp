@@ -3,7 +3,7 @@
 
 #include "ui/list/result_list_model.h"
 
-CSortListCtrl::RowFilter RowFilterFor(RowsShown rows, const ResultListModel& model) {
+RowFilterProxy::RowFilter RowFilterFor(RowsShown rows, const ResultListModel& model) {
     switch (rows) {
     case RowsShown::All:
         break;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "ui/list/sort_list_ctrl.h"
+#include "ui/list/row_filter_proxy.h"
 
 class ResultListModel;
 
@@ -9,4 +9,4 @@ class ResultListModel;
 enum class RowsShown { All, Doubtful, WithoutMatch, NewNameUsedTwice, UnusableNewName };
 
 /// The filter that shows `rows` of `model`; empty for all rows.
-CSortListCtrl::RowFilter RowFilterFor(RowsShown rows, const ResultListModel& model);
+RowFilterProxy::RowFilter RowFilterFor(RowsShown rows, const ResultListModel& model);

@@ -99,9 +99,7 @@ int CSortListCtrl::AppendRow(const std::vector<std::string_view>& texts) {
 
 int CSortListCtrl::AppendResultRow(const tallowick::ResultRow& row, int romFolder,
                                    tallowick::DecidedByHand decided) {
-    ListRow content{.result = row, .romFolder = romFolder};
-    SetDecidedByHand(content, decided);
-    return m_model->AppendRow(std::move(content));
+    return m_model->AppendRow(MakeListRow(row, romFolder, decided));
 }
 
 bool CSortListCtrl::SetCellText(int row, int column, std::string_view text) {
@@ -185,24 +183,6 @@ const ListRow* CSortListCtrl::Row(int row) const {
 tallowick::ResultRow CSortListCtrl::ResultRowAt(int row) const {
     const ListRow* content = m_model->Row(row);
     return content != nullptr ? content->result : tallowick::ResultRow{};
-}
-
-std::vector<tallowick::ResultRow> CSortListCtrl::AllResultRows() const {
-    std::vector<tallowick::ResultRow> rows;
-    rows.reserve(static_cast<std::size_t>(RowCount()));
-    for (const ListRow& content : m_model->Rows()) {
-        rows.push_back(content.result);
-    }
-    return rows;
-}
-
-std::vector<tallowick::DecidedByHand> CSortListCtrl::AllDecisions() const {
-    std::vector<tallowick::DecidedByHand> decisions;
-    decisions.reserve(static_cast<std::size_t>(RowCount()));
-    for (const ListRow& content : m_model->Rows()) {
-        decisions.push_back(DecidedByHandOf(content));
-    }
-    return decisions;
 }
 
 std::vector<int> CSortListCtrl::SelectedRows() const {

@@ -4,6 +4,7 @@
 #include "rows/listed_row.h"
 #include "rows/result_row.h"
 #include "ui/list/row_filter_proxy.h"
+#include "ui/list/row_selection.h"
 #include "ui/list/text_collation.h"
 
 #include <functional>
@@ -26,7 +27,7 @@ struct ListRow;
 /// Rows are numbered as the list holds them, shown or not (see SetRowFilter): every row number
 /// this class takes or gives is one of those. The view itself shows the rows through a filter
 /// proxy.
-class CSortListCtrl : public QTreeView {
+class CSortListCtrl : public QTreeView, public RowSelection {
     Q_OBJECT
 
 public:
@@ -91,29 +92,25 @@ public:
     /// The row of the result list as the lookup pass's row, with the New Name as it stands now:
     /// what "Go!" and "Rename" copy. An empty row when it does not exist.
     tallowick::ResultRow ResultRowAt(int row) const;
-    /// Every row of the list, hidden or not, in the order shown.
-    std::vector<tallowick::ResultRow> AllResultRows() const;
-    /// What was decided by hand in every row of the list, in the order shown.
-    std::vector<tallowick::DecidedByHand> AllDecisions() const;
     /// The selected rows, in ascending order.
-    std::vector<int> SelectedRows() const;
+    std::vector<int> SelectedRows() const override;
 
     /// Which rows the list shows: those for which the filter is true; the others stay in the
     /// list (and in every count and every copy) but are hidden, and leave the selection. An
     /// empty filter shows all rows. The filter is asked again for each row appended or changed.
     using RowFilter = RowFilterProxy::RowFilter;
     void SetRowFilter(RowFilter filter);
-    bool IsRowShown(int row) const;
+    bool IsRowShown(int row) const override;
     /// How many rows are shown.
     int ShownRowCount() const;
     /// The row shown `step` rows below `row` (above for a negative step), or -1.
-    int ShownRowBeside(int row, int step) const;
+    int ShownRowBeside(int row, int step) const override;
     /// The first row shown from `row` on, or -1.
-    int FirstShownFrom(int row) const { return m_proxy->FirstShownFrom(row); }
+    int FirstShownFrom(int row) const override { return m_proxy->FirstShownFrom(row); }
     /// The last row shown up to `row`, or -1.
-    int LastShownUpTo(int row) const { return m_proxy->LastShownUpTo(row); }
+    int LastShownUpTo(int row) const override { return m_proxy->LastShownUpTo(row); }
     /// Makes `row` the current row and the only one selected, in sight.
-    void GoToRow(int row);
+    void GoToRow(int row) override;
     /// What the list says, in its middle, when it holds rows but shows none of them.
     void SetEmptyText(const QString& text);
     /// While set, the columns shown are widened, each in proportion to its width, to fill the
@@ -124,15 +121,16 @@ public:
     /// Makes `row` the current row, where keyboard moves and shift-clicks start, without
     /// changing the selection. A row past the end marks the last row; none is marked when the
     /// list is empty, or when the row is hidden.
-    void SetSelectionMark(int row);
+    void SetSelectionMark(int row) override;
     /// The current row, or -1.
-    int SelectionMark() const;
+    int SelectionMark() const override;
     /// Selects the rows that are shown among `rows`, in place of the selection.
-    void SelectRows(const std::vector<int>& rows);
+    void SelectRows(const std::vector<int>& rows) override;
 
     /// Takes the sort mark away: rows were added or changed, so that the list is no longer in
     /// the order the mark says. The next click on a heading sorts ascending.
-    void ForgetSortOrder();
+    void ForgetSortOrder() override;
+    void ShowCurrentRow() override { scrollTo(currentIndex()); }
 
     int SortColumn() const { return m_nSortColumn; }
     bool IsSortAscending() const { return m_bSortAscending; }

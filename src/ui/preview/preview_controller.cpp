@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/preview/preview_controller.h"
 
+#include "ui/commands/window_action.h"
 #include "ui/jobs/job_runner.h"
 #include "ui/list/result_list_model.h"
 #include "ui/list/row_changes.h"
@@ -20,7 +21,13 @@
 PreviewController::PreviewController(QWidget& window, const Session& session, const JobRunner& jobs,
                                      CSortListCtrl& list, const QCheckBox& ignoreBrackets)
     : QObject(&window), m_window(window), m_session(session), m_jobs(jobs), m_list(list),
-      m_ignoreBrackets(ignoreBrackets) {
+      m_ignoreBrackets(ignoreBrackets),
+      m_action(AddWindowAction(window, tr("Preview"), QKeySequence(Qt::Key_F3))) {
+    m_action->setCheckable(true);
+    // F3 also closes the preview from the preview itself.
+    m_action->setShortcutContext(Qt::ApplicationShortcut);
+    connect(m_action, &QAction::toggled, this, &PreviewController::Show);
+    connect(this, &PreviewController::hidden, m_action, [this] { m_action->setChecked(false); });
     ConnectToRowChanges(list.Model(), this, &PreviewController::ScheduleUpdate);
     connect(list.selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &PreviewController::Update);

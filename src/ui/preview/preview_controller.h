@@ -6,6 +6,7 @@
 
 class PreviewWindow;
 class CSortListCtrl;
+class QAction;
 class JobRunner;
 class QCheckBox;
 class QWidget;
@@ -23,6 +24,8 @@ public:
 
     /// Shows or hides the preview window.
     void Show(bool shown);
+    /// Shows and hides the preview window (F3), checked while it is shown.
+    QAction& Action() const { return *m_action; }
     /// The preview window once made, else nullptr.
     PreviewWindow* Window() const { return m_preview; }
 
@@ -50,6 +53,7 @@ private:
     const JobRunner& m_jobs;
     CSortListCtrl& m_list;
     const QCheckBox& m_ignoreBrackets;
+    QAction* m_action;                  ///< a Qt child of the window
     PreviewWindow* m_preview = nullptr; ///< made when first asked for; a Qt child of the window
     bool m_updateScheduled = false;
 };

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QString>
 
+class CSortListCtrl;
+
 /// The counts of the list as one line: "1,163 rows · 914 matched · 37 doubtful · 249 without a
 /// match · 3 New Names used twice"; the parts that count nothing are left out, except the rows.
 QString CountsText(const ListCounts& counts);

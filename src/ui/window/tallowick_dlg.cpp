@@ -5,7 +5,7 @@
 #include "ui/commands/list_edits.h"
 #include "ui/commands/list_file_actions.h"
 #include "ui/commands/lookup_controller.h"
-#include "ui/commands/review_actions.h"
+#include "ui/commands/row_decisions.h"
 #include "ui/dialogs/dialog_units.h"
 #include "ui/dialogs/folder_picker.h"
 #include "ui/jobs/job_runner.h"
@@ -15,6 +15,7 @@
 #include "ui/window/app_icon.h"
 #include "ui/window/counts_line.h"
 #include "ui/window/folder_lines.h"
+#include "ui/window/result_list_actions.h"
 
 #include <algorithm>
 
@@ -67,7 +68,7 @@ CTallowickDlg::~CTallowickDlg() = default;
 void CTallowickDlg::SetFolderPicker(std::unique_ptr<FolderPicker> picker) {
     m_folderPicker = std::move(picker);
     m_copies->SetFolderPicker(*m_folderPicker);
-    m_review->SetFolderPicker(*m_folderPicker);
+    m_decisions->SetFolderPicker(*m_folderPicker);
     m_listFiles->SetFolderPicker(*m_folderPicker);
 }
 
@@ -129,17 +130,23 @@ void CTallowickDlg::CreateControls() {
 
 void CTallowickDlg::CreateParts() {
     m_jobs = new JobRunner(*this);
-    m_edits = new ListEdits(*m_listResults, this);
-    m_lookups = new LookupController(*this, m_session, *m_jobs, *m_listResults,
+    ResultListModel& model = m_listResults->Model();
+    RowSelection& selection = *m_listResults;
+    m_edits = new ListEdits(model, selection, this);
+    m_lookups = new LookupController(*this, m_session, *m_jobs, model, selection,
                                      *m_checkIgnoreBrackets, *m_checkMatchByTitle, *m_edits);
-    m_copies = new CopyController(*this, m_session, *m_jobs, *m_listResults);
-    m_review = new ReviewActions(*this, m_session, *m_jobs, *m_listResults, *m_checkIgnoreBrackets,
-                                 *m_edits);
+    m_copies = new CopyController(*this, m_session, *m_jobs, model, selection);
+    m_decisions = new RowDecisions(*this, m_session, *m_jobs, model, selection,
+                                   *m_checkIgnoreBrackets, *m_edits);
     m_preview =
         new PreviewController(*this, m_session, *m_jobs, *m_listResults, *m_checkIgnoreBrackets);
-    m_listFiles = new ListFileActions(*this, m_session, *m_jobs, *m_listResults, *m_edits);
+    m_listFiles = new ListFileActions(*this, m_session, *m_jobs, model, selection, *m_edits);
+    m_listActions =
+        new ResultListActions(*this, m_session, *m_jobs, *m_listResults, *m_decisions, *m_edits,
+                              {&m_preview->Action(), &m_listFiles->OpenListAction(),
+                               &m_listFiles->SaveListAction(), &m_copies->UndoLastCopyAction()});
     m_copies->SetFolderPicker(*m_folderPicker);
-    m_review->SetFolderPicker(*m_folderPicker);
+    m_decisions->SetFolderPicker(*m_folderPicker);
     m_listFiles->SetFolderPicker(*m_folderPicker);
 }
 
@@ -154,19 +161,12 @@ void CTallowickDlg::ConnectCommands() {
             [this] { m_lookups->OnMatchOptionToggled(*m_checkMatchByTitle); });
     connect(m_jobs, &JobRunner::runningChanged, this,
             [this](bool running) { SetJobCommandsEnabled(!running); });
-    connect(m_copies, &CopyController::showRowsAsked, m_review, &ReviewActions::ShowRows);
-    connect(m_review, &ReviewActions::rowsShownChanged, m_countsLine, &CountsLine::SetRowsShown);
-    connect(m_review, &ReviewActions::renameAsked, m_copies, &CopyController::RenameSelectedRows);
-    connect(&m_review->UndoLastCopyAction(), &QAction::triggered, m_copies,
-            &CopyController::UndoLastCopy);
-    connect(&m_review->OpenListAction(), &QAction::triggered, m_listFiles,
-            &ListFileActions::OpenList);
+    connect(m_copies, &CopyController::showRowsAsked, m_listActions, &ResultListActions::ShowRows);
+    connect(m_listActions, &ResultListActions::rowsShownChanged, m_countsLine,
+            &CountsLine::SetRowsShown);
+    connect(m_listActions, &ResultListActions::renameAsked, m_copies,
+            &CopyController::RenameSelectedRows);
     connect(m_listFiles, &ListFileActions::listOpened, this, &CTallowickDlg::ShowFolders);
-    connect(&m_review->SaveListAction(), &QAction::triggered, m_listFiles,
-            &ListFileActions::SaveListAs);
-    connect(&m_review->PreviewAction(), &QAction::toggled, m_preview, &PreviewController::Show);
-    connect(m_preview, &PreviewController::hidden, this,
-            [this] { m_review->PreviewAction().setChecked(false); });
 }
 
 void CTallowickDlg::OnInitDialog() {
@@ -187,7 +187,7 @@ void CTallowickDlg::OnInitDialog() {
         }
     });
     window_settings::RestoreGeometry(*this);
-    m_review->RestoreDoubtfulThreshold();
+    m_decisions->RestoreDoubtfulThreshold();
     m_countsLine->Follow(*m_listResults);
     m_session.ClearDestFolder();
     m_btnGo->setEnabled(false);

@@ -21,7 +21,8 @@ class LookupController;
 class PreviewController;
 class QCheckBox;
 class QPushButton;
-class ReviewActions;
+class ResultListActions;
+class RowDecisions;
 
 /// The main window: three folder pickers, "Go!" and the result list. Esc and the close box end
 /// it (rejected), once the user has saved or given up the decisions made by hand that were not
@@ -47,7 +48,9 @@ public:
     /// The folders, and what the rows were made from.
     const Session& State() const { return m_session; }
     JobRunner& Jobs() const { return *m_jobs; }
-    ReviewActions& Review() const { return *m_review; }
+    /// The result list's menu, keys and filters.
+    ResultListActions& ListActions() const { return *m_listActions; }
+    RowDecisions& Decisions() const { return *m_decisions; }
     ListEdits& Edits() const { return *m_edits; }
     ListFileActions& ListFiles() const { return *m_listFiles; }
     CopyController& Copies() const { return *m_copies; }
@@ -115,7 +118,8 @@ private:
     ListEdits* m_edits;
     LookupController* m_lookups;
     CopyController* m_copies;
-    ReviewActions* m_review;
+    RowDecisions* m_decisions;
+    ResultListActions* m_listActions;
     ListFileActions* m_listFiles;
     PreviewController* m_preview;
 
