@@ -464,4 +464,4 @@ private slots:
 };
 
 QTEST_MAIN(ResultListModelTest)
-#include "sort_list_model_test.moc"
+#include "result_list_model_test.moc"

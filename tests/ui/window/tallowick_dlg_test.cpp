@@ -8,6 +8,8 @@
 #include "ui/window/folder_lines.h"
 #include "ui/window/tallowick_dlg.h"
 
+#include <algorithm>
+#include <array>
 #include <memory>
 
 #include <QCheckBox>
@@ -55,6 +57,18 @@ private:
     std::unique_ptr<TemporarySettings> m_settings;
     std::unique_ptr<CTallowickDlg> m_dialog;
 
+    /// The captions above the buttons: every label but the counts line and the folder lines.
+    QList<const QLabel*> Captions() const {
+        QList<const QLabel*> captions;
+        for (const QLabel* label : m_dialog->findChildren<QLabel*>()) {
+            if (qobject_cast<const CountsLine*>(label) == nullptr &&
+                qobject_cast<const FolderLines*>(label->parentWidget()) == nullptr) {
+                captions << label;
+            }
+        }
+        return captions;
+    }
+
     QPushButton* Button(const char* name) const {
         return m_dialog->findChild<QPushButton*>(QLatin1String(name));
     }
@@ -93,51 +107,62 @@ private slots:
         QCOMPARE(list.selectionBehavior(), QAbstractItemView::SelectRows);
     }
 
-    void placesControlsAtTheirTemplatePositions_data() {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QRect>("units");
-        QTest::addColumn<QString>("text");
-
-        QTest::newRow("Go!") << "goButton" << QRect(312, 18, 30, 16) << "Go!";
-        QTest::newRow("source") << "browseSourceButton" << QRect(9, 20, 50, 14) << "Browse";
-        QTest::newRow("ROM") << "browseRomButton" << QRect(109, 20, 50, 14) << "Browse";
-        QTest::newRow("destination") << "browseDestButton" << QRect(220, 20, 50, 14) << "Browse";
-        QTest::newRow("option") << "ignoreBracketsCheck" << QRect(9, 35, 115, 10)
-                                << "Ignore everything in () and []'s";
-        QTest::newRow("list") << "resultList" << QRect(0, 48, 349, 153) << "";
-    }
-
-    void placesControlsAtTheirTemplatePositions() {
-        QFETCH(QString, name);
-        QFETCH(QRect, units);
-        QFETCH(QString, text);
-        const DialogUnits convert(m_dialog->font());
-        auto* control = m_dialog->findChild<QWidget*>(name);
-        QVERIFY(control);
-        const QRect expected =
-            convert.ToPixels(units.x(), units.y(), units.width(), units.height());
-        if (name == "ignoreBracketsCheck") {
-            // Grows to the right rather than cut its text off.
-            QCOMPARE(control->pos(), expected.topLeft());
-            QCOMPARE(control->height(), expected.height());
-            QVERIFY(control->width() >= expected.width());
-            QVERIFY(control->width() >= control->sizeHint().width());
-        } else {
-            QCOMPARE(control->geometry(), expected);
+    // What a person sees of the layout: every control whole inside the window, none over
+    // another, the text of every button and option whole, and each Browse button under its
+    // caption.
+    void controlsStandApartWithTheirTextWhole() {
+        QList<QWidget*> controls;
+        for (const char* name :
+             {"goButton", "browseSourceButton", "browseRomButton", "browseDestButton",
+              "ignoreBracketsCheck", "matchByTitleCheck", "resultList"}) {
+            auto* control = m_dialog->findChild<QWidget*>(name);
+            QVERIFY2(control != nullptr, name);
+            controls << control;
         }
-        if (auto* button = qobject_cast<QAbstractButton*>(control)) {
-            QCOMPARE(button->text(), text);
+        for (const QLabel* caption : Captions()) {
+            controls << const_cast<QLabel*>(caption); // only read
         }
-        QCOMPARE(m_dialog->size(), convert.ToPixels(350, 201));
+        for (qsizetype a = 0; a < controls.size(); ++a) {
+            const QWidget& control = *controls[a];
+            QVERIFY2(m_dialog->rect().contains(control.geometry()),
+                     qPrintable(control.objectName()));
+            if (const auto* button = qobject_cast<const QAbstractButton*>(&control)) {
+                QVERIFY2(button->fontMetrics().horizontalAdvance(button->text()) < button->width(),
+                         qPrintable(button->text()));
+            }
+            for (qsizetype b = a + 1; b < controls.size(); ++b) {
+                // Two captions' boxes may touch: their texts stand centred, well apart.
+                if (qobject_cast<const QLabel*>(&control) != nullptr &&
+                    qobject_cast<const QLabel*>(controls[b]) != nullptr) {
+                    continue;
+                }
+                QVERIFY2(!control.geometry().intersects(controls[b]->geometry()),
+                         qPrintable(control.objectName() + " / " + controls[b]->objectName()));
+            }
+        }
+        const std::array<std::pair<const char*, const char*>, 3> browseButtons = {{
+            {"browseSourceButton", "Files to rename"},
+            {"browseRomButton", "ROM folder"},
+            {"browseDestButton", "Destination Folder"},
+        }};
+        const QList<const QLabel*> captions = Captions();
+        for (const auto& [name, caption] : browseButtons) {
+            const QRect button = m_dialog->findChild<QWidget*>(name)->geometry();
+            const auto above = std::ranges::find_if(captions, [&](const QLabel* label) {
+                return label->text().startsWith(QLatin1String(caption));
+            });
+            QVERIFY2(above != captions.end(), caption);
+            const QRect label = (*above)->geometry();
+            QVERIFY2(label.bottom() < button.top(), caption);
+            QVERIFY2(label.left() <= button.center().x() && button.center().x() <= label.right(),
+                     caption);
+        }
     }
 
     void showsTheCaptions() {
         QStringList captions;
-        for (const QLabel* label : m_dialog->findChildren<QLabel*>()) {
-            if (qobject_cast<const CountsLine*>(label) == nullptr &&
-                qobject_cast<const FolderLines*>(label->parentWidget()) == nullptr) {
-                captions << label->text();
-            }
+        for (const QLabel* label : Captions()) {
+            captions << label->text();
         }
         captions.sort();
         QCOMPARE(captions, (QStringList{"Destination Folder\n(renamed files will be copied here)",
