@@ -267,17 +267,57 @@ std::optional<std::string> ReadJsonRow(const nlohmann::json& element, ListedRow&
     return std::nullopt;
 }
 
-// Takes only the problems of a text read as a plan, to tell where and why a list is no valid
-// JSON, or no array, as a plan does.
-class PlanProblems final : public NameRowSink {
+// Builds the document of a JSON list in one pass, and tells of a text that is none what the
+// reader of plans tells: that the top is no array (as soon as it begins otherwise), or where and
+// why it is no valid JSON. The library's own builder makes the document.
+class JsonListParser : public nlohmann::detail::json_sax_dom_parser<nlohmann::json> {
 public:
-    void Row(std::size_t, std::string_view, std::string_view, std::string_view) override {}
-    std::string_view Keep(std::string_view name) override { return name; }
-    void Problem(std::size_t line, std::string reason) override {
-        problems.push_back({line, std::move(reason)});
+    JsonListParser(std::string_view text, nlohmann::json& document)
+        : json_sax_dom_parser(document, /*allow_exceptions_=*/false), m_text(text) {}
+
+    bool null() { return Begun(false) && json_sax_dom_parser::null(); }
+    bool boolean(bool value) { return Begun(false) && json_sax_dom_parser::boolean(value); }
+    bool number_integer(number_integer_t value) {
+        return Begun(false) && json_sax_dom_parser::number_integer(value);
+    }
+    bool number_unsigned(number_unsigned_t value) {
+        return Begun(false) && json_sax_dom_parser::number_unsigned(value);
+    }
+    bool number_float(number_float_t value, const string_t& text) {
+        return Begun(false) && json_sax_dom_parser::number_float(value, text);
+    }
+    bool string(string_t& value) { return Begun(false) && json_sax_dom_parser::string(value); }
+    bool binary(binary_t& value) { return Begun(false) && json_sax_dom_parser::binary(value); }
+    bool start_object(std::size_t elements) {
+        return Begun(false) && json_sax_dom_parser::start_object(elements);
+    }
+    bool start_array(std::size_t elements) {
+        return Begun(true) && json_sax_dom_parser::start_array(elements);
     }
 
-    std::vector<PlanProblem> problems;
+    bool parse_error(std::size_t position, const std::string&,
+                     const nlohmann::detail::exception& error) {
+        m_problem = SyntaxProblem(m_text, position, error);
+        return false;
+    }
+
+    /// Why the text is no list, or nothing.
+    const std::optional<PlanProblem>& Problem() const { return m_problem; }
+
+private:
+    // Whether the value that begins may go on: anything inside the top array, and only an array
+    // at the top.
+    bool Begun(bool array) {
+        if (std::exchange(m_begun, true) || array) {
+            return true;
+        }
+        m_problem = NotAnArray();
+        return false;
+    }
+
+    std::string_view m_text;
+    bool m_begun = false;
+    std::optional<PlanProblem> m_problem;
 };
 
 } // namespace
@@ -310,20 +350,14 @@ void ReadJsonLinesNames(std::string_view text, NameRowSink& sink) {
 
 void ReadJsonList(std::string_view text, ListRowSink& sink, std::string& sourceFolder) {
     text = WithoutByteOrderMark(text);
-    const nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
-    if (document.is_discarded()) {
-        // Where and why, as the reader of plans tells it.
-        PlanProblems plan;
-        const std::optional<PlanProblem> error = ReadJsonNames(text, plan);
-        for (const PlanProblem& problem : error ? std::vector{*error} : plan.problems) {
-            sink.Problem(problem.line, problem.reason);
-        }
+    nlohmann::json document;
+    JsonListParser parser(text, document);
+    nlohmann::json::sax_parse(text.begin(), text.end(), &parser);
+    if (const auto& problem = parser.Problem()) {
+        sink.Problem(problem->line, problem->reason);
         return;
     }
-    if (!document.is_array()) {
-        sink.Problem(1, NotAnArray().reason);
-        return;
-    }
+    // Read whole, the text is an array: the parser lets nothing else begin.
     const std::vector<std::size_t> lines = ElementLines(text);
     for (std::size_t i = 0; i < document.size(); ++i) {
         const std::size_t line = i < lines.size() ? lines[i] : 1;

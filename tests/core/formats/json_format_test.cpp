@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "formats/format_test_support.h"
 #include "formats/json_format.h"
+#include "plan/list_file_reader.h"
 #include "temp_dir.h"
 
 #include <cstdlib>
@@ -138,6 +139,34 @@ TEST(ReadPlanTest, JsonLinesRefusesOnlyTheLinesThatAreNoRows) {
     EXPECT_EQ(RowsOf(plan),
               (std::vector<Names>{{1, "a.zip", "a.png", "a.png"}, {5, "c.zip", "c.png", "c.png"}}));
     EXPECT_EQ(ProblemLines(plan), (std::vector<std::size_t>{2, 4}));
+}
+
+// A list is parsed once: what a list that is no valid JSON, or no array, says of itself is what
+// a plan says of the same text, and it gives no row.
+TEST(ReadListFileTest, JsonThatIsNoListSaysWhatAPlanSays) {
+    const std::string row = "  {\"romName\": \"a.zip\", \"closestMatch\": \"a.png\", "
+                            "\"newName\": \"a.png\"},\n";
+    const std::string texts[] = {
+        "[\n" + row + "  {\"romName\": tru},\n]",
+        "[\n" + row + "  1e999\n]",
+        "[\n" + row,
+        "\xEF\xBB\xBF[\n" + row + "\n\n  x",
+        "",
+        "{\"rows\": [" + row + "]}",
+        "{ not even JSON",
+        "\"text\" [",
+        "7",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        const ListFile list = ReadListFile(text, RowFormat::Json);
+        const Plan plan = ReadPlan(text, RowFormat::Json);
+        EXPECT_TRUE(list.rows.empty());
+        ASSERT_EQ(list.problems.size(), 1U);
+        ASSERT_EQ(plan.problems.size(), 1U);
+        EXPECT_EQ(list.problems[0].line, plan.problems[0].line);
+        EXPECT_EQ(list.problems[0].reason, plan.problems[0].reason);
+    }
 }
 
 } // namespace
