@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
-// The plan reader, over arbitrary bytes and over plans written by the program itself. Read as
-// each format, any text must be read without a crash, and every row it gives must name plain
-// files. Rows made of the input's names (separated by NUL bytes, three to a row) and written as
-// TSV, CSV and JSON must be read back as the format they were written in, with the same names
-// (an empty New Name proposed from the others): byte for byte in TSV and CSV, and in JSON where
-// the names are valid UTF-8.
+// The plan and list readers, over arbitrary bytes and over plans written by the program itself.
+// Read as each format, any text must be read without a crash, and every row a plan or a list
+// gives must name plain files. Rows made of the input's names (separated by NUL bytes, three to a
+// row) and written as TSV, CSV and JSON must be read back as the format they were written in, with
+// the same names (an empty New Name proposed from the others): byte for byte in TSV and CSV, and in
+// JSON where the names are valid UTF-8.
 #include "formats/row_writer.h"
 #include "fuzz_check.h"
+#include "plan/list_file_reader.h"
 #include "plan/plan_reader.h"
 #include "rows/name_parts.h"
 #include "rows/plain_name.h"
@@ -36,6 +37,15 @@ void CheckAcceptedRows(const Plan& plan) {
         Require(row.closestMatch.empty() ||
                     (IsPlainFileName(row.closestMatch) && IsPlainFileName(row.newName)),
                 "every row that copies names a plain file and gives it a plain file name");
+    }
+}
+
+void CheckAcceptedRows(const tallowick::ListFile& list) {
+    for (const tallowick::ListedRow& row : list.rows) {
+        Require(
+            row.row.closestMatch.empty() ||
+                (IsPlainFileName(row.row.closestMatch) && IsPlainFileName(row.row.newName)),
+            "every row of a list that copies names a plain file and gives it a plain file name");
     }
 }
 
@@ -122,6 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const RowFormat format :
          {RowFormat::Tsv, RowFormat::Csv, RowFormat::Json, RowFormat::JsonLines}) {
         CheckAcceptedRows(tallowick::ReadPlan(std::string(text), format));
+        CheckAcceptedRows(tallowick::ReadListFile(std::string(text), format));
     }
 
     const std::vector<std::string> names = NamesOf(text);
