@@ -2,8 +2,8 @@
 // The phases of tallowick-cli --format tsv on real folders, each on its own: listing both
 // folders, the lookup pass, and writing the rows. The folders hold empty files named after the
 // combined name lists, made in a temporary folder for the run.
+#include "formats/row_writer.h"
 #include "listing/file_listing.h"
-#include "output/row_format.h"
 #include "pipeline/folder_lookup.h"
 
 #include <cstdlib>

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
-// The plan reader, over arbitrary bytes and over plans written by the program itself. Read as
-// each format, any text must be read without a crash, and every row it gives must name plain
-// files. Rows made of the input's names (separated by NUL bytes, three to a row) and written as
-// TSV, CSV and JSON must be read back as the format they were written in, with the same names
-// (an empty New Name proposed from the others): byte for byte in TSV and CSV, and in JSON where
-// the names are valid UTF-8.
+// The plan and list readers, over arbitrary bytes and over plans written by the program itself.
+// Read as each format, any text must be read without a crash, and every row a plan or a list
+// gives must name plain files. Rows made of the input's names (separated by NUL bytes, three to a
+// row) and written as TSV, CSV and JSON must be read back as the format they were written in, with
+// the same names (an empty New Name proposed from the others): byte for byte in TSV and CSV, and in
+// JSON where the names are valid UTF-8.
+#include "formats/row_writer.h"
 #include "fuzz_check.h"
-#include "output/row_format.h"
+#include "plan/list_file_reader.h"
 #include "plan/plan_reader.h"
 #include "rows/name_parts.h"
 #include "rows/plain_name.h"
@@ -22,7 +23,6 @@ using tallowick::fuzz::Require;
 namespace {
 
 using tallowick::Plan;
-using tallowick::PlanFormat;
 using tallowick::ResultRow;
 using tallowick::RowFormat;
 
@@ -37,6 +37,15 @@ void CheckAcceptedRows(const Plan& plan) {
         Require(row.closestMatch.empty() ||
                     (IsPlainFileName(row.closestMatch) && IsPlainFileName(row.newName)),
                 "every row that copies names a plain file and gives it a plain file name");
+    }
+}
+
+void CheckAcceptedRows(const tallowick::ListFile& list) {
+    for (const tallowick::ListedRow& row : list.rows) {
+        Require(
+            row.row.closestMatch.empty() ||
+                (IsPlainFileName(row.row.closestMatch) && IsPlainFileName(row.row.newName)),
+            "every row of a list that copies names a plain file and gives it a plain file name");
     }
 }
 
@@ -85,13 +94,13 @@ std::string NewNameRead(const ResultRow& row) {
 }
 
 // The rows the plan gives back must be the rows written, less those a reader refuses.
-void CheckRoundTrip(const std::vector<ResultRow>& rows, RowFormat written, PlanFormat expected) {
+void CheckRoundTrip(const std::vector<ResultRow>& rows, RowFormat format) {
     std::ostringstream out;
-    tallowick::WriteRows(out, rows, written);
+    tallowick::WriteRows(out, rows, format);
     const std::string text = out.str();
-    Require(tallowick::DetectPlanFormat(text) == expected,
+    Require(tallowick::DetectRowFormat(text) == format,
             "a plan the program wrote is read as the format it was written in");
-    const Plan plan = tallowick::ReadPlan(text, expected);
+    const Plan plan = tallowick::ReadPlan(text, format);
     CheckAcceptedRows(plan);
     std::size_t read = 0;
     for (const ResultRow& row : rows) {
@@ -103,7 +112,7 @@ void CheckRoundTrip(const std::vector<ResultRow>& rows, RowFormat written, PlanF
         }
         Require(read < plan.RowCount(), "every usable row written is read back");
         const bool exact =
-            expected != PlanFormat::Json ||
+            format != RowFormat::Json ||
             (IsValidUtf8(row.romName) && IsValidUtf8(row.closestMatch) && IsValidUtf8(row.newName));
         if (exact) {
             Require(plan.romNames[read] == row.romName &&
@@ -120,9 +129,10 @@ void CheckRoundTrip(const std::vector<ResultRow>& rows, RowFormat written, PlanF
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text = AsText(data, size);
-    for (const PlanFormat format :
-         {PlanFormat::Tsv, PlanFormat::Csv, PlanFormat::Json, PlanFormat::JsonLines}) {
+    for (const RowFormat format :
+         {RowFormat::Tsv, RowFormat::Csv, RowFormat::Json, RowFormat::JsonLines}) {
         CheckAcceptedRows(tallowick::ReadPlan(std::string(text), format));
+        CheckAcceptedRows(tallowick::ReadListFile(std::string(text), format));
     }
 
     const std::vector<std::string> names = NamesOf(text);
@@ -130,8 +140,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i + 2 < names.size(); i += 3) {
         rows.push_back({names[i], names[i + 1], names[i + 2], 1.5F});
     }
-    CheckRoundTrip(rows, RowFormat::Tsv, PlanFormat::Tsv);
-    CheckRoundTrip(rows, RowFormat::Csv, PlanFormat::Csv);
-    CheckRoundTrip(rows, RowFormat::Json, PlanFormat::Json);
+    for (const RowFormat format : {RowFormat::Tsv, RowFormat::Csv, RowFormat::Json}) {
+        CheckRoundTrip(rows, format);
+    }
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "copy/file_descriptor.h"
 #include "listing/file_listing.h"
 #include "output/text_encoders.h"
+#include "plan/plan_reader.h"
 #include "rows/name_parts.h"
 
 #include <algorithm>
@@ -154,7 +155,7 @@ int RunApplyMode(const CliOptions& options, std::ostream& out, std::ostream& err
     const bool listedWhole = sources.Problems().empty() && (!roms || roms->Problems().empty());
 
     std::string& text = std::get<std::string>(read);
-    const PlanFormat format = options.planFormat.value_or(DetectPlanFormat(text, planPath));
+    const RowFormat format = options.planFormat.value_or(DetectRowFormat(text, planPath));
     Plan plan = ReadPlan(std::move(text), format);
     if (plan.RowCount() == 0 && plan.problems.empty()) {
         err << kProgram << ": " << planName << ": the plan holds no rows\n";

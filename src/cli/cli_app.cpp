@@ -5,6 +5,7 @@
 #include "cli/cli_options.h"
 #include "cli/copy_mode.h"
 #include "cli/undo_mode.h"
+#include "formats/row_writer.h"
 #include "listing/file_listing.h"
 #include "matching/match_band.h"
 #include "output/text_encoders.h"

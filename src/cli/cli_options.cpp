@@ -77,7 +77,8 @@ const std::array<OptionSpec, 20> kOptions = {{
      "      score); bytes that are not UTF-8 become U+FFFD",
      [](CliOptions& o, std::string_view value) -> std::optional<UsageError> {
          const auto format = ParseRowFormat(value);
-         if (!format) {
+         // JSON Lines is only read, as a plan.
+         if (!format || *format == RowFormat::JsonLines) {
              return UsageError{"unknown format '" + std::string(value) +
                                "': use table, tsv, csv or json"};
          }
@@ -172,10 +173,12 @@ const std::array<OptionSpec, 20> kOptions = {{
      "read PLAN as tsv, csv, json or jsonl (JSON Lines) instead\n"
      "of telling by its content, then by its extension",
      [](CliOptions& o, std::string_view value) -> std::optional<UsageError> {
-         o.planFormat = ParsePlanFormat(value);
-         if (!o.planFormat) {
+         const auto format = ParseRowFormat(value);
+         // A table is written for a person, never read back.
+         if (!format || *format == RowFormat::Table) {
              return UsageError{"--plan-format needs tsv, csv, json or jsonl"};
          }
+         o.planFormat = format;
          return std::nullopt;
      }},
     {"--dry-run", "-n", "",

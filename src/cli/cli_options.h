@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "formats/row_format.h"
 #include "matching/lookup_pass.h"
 #include "matching/match_score.h"
-#include "output/row_format.h"
-#include "plan/plan_reader.h"
 
 #include <optional>
 #include <span>
@@ -47,7 +46,7 @@ struct CliOptions {
     std::size_t candidates = 0;     ///< --candidates: ranked candidates listed per row
     double minScore = kAcceptScore; ///< --min-score: rows scoring below it have no match
     std::optional<std::string> applyPlan = std::nullopt; ///< --apply: copy the rows of this plan
-    std::optional<PlanFormat> planFormat = std::nullopt; ///< --plan-format; else by content
+    std::optional<RowFormat> planFormat = std::nullopt;  ///< --plan-format; else by content
     /// --rom-dir: with --apply, the ROM folder, whose files are then protected as with a lookup
     std::optional<std::string> applyRomFolder = std::nullopt;
     MatchMode match = MatchMode::Name;                 ///< --match: by name (default) or by title

@@ -100,6 +100,9 @@ TEST(ParseCommandLineTest, RefusesWithAReason) {
         {{"--rom-dir", "r", "a", "b", "--copy", "d"}, "--rom-dir needs --apply"},
         {{"--apply", "p", "a", "--copy", "d", "--rom-dir="}, "--rom-dir needs a folder"},
         {{"--apply", "p", "a", "--copy", "d", "--plan-format", "xml"}, "tsv, csv, json or jsonl"},
+        // JSON Lines is only read, a table only written.
+        {{"--format", "jsonl", "a", "b"}, "unknown format 'jsonl': use table, tsv, csv or json"},
+        {{"--apply", "p", "a", "--copy", "d", "--plan-format", "table"}, "tsv, csv, json or jsonl"},
         {{"--match", "names", "a", "b"}, "'names': use name or title"},
         {{"--match=Title", "a", "b"}, "'Title'"},
         {{"--match", "title", "--ignore-brackets", "a", "b"}, "--ignore-brackets sets how"},
@@ -225,7 +228,7 @@ TEST(ParseCommandLineTest, ApplyTakesAPlanAndOneFolder) {
     const auto* options = std::get_if<CliOptions>(&parsed);
     ASSERT_NE(options, nullptr) << std::get<UsageError>(parsed).message;
     EXPECT_EQ(options->applyPlan, "plan.csv");
-    EXPECT_EQ(options->planFormat, PlanFormat::Csv);
+    EXPECT_EQ(options->planFormat, RowFormat::Csv);
     EXPECT_EQ(options->sourceFolder, "shots");
     EXPECT_EQ(options->copyFolder, "dest");
     EXPECT_TRUE(options->dryRun);

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
+// The plan: the rows of a list read back to be copied, their names only. A driver over the
+// readers of formats/: what it adds is what a plan makes of the names, whatever the format.
 #pragma once
 
 #include "copy/copy_rows.h"
-#include "rows/listed_row.h"
+#include "formats/row_format.h"
+#include "formats/row_reader.h"
 
 #include <cstddef>
 #include <memory>
@@ -12,26 +15,6 @@
 #include <vector>
 
 namespace tallowick {
-
-/// The formats a plan may come in: those tallowick-cli writes, and JSON Lines (an object per
-/// line, as jq -c writes them).
-enum class PlanFormat { Tsv, Csv, Json, JsonLines };
-
-/// The format named `name` ("tsv", "csv", "json", "jsonl"), or nothing for an unknown name.
-std::optional<PlanFormat> ParsePlanFormat(std::string_view name);
-
-/// The format of a plan by its text, told by its first line that is not blank (after a UTF-8
-/// byte order mark): TSV when it holds a tab (every row tallowick-cli writes in TSV does, and no
-/// line of the others), JSON when it begins with '[', JSON Lines with '{', CSV when it is a
-/// header that names the columns ROM Name, Closest Match and New Name, separated by ',' or ';'.
-/// Else the extension of `path` tells (.tsv, .csv, .json, .jsonl), else TSV.
-PlanFormat DetectPlanFormat(std::string_view text, std::string_view path = {});
-
-/// A part of a plan that could not be read.
-struct PlanProblem {
-    std::size_t line = 0;
-    std::string reason;
-};
 
 /// Bytes that names are views of, kept in place as long as the store lives, moves included.
 class NameStore {
@@ -73,25 +56,12 @@ struct Plan {
 /// object (bytes that were not UTF-8 came out as U+FFFD and stay so); a JSON plan that is no
 /// valid JSON gives no row and says where and why, a line of JSON Lines that is none is refused
 /// alone. Rows may be removed or reordered and columns added; blank lines are passed over. The
-/// names of TSV and CSV are decoded in the text itself, which the plan keeps.
-Plan ReadPlan(std::string text, PlanFormat format);
+/// names of TSV and CSV are decoded in the text itself, which the plan keeps. A table is no
+/// plan: read as one, it gives no row, only a problem.
+Plan ReadPlan(std::string text, RowFormat format);
 
-/// A list read back whole: its rows, what of it could not be read, and the source folder it
-/// names.
-struct ListFile {
-    std::vector<ListedRow> rows;
-    std::vector<PlanProblem> problems;
-    std::string sourceFolder; ///< as the list says (JSON only); empty when it does not
-};
-
-/// Reads a list that the desktop program's Save List As or tallowick-cli wrote in `format`,
-/// possibly edited, with all it holds: besides the names as ReadPlan reads them (and refuses
-/// them), each row's score, its candidates, what was decided by hand, and in JSON the folders.
-/// TSV gives the score in its fourth field, then each candidate as a name and a score, and a
-/// last field left over from those pairs says what was decided by hand; CSV takes the columns
-/// "Score", "Candidate n", "Score n" and "Decided by hand" where the header has them; JSON takes
-/// "score", "candidates", "decidedByHand", "sourceFolder" and "romFolder". A score that is no
-/// number, or a decision that is none of "", "match", "name" and "both", refuses its row.
-ListFile ReadListFile(std::string text, PlanFormat format);
+/// Why a row that was read cannot be copied, whatever the folders: its names would lead out of
+/// them. Or nothing; a row without a Closest Match has nothing to copy, and is never refused.
+std::optional<std::string> UnusableRow(std::string_view closestMatch, std::string_view newName);
 
 } // namespace tallowick

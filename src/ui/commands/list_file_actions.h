@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "plan/plan_reader.h"
+#include "plan/list_file_reader.h"
 
 #include <string>
 #include <vector>

@@ -67,6 +67,6 @@ std::variant<tallowick::ListFile, QString> OpenListFile(const QString& path) {
         return file.errorString();
     }
     std::string text = bytes.toStdString();
-    const tallowick::PlanFormat format = tallowick::DetectPlanFormat(text);
+    const tallowick::RowFormat format = tallowick::DetectRowFormat(text);
     return tallowick::ReadListFile(std::move(text), format);
 }

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "output/row_format.h"
-#include "plan/plan_reader.h"
+#include "formats/row_writer.h"
+#include "plan/list_file_reader.h"
 #include "rows/result_row.h"
 
 #include <cstddef>
@@ -28,6 +28,6 @@ std::optional<QString> SaveListFile(const QString& path, std::span<const tallowi
                                     std::size_t candidates,
                                     const tallowick::ListExtras* extras = nullptr);
 
-/// Reads the list saved at `path`, in the format its text shows (see DetectPlanFormat): the list,
+/// Reads the list saved at `path`, in the format its text shows (see DetectRowFormat): the list,
 /// or why the file could not be read.
 std::variant<tallowick::ListFile, QString> OpenListFile(const QString& path);

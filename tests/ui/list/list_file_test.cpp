@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "folder_contents.h"
+#include "formats/row_writer.h"
 #include "matching/lookup_pass.h"
-#include "output/row_format.h"
 #include "temp_dir.h"
 #include "tmpfs.h"
 #include "ui/list/list_file.h"

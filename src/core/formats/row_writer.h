@@ -1,22 +1,20 @@
 // SPDX-License-Identifier: MIT
+// The one call that writes rows out, in any format that is written, and what it takes besides
+// the rows. Each format's writer is beside its reader; this is where a caller picks one.
 #pragma once
 
+#include "formats/row_format.h"
 #include "rows/listed_row.h"
 #include "rows/result_row.h"
 
+#include <cstddef>
 #include <functional>
-#include <optional>
 #include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
 
 namespace tallowick {
-
-enum class RowFormat { Table, Tsv, Csv, Json };
-
-/// The format named `name` ("table", "tsv", "csv", "json"), or nothing for an unknown name.
-std::optional<RowFormat> ParseRowFormat(std::string_view name);
 
 /// The colour of a row's match in the table, as far as it can be trusted.
 enum class RowTint { None, Strong, Fair, Doubtful };
@@ -53,8 +51,17 @@ struct RowFormatOptions {
 /// Writes the rows in `format`: ROM Name, Closest Match, New Name and the match's score (empty
 /// for a row without a match), then each candidate's name and score: in TSV as two more fields
 /// each; in CSV as the columns "Candidate 1", "Score 1", …; in JSON as "candidates", a list of
-/// {"name", "score"}; in the table as an indented line each under its row.
+/// {"name", "score"}; in the table as an indented line each under its row. JSON Lines has no
+/// writer: nothing is written in it.
 void WriteRows(std::ostream& out, std::span<const ResultRow> rows, RowFormat format,
                const RowFormatOptions& options = {});
+
+// ---- For the writers of each format ----
+
+/// The score column of a row: empty for a row without a match.
+std::string RowScore(const ResultRow& row);
+
+/// What of row `i` was decided by hand, as a saved list writes it; empty without one.
+std::string_view DecidedWord(const ListExtras* list, std::size_t i);
 
 } // namespace tallowick

@@ -1,0 +1,228 @@
+// SPDX-License-Identifier: MIT
+#include "formats/tsv_format.h"
+
+#include "formats/text_lines.h"
+#include "output/text_encoders.h"
+#include "rows/score_text.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace tallowick {
+
+namespace {
+
+constexpr std::string_view kBadEscape =
+    "a backslash must be followed by t, n, r or another backslash";
+constexpr std::string_view kTooFewFields =
+    "expected ROM Name, Closest Match and New Name, tab-separated";
+
+// Decodes one TSV field of `text` in place, where it stands (decoded, it is never longer); gives
+// the decoded name, or nothing when it holds an escape that tallowick-cli never writes.
+std::optional<std::string_view> DecodeTsvField(std::string& text, std::string_view encoded) {
+    char* field = text.data() + (encoded.data() - text.data());
+    const std::size_t size = encoded.size();
+    std::size_t out = 0;
+    for (std::size_t in = 0; in < size; ++in) {
+        if (field[in] != '\\') {
+            field[out++] = field[in];
+            continue;
+        }
+        if (++in == size) {
+            return std::nullopt;
+        }
+        switch (field[in]) {
+        case 't':
+            field[out++] = '\t';
+            break;
+        case 'n':
+            field[out++] = '\n';
+            break;
+        case 'r':
+            field[out++] = '\r';
+            break;
+        case '\\':
+            field[out++] = '\\';
+            break;
+        default:
+            return std::nullopt;
+        }
+    }
+    return std::string_view(field, out);
+}
+
+// A header line that names the columns as the other formats do, as a spreadsheet adds it.
+bool IsTsvHeader(std::string_view line) {
+    for (const std::string_view name : kColumnNames) {
+        const std::size_t tab = line.find('\t');
+        if (line.substr(0, tab) != name) {
+            return false;
+        }
+        line.remove_prefix(tab == std::string_view::npos ? line.size() : tab + 1);
+    }
+    return true;
+}
+
+// Takes away the byte order mark a spreadsheet puts before a file. In TSV, the byte-exact
+// format, only before a header line: else it is the start of the first ROM Name.
+void DropTsvByteOrderMark(std::string& text) {
+    const std::string_view rest = WithoutByteOrderMark(text);
+    if (rest.size() < text.size() && IsTsvHeader(rest.substr(0, rest.find_first_of("\r\n")))) {
+        DropByteOrderMark(text);
+    }
+}
+
+// Gives each line of TSV that is not blank, nor a header line at the start, to `take`, with its
+// number and its tab-separated fields as they stand in `text`, still encoded.
+template <typename Take> void ReadTsvRecords(std::string& text, Take take) {
+    DropTsvByteOrderMark(text);
+    Lines lines(text);
+    std::vector<std::string_view> fields;
+    bool firstLine = true;
+    for (std::string_view line; lines.Next(line);) {
+        if (IsBlank(line)) {
+            continue;
+        }
+        if (std::exchange(firstLine, false) && IsTsvHeader(line)) {
+            continue;
+        }
+        fields.clear();
+        for (std::string_view rest = line;;) {
+            const std::size_t tab = rest.find('\t');
+            fields.push_back(rest.substr(0, tab));
+            if (tab == std::string_view::npos) {
+                break;
+            }
+            rest.remove_prefix(tab + 1);
+        }
+        take(lines.Number(), fields);
+    }
+}
+
+// Whether the fifth of a row's TSV fields says how the row matched, as a listing by title writes
+// it: "exact", "title" or "fuzzy", or empty for a row without a match; an empty field is told
+// from a candidate's empty name (of a row with fewer candidates) by the name that follows it.
+bool HoldsMatchField(const std::vector<std::string_view>& fields) {
+    if (fields.size() <= 4) {
+        return false;
+    }
+    for (const MatchKind kind : {MatchKind::Exact, MatchKind::Title, MatchKind::Fuzzy}) {
+        if (fields[4] == MatchKindText(kind)) {
+            return true;
+        }
+    }
+    return fields[4].empty() && fields.size() > 5 && !fields[5].empty();
+}
+
+} // namespace
+
+void ReadTsvNames(std::string& text, NameRowSink& sink) {
+    ReadTsvRecords(text, [&](std::size_t line, const std::vector<std::string_view>& fields) {
+        if (fields.size() < 3) {
+            sink.Problem(line, std::string(kTooFewFields));
+            return;
+        }
+        std::array<std::optional<std::string_view>, 3> names;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            names[i] = DecodeTsvField(text, fields[i]);
+        }
+        if (!names[0] || !names[1] || !names[2]) {
+            sink.Problem(line, std::string(kBadEscape));
+            return;
+        }
+        sink.Row(line, *names[0], *names[1], *names[2]);
+    });
+}
+
+void ReadTsvList(std::string& text, ListRowSink& sink) {
+    std::vector<std::string_view> fields;
+    ReadTsvRecords(text, [&](std::size_t line, const std::vector<std::string_view>& encoded) {
+        fields.clear();
+        for (const std::string_view field : encoded) {
+            const auto decoded = DecodeTsvField(text, field);
+            if (!decoded) {
+                fields.clear();
+                break;
+            }
+            fields.push_back(*decoded);
+        }
+        if (fields.empty()) {
+            sink.Problem(line, std::string(kBadEscape));
+            return;
+        }
+        if (fields.size() < 3) {
+            sink.Problem(line, std::string(kTooFewFields));
+            return;
+        }
+        if (HoldsMatchField(fields)) {
+            fields.erase(fields.begin() + 4);
+        }
+        ListedRow row;
+        row.row = {std::string(fields[0]), std::string(fields[1]), std::string(fields[2])};
+        // ROM Name, Closest Match, New Name, Score, then pairs of fields, then the decision.
+        const bool decisionWritten = fields.size() > 3 && (fields.size() - 4) % 2 == 1;
+        const std::size_t pairsEnd = fields.size() - (decisionWritten ? 1 : 0);
+        std::optional<std::string> problem =
+            ReadScoreAndDecision(fields.size() > 3 ? fields[3] : std::string_view(),
+                                 decisionWritten ? fields.back() : std::string_view(), row);
+        // Pairs left empty stand for candidates a row has fewer of than others.
+        for (std::size_t f = 4; !problem && f + 1 < pairsEnd && !fields[f].empty(); f += 2) {
+            const auto score = ParseScore(fields[f + 1]);
+            if (!score) {
+                problem = NotAScore(fields[f + 1]);
+                break;
+            }
+            row.row.candidates.push_back({std::string(fields[f]), *score});
+        }
+        sink.Row(line, std::move(row), std::move(problem));
+    });
+}
+
+// Every row has as many fields as the others: a row with fewer candidates than asked for gets
+// empty ones, so that tools that read columns by position (cut, awk, spreadsheets) line up.
+// Each line is put together first and written whole: a write to the stream costs more than
+// the text of a field does.
+void WriteTsv(std::ostream& out, std::span<const ResultRow> rows, const RowFormatOptions& options) {
+    // Byte-exact for a file, terminal-safe for a person.
+    const auto name = options.toTerminal ? TerminalText : EscapeTsv;
+    const std::size_t candidateColumns = options.candidates;
+    const ListExtras* const list = options.list;
+    std::string line;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const ResultRow& row = rows[i];
+        line.clear();
+        line += name(row.romName);
+        line += '\t';
+        line += name(row.closestMatch);
+        line += '\t';
+        line += name(row.newName);
+        line += '\t';
+        line += RowScore(row);
+        if (options.matchField) {
+            line += '\t';
+            line += MatchKindText(row.matchedBy);
+        }
+        for (std::size_t c = 0; c < std::max(candidateColumns, row.candidates.size()); ++c) {
+            if (c < row.candidates.size()) {
+                line += '\t';
+                line += name(row.candidates[c].fileName);
+                line += '\t';
+                line += ScoreText(row.candidates[c].score);
+            } else {
+                line += "\t\t";
+            }
+        }
+        // After the pairs of candidate fields: an odd field out says what was decided by hand.
+        if (list != nullptr) {
+            line += '\t';
+            line += DecidedWord(list, i);
+        }
+        line += '\n';
+        out.write(line.data(), static_cast<std::streamsize>(line.size()));
+    }
+}
+
+} // namespace tallowick
