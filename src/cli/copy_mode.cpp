@@ -194,9 +194,9 @@ void ReportReplaced(std::ostream& err, const CopySummary& summary, const CopyInp
         err << kProgram << ": warning: " << Quoted(replaced.targetPath) << " is the new name of "
             << Quoted(input.romNames[replaced.earlierRow]) << " and of "
             << Quoted(input.romNames[replaced.laterRow]) << "; the copy of "
-            << Quoted(input.rows[replaced.laterRow].closestMatch)
+            << Quoted(input.rows[replaced.laterRow].source)
             << (dryRun ? " would replace" : " replaced") << " the copy of "
-            << Quoted(input.rows[replaced.earlierRow].closestMatch) << '\n';
+            << Quoted(input.rows[replaced.earlierRow].source) << '\n';
     }
 }
 

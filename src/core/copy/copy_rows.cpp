@@ -263,8 +263,8 @@ private:
         const std::size_t end = std::min(rows.size(), next + kRowsReadAhead);
         for (m_readAhead = std::max(m_readAhead, next); m_readAhead < end; ++m_readAhead) {
             const CopyRow& row = rows[m_readAhead];
-            if (!row.closestMatch.empty()) {
-                m_copier.ReadAhead(row.closestMatch, row.newName);
+            if (!row.source.empty()) {
+                m_copier.ReadAhead(row.source, row.newName);
             }
         }
     }
@@ -340,17 +340,17 @@ private:
     BatchRow Prepare(std::size_t index, const CopyRow& row, std::vector<PreparedCopy>& prepared) {
         BatchRow batchRow;
         batchRow.index = index;
-        if (row.closestMatch.empty()) {
+        if (row.source.empty()) {
             return batchRow;
         }
-        batchRow.sourcePath = JoinPath(m_sourceFolder, row.closestMatch);
+        batchRow.sourcePath = JoinPath(m_sourceFolder, row.source);
         batchRow.newName = row.newName;
         batchRow.targetPath = JoinPath(m_destFolder, row.newName);
         if (auto refusal = RowRefusal(row)) {
             batchRow.state = std::move(*refusal);
             return batchRow;
         }
-        CopyStep<PreparedCopy> result = m_copier.Prepare(row.closestMatch, row.newName);
+        CopyStep<PreparedCopy> result = m_copier.Prepare(row.source, row.newName);
         if (auto* copy = std::get_if<PreparedCopy>(&result)) {
             batchRow.state = prepared.size();
             prepared.push_back(std::move(*copy));
@@ -388,9 +388,9 @@ private:
         if (m_folderProblem) {
             return CopyOutcome::Failed(*m_folderProblem);
         }
-        // Closest Match comes from the source listing, but a row is only data: a name that
+        // The source comes from the source listing, but a row is only data: a name that
         // leads out of the source folder is not read.
-        if (const auto problem = PlainFileNameError(row.closestMatch)) {
+        if (const auto problem = PlainFileNameError(row.source)) {
             return CopyOutcome::Failed("the closest match cannot be used: " + *problem);
         }
         // A target that an earlier row of this run copies to is kept like any existing one.

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "copy/copy_rows.h"
+#include "rows/copy_row.h"
 #include "rows/listed_row.h"
 
 #include <cstddef>
