@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli/copy_mode.h"
 
-#include "cli/cli_app.h"
+#include "cli/cli_common.h"
 #include "copy/copy_rows.h"
 #include "copy/file_copy.h"
 #include "copy/run_journal.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli/undo_mode.h"
 
-#include "cli/cli_app.h"
+#include "cli/cli_common.h"
 #include "copy/run_journal.h"
 #include "copy/undo_run.h"
 #include "output/text_encoders.h"
