@@ -2,7 +2,7 @@
 #include "cli/apply_mode.h"
 
 #include "cli/copy_mode.h"
-#include "copy/file_descriptor.h"
+#include "files/file_descriptor.h"
 #include "listing/file_listing.h"
 #include "output/text_encoders.h"
 #include "rows/name_parts.h"

@@ -4,7 +4,7 @@
 #include "cli/cli_common.h"
 #include "copy/copy_rows.h"
 #include "copy/file_copy.h"
-#include "copy/run_journal.h"
+#include "runs/run_journal.h"
 #include "output/text_encoders.h"
 
 #include <array>

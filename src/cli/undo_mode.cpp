@@ -2,8 +2,8 @@
 #include "cli/undo_mode.h"
 
 #include "cli/cli_common.h"
-#include "copy/run_journal.h"
-#include "copy/undo_run.h"
+#include "runs/run_journal.h"
+#include "runs/undo_run.h"
 #include "output/text_encoders.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 #include "copy/copy_rows.h"
 
 #include "copy/file_copy.h"
-#include "copy/run_journal.h"
+#include "runs/run_journal.h"
 #include "rows/name_parts.h"
 #include "rows/plain_name.h"
 

@@ -2,8 +2,8 @@
 #include "ui/commands/copy_controller.h"
 
 #include "copy/copy_rows.h"
-#include "copy/run_journal.h"
-#include "copy/undo_run.h"
+#include "runs/run_journal.h"
+#include "runs/undo_run.h"
 #include "ui/dialogs/copy_summary_dialog.h"
 #include "ui/dialogs/folder_picker.h"
 #include "ui/jobs/job_runner.h"

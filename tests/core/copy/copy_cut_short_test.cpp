@@ -5,7 +5,7 @@
 #include "child_process.h"
 #include "copy/copy_test_hooks.h"
 #include "copy/file_copy.h"
-#include "copy/file_descriptor.h"
+#include "files/file_descriptor.h"
 #include "copy_folders.h"
 #include "folder_contents.h"
 
