@@ -2,9 +2,9 @@
 #include "cli/undo_mode.h"
 
 #include "cli/cli_common.h"
+#include "output/text_encoders.h"
 #include "runs/run_journal.h"
 #include "runs/undo_run.h"
-#include "output/text_encoders.h"
 
 #include <algorithm>
 #include <ctime>
