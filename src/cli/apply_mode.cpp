@@ -2,7 +2,7 @@
 #include "cli/apply_mode.h"
 
 #include "cli/copy_mode.h"
-#include "copy/file_descriptor.h"
+#include "files/file_descriptor.h"
 #include "listing/file_listing.h"
 #include "output/text_encoders.h"
 #include "plan/plan_reader.h"
@@ -95,8 +95,8 @@ private:
 // Why the row cannot be copied from this source folder, or nothing. Names that lead out of the
 // folders were refused as the plan was read.
 std::optional<std::string> RowRefusal(const CopyRow& row, const SourceNames& sources) {
-    if (!row.closestMatch.empty() && !sources.Holds(row.closestMatch)) {
-        return "the closest match '" + MessageText(row.closestMatch) +
+    if (!row.source.empty() && !sources.Holds(row.source)) {
+        return "the closest match '" + MessageText(row.source) +
                "' is no file of the source folder";
     }
     return std::nullopt;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "cli/cli_app.h"
+#include "cli/cli_common.h"
 #include "cli/cli_options.h"
 
 #include <ostream>

@@ -107,21 +107,6 @@ int Run(const CliOptions& options, std::ostream& out, std::ostream& err, const T
 
 } // namespace
 
-bool CheckFolderReadable(const std::string& folder, std::string_view role, std::ostream& err) {
-    if (const auto error = FolderAccessError(folder)) {
-        err << kProgram << ": cannot read the " << role << " folder '" << MessageText(folder)
-            << "': " << *error << '\n';
-        return false;
-    }
-    return true;
-}
-
-void ReportListingProblems(std::span<const ListingProblem> problems, std::ostream& err) {
-    for (const ListingProblem& problem : problems) {
-        err << kProgram << ": '" << MessageText(problem.path) << "': " << problem.Reason() << '\n';
-    }
-}
-
 int RunCli(std::span<const std::string> arguments, std::ostream& out, std::ostream& err,
            const Terminals& terminals, RunLeftovers* leftovers) {
     const auto parsed = ParseCommandLine(arguments);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli/cli_options.h"
 
-#include "cli/cli_app.h"
+#include "cli/cli_common.h"
 #include "rows/result_row.h"
 
 #include <algorithm>

@@ -1,22 +1,20 @@
 // SPDX-License-Identifier: MIT
 #include "cli/copy_mode.h"
 
-#include "cli/cli_app.h"
-#include "copy/copy_rows.h"
+#include "cli/cli_common.h"
+#include "copy/copy_run.h"
 #include "copy/file_copy.h"
-#include "copy/run_journal.h"
 #include "output/text_encoders.h"
+#include "runs/run_journal.h"
 
 #include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <iomanip>
-#include <memory>
 #include <signal.h>
 #include <sstream>
 #include <sys/stat.h>
-#include <variant>
 
 namespace tallowick::cli {
 
@@ -194,9 +192,9 @@ void ReportReplaced(std::ostream& err, const CopySummary& summary, const CopyInp
         err << kProgram << ": warning: " << Quoted(replaced.targetPath) << " is the new name of "
             << Quoted(input.romNames[replaced.earlierRow]) << " and of "
             << Quoted(input.romNames[replaced.laterRow]) << "; the copy of "
-            << Quoted(input.rows[replaced.laterRow].closestMatch)
+            << Quoted(input.rows[replaced.laterRow].source)
             << (dryRun ? " would replace" : " replaced") << " the copy of "
-            << Quoted(input.rows[replaced.earlierRow].closestMatch) << '\n';
+            << Quoted(input.rows[replaced.earlierRow].source) << '\n';
     }
 }
 
@@ -243,19 +241,15 @@ void WriteSummary(std::ostream& out, const CopySummary& summary, const CliOption
     }
 }
 
-// The journal of this run, or why none can be kept (then nothing is copied: a replaced file
-// would be lost).
-std::variant<std::unique_ptr<RunJournal>, std::string> StartJournal(const CliOptions& options) {
-    RunHeader header;
-    header.version = TALLOWICK_VERSION;
-    header.destFolder = *options.copyFolder;
-    header.sourceFolder = options.sourceFolder;
+// The folders the rows' ROM files are in, for the run's journal.
+std::vector<std::string> RomFoldersOf(const CliOptions& options) {
     if (!options.romFolder.empty()) {
-        header.romFolders.push_back(options.romFolder);
-    } else if (options.applyRomFolder) {
-        header.romFolders.push_back(*options.applyRomFolder);
+        return {options.romFolder};
     }
-    return RunJournal::Start(RunsFolder(), std::move(header));
+    if (options.applyRomFolder) {
+        return {*options.applyRomFolder};
+    }
+    return {};
 }
 
 // Where the replaced files went, and how to take the run back.
@@ -287,17 +281,6 @@ int RunCopyMode(const CliOptions& options, const CopyInput& input, std::ostream&
             << ": " << MessageText(*error) << '\n';
         return kExitUsage;
     }
-    std::unique_ptr<RunJournal> journal;
-    if (!options.dryRun) {
-        auto started = StartJournal(options);
-        if (const auto* error = std::get_if<std::string>(&started)) {
-            err << kProgram
-                << ": cannot copy: the run's journal cannot be kept: " << MessageText(*error)
-                << '\n';
-            return kExitFailure;
-        }
-        journal = std::get<std::unique_ptr<RunJournal>>(std::move(started));
-    }
     const bool quiet = options.verbosity == Verbosity::Quiet;
     // A dry run says what it would copy unless told to be quiet; a real one when told to.
     const bool sayEachCopy = options.dryRun ? !quiet : options.verbosity == Verbosity::Verbose;
@@ -323,11 +306,20 @@ int RunCopyMode(const CliOptions& options, const CopyInput& input, std::ostream&
         .dryRun = options.dryRun,
         .sourceFiles = input.sourceFiles,
         .romFiles = input.romFiles,
-        .romNames = input.protectRomNames ? input.romNames : std::span<const std::string_view>{},
-        .journal = journal.get()};
+        .romNames = input.protectRomNames ? input.romNames : std::span<const std::string_view>{}};
     const StopSignalCatcher stopSignals;
-    const CopySummary summary =
-        CopyRows(rows, options.sourceFolder, destFolder, copyOptions, control);
+    const CopyRunResult run = RunCopy({.rows = rows,
+                                       .sourceFolder = options.sourceFolder,
+                                       .destFolder = destFolder,
+                                       .romFolders = RomFoldersOf(options),
+                                       .options = copyOptions},
+                                      control);
+    if (run.journalProblem) {
+        err << kProgram << ": cannot copy: the run's journal cannot be kept: "
+            << MessageText(*run.journalProblem) << '\n';
+        return kExitFailure;
+    }
+    const CopySummary& summary = run.summary;
     progress.Clear();
     ReportReplaced(err, summary, input, options.dryRun);
     // A signal during the last file stops nothing, but was still a request to stop: the exit
@@ -337,8 +329,8 @@ int RunCopyMode(const CliOptions& options, const CopyInput& input, std::ostream&
     if (!quiet) {
         WriteSummary(out, summary, options, input.refusedRows);
     }
-    if (journal && !quiet) {
-        WriteUndoNote(out, summary, *journal);
+    if (run.journal && !quiet) {
+        WriteUndoNote(out, summary, *run.journal);
     }
     out.flush();
     if (interrupted) {

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "cli/undo_mode.h"
 
-#include "cli/cli_app.h"
-#include "copy/run_journal.h"
-#include "copy/undo_run.h"
+#include "cli/cli_common.h"
 #include "output/text_encoders.h"
+#include "runs/run_journal.h"
+#include "runs/undo_run.h"
 
 #include <algorithm>
 #include <ctime>

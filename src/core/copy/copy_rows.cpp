@@ -2,17 +2,15 @@
 #include "copy/copy_rows.h"
 
 #include "copy/file_copy.h"
-#include "copy/run_journal.h"
+#include "copy/process_limits.h"
 #include "rows/name_parts.h"
 #include "rows/plain_name.h"
+#include "runs/run_journal.h"
 
 #include <algorithm>
-#include <csignal>
-#include <dirent.h>
 #include <future>
 #include <mutex>
 #include <optional>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unordered_map>
@@ -45,112 +43,8 @@ constexpr std::size_t kBatchRows = 2 * kLargestBatch.files;
 // Descriptors kept free of the batches: a copy's source while it is written, the stretches
 // waiting for their write-out, and whatever other threads of the program open meanwhile.
 constexpr std::size_t kSpareDescriptors = 32;
-
-// The files this process has open now, or nothing where /proc does not tell.
-std::optional<std::size_t> OpenDescriptors() {
-    DIR* folder = opendir("/proc/self/fd");
-    if (folder == nullptr) {
-        return std::nullopt;
-    }
-    std::size_t entries = 0;
-    while (const dirent* entry = readdir(folder)) {
-        entries += entry->d_name[0] != '.' ? 1 : 0;
-    }
-    closedir(folder);
-    return entries - 1; // the listing's own descriptor
-}
-
-// The most copies one batch may hold: half of the descriptors this process may still open, less
-// a few spare (two batches are in hand, each holding one per copy), and no more than the largest
-// batch.
-std::size_t BatchFilesAllowed() {
-    rlimit limit{};
-    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
-        return kLargestBatch.files;
-    }
-    const auto allowed = static_cast<std::size_t>(limit.rlim_cur);
-    const std::size_t open = OpenDescriptors().value_or(allowed / 2);
-    const std::size_t free = allowed > open ? allowed - open : 0;
-    return std::clamp<std::size_t>(free > kSpareDescriptors ? (free - kSpareDescriptors) / 2 : 0, 1,
-                                   kLargestBatch.files);
-}
-
-// While copy loops run, the soft limit of open files is raised toward the hard limit, as far as
-// two of the largest batches need, and put back when the last loop ends (unless someone else
-// changed it meanwhile). The soft limit is kept low (often 1024) for programs that watch
-// descriptors with select(), which cannot take those from 1024 on: this program watches none
-// that way and runs no other program, and its one child, the hidden-name guard's helper, runs
-// nothing else either, so no program that might use select() inherits the raised limit.
-class OpenFileLimitRaised {
-public:
-    OpenFileLimitRaised() {
-        const std::lock_guard lock(s_mutex);
-        if (s_loops++ > 0) {
-            return;
-        }
-        rlimit limit{};
-        if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
-            return;
-        }
-        const std::size_t open = OpenDescriptors().value_or(limit.rlim_cur);
-        const rlim_t wanted = open + 2 * kLargestBatch.files + kSpareDescriptors;
-        const rlimit raised{std::min(wanted, limit.rlim_max), limit.rlim_max};
-        if (raised.rlim_cur <= limit.rlim_cur || setrlimit(RLIMIT_NOFILE, &raised) != 0) {
-            return;
-        }
-        s_previous = limit.rlim_cur;
-        s_raised = raised.rlim_cur;
-    }
-    ~OpenFileLimitRaised() {
-        const std::lock_guard lock(s_mutex);
-        if (--s_loops > 0 || !s_previous) {
-            return;
-        }
-        rlimit limit{};
-        if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur == s_raised) {
-            limit.rlim_cur = *s_previous;
-            setrlimit(RLIMIT_NOFILE, &limit);
-        }
-        s_previous.reset();
-    }
-    OpenFileLimitRaised(const OpenFileLimitRaised&) = delete;
-    OpenFileLimitRaised& operator=(const OpenFileLimitRaised&) = delete;
-
-private:
-    static inline std::mutex s_mutex;
-    static inline int s_loops = 0;
-    static inline std::optional<rlim_t> s_previous; ///< the soft limit before the first loop
-    static inline rlim_t s_raised = 0;              ///< the soft limit it was raised to
-};
-
-// While a copy loop runs, a file over the size limit (RLIMIT_FSIZE) fails its copy with EFBIG
-// instead of ending the process without a word. Loops running at the same time share it: the
-// last one to end puts back what the program had.
-class FileSizeSignalIgnored {
-public:
-    FileSizeSignalIgnored() {
-        const std::lock_guard lock(s_mutex);
-        if (s_loops++ == 0) {
-            struct sigaction ignore {};
-            ignore.sa_handler = SIG_IGN;
-            sigemptyset(&ignore.sa_mask);
-            sigaction(SIGXFSZ, &ignore, &s_previous);
-        }
-    }
-    ~FileSizeSignalIgnored() {
-        const std::lock_guard lock(s_mutex);
-        if (--s_loops == 0) {
-            sigaction(SIGXFSZ, &s_previous, nullptr);
-        }
-    }
-    FileSizeSignalIgnored(const FileSizeSignalIgnored&) = delete;
-    FileSizeSignalIgnored& operator=(const FileSizeSignalIgnored&) = delete;
-
-private:
-    static inline std::mutex s_mutex;
-    static inline int s_loops = 0;
-    static inline struct sigaction s_previous {};
-};
+// Two batches are in hand at a time, each holding a descriptor per copy.
+constexpr std::size_t kDescriptorsWanted = 2 * kLargestBatch.files + kSpareDescriptors;
 
 bool IsSet(const std::atomic<bool>* flag) {
     return flag != nullptr && flag->load();
@@ -263,8 +157,8 @@ private:
         const std::size_t end = std::min(rows.size(), next + kRowsReadAhead);
         for (m_readAhead = std::max(m_readAhead, next); m_readAhead < end; ++m_readAhead) {
             const CopyRow& row = rows[m_readAhead];
-            if (!row.closestMatch.empty()) {
-                m_copier.ReadAhead(row.closestMatch, row.newName);
+            if (!row.source.empty()) {
+                m_copier.ReadAhead(row.source, row.newName);
             }
         }
     }
@@ -340,17 +234,17 @@ private:
     BatchRow Prepare(std::size_t index, const CopyRow& row, std::vector<PreparedCopy>& prepared) {
         BatchRow batchRow;
         batchRow.index = index;
-        if (row.closestMatch.empty()) {
+        if (row.source.empty()) {
             return batchRow;
         }
-        batchRow.sourcePath = JoinPath(m_sourceFolder, row.closestMatch);
+        batchRow.sourcePath = JoinPath(m_sourceFolder, row.source);
         batchRow.newName = row.newName;
         batchRow.targetPath = JoinPath(m_destFolder, row.newName);
         if (auto refusal = RowRefusal(row)) {
             batchRow.state = std::move(*refusal);
             return batchRow;
         }
-        CopyStep<PreparedCopy> result = m_copier.Prepare(row.closestMatch, row.newName);
+        CopyStep<PreparedCopy> result = m_copier.Prepare(row.source, row.newName);
         if (auto* copy = std::get_if<PreparedCopy>(&result)) {
             batchRow.state = prepared.size();
             prepared.push_back(std::move(*copy));
@@ -388,9 +282,9 @@ private:
         if (m_folderProblem) {
             return CopyOutcome::Failed(*m_folderProblem);
         }
-        // Closest Match comes from the source listing, but a row is only data: a name that
+        // The source comes from the source listing, but a row is only data: a name that
         // leads out of the source folder is not read.
-        if (const auto problem = PlainFileNameError(row.closestMatch)) {
+        if (const auto problem = PlainFileNameError(row.source)) {
             return CopyOutcome::Failed("the closest match cannot be used: " + *problem);
         }
         // A target that an earlier row of this run copies to is kept like any existing one.
@@ -453,10 +347,12 @@ private:
     std::string m_destFolder;
     CopyOptions m_options;
     const CopyControl& m_control;
-    OpenFileLimitRaised m_openFileLimitRaised; ///< before the copier, whose guard sizes by it
+    /// Before the copier, whose guard sizes by it.
+    detail::OpenFileLimitRaised m_openFileLimitRaised{kDescriptorsWanted};
     FileCopier m_copier;
     std::size_t m_readAhead = 0; ///< the first row whose source is not read ahead yet
-    std::size_t m_batchFilesAllowed = BatchFilesAllowed();
+    std::size_t m_batchFilesAllowed =
+        detail::BatchFilesAllowed(kLargestBatch.files, kSpareDescriptors);
     BatchBounds m_bounds{std::min(kFirstBatch.files, m_batchFilesAllowed), kFirstBatch.bytes};
     dev_t m_destDevice = 0;       ///< the destination's file system
     bool m_droppedOnStop = false; ///< copies went unnamed on a stop: none is named after them
@@ -464,7 +360,7 @@ private:
     /// New Names copied to in this run, with keepExisting only; the rows outlive the run.
     std::unordered_set<std::string_view> m_claimed;
     std::unordered_map<std::string_view, std::size_t> m_writtenBy; ///< New Name → last row
-    FileSizeSignalIgnored m_fileSizeSignalIgnored;
+    detail::FileSizeSignalIgnored m_fileSizeSignalIgnored;
     CopySummary m_summary;
 };
 

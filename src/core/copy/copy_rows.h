@@ -2,6 +2,7 @@
 #pragma once
 
 #include "copy/copy_outcome.h"
+#include "rows/copy_row.h"
 
 #include <atomic>
 #include <cstddef>
@@ -13,24 +14,6 @@
 #include <vector>
 
 namespace tallowick {
-
-/// One row of the copy loop: the file of the source folder to copy and the name it gets, as
-/// views of names that the caller keeps for the loop's time.
-struct CopyRow {
-    std::string_view closestMatch; ///< empty when the row has no match: nothing to copy
-    std::string_view newName;
-};
-
-/// Views of the Closest Match and New Name of each row of `rows` (any range of rows that have
-/// those two names), in order.
-template <typename Rows> std::vector<CopyRow> CopyRowsOf(const Rows& rows) {
-    std::vector<CopyRow> copies;
-    copies.reserve(std::size(rows));
-    for (const auto& row : rows) {
-        copies.push_back({row.closestMatch, row.newName});
-    }
-    return copies;
-}
 
 /// What the copy loop did with one row; the texts live only during the call that gets them.
 struct RowCopyReport {

@@ -4,8 +4,8 @@
 #include "copy/content_copy.h"
 #include "copy/copy_rows.h"
 #include "copy/copy_test_hooks.h"
-#include "copy/hidden_name_guard.h"
 #include "copy/pending_file.h"
+#include "files/hidden_name_guard.h"
 #include "rows/name_parts.h"
 #include "rows/plain_name.h"
 

@@ -3,10 +3,10 @@
 
 #include "copy/content_copy.h"
 #include "copy/copy_outcome.h"
-#include "copy/file_descriptor.h"
-#include "copy/file_identity.h"
-#include "copy/run_journal.h"
 #include "copy/write_out.h"
+#include "files/file_descriptor.h"
+#include "files/file_identity.h"
+#include "runs/run_journal.h"
 
 #include <atomic>
 #include <cstddef>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "copy/file_descriptor.h"
-#include "copy/hidden_name_guard.h"
-#include "copy/replaced_files.h"
+#include "files/file_descriptor.h"
+#include "files/hidden_name_guard.h"
+#include "runs/replaced_files.h"
 
 #include <memory>
 #include <optional>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "copy/file_descriptor.h"
-#include "copy/file_identity.h"
+#include "files/file_descriptor.h"
+#include "files/file_identity.h"
 
 #include <condition_variable>
 #include <deque>

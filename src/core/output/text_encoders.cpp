@@ -76,6 +76,10 @@ void AppendFormatted(std::string& text, const char (&format)[N], unsigned value)
 
 } // namespace
 
+std::size_t Utf8SequenceLength(std::string_view text) {
+    return text.empty() ? 0 : FirstCharacter(text).length;
+}
+
 std::string TerminalText(std::string_view name) {
     std::string shown;
     shown.reserve(name.size());
@@ -135,7 +139,7 @@ std::string MessageText(std::string_view name) {
 std::size_t DisplayWidth(std::string_view text) {
     std::size_t width = 0;
     while (!text.empty()) {
-        text.remove_prefix(std::max<std::size_t>(1, FirstCharacter(text).length));
+        text.remove_prefix(std::max<std::size_t>(1, Utf8SequenceLength(text)));
         ++width;
     }
     return width;
@@ -152,7 +156,7 @@ std::string ElideMiddle(std::string_view text, std::size_t width) {
     std::vector<std::size_t> starts;
     for (std::size_t at = 0; at < text.size();) {
         starts.push_back(at);
-        at += std::max<std::size_t>(1, FirstCharacter(text.substr(at)).length);
+        at += std::max<std::size_t>(1, Utf8SequenceLength(text.substr(at)));
     }
     starts.push_back(text.size());
     const std::size_t characters = starts.size() - 1;

@@ -10,6 +10,11 @@
 // formats.
 namespace tallowick {
 
+/// The length in bytes of the valid UTF-8 sequence that `text` starts with (no overlong form,
+/// no surrogate, nothing above U+10FFFF); 0 when it starts with none or is empty. The one test
+/// of UTF-8 that every encoder here and the run journal's names share.
+std::size_t Utf8SequenceLength(std::string_view text);
+
 /// A name made safe to show at a terminal and unambiguous to read: tab, line feed, carriage
 /// return and backslash as \t, \n, \r and \\; every other byte of a control character (C0, DEL,
 /// C1), of a character that turns the direction of text, or of no valid UTF-8 sequence as \xNN.

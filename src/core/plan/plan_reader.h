@@ -3,9 +3,9 @@
 // readers of formats/: what it adds is what a plan makes of the names, whatever the format.
 #pragma once
 
-#include "copy/copy_rows.h"
 #include "formats/row_format.h"
 #include "formats/row_reader.h"
+#include "rows/copy_row.h"
 
 #include <cstddef>
 #include <memory>

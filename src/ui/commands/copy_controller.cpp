@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "ui/commands/copy_controller.h"
 
-#include "copy/copy_rows.h"
-#include "copy/run_journal.h"
-#include "copy/undo_run.h"
+#include "copy/copy_run.h"
+#include "runs/run_journal.h"
+#include "runs/undo_run.h"
 #include "ui/commands/window_action.h"
 #include "ui/dialogs/copy_summary_dialog.h"
 #include "ui/dialogs/folder_picker.h"
@@ -11,9 +11,6 @@
 #include "ui/list/result_list_model.h"
 #include "ui/list/row_selection.h"
 #include "ui/session/session.h"
-
-#include <memory>
-#include <variant>
 
 #include <QDir>
 #include <QFile>
@@ -92,25 +89,13 @@ void CopyController::CopyRowsAndReport(const std::vector<tallowick::ResultRow>& 
     }
     // The files the rows were made from are only read, also when the destination is their
     // folder.
-    tallowick::CopyOptions options = m_session.InputsToKeep();
-    const std::string sourceFolder = m_session.SourceFolder();
-    const std::string destFolder = m_session.DestFolder();
-    tallowick::RunHeader header;
-    header.version = TALLOWICK_VERSION;
-    header.destFolder = destFolder;
-    header.sourceFolder = sourceFolder;
-    header.romFolders = m_session.RomFolders();
-    auto started = tallowick::RunJournal::Start(tallowick::RunsFolder(), std::move(header));
-    if (const auto* error = std::get_if<std::string>(&started)) {
-        Tell(QMessageBox::Critical, QStringLiteral("journalFailed"),
-             tr("Nothing was copied: the journal that lets the copy be undone cannot be kept "
-                "(%1).")
-                 .arg(FromBytes(*error)));
-        return;
-    }
-    const auto journal = std::get<std::unique_ptr<tallowick::RunJournal>>(std::move(started));
-    options.journal = journal.get();
-    tallowick::CopySummary summary;
+    // The rows are mapped in the job; the session's folders are read here, on its thread.
+    tallowick::CopyRunRequest request{.rows = {},
+                                      .sourceFolder = m_session.SourceFolder(),
+                                      .destFolder = m_session.DestFolder(),
+                                      .romFolders = m_session.RomFolders(),
+                                      .options = m_session.InputsToKeep()};
+    tallowick::CopyRunResult run;
     const bool ran = m_jobs.Run(
         rows.size(), tr("Copying files..."), tr("The copy stopped: %1"), [&](JobState& state) {
             state.total = rows.size(); // the progress window counts "n of m"
@@ -118,18 +103,27 @@ void CopyController::CopyRowsAndReport(const std::vector<tallowick::ResultRow>& 
                                                      m_jobs.ReportDone(state, report.rowsDone);
                                                  },
                                                  &state.cancelRequested};
-            summary = tallowick::CopyRows(tallowick::CopyRowsOf(rows), sourceFolder, destFolder,
-                                          options, control);
+            const std::vector<tallowick::CopyRow> copies = tallowick::CopyRowsOf(rows);
+            request.rows = copies;
+            run = tallowick::RunCopy(request, control);
         });
     if (!ran) {
         return;
     }
+    if (run.journalProblem) {
+        Tell(QMessageBox::Critical, QStringLiteral("journalFailed"),
+             tr("Nothing was copied: the journal that lets the copy be undone cannot be kept "
+                "(%1).")
+                 .arg(FromBytes(*run.journalProblem)));
+        return;
+    }
+    const tallowick::CopySummary& summary = run.summary;
     const tallowick::ReplacedFiles* keeper =
-        summary.replacedExisting > 0 ? journal->Keeper() : nullptr;
+        summary.replacedExisting > 0 ? run.journal->Keeper() : nullptr;
     CopySummaryDialog dialog(summary, rows.size(), keeper != nullptr ? &keeper->Place() : nullptr,
                              summary.copied > 0, &m_window);
     if (dialog.exec() == CopySummaryDialog::kUndoAsked) {
-        UndoAndReport(journal->Path());
+        UndoAndReport(run.journal->Path());
     }
 }
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "copy/copy_rows.h"
-#include "copy/replaced_files.h"
+#include "runs/replaced_files.h"
 
 #include <cstddef>
 

@@ -5,8 +5,8 @@
 #include "child_process.h"
 #include "copy/copy_test_hooks.h"
 #include "copy/file_copy.h"
-#include "copy/file_descriptor.h"
 #include "copy_folders.h"
+#include "files/file_descriptor.h"
 #include "folder_contents.h"
 
 #include <atomic>

@@ -3,7 +3,7 @@
 // write permission, a file too large for 32-bit offsets.
 #include "child_process.h"
 #include "copy/file_copy.h"
-#include "copy/file_descriptor.h"
+#include "files/file_descriptor.h"
 #include "folder_contents.h"
 #include "temp_dir.h"
 #include "tmpfs.h"

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "copy/file_descriptor.h"
-#include "copy/hidden_name_guard.h"
+// The guard of hidden names on its own: at its end it removes the names still watched that name
+// the file they were watched for, and leaves every other name alone.
+#include "files/file_descriptor.h"
+#include "files/hidden_name_guard.h"
 #include "folder_contents.h"
 #include "temp_dir.h"
 

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "copy/replaced_files.h"
+// Finding the trash of a file system, reserving names in it and writing .trashinfo files.
+#include "runs/replaced_files.h"
 
-#include "copy/hidden_name_guard.h"
+#include "files/folders.h"
+#include "files/hidden_name_guard.h"
 #include "rows/name_parts.h"
 
 #include <cerrno>
@@ -21,11 +23,6 @@ namespace {
 constexpr std::string_view kInfoSuffix = ".trashinfo";
 constexpr int kNameAttempts = 1000;
 
-std::string ParentOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    return slash == 0 || slash == std::string::npos ? std::string("/") : path.substr(0, slash);
-}
-
 // The device of `path`, or of its nearest folder that exists.
 std::optional<dev_t> DeviceOfNearest(std::string path) {
     for (;;) {
@@ -38,18 +35,6 @@ std::optional<dev_t> DeviceOfNearest(std::string path) {
         }
         path = ParentOf(path);
     }
-}
-
-// Makes `path` and the folders above it that are missing, each only for this user.
-bool MakeFolders(const std::string& path) {
-    struct stat info {};
-    if (stat(path.c_str(), &info) == 0) {
-        return S_ISDIR(info.st_mode);
-    }
-    if (path == "/" || !MakeFolders(ParentOf(path))) {
-        return false;
-    }
-    return mkdir(path.c_str(), S_IRWXU) == 0 || errno == EEXIST;
 }
 
 // A trash folder (files/ and info/ made where missing) that is this user's own and no link.

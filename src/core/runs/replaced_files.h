@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
+// Where a run's replaced files are kept until it is undone: the trash or a hidden folder.
+// Part of the run's history: the copies put files there, the undo takes them back.
 #pragma once
 
-#include "copy/file_descriptor.h"
-#include "copy/file_identity.h"
+#include "files/file_descriptor.h"
+#include "files/file_identity.h"
 
 #include <ctime>
 #include <memory>

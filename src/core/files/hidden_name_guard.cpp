@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "copy/hidden_name_guard.h"
+// See hidden_name_guard.h; the helper's side lives here too, as it reads what this side sends.
+#include "files/hidden_name_guard.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// A file's device and inode, by which a copy, a replaced file and an undo tell files apart.
+// Below both the copies and the run's history, which record and compare them.
 #pragma once
 
 #include <cstddef>

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "copy/undo_run.h"
+// See undo_run.h: each step is one rename or removal, checked against the journal's records.
+#include "runs/undo_run.h"
 
-#include "copy/file_descriptor.h"
-#include "copy/run_journal.h"
+#include "files/file_descriptor.h"
 #include "rows/name_parts.h"
+#include "runs/run_journal.h"
 
 #include <algorithm>
 #include <cerrno>

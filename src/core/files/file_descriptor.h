@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// An open file descriptor owned and closed as a value. Below both the copies and the run's
+// history, which open files the same way.
 #pragma once
 
 #include <cerrno>

@@ -4,10 +4,10 @@
 #include "child_process.h"
 #include "copy/copy_rows.h"
 #include "copy/copy_test_hooks.h"
-#include "copy/run_journal.h"
-#include "copy/undo_run.h"
 #include "copy_folders.h"
 #include "folder_contents.h"
+#include "runs/run_journal.h"
+#include "runs/undo_run.h"
 #include "tmpfs.h"
 
 #include <csignal>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// Taking a copy run back from its journal. Needs the run's history only, none of the copying.
 #pragma once
 
 #include <cstddef>

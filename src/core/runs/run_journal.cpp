@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "copy/run_journal.h"
+// The journal's lines, written by hand and read back with a JSON parser, and the files that
+// hold them. The format is fixed: journals written by earlier versions must still read.
+#include "runs/run_journal.h"
 
+#include "files/file_descriptor.h"
+#include "files/folders.h"
+#include "output/text_encoders.h"
 #include "rows/name_parts.h"
 
 #include <algorithm>
@@ -10,7 +15,6 @@
 #include <fcntl.h>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -22,37 +26,6 @@ namespace {
 using Json = nlohmann::json;
 
 constexpr std::string_view kJournalSuffix = ".jsonl";
-
-bool MakeFolders(const std::string& path) {
-    struct stat info {};
-    if (stat(path.c_str(), &info) == 0) {
-        return S_ISDIR(info.st_mode);
-    }
-    const auto slash = path.find_last_of('/');
-    if (slash != std::string::npos && slash > 0 && !MakeFolders(path.substr(0, slash))) {
-        return false;
-    }
-    return mkdir(path.c_str(), S_IRWXU) == 0 || errno == EEXIST;
-}
-
-// A name as JSON: a string where it is valid UTF-8, else its bytes in hex, so that every name
-// reads back byte for byte.
-Json NameJson(std::string_view name) {
-    Json text = std::string(name);
-    try {
-        (void)text.dump();
-        return text;
-    } catch (const Json::type_error&) {
-        static constexpr char kHex[] = "0123456789abcdef";
-        std::string hex;
-        for (const char character : name) {
-            const auto byte = static_cast<unsigned char>(character);
-            hex += kHex[byte >> 4U];
-            hex += kHex[byte & 0xFU];
-        }
-        return Json{{"hex", hex}};
-    }
-}
 
 std::string NameOf(const Json& value) {
     if (value.is_string()) {
@@ -85,61 +58,25 @@ TargetReplaced ReplacedFrom(const std::string& text) {
     return text == "earlier copy" ? TargetReplaced::EarlierCopy : TargetReplaced::Nothing;
 }
 
-std::string HeaderLine(const RunHeader& header) {
-    Json roms = Json::array();
-    for (const std::string& folder : header.romFolders) {
-        roms.push_back(NameJson(folder));
-    }
-    const Json line{{"run", header.id},
-                    {"time", static_cast<std::int64_t>(header.time)},
-                    {"version", header.version},
-                    {"dest", NameJson(header.destFolder)},
-                    {"dest_device", static_cast<std::uint64_t>(header.dest.device)},
-                    {"dest_inode", static_cast<std::uint64_t>(header.dest.inode)},
-                    {"source", NameJson(header.sourceFolder)},
-                    {"roms", roms}};
-    return line.dump() + '\n';
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+void AppendHex(std::string& line, unsigned char byte) {
+    line += kHexDigits[byte >> 4U];
+    line += kHexDigits[byte & 0xFU];
 }
 
-// The length of the valid UTF-8 sequence at the start of `text`, or 0.
-std::size_t Utf8SequenceLength(std::string_view text) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(0);
-    const std::size_t length = lead < 0x80   ? 1
-                               : lead < 0xC2 ? 0
-                               : lead < 0xE0 ? 2
-                               : lead < 0xF0 ? 3
-                               : lead < 0xF5 ? 4
-                                             : 0;
-    if (length == 0 || length > text.size()) {
-        return 0;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0) != 0x80) {
-            return 0;
-        }
-    }
-    // No overlong forms, no surrogates, nothing above U+10FFFF.
-    if ((lead == 0xE0 && byte(1) < 0xA0) || (lead == 0xED && byte(1) > 0x9F) ||
-        (lead == 0xF0 && byte(1) < 0x90) || (lead == 0xF4 && byte(1) > 0x8F)) {
-        return 0;
-    }
-    return length;
-}
-
-// Appends `name` as NameJson gives it, written by hand: the journal gets a line per copy, and
-// building a JSON object for each costs more than the rest of the record.
+// Appends `name` as JSON: a string where it is valid UTF-8, else {"hex": its bytes in hex}, so
+// that every name reads back byte for byte. Written by hand, not through a JSON object: the
+// journal gets a line per copy, and building an object for each costs more than the rest of
+// the record.
 void AppendName(std::string& line, std::string_view name) {
-    static constexpr char kHex[] = "0123456789abcdef";
     std::string quoted = "\"";
     for (std::size_t i = 0; i < name.size();) {
         const std::size_t length = Utf8SequenceLength(name.substr(i));
         if (length == 0) {
             line += "{\"hex\":\"";
             for (const char character : name) {
-                const auto byte = static_cast<unsigned char>(character);
-                line += kHex[byte >> 4U];
-                line += kHex[byte & 0xFU];
+                AppendHex(line, static_cast<unsigned char>(character));
             }
             line += "\"}";
             return;
@@ -150,8 +87,7 @@ void AppendName(std::string& line, std::string_view name) {
             quoted += name[i];
         } else if (byte < 0x20) {
             quoted += "\\u00";
-            quoted += kHex[byte >> 4U];
-            quoted += kHex[byte & 0xFU];
+            AppendHex(quoted, byte);
         } else {
             quoted.append(name.substr(i, length));
         }
@@ -159,6 +95,35 @@ void AppendName(std::string& line, std::string_view name) {
     }
     line += quoted;
     line += '"';
+}
+
+// The header's keys in the order the journals have always had them: sorted.
+std::string HeaderLine(const RunHeader& header) {
+    std::string line = "{\"dest\":";
+    AppendName(line, header.destFolder);
+    line += ",\"dest_device\":" + std::to_string(static_cast<std::uint64_t>(header.dest.device)) +
+            ",\"dest_inode\":" + std::to_string(static_cast<std::uint64_t>(header.dest.inode)) +
+            ",\"roms\":[";
+    for (std::size_t i = 0; i < header.romFolders.size(); ++i) {
+        if (i > 0) {
+            line += ',';
+        }
+        AppendName(line, header.romFolders[i]);
+    }
+    line += "],\"run\":";
+    AppendName(line, header.id);
+    line += ",\"source\":";
+    AppendName(line, header.sourceFolder);
+    line += ",\"time\":" + std::to_string(static_cast<std::int64_t>(header.time)) + ",\"version\":";
+    AppendName(line, header.version);
+    line += "}\n";
+    return line;
+}
+
+// A line that marks the whole journal, such as {"undone":<seconds since the epoch>}.
+std::string MarkLine(std::string_view mark, time_t when) {
+    return "{\"" + std::string(mark) + "\":" + std::to_string(static_cast<std::int64_t>(when)) +
+           "}\n";
 }
 
 std::string RecordLine(const CopyRecord& record) {
@@ -447,8 +412,7 @@ int MarkUndone(const std::string& path) {
     if (!file.IsOpen()) {
         return errno;
     }
-    const std::string line = Json{{"undone", static_cast<std::int64_t>(time(nullptr))}}.dump();
-    if (const int error = WriteAll(file.Get(), line + '\n')) {
+    if (const int error = WriteAll(file.Get(), MarkLine("undone", time(nullptr)))) {
         return error;
     }
     return fdatasync(file.Get()) == 0 ? 0 : errno;
@@ -470,9 +434,7 @@ void PruneRunJournals(const std::string& runsFolder, std::size_t kept) {
         }
         file.close();
         if (!pruned && !header.empty()) {
-            const std::string mark =
-                Json{{"pruned", static_cast<std::int64_t>(time(nullptr))}}.dump();
-            ReplaceFile(paths[i], header + '\n' + mark + '\n');
+            ReplaceFile(paths[i], header + '\n' + MarkLine("pruned", time(nullptr)));
         }
     }
 }

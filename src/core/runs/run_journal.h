@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
+// The journal of a copy run: what it copied and replaced, written before any copy is named,
+// read back by the undo and the list of runs. Part of the run's history, not of the copying.
 #pragma once
 
-#include "copy/file_identity.h"
-#include "copy/replaced_files.h"
+#include "files/file_identity.h"
+#include "runs/replaced_files.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
+// The helper process that removes hidden names left behind by a process killed mid-copy. Used
+// by the copies in the destination folder and by the keeping place of replaced files alike.
 #pragma once
 
-#include "copy/file_descriptor.h"
-#include "copy/file_identity.h"
+#include "files/file_descriptor.h"
+#include "files/file_identity.h"
 
 #include <cstdint>
 #include <mutex>

@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: MIT
+// The messages about folders that every mode gives the same way; see cli_common.h.
+#include "cli/cli_common.h"
+
+#include "output/text_encoders.h"
+
+namespace tallowick::cli {
+
+bool CheckFolderReadable(const std::string& folder, std::string_view role, std::ostream& err) {
+    if (const auto error = FolderAccessError(folder)) {
+        err << kProgram << ": cannot read the " << role << " folder '" << MessageText(folder)
+            << "': " << *error << '\n';
+        return false;
+    }
+    return true;
+}
+
+void ReportListingProblems(std::span<const ListingProblem> problems, std::ostream& err) {
+    for (const ListingProblem& problem : problems) {
+        err << kProgram << ": '" << MessageText(problem.path) << "': " << problem.Reason() << '\n';
+    }
+}
+
+} // namespace tallowick::cli

@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: MIT
+// See copy_run.h.
+#include "copy/copy_run.h"
+
+#include <utility>
+#include <variant>
+
+namespace tallowick {
+
+CopyRunResult RunCopy(const CopyRunRequest& request, const CopyControl& control) {
+    CopyRunResult result;
+    CopyOptions options = request.options;
+    options.journal = nullptr;
+    if (!options.dryRun) {
+        RunHeader header;
+        header.version = TALLOWICK_VERSION;
+        header.destFolder = request.destFolder;
+        header.sourceFolder = request.sourceFolder;
+        header.romFolders = request.romFolders;
+        auto started = RunJournal::Start(RunsFolder(), std::move(header));
+        if (auto* problem = std::get_if<std::string>(&started)) {
+            result.journalProblem = std::move(*problem);
+            return result;
+        }
+        result.journal = std::get<std::unique_ptr<RunJournal>>(std::move(started));
+        options.journal = result.journal.get();
+    }
+    result.summary =
+        CopyRows(request.rows, request.sourceFolder, request.destFolder, options, control);
+    return result;
+}
+
+} // namespace tallowick

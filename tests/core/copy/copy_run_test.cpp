@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: MIT
+// The one call both front ends make for a copy run: the journal it starts holds the header the
+// request gave and a record of each copy; a dry run keeps none; a journal that cannot be kept
+// stops the run before anything is copied.
+#include "copy/copy_run.h"
+#include "copy_folders.h"
+#include "folder_contents.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace tallowick {
+namespace {
+
+using testing_support::ReadFile;
+
+class CopyRunTest : public testing_support::CopyFolders {
+protected:
+    void SetUp() override {
+        CopyFolders::SetUp();
+        setenv("XDG_STATE_HOME", (m_root / "state").c_str(), 1);
+        setenv("XDG_DATA_HOME", (m_root / "data").c_str(), 1);
+        AddSource("a.png", "new a");
+        AddSource("b.png", "new b");
+        AddTarget("game b.png", "old b");
+    }
+
+    CopyRunRequest Request(bool dryRun = false) const {
+        return {.rows = m_rows,
+                .sourceFolder = m_root / "src",
+                .destFolder = Dest(),
+                .romFolders = {"roms one", "roms \xe9"},
+                .options = {.dryRun = dryRun}};
+    }
+
+    const std::vector<CopyRow> m_rows = {
+        {"a.png", "game a.png"}, {"", "no match.png"}, {"b.png", "game b.png"}};
+};
+
+TEST_F(CopyRunTest, StartsTheJournalWithTheRequestsHeaderAndCopiesTheRows) {
+    const CopyRunResult run = RunCopy(Request());
+
+    ASSERT_FALSE(run.journalProblem) << *run.journalProblem;
+    ASSERT_TRUE(run.journal);
+    EXPECT_EQ(run.summary.copied, 2U);
+    EXPECT_EQ(run.summary.skippedNoMatch, 1U);
+    EXPECT_EQ(run.summary.replacedExisting, 1U);
+    EXPECT_EQ(ReadFile(Target("game b.png")), "new b");
+    EXPECT_EQ(RunJournalPaths(RunsFolder()), std::vector<std::string>{run.journal->Path()});
+    const auto journal = ReadRunJournal(run.journal->Path());
+    ASSERT_TRUE(journal);
+    EXPECT_EQ(journal->header.version, TALLOWICK_VERSION);
+    EXPECT_EQ(journal->header.sourceFolder, m_root / "src");
+    EXPECT_EQ(journal->header.destFolder, Dest());
+    EXPECT_EQ(journal->header.romFolders, (std::vector<std::string>{"roms one", "roms \xe9"}));
+    ASSERT_EQ(journal->copies.size(), 2U);
+    EXPECT_EQ(journal->copies[0].target, "game a.png");
+    EXPECT_EQ(journal->copies[0].source, m_root / "src/a.png");
+    EXPECT_EQ(journal->copies[1].replaced, TargetReplaced::OldFile);
+    EXPECT_EQ(ReadFile(journal->copies[1].keptAt), "old b");
+}
+
+TEST_F(CopyRunTest, ADryRunKeepsNoJournalAndChangesNothing) {
+    const auto before = testing_support::EntriesIn(Dest());
+
+    const CopyRunResult run = RunCopy(Request(true));
+
+    EXPECT_FALSE(run.journalProblem);
+    EXPECT_FALSE(run.journal);
+    EXPECT_EQ(run.summary.copied, 2U);
+    EXPECT_TRUE(RunJournalPaths(RunsFolder()).empty());
+    EXPECT_EQ(testing_support::EntriesIn(Dest()), before);
+}
+
+TEST_F(CopyRunTest, AJournalThatCannotBeKeptStopsTheRunBeforeAnyCopy) {
+    m_root.AddFile("state", "a file where the journals' folder would be");
+    const auto before = testing_support::EntriesIn(Dest());
+
+    const CopyRunResult run = RunCopy(Request());
+
+    ASSERT_TRUE(run.journalProblem);
+    EXPECT_NE(run.journalProblem->find("cannot make the folder"), std::string::npos);
+    EXPECT_FALSE(run.journal);
+    EXPECT_EQ(run.summary.rowsDone, 0U);
+    EXPECT_EQ(testing_support::EntriesIn(Dest()), before);
+}
+
+} // namespace
+} // namespace tallowick
