@@ -36,8 +36,7 @@ inline std::vector<Names> RowsOf(const Plan& plan) {
     std::vector<Names> rows;
     for (std::size_t i = 0; i < plan.RowCount(); ++i) {
         rows.push_back({plan.lines[i], std::string(plan.romNames[i]),
-                        std::string(plan.copies[i].source),
-                        std::string(plan.copies[i].newName)});
+                        std::string(plan.copies[i].source), std::string(plan.copies[i].newName)});
     }
     return rows;
 }
