@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// Reading the plan whole, listing the source folder and taking out the rows it cannot serve;
+// see apply_mode.h.
 #include "cli/apply_mode.h"
 
 #include "cli/copy_mode.h"

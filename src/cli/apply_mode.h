@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: MIT
+// --apply: copy the rows of a plan, a list tallowick-cli wrote and a person may have edited. Its
+// rows come from a file, not from a lookup, so they are read and checked against the source
+// folder here before they go to the same copy as --copy.
 #pragma once
 
 #include "cli/cli_common.h"

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// Picks the mode and runs the plain lookup itself: both folders listed and matched, then the rows
+// written or handed to --copy. Whatever fails deep inside ends here as a message; see cli_app.h.
 #include "cli/cli_app.h"
 
 #include "cli/apply_mode.h"

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The entry point of tallowick-cli that main() and the tests both call: arguments in, exit status
+// out, the streams given. It picks the mode; each mode but the plain lookup has a file of its own.
 #pragma once
 
 #include "cli/cli_common.h"

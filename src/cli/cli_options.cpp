@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// One table of options, read by the parser (through getopt_long) and by --help alike, so that an
+// option and its help text never drift apart; see cli_options.h.
 #include "cli/cli_options.h"
 
 #include "cli/cli_common.h"

@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: MIT
+// The command line of tallowick-cli as one value: every option, how it is read and checked, and
+// the texts of --help and --version. The modes take the options read here and never see the
+// arguments themselves.
 #pragma once
 
 #include "formats/row_format.h"

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The stop signals, the progress line and the wording of the summary for --copy; see copy_mode.h.
 #include "cli/copy_mode.h"
 
 #include "cli/cli_common.h"

@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: MIT
+// --copy as the command line runs it: the stop signals, the progress line, the failures and the
+// summary, around the core's copy run. Shared by a lookup's --copy and by --apply, which come to
+// it with their rows made differently.
 #pragma once
 
 #include "cli/cli_options.h"

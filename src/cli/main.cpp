@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: MIT
+// The process around RunCli: what only a real process has (its terminals, its environment, the
+// allocator's settings, an exit that leaves the lookup's memory to the system), kept out of
+// what the tests call.
 #include "cli/cli_app.h"
 
 #include <cstdlib>

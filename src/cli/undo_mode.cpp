@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// Finding the run to undo and saying what came of it; the undo itself is runs/undo_run.h.
 #include "cli/undo_mode.h"
 
 #include "cli/cli_common.h"

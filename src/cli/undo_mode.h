@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// --undo and --runs: the command line's side of the run journals, taking a run back and listing
+// the recent ones. Unlike every other mode, neither lists a folder or matches a name.
 #pragma once
 
 #include "cli/cli_options.h"

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The content copy; see content_copy.h. The one instance of the test hooks (copy_test_hooks.h) is
+// defined here too.
 #include "copy/content_copy.h"
 
 #include "copy/copy_test_hooks.h"

@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: MIT
+// The bytes of one open file moved into another as fast as the file system allows (a reflink, the
+// kernel's own copy, else reads and writes), holes kept. Knows nothing of names, folders or
+// journals: the copier around it decides those.
 #pragma once
 
 #include <atomic>

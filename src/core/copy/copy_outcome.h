@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: MIT
+// The words a copy reports in: how one copy ended, how far a failure reaches, and the options
+// every copy takes. Apart from the copier, so that a front end can read outcomes without taking
+// in the machinery that makes them.
 #pragma once
 
 #include <cerrno>

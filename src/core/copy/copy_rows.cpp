@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The loop as a pipeline of batches: copies written, made durable together on a second thread,
+// then named, with sources read ahead and open files kept in bounds; see copy_rows.h.
 #include "copy/copy_rows.h"
 
 #include "copy/file_copy.h"

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The copy loop: the rows of a run copied in turn, with progress, stopping, and the counts a
+// summary is made of. It writes into the journal it is given; starting one is copy_run.h's job.
 #pragma once
 
 #include "copy/copy_outcome.h"

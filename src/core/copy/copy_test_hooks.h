@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// Seams in the copy that tests use to stop it at a known step or to see what each step gave. In
+// a header of their own, which no public header of the copy includes.
 #pragma once
 
 #include <cerrno>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The copier's checks and steps, and which failures reach beyond their own copy; see file_copy.h.
 #include "copy/file_copy.h"
 
 #include "copy/content_copy.h"

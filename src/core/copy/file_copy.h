@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: MIT
+// One file copied safely into the destination folder: every check, the content written without a
+// name and synced, only then named, the file it replaces kept for the undo. The loop calls it row
+// by row; nothing here knows of rows.
 #pragma once
 
 #include "copy/content_copy.h"

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// Unnamed files, hidden temporary names and the ways of naming a copy; see pending_file.h.
 #include "copy/pending_file.h"
 
 #include "copy/copy_test_hooks.h"

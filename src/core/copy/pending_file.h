@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: MIT
+// A copy's file in the destination folder until it has its name, and the ways it is given one
+// (linked in, renamed, or exchanged with the file it replaces). Apart from the copier, as this is
+// where the differences between file systems are met.
 #pragma once
 
 #include "files/file_descriptor.h"

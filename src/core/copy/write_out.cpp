@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The write-out thread and its short queue; see write_out.h.
 #include "copy/write_out.h"
 
 #include "copy/copy_test_hooks.h"

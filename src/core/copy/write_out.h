@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// A thread that starts large copies on their way to disk while they are still being written. Only
+// a head start for the copier, apart so that the copier need not manage a thread and a queue.
 #pragma once
 
 #include "files/file_descriptor.h"

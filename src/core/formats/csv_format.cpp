@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The CSV reader and writer, the separator (',' or ';') told from the header; see csv_format.h.
 #include "formats/csv_format.h"
 
 #include "formats/text_lines.h"

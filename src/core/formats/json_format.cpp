@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The JSON and JSON Lines readers and the JSON writer; see json_format.h.
 #include "formats/json_format.h"
 
 #include "formats/text_lines.h"

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The names of the formats and the detection of a format by content; see row_format.h.
 #include "formats/row_format.h"
 
 #include "formats/csv_format.h"

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// What the readers share to read a row's score and what was decided by hand; see row_reader.h.
 #include "formats/row_reader.h"
 
 #include "output/text_encoders.h"

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The choice of writer by format, and what the writers share; see row_writer.h.
 #include "formats/row_writer.h"
 
 #include "formats/csv_format.h"

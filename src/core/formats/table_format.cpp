@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The table's writer: columns fitted to the terminal, tints as escape sequences; see
+// table_format.h.
 #include "formats/table_format.h"
 
 #include "output/text_encoders.h"

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The TSV reader and writer; see tsv_format.h.
 #include "formats/tsv_format.h"
 
 #include "formats/text_lines.h"

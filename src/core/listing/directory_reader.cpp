@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// Reading a folder with readdir and statx; see directory_reader.h.
 #include "listing/directory_reader.h"
 
 #include "listing/file_listing.h"

@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: MIT
+// One folder's names read with what the listing records of each entry (type, attributes, times,
+// size), asking the disk only as much as needed. The system calls of listing are here, so that
+// file_listing.h is only about which folders, which entries and in what order.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// Listing folders and subfolders into entries; see file_listing.h. The sorts are in
+// listing_sort.cpp.
 #include "listing/file_listing.h"
 
 #include "listing/directory_reader.h"

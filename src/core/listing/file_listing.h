@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The listing of a folder's files as both front ends take it: its entries, their order, and what
+// could not be read. Built on directory_reader.h, which reads a single folder.
 #pragma once
 
 #include "listing/directory_reader.h"

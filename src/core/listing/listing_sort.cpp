@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The listing's sorts and the case-folded order of paths (see file_listing.h). A file of its own,
+// as sorting a large folder by path is tuned work that has nothing of the reading in it.
 #include "listing/file_listing.h"
 #include "rows/name_parts.h"
 

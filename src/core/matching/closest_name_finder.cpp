@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The search, and the argument for why it gives the same rows as the literal walk of the listing;
+// see closest_name_finder.h.
 #include "matching/closest_name_finder.h"
 
 #include "rows/name_parts.h"

@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: MIT
+// The search for one ROM file's closest source over the index: bounds, kernels and pruning that
+// make it fast yet give the rows of the plain walk of the listing. The pass around it, its threads
+// and its rows, is lookup_pass.h.
 #pragma once
 
 #include "matching/lcs_block.h"

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The portable kernels, for plain x86-64 or any other processor, and the choice among all the
+// kernels; see lcs_block.h.
 #include "matching/lcs_block.h"
 
 #include "matching/prepared_lcs.h"

@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: MIT
+// The block kernels, which work out the LCS of up to 16 candidates with one name at once: what
+// they take, and the choice of one for this processor. Only the index and the search use them; a
+// caller picks a kernel through lcs_kernel.h.
 #pragma once
 
 #include "matching/lcs_kernel.h"

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// What this processor can run, and the kernel Auto stands for; see lcs_kernel.h.
 #include "matching/lcs_kernel.h"
 
 namespace tallowick {

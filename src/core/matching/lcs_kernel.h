@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// Which instruction set the lookup scores with, as a caller names it (see LookupOptions). Apart
+// from the kernels themselves (lcs_block.h), which only matching sees.
 #pragma once
 
 #include <string_view>

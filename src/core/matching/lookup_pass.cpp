@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The ROM files shared out to the threads, the rows kept in listing order; see lookup_pass.h.
 #include "matching/lookup_pass.h"
 
 #include "matching/closest_name_finder.h"

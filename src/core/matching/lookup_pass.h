@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: MIT
+// The lookup pass: a row for each ROM file, with its closest source and its new name, worked out
+// on every core. What a front end calls to match names; the index and the search behind it are
+// matching's own.
 #pragma once
 
 #include "matching/lcs_kernel.h"

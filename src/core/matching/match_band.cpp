@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The bands' thresholds applied to a score; see match_band.h.
 #include "matching/match_band.h"
 
 namespace tallowick {

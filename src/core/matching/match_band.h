@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// How far a match can be trusted, as bands of its score: what the table's tints and the desktop
+// program's colours both show. Apart from scoring, which knows no threshold but acceptance.
 #pragma once
 
 #include <string_view>

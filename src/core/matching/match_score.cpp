@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// One pair scored through a prepared name; see match_score.h.
 #include "matching/match_score.h"
 
 #include "matching/prepared_lcs.h"

@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: MIT
+// What a score is and when it makes a match: the thresholds, the part of a name that is scored,
+// and the score of one pair on its own (a source picked by hand, a match by title), without the
+// lookup's index.
 #pragma once
 
 #include <string_view>

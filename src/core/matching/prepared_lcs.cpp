@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The bit-parallel LCS over one mask word and over several; see prepared_lcs.h.
 #include "matching/prepared_lcs.h"
 
 #include <algorithm>

@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: MIT
+// The longest common subsequence of one name with many others, bit-parallel, and the score made
+// from it: the arithmetic all of matching rests on, in one place so that every way to a score
+// shares it.
 #pragma once
 
 #include <array>

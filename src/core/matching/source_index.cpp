@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// Building the index, parts of it on a second thread; see source_index.h.
 #include "matching/source_index.h"
 
 #include "matching/match_score.h"

@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: MIT
+// The source listing arranged once per lookup so that each ROM file's search looks at few
+// candidates: exact names hashed, the rest grouped by first byte, by length and by name. Built
+// once, then read by the finder of every thread.
 #pragma once
 
 #include "matching/lcs_block.h"

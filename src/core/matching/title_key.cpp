@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The word rules behind title keys and the reading of region and language tags; see title_key.h.
 #include "matching/title_key.h"
 
 #include "rows/name_parts.h"

@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: MIT
+// How matching by title reads a name, with no matching in it: the rules of words and tags
+// (articles, roman numerals, region codes) are kept here, the steps that use them in
+// title_match.h.
 #pragma once
 
 #include <compare>

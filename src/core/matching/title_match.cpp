@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The three steps over an index of the sources' titles; see title_match.h.
 #include "matching/title_match.h"
 
 #include "matching/match_score.h"

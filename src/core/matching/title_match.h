@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// Matching by title, for pictures named after a game rather than after its ROM file: exact,
+// then title, then fuzzy. Apart from the lookup by name, which its last step calls.
 #pragma once
 
 #include "matching/lookup_pass.h"

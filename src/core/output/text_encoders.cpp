@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The encoders and the UTF-8 decoding they share; see text_encoders.h.
 #include "output/text_encoders.h"
 
 #include <algorithm>

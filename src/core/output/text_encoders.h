@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: MIT
+// How names are written out: for a terminal, for a message, or escaped for TSV, CSV or JSON. All
+// in one file, so that every output shares one test of UTF-8 and one idea of a control
+// character.
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// Both folders listed side by side, then the pass; see folder_lookup.h.
 #include "pipeline/folder_lookup.h"
 
 #include <future>

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// Two folders listed and matched in one call, as both front ends start a lookup. Apart from the
+// pass, which takes paths and knows nothing of folders.
 #pragma once
 
 #include "listing/file_listing.h"

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The saved list's side of the format readers: which rows it takes; see list_file_reader.h.
 #include "plan/list_file_reader.h"
 
 #include "formats/csv_format.h"

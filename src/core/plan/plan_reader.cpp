@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The plan's side of the format readers, and the store its names live in; see plan_reader.h.
 #include "plan/plan_reader.h"
 
 #include "formats/csv_format.h"

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The words a saved list writes for what was decided by hand; see listed_row.h.
 #include "rows/listed_row.h"
 
 #include <array>

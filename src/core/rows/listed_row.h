@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: MIT
+// A row as a saved list holds it: the result row, what of it was decided by hand, and its ROM
+// folder. Apart from result_row.h, as a lookup makes no decisions: a person makes them in the
+// desktop program, and saved lists keep them.
 #pragma once
 
 #include "rows/result_row.h"

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The byte searches; see name_parts.h.
 #include "rows/name_parts.h"
 
 #include <cstring>

@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: MIT
+// The pieces of a path that the whole program takes apart alike: file name, base name,
+// extension, tags. Plain byte searches at the bottom of the core, so that matching, listing,
+// copies and journals agree on them.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The checks of a plain file name; see plain_name.h.
 #include "rows/plain_name.h"
 
 namespace tallowick {

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The one test of whether a name can be that of a file directly inside a folder, asked by the
+// copies, the plan and the desktop program alike, so that all of them refuse the same names.
 #pragma once
 
 #include <optional>

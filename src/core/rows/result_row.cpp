@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// A row made from a match, and the words for how it matched; see result_row.h.
 #include "rows/result_row.h"
 
 #include "rows/name_parts.h"

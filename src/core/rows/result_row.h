@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The row of the result list: a ROM file, its closest match, its new name and its score. The
+// one shape every part of the program passes rows in, from the lookup to the writers.
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The shortest text of a score; see score_text.h.
 #include "rows/score_text.h"
 
 #include <array>

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// A score as text, the same wherever it is written, so that what a list shows reads back as the
+// number it was. On its own, so that the desktop program can show scores without the writers.
 #pragma once
 
 #include <string>
