@@ -84,16 +84,16 @@ bool CopyController::ConfirmNewNames() {
 }
 
 void CopyController::CopyRowsAndReport(const std::vector<tallowick::ResultRow>& rows) {
-    if (m_session.DestFolder().empty()) {
+    if (m_session.DestFolder().IsEmpty()) {
         return; // "Go!" and "Rename" are off until then; an empty folder would name the root
     }
     // The files the rows were made from are only read, also when the destination is their
     // folder.
     // The rows are mapped in the job; the session's folders are read here, on its thread.
     tallowick::CopyRunRequest request{.rows = {},
-                                      .sourceFolder = m_session.SourceFolder(),
-                                      .destFolder = m_session.DestFolder(),
-                                      .romFolders = m_session.RomFolders(),
+                                      .sourceFolder = m_session.SourceFolder().Bytes(),
+                                      .destFolder = m_session.DestFolder().Bytes(),
+                                      .romFolders = m_session.RomFolderBytes(),
                                       .options = m_session.InputsToKeep()};
     tallowick::CopyRunResult run;
     const bool ran = m_jobs.Run(

@@ -26,12 +26,6 @@ namespace {
 /// The ranked candidates a saved list holds per row: as many as the lookup keeps.
 constexpr std::size_t kCandidatesSaved = 9;
 
-/// A folder as a list file names it: its path without the '/' at the end.
-std::string FolderAsSaved(std::string folder) {
-    tallowick::StripTrailingSeparator(folder);
-    return folder;
-}
-
 QString ShownPath(const std::string& bytes) {
     return QFile::decodeName(QByteArray::fromStdString(bytes));
 }
@@ -56,8 +50,8 @@ bool ListFileActions::SaveListAs() {
         return false;
     }
     // Beside the copies, where the user looks for what the program made.
-    const std::string folder = !m_session.DestFolder().empty()
-                                   ? m_session.DestFolder()
+    const std::string folder = !m_session.DestFolder().IsEmpty()
+                                   ? m_session.DestFolder().Bytes()
                                    : QDir::homePath().toStdString() + '/';
     const std::optional<QString> path = m_picker->PickSaveFile(
         tr("Save List As"), QFile::decodeName(QByteArray::fromStdString(folder)) + tr("list.tsv"),
@@ -74,11 +68,11 @@ bool ListFileActions::SaveListAs() {
         // A row of a list opened from a file may have no ROM folder (-1).
         const auto romFolder = static_cast<std::size_t>(model.Row(row)->romFolder);
         romFolders.push_back(romFolder < m_session.RomFolders().size()
-                                 ? FolderAsSaved(m_session.RomFolders()[romFolder])
+                                 ? m_session.RomFolders()[romFolder].Picked()
                                  : std::string());
     }
     const std::vector<tallowick::DecidedByHand> decided = m_model.Decisions();
-    const std::string sourceFolder = FolderAsSaved(m_session.SourceFolder());
+    const std::string sourceFolder = m_session.SourceFolder().Picked();
     const tallowick::ListExtras extras{decided, sourceFolder, romFolders};
     if (const std::optional<QString> error =
             SaveListFile(*path, m_model.ResultRows(), kCandidatesSaved, &extras)) {
@@ -118,8 +112,8 @@ void ListFileActions::OpenList() {
     if (m_jobs.IsRunning()) {
         return;
     }
-    const std::string start =
-        !m_session.DestFolder().empty() ? m_session.DestFolder() : QDir::homePath().toStdString();
+    const std::string start = !m_session.DestFolder().IsEmpty() ? m_session.DestFolder().Bytes()
+                                                                : QDir::homePath().toStdString();
     const std::optional<QString> path =
         m_picker->PickFile(tr("Open List"), ShownPath(start), &m_window);
     if (!path || path->isEmpty()) {
@@ -150,18 +144,16 @@ void ListFileActions::OpenList() {
             return;
         }
     }
-    ShowOpenedList(*list, sourceFolder);
+    ShowOpenedList(*list, FolderPath(std::move(sourceFolder)));
     ReportRefusedRows(*path, list->problems);
 }
 
-void ListFileActions::ShowOpenedList(const tallowick::ListFile& list,
-                                     const std::string& sourceFolder) {
+void ListFileActions::ShowOpenedList(const tallowick::ListFile& list, FolderPath sourceFolder) {
     // The ROM folders the rows name, each once, in the order they first come.
-    std::vector<std::string> romFolders;
+    std::vector<FolderPath> romFolders;
     std::map<std::string, int> folderNumbers;
     std::vector<std::string> sourcePaths;
     std::vector<std::string> romPaths;
-    const std::string sourcePrefix = FolderAsSaved(sourceFolder) + '/';
     m_model.RemoveAllRows();
     m_edits.Forget();
     for (const tallowick::ListedRow& listed : list.rows) {
@@ -170,27 +162,28 @@ void ListFileActions::ShowOpenedList(const tallowick::ListFile& list,
             const auto [found, added] =
                 folderNumbers.try_emplace(listed.romFolder, static_cast<int>(romFolders.size()));
             if (added) {
-                romFolders.push_back(listed.romFolder);
+                romFolders.emplace_back(listed.romFolder);
             }
             folder = found->second;
-            romPaths.push_back(listed.romFolder + '/' + listed.row.romName);
+            romPaths.push_back(
+                romFolders[static_cast<std::size_t>(folder)].FileIn(listed.row.romName));
         }
         // Whichever of these the user goes on to choose, a copy only reads it.
         if (!listed.row.closestMatch.empty()) {
-            sourcePaths.push_back(sourcePrefix + listed.row.closestMatch);
+            sourcePaths.push_back(sourceFolder.FileIn(listed.row.closestMatch));
         }
         for (const tallowick::Candidate& candidate : listed.row.candidates) {
-            sourcePaths.push_back(sourcePrefix + candidate.fileName);
+            sourcePaths.push_back(sourceFolder.FileIn(candidate.fileName));
         }
         m_model.AppendRow(MakeListRow(listed.row, folder, listed.decided));
     }
     m_selection.ForgetSortOrder();
     QStringList folderNames;
-    for (const std::string& folder : romFolders) {
-        folderNames << ShownPath(folder);
+    for (const FolderPath& folder : romFolders) {
+        folderNames << folder.Shown();
     }
     m_model.SetRomFolders(folderNames);
-    m_session.UseOpenedList(FolderAsSaved(sourceFolder), romFolders, std::move(sourcePaths),
+    m_session.UseOpenedList(std::move(sourceFolder), std::move(romFolders), std::move(sourcePaths),
                             std::move(romPaths));
     emit listOpened();
 }

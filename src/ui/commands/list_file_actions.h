@@ -2,6 +2,7 @@
 #pragma once
 
 #include "plan/list_file_reader.h"
+#include "ui/session/folder_path.h"
 
 #include <string>
 #include <vector>
@@ -53,7 +54,7 @@ signals:
 
 private:
     /// Makes the rows of `list` the list's, from the files of `sourceFolder`.
-    void ShowOpenedList(const tallowick::ListFile& list, const std::string& sourceFolder);
+    void ShowOpenedList(const tallowick::ListFile& list, FolderPath sourceFolder);
     /// Tells the user of the rows of a list that could not be read, if any.
     void ReportRefusedRows(const QString& path,
                            const std::vector<tallowick::PlanProblem>& problems);

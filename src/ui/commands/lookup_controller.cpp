@@ -66,7 +66,8 @@ void LookupController::UseNewSourceFolder() {
 }
 
 void LookupController::AppendLookupOfRomFolder() {
-    auto lookups = LookUpFoldersWithProgress({m_session.RomFolder()}, LookupStop::KeepRowsFound);
+    auto lookups =
+        LookUpFoldersWithProgress({m_session.RomFolder().Bytes()}, LookupStop::KeepRowsFound);
     if (!lookups) {
         return; // told already; the list and what it protects stay as they were
     }
@@ -81,15 +82,14 @@ void LookupController::AppendLookupOfRomFolder() {
         m_selection.ForgetSortOrder(); // the new rows stand below, in the ROM folder's order
     }
     ShowRomFolders();
-    ReportListingProblems(m_session.RomFolder(), lookup.romProblems);
+    ReportListingProblems(m_session.RomFolder().Bytes(), lookup.romProblems);
     ReportStoppedLookup(lookup);
 }
 
 void LookupController::ShowRomFolders() {
     QStringList folders;
-    for (std::string folder : m_session.RomFolders()) {
-        tallowick::StripTrailingSeparator(folder);
-        folders << QFile::decodeName(QByteArray::fromStdString(folder));
+    for (const FolderPath& folder : m_session.RomFolders()) {
+        folders << folder.Shown();
     }
     m_model.SetRomFolders(std::move(folders));
 }
@@ -98,7 +98,7 @@ void LookupController::OnMatchOptionToggled(QCheckBox& option) {
     if (m_session.RomFolders().empty()) {
         // An empty list after a new source pick fills again; before any ROM pick, the next
         // pick reads the option.
-        if (!m_session.RomFolder().empty()) {
+        if (!m_session.RomFolder().IsEmpty()) {
             AppendLookupOfRomFolder();
         }
         return;
@@ -107,7 +107,7 @@ void LookupController::OnMatchOptionToggled(QCheckBox& option) {
 }
 
 void LookupController::ReproposeRows(QCheckBox& option) {
-    const auto lookups = LookUpFoldersWithProgress(m_session.RomFolders(), LookupStop::DropAll);
+    const auto lookups = LookUpFoldersWithProgress(m_session.RomFolderBytes(), LookupStop::DropAll);
     // Half the rows found one way and half the other would be no use: when the pass was
     // stopped, or a folder could not be listed, all rows stay as they were, and so does the
     // option that found them.
@@ -159,11 +159,11 @@ bool LookupController::ReportFoldersNotListed(const std::vector<tallowick::Folde
     for (std::size_t folder = 0; folder < lookups.size(); ++folder) {
         const tallowick::FolderLookup& lookup = lookups[folder];
         if (tallowick::AnyFolderNotListed(lookup.sourceProblems)) {
-            ReportListingProblems(m_session.SourceFolder(), lookup.sourceProblems);
+            ReportListingProblems(m_session.SourceFolder().Bytes(), lookup.sourceProblems);
             return false;
         }
         if (tallowick::AnyFolderNotListed(lookup.romProblems)) {
-            ReportListingProblems(m_session.RomFolders()[folder], lookup.romProblems);
+            ReportListingProblems(m_session.RomFolders()[folder].Bytes(), lookup.romProblems);
             return false;
         }
     }
@@ -178,7 +178,7 @@ LookupController::LookUpFoldersWithProgress(const std::vector<std::string>& romF
                                            .mode = m_matchByTitle.isChecked()
                                                        ? tallowick::MatchMode::Title
                                                        : tallowick::MatchMode::Name};
-    const std::string sourceFolder = m_session.SourceFolder();
+    const std::string sourceFolder = m_session.SourceFolder().Bytes();
     std::vector<tallowick::FolderLookup> lookups;
     bool stopped = false;
     // The folders are listed on the worker too: a large folder takes a moment.

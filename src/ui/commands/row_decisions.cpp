@@ -112,7 +112,7 @@ void RowDecisions::DecideAndGoOn(const QString& name, const std::vector<MatchCho
 }
 
 void RowDecisions::ChooseOtherFile(const std::vector<int>& rows) {
-    const std::string& sourceFolder = m_session.SourceFolder();
+    const std::string& sourceFolder = m_session.SourceFolder().Bytes();
     const std::optional<QString> picked = m_picker->PickFile(
         tr("Choose Match"), QFile::decodeName(QByteArray::fromStdString(sourceFolder)), &m_window);
     if (!picked || picked->isEmpty()) {

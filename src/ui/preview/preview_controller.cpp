@@ -86,7 +86,7 @@ void PreviewController::Update() {
         return;
     }
     const int current = m_list.SelectionMark();
-    m_preview->ShowRow(m_session.SourceFolder(), m_list.Row(current));
+    m_preview->ShowRow(m_session.SourceFolder().Bytes(), m_list.Row(current));
     // The rows the user most likely goes to next: the one shown below, then the one above.
     const std::array neighbours = {m_list.Row(m_list.ShownRowBeside(current, +1)),
                                    m_list.Row(m_list.ShownRowBeside(current, -1))};

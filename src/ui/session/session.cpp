@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
+// The state the main window's parts share; see session.h.
 #include "ui/session/session.h"
 
 #include <sys/stat.h>
 
 const tallowick::CFileListing& Session::RelistSourceFolder() {
-    tallowick::RelistFolder(m_sourceListing, m_strSourceFolder,
+    tallowick::RelistFolder(m_sourceListing, m_strSourceFolder.Bytes(),
                             tallowick::EntryDetail::NamesAndTypes);
     return m_sourceListing;
 }
@@ -33,22 +34,27 @@ void Session::ForgetRows() {
     m_romFolders.clear();
 }
 
-void Session::UseOpenedList(const std::string& sourceFolder,
-                            const std::vector<std::string>& romFolders,
+std::vector<std::string> Session::RomFolderBytes() const {
+    std::vector<std::string> folders;
+    folders.reserve(m_romFolders.size());
+    for (const FolderPath& folder : m_romFolders) {
+        folders.push_back(folder.Bytes());
+    }
+    return folders;
+}
+
+void Session::UseOpenedList(FolderPath sourceFolder, std::vector<FolderPath> romFolders,
                             std::vector<std::string> sourcePaths,
                             std::vector<std::string> romPaths) {
-    SetSourceFolder(sourceFolder);
-    m_romFolders.clear();
-    for (const std::string& folder : romFolders) {
-        m_romFolders.push_back(folder + '/');
-    }
+    SetSourceFolder(std::move(sourceFolder));
+    m_romFolders = std::move(romFolders);
     m_listedSourcePaths = std::move(sourcePaths);
     m_listedRomPaths = std::move(romPaths);
     m_nRowCount = 0;
 }
 
 void Session::ProtectSourceFile(const std::string& fileName) {
-    m_listedSourcePaths.push_back(m_strSourceFolder + fileName);
+    m_listedSourcePaths.push_back(m_strSourceFolder.FileIn(fileName));
 }
 
 tallowick::CopyOptions Session::InputsToKeep() const {
@@ -59,6 +65,6 @@ bool Session::IsSourceFolder(const std::string& folder) const {
     struct stat oneStat {};
     struct stat otherStat {};
     return ::stat(folder.c_str(), &oneStat) == 0 &&
-           ::stat(m_strSourceFolder.c_str(), &otherStat) == 0 &&
+           ::stat(m_strSourceFolder.Bytes().c_str(), &otherStat) == 0 &&
            oneStat.st_dev == otherStat.st_dev && oneStat.st_ino == otherStat.st_ino;
 }

@@ -1,27 +1,30 @@
 // SPDX-License-Identifier: MIT
+// The state the main window's parts share besides the rows: the folders picked, and the files a
+// copy must only read. Kept below the parts so that none of them includes the window.
 #pragma once
 
 #include "copy/copy_outcome.h"
 #include "listing/file_listing.h"
 #include "pipeline/folder_lookup.h"
+#include "ui/session/folder_path.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 /// What the main window's commands work on besides the rows: the three folders, the ROM folders
 /// whose rows the list holds, the files that a copy must never replace, and the row count of the
-/// last lookup pass. Folder paths are bytes: empty until picked, then the picked path and one
-/// '/'.
+/// last lookup pass. Folders are empty until picked.
 class Session {
 public:
-    const std::string& SourceFolder() const { return m_strSourceFolder; }
-    const std::string& RomFolder() const { return m_strRomFolder; }
-    const std::string& DestFolder() const { return m_strDestFolder; }
-    void SetSourceFolder(const std::string& picked) { m_strSourceFolder = picked + '/'; }
-    void SetRomFolder(const std::string& picked) { m_strRomFolder = picked + '/'; }
-    void SetDestFolder(const std::string& picked) { m_strDestFolder = picked + '/'; }
+    const FolderPath& SourceFolder() const { return m_strSourceFolder; }
+    const FolderPath& RomFolder() const { return m_strRomFolder; }
+    const FolderPath& DestFolder() const { return m_strDestFolder; }
+    void SetSourceFolder(FolderPath folder) { m_strSourceFolder = std::move(folder); }
+    void SetRomFolder(FolderPath folder) { m_strRomFolder = std::move(folder); }
+    void SetDestFolder(FolderPath folder) { m_strDestFolder = std::move(folder); }
     /// Forgets the destination folder, as when the window opens.
-    void ClearDestFolder() { m_strDestFolder.clear(); }
+    void ClearDestFolder() { m_strDestFolder = {}; }
 
     /// Lists the source folder afresh; gives what it found.
     const tallowick::CFileListing& RelistSourceFolder();
@@ -31,7 +34,9 @@ public:
     void SetLastPassRowCount(int rows) { m_nRowCount = rows; }
 
     /// The ROM folders whose rows the list holds, in the order picked (see ListRow::romFolder).
-    const std::vector<std::string>& RomFolders() const { return m_romFolders; }
+    const std::vector<FolderPath>& RomFolders() const { return m_romFolders; }
+    /// The same, as the core takes folders.
+    std::vector<std::string> RomFolderBytes() const;
     /// Notes the lookup of the ROM folder picked last, whose rows go below the others; gives
     /// the folder's number.
     int AddLookupOfRomFolder(const tallowick::FolderLookup& lookup);
@@ -39,10 +44,9 @@ public:
     void RenewLookups(const std::vector<tallowick::FolderLookup>& lookups);
     /// Forgets the ROM folders and the files of the rows, once the list is emptied.
     void ForgetRows();
-    /// Works on a list opened from a file from now on: its source folder (as picked, no '/' at
-    /// the end), the ROM folders its rows name (the same), and the files its rows name, which a
-    /// copy only reads.
-    void UseOpenedList(const std::string& sourceFolder, const std::vector<std::string>& romFolders,
+    /// Works on a list opened from a file from now on: its source folder, the ROM folders its
+    /// rows name, and the files its rows name, which a copy only reads.
+    void UseOpenedList(FolderPath sourceFolder, std::vector<FolderPath> romFolders,
                        std::vector<std::string> sourcePaths, std::vector<std::string> romPaths);
 
     /// A file of the source folder chosen by hand as a match: a copy must not replace it either.
@@ -53,12 +57,12 @@ public:
     bool IsSourceFolder(const std::string& folder) const;
 
 private:
-    std::string m_strSourceFolder;
-    std::string m_strRomFolder; ///< picked last
-    std::string m_strDestFolder;
+    FolderPath m_strSourceFolder;
+    FolderPath m_strRomFolder; ///< picked last
+    FolderPath m_strDestFolder;
     tallowick::CFileListing m_sourceListing; ///< listed at its pick; the lookup lists it afresh
     int m_nRowCount = 0;
-    std::vector<std::string> m_romFolders;
+    std::vector<FolderPath> m_romFolders;
     /// The files to rename of the last lookup pass and the ROM files of every pass since the
     /// list was last emptied.
     std::vector<std::string> m_listedSourcePaths;

@@ -7,18 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
-namespace {
-
-QString FolderText(const std::string& folder) {
-    std::string shown = folder;
-    // Without the '/' a pick adds; the root stays "/".
-    if (shown.size() > 1 && shown.back() == '/') {
-        shown.pop_back();
-    }
-    return QFile::decodeName(QByteArray::fromStdString(shown));
-}
-
-} // namespace
+namespace {} // namespace
 
 FolderLines::FolderLines(QWidget* parent) : QWidget(parent) {
     auto* layout = new QHBoxLayout(this);
@@ -36,15 +25,15 @@ FolderLines::FolderLines(QWidget* parent) : QWidget(parent) {
 }
 
 void FolderLines::Show(const Session& session) {
-    const auto line = [](const QString& role, const std::string& folder) {
-        return folder.empty() ? QString() : role.arg(FolderText(folder));
+    const auto line = [](const QString& role, const FolderPath& folder) {
+        return folder.IsEmpty() ? QString() : role.arg(folder.Shown());
     };
     m_texts[0] = line(tr("Files to rename: %1"), session.SourceFolder());
     m_texts[1] = line(tr("ROM folder: %1"), session.RomFolder());
     m_texts[2] = line(tr("Destination: %1"), session.DestFolder());
     QStringList romFolders;
-    for (const std::string& folder : session.RomFolders()) {
-        romFolders << FolderText(folder);
+    for (const FolderPath& folder : session.RomFolders()) {
+        romFolders << folder.Shown();
     }
     for (std::size_t i = 0; i < m_labels.size(); ++i) {
         m_labels[i]->setToolTip(m_texts[i]);

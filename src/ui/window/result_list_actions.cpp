@@ -150,7 +150,7 @@ void ResultListActions::OnListRightClick(const QPoint& position) {
     const std::vector<int> selected = m_list.SelectedRows();
     if (!selected.empty()) {
         QAction* rename = menu.addAction(tr("Rename"));
-        rename->setEnabled(!m_session.DestFolder().empty());
+        rename->setEnabled(!m_session.DestFolder().IsEmpty());
         commands[rename] = [this] { emit renameAsked(); };
         // The keys that do the same in the list, shown beside the commands.
         QAction* modify = menu.addAction(tr("Modify"));
@@ -183,7 +183,7 @@ void ResultListActions::AddChooseMatchMenu(
         m_decisions.ChooseNoMatchFor(rows);
     };
     QAction* other = choose->addAction(tr("Other File..."));
-    other->setEnabled(!m_session.SourceFolder().empty());
+    other->setEnabled(!m_session.SourceFolder().IsEmpty());
     commands[other] = [this, rows] { m_decisions.ChooseOtherFile(rows); };
 }
 

@@ -280,19 +280,19 @@ void CTallowickDlg::OnBrowseDest() {
 }
 
 void CTallowickDlg::UseSourceFolder(const std::string& folder) {
-    m_session.SetSourceFolder(folder);
+    m_session.SetSourceFolder(FolderPath(folder));
     m_lookups->UseNewSourceFolder();
     ShowFolders();
 }
 
 void CTallowickDlg::UseRomFolder(const std::string& folder) {
-    m_session.SetRomFolder(folder);
+    m_session.SetRomFolder(FolderPath(folder));
     m_lookups->AppendLookupOfRomFolder();
     ShowFolders();
 }
 
 void CTallowickDlg::UseDestFolder(const std::string& folder) {
-    m_session.SetDestFolder(folder);
+    m_session.SetDestFolder(FolderPath(folder));
     ShowFolders();
     m_btnGo->setEnabled(true);
 }
@@ -308,7 +308,7 @@ void CTallowickDlg::SetJobCommandsEnabled(bool enabled) {
     for (QWidget* control : jobStarters) {
         control->setEnabled(enabled);
     }
-    m_btnGo->setEnabled(enabled && !m_session.DestFolder().empty());
+    m_btnGo->setEnabled(enabled && !m_session.DestFolder().IsEmpty());
 }
 
 void CTallowickDlg::reject() {

@@ -125,12 +125,12 @@ private slots:
         QCOMPARE(dialog.ResultList().RowCount(), 0);
         QTRY_COMPARE(warnings.size(), 1);
         QVERIFY(warnings.front().contains("is not a folder"));
-        QCOMPARE(dialog.State().DestFolder(), dir.Path() + "/out/");
+        QCOMPARE(dialog.State().DestFolder().Bytes(), dir.Path() + "/out/");
 
         UseStartFolders(dialog, {"", dir.Path() + "/roms", ""});
         QCOMPARE(dialog.ResultList().RowCount(), 2);
         QCOMPARE(dialog.ResultList().CellText(0, 1), QString("Golden Axe (Europe).png"));
-        QCOMPARE(dialog.State().SourceFolder(), dir.Path() + "/shots/");
+        QCOMPARE(dialog.State().SourceFolder().Bytes(), dir.Path() + "/shots/");
     }
 };
 

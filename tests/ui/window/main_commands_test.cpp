@@ -396,9 +396,9 @@ private slots:
         QCOMPARE(m_picker->m_titles, (QStringList{"Folder of files to rename...",
                                                   "Folder of files to get filenames from...",
                                                   "Destination folder for renamed files..."}));
-        QCOMPARE(m_dialog->State().SourceFolder(), m_source->Path() + '/');
-        QCOMPARE(m_dialog->State().RomFolder(), m_roms->Path() + '/');
-        QCOMPARE(m_dialog->State().DestFolder(), m_dest->Path() + '/');
+        QCOMPARE(m_dialog->State().SourceFolder().Bytes(), m_source->Path() + '/');
+        QCOMPARE(m_dialog->State().RomFolder().Bytes(), m_roms->Path() + '/');
+        QCOMPARE(m_dialog->State().DestFolder().Bytes(), m_dest->Path() + '/');
         QVERIFY(Button("goButton")->isEnabled());
     }
 
@@ -431,9 +431,9 @@ private slots:
         QTest::mouseClick(Button(button.toLatin1().constData()), Qt::LeftButton);
 
         QCOMPARE(RowsOf(List()), rowsBefore);
-        QCOMPARE(m_dialog->State().SourceFolder(), m_source->Path() + '/');
-        QCOMPARE(m_dialog->State().RomFolder(), m_roms->Path() + '/');
-        QCOMPARE(m_dialog->State().DestFolder(), "");
+        QCOMPARE(m_dialog->State().SourceFolder().Bytes(), m_source->Path() + '/');
+        QCOMPARE(m_dialog->State().RomFolder().Bytes(), m_roms->Path() + '/');
+        QCOMPARE(m_dialog->State().DestFolder().Bytes(), "");
         QVERIFY(!Button("goButton")->isEnabled());
         QCOMPARE(itemsLookedUp, 0);
     }
