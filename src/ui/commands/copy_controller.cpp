@@ -33,8 +33,9 @@ QString Counted(std::size_t count, const QString& one, const QString& many) {
 CopyController::CopyController(QWidget& window, Session& session, JobRunner& jobs,
                                const ResultListModel& model, const RowSelection& selection)
     : QObject(&window), m_window(window), m_session(session), m_jobs(jobs), m_model(model),
-      m_selection(selection), m_actUndoLastCopy(AddWindowAction(window, tr("Undo Last Copy..."))) {
-    connect(m_actUndoLastCopy, &QAction::triggered, this, &CopyController::UndoLastCopy);
+      m_selection(selection),
+      m_undoLastCopyAction(AddWindowAction(window, tr("Undo Last Copy..."))) {
+    connect(m_undoLastCopyAction, &QAction::triggered, this, &CopyController::UndoLastCopy);
 }
 
 void CopyController::CopyAllRows() {

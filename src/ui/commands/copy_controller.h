@@ -30,7 +30,7 @@ public:
     void SetFolderPicker(FolderPicker& picker) { m_picker = &picker; }
 
     /// "Undo Last Copy...", after a question.
-    QAction& UndoLastCopyAction() const { return *m_actUndoLastCopy; }
+    QAction& UndoLastCopyAction() const { return *m_undoLastCopyAction; }
 
     /// "Go!": copies every row the list holds, as it shows them, once the user agrees to copy
     /// rows that share a New Name or have one that cannot be a file name.
@@ -65,5 +65,5 @@ private:
     const ResultListModel& m_model;
     const RowSelection& m_selection;
     FolderPicker* m_picker = nullptr; ///< the window's; not owned
-    QAction* m_actUndoLastCopy;       ///< a Qt child of the window
+    QAction* m_undoLastCopyAction;    ///< a Qt child of the window
 };

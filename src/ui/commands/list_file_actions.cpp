@@ -37,12 +37,12 @@ ListFileActions::ListFileActions(QWidget& window, Session& session, const JobRun
     : QObject(&window), m_window(window), m_session(session), m_jobs(jobs), m_model(model),
       m_selection(selection), m_edits(edits),
       // Spelt out: the standard keys of "Save As" are none on some desktops.
-      m_actSaveList(AddWindowAction(window, tr("Save List As..."),
-                                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S))),
-      m_actOpenList(
+      m_saveListAction(AddWindowAction(window, tr("Save List As..."),
+                                       QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S))),
+      m_openListAction(
           AddWindowAction(window, tr("Open List..."), QKeySequence(Qt::CTRL | Qt::Key_O))) {
-    connect(m_actSaveList, &QAction::triggered, this, &ListFileActions::SaveListAs);
-    connect(m_actOpenList, &QAction::triggered, this, &ListFileActions::OpenList);
+    connect(m_saveListAction, &QAction::triggered, this, &ListFileActions::SaveListAs);
+    connect(m_openListAction, &QAction::triggered, this, &ListFileActions::OpenList);
 }
 
 bool ListFileActions::SaveListAs() {

@@ -30,9 +30,9 @@ public:
     void SetFolderPicker(FolderPicker& picker) { m_picker = &picker; }
 
     /// Saves the list (Ctrl+Shift+S).
-    QAction& SaveListAction() const { return *m_actSaveList; }
+    QAction& SaveListAction() const { return *m_saveListAction; }
     /// Opens a saved list (Ctrl+O).
-    QAction& OpenListAction() const { return *m_actOpenList; }
+    QAction& OpenListAction() const { return *m_openListAction; }
 
     /// Asks for a file and writes every row of the list to it, as TSV, CSV or JSON by the
     /// file's extension. True once the list is saved.
@@ -66,6 +66,6 @@ private:
     RowSelection& m_selection;
     ListEdits& m_edits;
     FolderPicker* m_picker = nullptr; ///< the window's; not owned
-    QAction* m_actSaveList;           ///< a Qt child of the window
-    QAction* m_actOpenList;           ///< a Qt child of the window
+    QAction* m_saveListAction;        ///< a Qt child of the window
+    QAction* m_openListAction;        ///< a Qt child of the window
 };

@@ -18,8 +18,8 @@ DialogUnits::DialogUnits(const QFont& font) {
     const QFontMetrics metrics(font);
     const int alphabetWidth = metrics.horizontalAdvance(
         QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-    m_nBaseX = (alphabetWidth / 26 + 1) / 2;
-    m_nBaseY = metrics.height();
+    m_baseX = (alphabetWidth / 26 + 1) / 2;
+    m_baseY = metrics.height();
 }
 
 QRect DialogUnits::ToPixels(int x, int y, int width, int height) const {
@@ -31,9 +31,9 @@ QSize DialogUnits::ToPixels(int width, int height) const {
 }
 
 int DialogUnits::X(int units) const {
-    return Scale(units, m_nBaseX, 4);
+    return Scale(units, m_baseX, 4);
 }
 
 int DialogUnits::Y(int units) const {
-    return Scale(units, m_nBaseY, 8);
+    return Scale(units, m_baseY, 8);
 }

@@ -18,6 +18,6 @@ private:
     int X(int units) const;
     int Y(int units) const;
 
-    int m_nBaseX; ///< average character width, pixels
-    int m_nBaseY; ///< character height, pixels
+    int m_baseX; ///< average character width, pixels
+    int m_baseY; ///< character height, pixels
 };

@@ -12,7 +12,7 @@
 
 CNewFilenameDlg::CNewFilenameDlg(QWidget* parent)
     : QDialog(parent), m_editName(new QLineEdit(this)),
-      m_btnOk(new QPushButton(QStringLiteral("Button1"), this)) {
+      m_okButton(new QPushButton(QStringLiteral("Button1"), this)) {
     setWindowTitle(tr("New Filename"));
     const DialogUnits units(font());
     setFixedSize(units.ToPixels(264, 29));
@@ -20,13 +20,13 @@ CNewFilenameDlg::CNewFilenameDlg(QWidget* parent)
     m_editName->setObjectName(QStringLiteral("nameEdit"));
     m_editName->setGeometry(units.ToPixels(7, 7, 250, 15));
 
-    m_btnOk->setObjectName(QStringLiteral("okButton"));
-    m_btnOk->setGeometry(units.ToPixels(57, 7, 50, 14));
-    m_btnOk->setDefault(true);
-    m_btnOk->hide();
-    connect(m_btnOk, &QPushButton::clicked, this, &CNewFilenameDlg::OnOkButton);
+    m_okButton->setObjectName(QStringLiteral("okButton"));
+    m_okButton->setGeometry(units.ToPixels(57, 7, 50, 14));
+    m_okButton->setDefault(true);
+    m_okButton->hide();
+    connect(m_okButton, &QPushButton::clicked, this, &CNewFilenameDlg::OnOkButton);
     // Qt passes Enter only to a visible default button, so the field hands it on itself.
-    connect(m_editName, &QLineEdit::returnPressed, m_btnOk, &QPushButton::click);
+    connect(m_editName, &QLineEdit::returnPressed, m_okButton, &QPushButton::click);
 }
 
 void CNewFilenameDlg::SetRow(const QByteArray& romName, int place, int count, bool copied,
@@ -41,9 +41,9 @@ void CNewFilenameDlg::SetRow(const QByteArray& romName, int place, int count, bo
     m_labelRow->setText(
         m_labelRow->fontMetrics().elidedText(text, Qt::ElideMiddle, m_labelRow->width()));
     m_labelRow->setToolTip(text);
-    m_btnSkipRest->setVisible(place < count);
+    m_skipRestButton->setVisible(place < count);
     m_nameInUse = std::move(nameInUse);
-    m_bCopied = copied;
+    m_copied = copied;
 }
 
 void CNewFilenameDlg::CreateRowControls() {
@@ -65,29 +65,29 @@ void CNewFilenameDlg::CreateRowControls() {
     ok->setObjectName(QStringLiteral("shownOkButton"));
     ok->setGeometry(units.ToPixels(153, 48, 50, 14));
     ok->setAutoDefault(false);
-    connect(ok, &QPushButton::clicked, m_btnOk, &QPushButton::click);
+    connect(ok, &QPushButton::clicked, m_okButton, &QPushButton::click);
     auto* cancel = new QPushButton(tr("Cancel"), this);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     cancel->setGeometry(units.ToPixels(207, 48, 50, 14));
     cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    m_btnSkipRest = new QPushButton(tr("Skip the Rest"), this);
-    m_btnSkipRest->setObjectName(QStringLiteral("skipTheRestButton"));
-    m_btnSkipRest->setGeometry(units.ToPixels(207, 29, 50, 14));
-    m_btnSkipRest->setAutoDefault(false);
-    m_btnSkipRest->setToolTip(
+    m_skipRestButton = new QPushButton(tr("Skip the Rest"), this);
+    m_skipRestButton->setObjectName(QStringLiteral("skipTheRestButton"));
+    m_skipRestButton->setGeometry(units.ToPixels(207, 29, 50, 14));
+    m_skipRestButton->setAutoDefault(false);
+    m_skipRestButton->setToolTip(
         tr("Leaves this row's New Name as it was, and the rows after it too: no more of them "
            "are edited."));
-    connect(m_btnSkipRest, &QPushButton::clicked, this, [this] { done(kSkipTheRest); });
+    connect(m_skipRestButton, &QPushButton::clicked, this, [this] { done(kSkipTheRest); });
     connect(m_editName, &QLineEdit::textChanged, this, &CNewFilenameDlg::ShowNameWarning);
 }
 
 void CNewFilenameDlg::ShowNameWarning() {
     const QString text = m_editName->text();
     // Untouched, the name is the row's own bytes, which the field may not show exactly.
-    const QByteArray name = text == m_strShownText ? m_strName : text.toUtf8();
+    const QByteArray name = text == m_shownText ? m_strName : text.toUtf8();
     QString warning;
-    if (!m_bCopied) {
+    if (!m_copied) {
         warning = tr("The row has no match: \"Go!\" copies nothing for it.");
     } else if (const auto error = tallowick::PlainFileNameError(BytesView(name))) {
         warning = tr("Cannot be a file name: %1.").arg(QString::fromStdString(*error));
@@ -101,8 +101,8 @@ void CNewFilenameDlg::ShowNameWarning() {
 }
 
 int CNewFilenameDlg::exec() {
-    m_strShownText = QString::fromUtf8(m_strName);
-    m_editName->setText(m_strShownText);
+    m_shownText = QString::fromUtf8(m_strName);
+    m_editName->setText(m_shownText);
     if (m_labelWarning != nullptr) {
         ShowNameWarning(); // setText is silent when the text stays the same
     }
@@ -114,7 +114,7 @@ int CNewFilenameDlg::exec() {
 void CNewFilenameDlg::SelectTheNameToType() {
     // Editing a row, the user most often types another name and keeps the extension, which
     // "Go!" copies under; the bare dialog selects all, as it always did.
-    const qsizetype dot = m_strShownText.lastIndexOf(QLatin1Char('.'));
+    const qsizetype dot = m_shownText.lastIndexOf(QLatin1Char('.'));
     if (m_labelRow == nullptr || dot <= 0) {
         m_editName->selectAll();
         return;
@@ -125,7 +125,7 @@ void CNewFilenameDlg::SelectTheNameToType() {
 void CNewFilenameDlg::OnOkButton() {
     // The field can only show a name that is not valid UTF-8 with replacement characters;
     // taking those back would change bytes the user never touched.
-    if (m_editName->text() != m_strShownText) {
+    if (m_editName->text() != m_shownText) {
         m_strName = m_editName->text().toUtf8();
     }
     accept();

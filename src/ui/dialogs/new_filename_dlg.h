@@ -51,14 +51,14 @@ private:
     void ShowNameWarning();
     void SelectTheNameToType();
 
-    QLineEdit* m_editName;  ///< Qt child
-    QPushButton* m_btnOk;   ///< hidden default button that turns Enter into OK; Qt child
-    QString m_strShownText; ///< what the field showed when the run began
+    QLineEdit* m_editName;   ///< Qt child
+    QPushButton* m_okButton; ///< hidden default button that turns Enter into OK; Qt child
+    QString m_shownText;     ///< what the field showed when the run began
 
     // Shown once SetRow has been called; Qt children.
     QLabel* m_labelRow = nullptr;
     QLabel* m_labelWarning = nullptr;
-    QPushButton* m_btnSkipRest = nullptr;
+    QPushButton* m_skipRestButton = nullptr;
     NameInUse m_nameInUse;
-    bool m_bCopied = true;
+    bool m_copied = true;
 };

@@ -8,23 +8,23 @@
 #include <QPushButton>
 
 CProgressDlg::CProgressDlg(QWidget* owner)
-    : QDialog(owner), m_btnStop(new QPushButton(tr("STOP"), this)),
+    : QDialog(owner), m_stopButton(new QPushButton(tr("STOP"), this)),
       m_progress(new QProgressBar(this)), m_labelStatus(new QLabel(this)),
       m_labelDetail(new QLabel(this)), m_animate(new QLabel(this)) {
     setWindowTitle(tr("Progress..."));
     setModal(false);
     CreateControls();
-    connect(m_btnStop, &QPushButton::clicked, this, &CProgressDlg::reject);
+    connect(m_stopButton, &QPushButton::clicked, this, &CProgressDlg::reject);
 }
 
 void CProgressDlg::CreateControls() {
     const DialogUnits units(font());
     setFixedSize(units.ToPixels(198, 85));
 
-    m_btnStop->setObjectName(QStringLiteral("stopButton"));
-    m_btnStop->setGeometry(units.ToPixels(7, 7, 50, 14));
+    m_stopButton->setObjectName(QStringLiteral("stopButton"));
+    m_stopButton->setGeometry(units.ToPixels(7, 7, 50, 14));
     // Not the default button: Enter must not stop the work by accident, only Esc and a click.
-    m_btnStop->setAutoDefault(false);
+    m_stopButton->setAutoDefault(false);
 
     m_progress->setObjectName(QStringLiteral("progressBar"));
     m_progress->setGeometry(units.ToPixels(7, 68, 184, 9));
@@ -59,7 +59,7 @@ void CProgressDlg::Restart(bool setRange, int upperBound, const QString& status,
     show();
     raise();
     activateWindow();
-    m_nStep = 1;
+    m_step = 1;
     SetPosition(0);
     SetTexts(status, detail);
 }
@@ -92,7 +92,7 @@ int CProgressDlg::Maximum() const {
 }
 
 void CProgressDlg::OnStepIt() {
-    const int position = Position() + m_nStep;
+    const int position = Position() + m_step;
     SetPosition(position > Maximum() ? Minimum() : position);
 }
 

@@ -27,12 +27,12 @@ public:
 
     void SetRange(int lower, int upper);
     void SetPosition(int position);
-    void SetStep(int step) { m_nStep = step; }
+    void SetStep(int step) { m_step = step; }
 
     int Position() const;
     int Minimum() const;
     int Maximum() const;
-    int Step() const { return m_nStep; }
+    int Step() const { return m_step; }
     QString Status() const { return m_strStatus; }
     QString Detail() const { return m_strDetail; }
 
@@ -51,12 +51,12 @@ signals:
 private:
     void CreateControls();
 
-    QPushButton* m_btnStop;   ///< Qt child
-    QProgressBar* m_progress; ///< Qt child
-    QLabel* m_labelStatus;    ///< shows m_strStatus, Qt child
-    QLabel* m_labelDetail;    ///< shows m_strDetail, Qt child
-    QLabel* m_animate;        ///< room for an animation; shows nothing, Qt child
+    QPushButton* m_stopButton; ///< Qt child
+    QProgressBar* m_progress;  ///< Qt child
+    QLabel* m_labelStatus;     ///< shows m_strStatus, Qt child
+    QLabel* m_labelDetail;     ///< shows m_strDetail, Qt child
+    QLabel* m_animate;         ///< room for an animation; shows nothing, Qt child
     QString m_strStatus;
     QString m_strDetail;
-    int m_nStep = 1;
+    int m_step = 1;
 };

@@ -53,8 +53,8 @@ void DrawPolyline(QPainter* painter, const QColor& color, std::initializer_list<
 CSortHeaderCtrl::CSortHeaderCtrl(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
 
 void CSortHeaderCtrl::MarkSortColumn(int column, bool ascending) {
-    m_nSortColumn = column;
-    m_bSortAscending = ascending;
+    m_sortColumn = column;
+    m_sortAscending = ascending;
     m_ownerDrawn.insert(column);
     viewport()->update();
 }
@@ -87,13 +87,13 @@ void CSortHeaderCtrl::paintSection(QPainter* painter, const QRect& rect, int log
 }
 
 void CSortHeaderCtrl::mousePressEvent(QMouseEvent* event) {
-    m_nPressedColumn = logicalIndexAt(event->position().toPoint());
+    m_pressedColumn = logicalIndexAt(event->position().toPoint());
     QHeaderView::mousePressEvent(event);
     viewport()->update();
 }
 
 void CSortHeaderCtrl::mouseReleaseEvent(QMouseEvent* event) {
-    m_nPressedColumn = -1;
+    m_pressedColumn = -1;
     QHeaderView::mouseReleaseEvent(event);
     viewport()->update();
 }
@@ -106,10 +106,10 @@ void CSortHeaderCtrl::DrawItem(QPainter* painter, const QRect& rect, int logical
     // k scales the insets and the mark with the header's height.
     const int k = rect.height() / 4;
     QRect textRect = rect;
-    if (logicalIndex == m_nPressedColumn) {
+    if (logicalIndex == m_pressedColumn) {
         textRect.adjust(1, 2, 1, 0);
     }
-    if (logicalIndex == m_nSortColumn) {
+    if (logicalIndex == m_sortColumn) {
         textRect.setRight(textRect.right() - 3 * k);
     }
     textRect.adjust(k, 0, -k, 0);
@@ -120,7 +120,7 @@ void CSortHeaderCtrl::DrawItem(QPainter* painter, const QRect& rect, int logical
         painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                           fontMetrics().elidedText(text, Qt::ElideRight, textRect.width()));
     }
-    if (logicalIndex == m_nSortColumn) {
+    if (logicalIndex == m_sortColumn) {
         DrawSortMark(painter, rect);
     }
     painter->restore();
@@ -132,7 +132,7 @@ void CSortHeaderCtrl::DrawSortMark(QPainter* painter, const QRect& rect) const {
     const int bottom = rect.height();          // items start at the top of the header
     const QColor light = palette().color(QPalette::Light);
     const QColor dark = palette().color(QPalette::Dark);
-    if (m_bSortAscending) {
+    if (m_sortAscending) {
         DrawPolyline(
             painter, light,
             {{right - 2 * k, k}, {right - k, bottom - k - 1}, {right - 3 * k - 2, bottom - k - 1}});

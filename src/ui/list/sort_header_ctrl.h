@@ -22,8 +22,8 @@ public:
     /// changes nothing; a value that ends early applies the widths it holds in full.
     void ReadColumnWidths(const QByteArray& value, int columnCount);
 
-    int SortColumn() const { return m_nSortColumn; }
-    bool IsSortAscending() const { return m_bSortAscending; }
+    int SortColumn() const { return m_sortColumn; }
+    bool IsSortAscending() const { return m_sortAscending; }
 
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
@@ -34,8 +34,8 @@ private:
     void DrawItem(QPainter* painter, const QRect& rect, int logicalIndex) const;
     void DrawSortMark(QPainter* painter, const QRect& rect) const;
 
-    int m_nSortColumn = -1;
-    bool m_bSortAscending = true;
-    int m_nPressedColumn = -1; ///< the section under a held mouse button, drawn pushed in
-    QSet<int> m_ownerDrawn;    ///< every column that ever carried the mark
+    int m_sortColumn = -1;
+    bool m_sortAscending = true;
+    int m_pressedColumn = -1; ///< the section under a held mouse button, drawn pushed in
+    QSet<int> m_ownerDrawn;   ///< every column that ever carried the mark
 };

@@ -17,7 +17,7 @@
 CSortListCtrl::CSortListCtrl(int controlId, QWidget* parent)
     : QTreeView(parent), m_model(new ResultListModel(this)),
       m_proxy(new RowFilterProxy(*m_model, this)), m_header(new CSortHeaderCtrl(this)),
-      m_nControlId(controlId) {
+      m_controlId(controlId) {
     setHeader(m_header);
     setModel(m_proxy);
     setRootIsDecorated(false);
@@ -50,7 +50,7 @@ CSortListCtrl::CSortListCtrl(int controlId, QWidget* parent)
 
 bool CSortListCtrl::DefineColumns(std::string_view text) {
     for (const ColumnDef& column : ParseColumnText(text)) {
-        const int index = m_nColumnCount++;
+        const int index = m_columnCount++;
         m_model->AppendColumn(QString::fromUtf8(column.heading));
         m_header->resizeSection(index, std::max(0, column.width));
     }
@@ -82,9 +82,9 @@ int CSortListCtrl::ScoreColumn() const {
 void CSortListCtrl::RestoreColumnWidths() {
     const QSettings settings;
     const QByteArray value =
-        settings.value(QStringLiteral("ListCtrls/%1").arg(m_nControlId)).toByteArray();
+        settings.value(QStringLiteral("ListCtrls/%1").arg(m_controlId)).toByteArray();
     if (!value.isEmpty()) {
-        m_header->ReadColumnWidths(value, m_nColumnCount);
+        m_header->ReadColumnWidths(value, m_columnCount);
     }
 }
 
@@ -124,11 +124,11 @@ bool CSortListCtrl::SortByColumn(int column, bool ascending) {
     // Columns of our own that are sorted by the text they show.
     const bool byOwnColumn = column >= 0 && (column == m_model->RomFolderColumn() ||
                                              column == m_model->MatchedByColumn());
-    if (!byScore && !byOwnColumn && (column < 0 || column >= m_nColumnCount)) {
+    if (!byScore && !byOwnColumn && (column < 0 || column >= m_columnCount)) {
         return false;
     }
-    m_bSortAscending = ascending;
-    m_nSortColumn = column;
+    m_sortAscending = ascending;
+    m_sortColumn = column;
     m_header->MarkSortColumn(column, ascending);
     if (byScore) {
         m_model->Reorder(OrderByScore(ascending));
@@ -145,8 +145,8 @@ bool CSortListCtrl::SortByColumn(int column, bool ascending) {
 }
 
 void CSortListCtrl::ForgetSortOrder() {
-    m_nSortColumn = -1;
-    m_bSortAscending = true;
+    m_sortColumn = -1;
+    m_sortAscending = true;
     m_header->MarkSortColumn(-1, true);
 }
 
@@ -388,6 +388,6 @@ void CSortListCtrl::OnHeaderRightClick(const QPoint& position) {
 }
 
 void CSortListCtrl::OnColumnClick(int column) {
-    const bool ascending = column == m_nSortColumn ? !m_bSortAscending : true;
+    const bool ascending = column == m_sortColumn ? !m_sortAscending : true;
     SortByColumn(column, ascending);
 }

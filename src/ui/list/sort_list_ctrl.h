@@ -82,7 +82,7 @@ public:
 
     int RowCount() const;
     /// The number of text columns.
-    int ColumnCount() const { return m_nColumnCount; }
+    int ColumnCount() const { return m_columnCount; }
     /// The cell's text exactly as it was given; empty when the cell does not exist.
     QByteArray CellBytes(int row, int column) const;
     /// The cell's text as shown.
@@ -132,8 +132,8 @@ public:
     void ForgetSortOrder() override;
     void ShowCurrentRow() override { scrollTo(currentIndex()); }
 
-    int SortColumn() const { return m_nSortColumn; }
-    bool IsSortAscending() const { return m_bSortAscending; }
+    int SortColumn() const { return m_sortColumn; }
+    bool IsSortAscending() const { return m_sortAscending; }
     CSortHeaderCtrl& Header() const { return *m_header; }
     ResultListModel& Model() const { return *m_model; }
 
@@ -174,8 +174,8 @@ private:
     QString m_emptyText;
     std::vector<int> m_widthsBeforeFill; ///< every column's, while the columns fill the width
     int m_markBeforeFilter = -1; ///< the current row when the rows shown last began to change
-    int m_nControlId;
-    int m_nColumnCount = 0;
-    int m_nSortColumn = -1;
-    bool m_bSortAscending = true;
+    int m_controlId;
+    int m_columnCount = 0;
+    int m_sortColumn = -1;
+    bool m_sortAscending = true;
 };

@@ -45,17 +45,17 @@ template <typename Key> std::vector<int> OrderByKeys(const std::vector<Key>& key
 
 TextCollation::TextCollation(const QLocale& locale) : m_collator(CollationLocale(locale)) {
     m_collator.setCaseSensitivity(Qt::CaseSensitive);
-    m_bFallback = !OrdersWords(m_collator);
+    m_fallback = !OrdersWords(m_collator);
 }
 
 int TextCollation::Compare(const QString& a, const QString& b) const {
-    return m_bFallback ? FallbackCompare(a, b) : m_collator.compare(a, b);
+    return m_fallback ? FallbackCompare(a, b) : m_collator.compare(a, b);
 }
 
 std::vector<int> TextCollation::SortedOrder(const std::vector<QString>& texts,
                                             bool ascending) const {
     // Keys are made once per text: comparing them is much cheaper than collating each pair.
-    if (m_bFallback) {
+    if (m_fallback) {
         std::vector<QString> keys;
         keys.reserve(texts.size());
         std::ranges::transform(texts, std::back_inserter(keys), FallbackKey);

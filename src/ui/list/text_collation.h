@@ -22,12 +22,12 @@ public:
     std::vector<int> SortedOrder(const std::vector<QString>& texts, bool ascending) const;
 
     /// True when the platform's collator does not order words, so that our own rule is used.
-    bool UsesFallback() const { return m_bFallback; }
+    bool UsesFallback() const { return m_fallback; }
 
     /// Our own word order: case-insensitive first, then lower case before upper case.
     static int FallbackCompare(const QString& a, const QString& b);
 
 private:
     QCollator m_collator;
-    bool m_bFallback = false; ///< the collator failed the word-order check at construction
+    bool m_fallback = false; ///< the collator failed the word-order check at construction
 };

@@ -87,16 +87,16 @@ void ResultListActions::CreateActions() {
              tallowick::MatchBand::None);
     makeShow(tr("New Names Used Twice"), Qt::Key_4, RowsShown::NewNameUsedTwice);
     makeShow(tr("Unusable New Names"), Qt::Key_5, RowsShown::UnusableNewName);
-    m_actDoubtfulThreshold = makeAction(tr("Doubtful Below..."), {});
-    connect(m_actDoubtfulThreshold, &QAction::triggered, &m_decisions,
+    m_doubtfulThresholdAction = makeAction(tr("Doubtful Below..."), {});
+    connect(m_doubtfulThresholdAction, &QAction::triggered, &m_decisions,
             &RowDecisions::AskDoubtfulThreshold);
-    m_actNextDoubtful = makeAction(tr("Next Doubtful Row"), QKeySequence(Qt::Key_N));
-    connect(m_actNextDoubtful, &QAction::triggered, this, [this] { GoToDoubtfulRow(+1); });
-    m_actPreviousDoubtful =
+    m_nextDoubtfulAction = makeAction(tr("Next Doubtful Row"), QKeySequence(Qt::Key_N));
+    connect(m_nextDoubtfulAction, &QAction::triggered, this, [this] { GoToDoubtfulRow(+1); });
+    m_previousDoubtfulAction =
         makeAction(tr("Previous Doubtful Row"), QKeySequence(Qt::SHIFT | Qt::Key_N));
-    connect(m_actPreviousDoubtful, &QAction::triggered, this, [this] { GoToDoubtfulRow(-1); });
-    m_actClearDoubtful = makeAction(tr("Clear Doubtful Matches..."), {});
-    connect(m_actClearDoubtful, &QAction::triggered, &m_decisions,
+    connect(m_previousDoubtfulAction, &QAction::triggered, this, [this] { GoToDoubtfulRow(-1); });
+    m_clearDoubtfulAction = makeAction(tr("Clear Doubtful Matches..."), {});
+    connect(m_clearDoubtfulAction, &QAction::triggered, &m_decisions,
             &RowDecisions::ClearDoubtfulMatches);
 }
 
@@ -122,21 +122,21 @@ void ResultListActions::CreateUndoActions() {
             redoKeys << keys;
         }
     }
-    m_actUndo = makeAction(QKeySequence::keyBindings(QKeySequence::Undo), stack.canUndo(),
-                           [&stack] { stack.undo(); });
-    m_actRedo = makeAction(redoKeys, stack.canRedo(), [&stack] { stack.redo(); });
+    m_undoAction = makeAction(QKeySequence::keyBindings(QKeySequence::Undo), stack.canUndo(),
+                              [&stack] { stack.undo(); });
+    m_redoAction = makeAction(redoKeys, stack.canRedo(), [&stack] { stack.redo(); });
     const auto showUndo = [this](const QString& edit) {
-        m_actUndo->setText(edit.isEmpty() ? tr("Undo") : tr("Undo %1").arg(edit));
+        m_undoAction->setText(edit.isEmpty() ? tr("Undo") : tr("Undo %1").arg(edit));
     };
     const auto showRedo = [this](const QString& edit) {
-        m_actRedo->setText(edit.isEmpty() ? tr("Redo") : tr("Redo %1").arg(edit));
+        m_redoAction->setText(edit.isEmpty() ? tr("Redo") : tr("Redo %1").arg(edit));
     };
     showUndo(stack.undoText());
     showRedo(stack.redoText());
     connect(&stack, &QUndoStack::undoTextChanged, this, showUndo);
     connect(&stack, &QUndoStack::redoTextChanged, this, showRedo);
-    connect(&stack, &QUndoStack::canUndoChanged, m_actUndo, &QAction::setEnabled);
-    connect(&stack, &QUndoStack::canRedoChanged, m_actRedo, &QAction::setEnabled);
+    connect(&stack, &QUndoStack::canUndoChanged, m_undoAction, &QAction::setEnabled);
+    connect(&stack, &QUndoStack::canRedoChanged, m_redoAction, &QAction::setEnabled);
 }
 
 void ResultListActions::OnListRightClick(const QPoint& position) {
@@ -233,14 +233,14 @@ void ResultListActions::AddListCommands(QMenu& menu) {
     show->setObjectName(QStringLiteral("showMenu"));
     show->addActions(m_showGroup->actions());
     show->addSeparator();
-    show->addAction(m_actNextDoubtful);
-    show->addAction(m_actPreviousDoubtful);
+    show->addAction(m_nextDoubtfulAction);
+    show->addAction(m_previousDoubtfulAction);
     show->addSeparator();
-    show->addAction(m_actDoubtfulThreshold);
-    menu.addAction(m_actClearDoubtful);
+    show->addAction(m_doubtfulThresholdAction);
+    menu.addAction(m_clearDoubtfulAction);
     menu.addSeparator();
-    menu.addAction(m_actUndo);
-    menu.addAction(m_actRedo);
+    menu.addAction(m_undoAction);
+    menu.addAction(m_redoAction);
     menu.addSeparator();
     menu.addAction(m_windowActions.openList);
     menu.addAction(m_windowActions.saveList);

@@ -55,8 +55,8 @@ public:
     RowsShown Shown() const { return m_rowsShown; }
 
     /// Undoes the last edit of the list (Ctrl+Z), and does it again (Ctrl+Shift+Z).
-    QAction& UndoAction() const { return *m_actUndo; }
-    QAction& RedoAction() const { return *m_actRedo; }
+    QAction& UndoAction() const { return *m_undoAction; }
+    QAction& RedoAction() const { return *m_redoAction; }
 
 signals:
     /// "Rename" in the row menu: copy the selected rows now.
@@ -97,10 +97,10 @@ private:
     // Qt children of the window.
     QActionGroup* m_showGroup;
     std::map<RowsShown, QAction*> m_showActions;
-    QAction* m_actDoubtfulThreshold;
-    QAction* m_actClearDoubtful;
-    QAction* m_actNextDoubtful;
-    QAction* m_actPreviousDoubtful;
-    QAction* m_actUndo;
-    QAction* m_actRedo;
+    QAction* m_doubtfulThresholdAction;
+    QAction* m_clearDoubtfulAction;
+    QAction* m_nextDoubtfulAction;
+    QAction* m_previousDoubtfulAction;
+    QAction* m_undoAction;
+    QAction* m_redoAction;
 };

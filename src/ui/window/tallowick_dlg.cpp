@@ -80,44 +80,44 @@ void CTallowickDlg::CreateControls() {
     setMinimumSize(units.ToPixels(345, 90));
 
     // Created in tab order.
-    m_btnGo =
+    m_goButton =
         MakeButton(tr("Go!"), QStringLiteral("goButton"), units.ToPixels(312, 18, 30, 16), this);
-    m_btnGo->setDefault(true);
+    m_goButton->setDefault(true);
     MakeCaption(tr("Files to rename (.png's .avi's, etc)"), units.ToPixels(0, 0, 68, 20), this);
-    m_btnBrowseSource = MakeButton(tr("Browse"), QStringLiteral("browseSourceButton"),
-                                   units.ToPixels(9, 20, 50, 14), this);
+    m_browseSourceButton = MakeButton(tr("Browse"), QStringLiteral("browseSourceButton"),
+                                      units.ToPixels(9, 20, 50, 14), this);
     MakeCaption(tr("ROM folder\r(where to get target filename)"), units.ToPixels(77, 0, 113, 18),
                 this);
-    m_btnBrowseRom = MakeButton(tr("Browse"), QStringLiteral("browseRomButton"),
-                                units.ToPixels(109, 20, 50, 14), this);
+    m_browseRomButton = MakeButton(tr("Browse"), QStringLiteral("browseRomButton"),
+                                   units.ToPixels(109, 20, 50, 14), this);
 
     m_listResults = new CSortListCtrl(kResultListId, this);
     m_listResults->setObjectName(QStringLiteral("resultList"));
     m_listResults->setGeometry(units.ToPixels(0, 48, 349, 153));
 
-    m_checkIgnoreBrackets = new QCheckBox(tr("Ignore everything in () and []'s"), this);
-    m_checkIgnoreBrackets->setObjectName(QStringLiteral("ignoreBracketsCheck"));
-    m_checkIgnoreBrackets->setGeometry(units.ToPixels(9, 35, 115, 10));
+    m_ignoreBracketsCheck = new QCheckBox(tr("Ignore everything in () and []'s"), this);
+    m_ignoreBracketsCheck->setObjectName(QStringLiteral("ignoreBracketsCheck"));
+    m_ignoreBracketsCheck->setGeometry(units.ToPixels(9, 35, 115, 10));
     // Nothing stands to its right: grow it where the font's text would be cut off.
-    m_checkIgnoreBrackets->resize(
-        std::max(m_checkIgnoreBrackets->width(), m_checkIgnoreBrackets->sizeHint().width()),
-        m_checkIgnoreBrackets->height());
+    m_ignoreBracketsCheck->resize(
+        std::max(m_ignoreBracketsCheck->width(), m_ignoreBracketsCheck->sizeHint().width()),
+        m_ignoreBracketsCheck->height());
     // Beside it, a line's height away, as wide as its text.
-    m_checkMatchByTitle = new QCheckBox(tr("Match by title"), this);
-    m_checkMatchByTitle->setObjectName(QStringLiteral("matchByTitleCheck"));
-    m_checkMatchByTitle->setToolTip(
+    m_matchByTitleCheck = new QCheckBox(tr("Match by title"), this);
+    m_matchByTitleCheck->setObjectName(QStringLiteral("matchByTitleCheck"));
+    m_matchByTitleCheck->setToolTip(
         tr("A picture named after the ROM, else the picture of its title whose tags agree best, "
            "else the most similar name that is no other listed game's title, from a score of "
            "1.7. Rows matched by their title are never doubtful."));
-    m_checkMatchByTitle->setGeometry(
-        m_checkIgnoreBrackets->geometry().right() + 1 + m_checkIgnoreBrackets->height(),
-        m_checkIgnoreBrackets->y(), m_checkMatchByTitle->sizeHint().width(),
-        m_checkIgnoreBrackets->height());
+    m_matchByTitleCheck->setGeometry(
+        m_ignoreBracketsCheck->geometry().right() + 1 + m_ignoreBracketsCheck->height(),
+        m_ignoreBracketsCheck->y(), m_matchByTitleCheck->sizeHint().width(),
+        m_ignoreBracketsCheck->height());
 
     MakeCaption(tr("Destination Folder\r(renamed files will be copied here)"),
                 units.ToPixels(189, 0, 119, 17), this);
-    m_btnBrowseDest = MakeButton(tr("Browse"), QStringLiteral("browseDestButton"),
-                                 units.ToPixels(220, 20, 50, 14), this);
+    m_browseDestButton = MakeButton(tr("Browse"), QStringLiteral("browseDestButton"),
+                                    units.ToPixels(220, 20, 50, 14), this);
 
     // In the free space right of the option, up to the list's right edge (see LayoutList).
     m_countsLine = new CountsLine(this);
@@ -134,12 +134,12 @@ void CTallowickDlg::CreateParts() {
     RowSelection& selection = *m_listResults;
     m_edits = new ListEdits(model, selection, this);
     m_lookups = new LookupController(*this, m_session, *m_jobs, model, selection,
-                                     *m_checkIgnoreBrackets, *m_checkMatchByTitle, *m_edits);
+                                     *m_ignoreBracketsCheck, *m_matchByTitleCheck, *m_edits);
     m_copies = new CopyController(*this, m_session, *m_jobs, model, selection);
     m_decisions = new RowDecisions(*this, m_session, *m_jobs, model, selection,
-                                   *m_checkIgnoreBrackets, *m_edits);
+                                   *m_ignoreBracketsCheck, *m_edits);
     m_preview =
-        new PreviewController(*this, m_session, *m_jobs, *m_listResults, *m_checkIgnoreBrackets);
+        new PreviewController(*this, m_session, *m_jobs, *m_listResults, *m_ignoreBracketsCheck);
     m_listFiles = new ListFileActions(*this, m_session, *m_jobs, model, selection, *m_edits);
     m_listActions =
         new ResultListActions(*this, m_session, *m_jobs, *m_listResults, *m_decisions, *m_edits,
@@ -151,14 +151,14 @@ void CTallowickDlg::CreateParts() {
 }
 
 void CTallowickDlg::ConnectCommands() {
-    connect(m_btnBrowseSource, &QPushButton::clicked, this, &CTallowickDlg::OnBrowseSource);
-    connect(m_btnBrowseRom, &QPushButton::clicked, this, &CTallowickDlg::OnBrowseRom);
-    connect(m_btnGo, &QPushButton::clicked, this, &CTallowickDlg::OnGo);
-    connect(m_btnBrowseDest, &QPushButton::clicked, this, &CTallowickDlg::OnBrowseDest);
-    connect(m_checkIgnoreBrackets, &QCheckBox::toggled, m_lookups,
-            [this] { m_lookups->OnMatchOptionToggled(*m_checkIgnoreBrackets); });
-    connect(m_checkMatchByTitle, &QCheckBox::toggled, m_lookups,
-            [this] { m_lookups->OnMatchOptionToggled(*m_checkMatchByTitle); });
+    connect(m_browseSourceButton, &QPushButton::clicked, this, &CTallowickDlg::OnBrowseSource);
+    connect(m_browseRomButton, &QPushButton::clicked, this, &CTallowickDlg::OnBrowseRom);
+    connect(m_goButton, &QPushButton::clicked, this, &CTallowickDlg::OnGo);
+    connect(m_browseDestButton, &QPushButton::clicked, this, &CTallowickDlg::OnBrowseDest);
+    connect(m_ignoreBracketsCheck, &QCheckBox::toggled, m_lookups,
+            [this] { m_lookups->OnMatchOptionToggled(*m_ignoreBracketsCheck); });
+    connect(m_matchByTitleCheck, &QCheckBox::toggled, m_lookups,
+            [this] { m_lookups->OnMatchOptionToggled(*m_matchByTitleCheck); });
     connect(m_jobs, &JobRunner::runningChanged, this,
             [this](bool running) { SetJobCommandsEnabled(!running); });
     connect(m_copies, &CopyController::showRowsAsked, m_listActions, &ResultListActions::ShowRows);
@@ -190,7 +190,7 @@ void CTallowickDlg::OnInitDialog() {
     m_decisions->RestoreDoubtfulThreshold();
     m_countsLine->Follow(*m_listResults);
     m_session.ClearDestFolder();
-    m_btnGo->setEnabled(false);
+    m_goButton->setEnabled(false);
     LayoutList(false);
 }
 
@@ -203,7 +203,7 @@ void CTallowickDlg::done(int result) {
 
 void CTallowickDlg::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    if (m_bLayoutRecorded) {
+    if (m_layoutRecorded) {
         LayoutList(false);
     }
     // A maximised window has the room to show the names whole.
@@ -212,29 +212,29 @@ void CTallowickDlg::resizeEvent(QResizeEvent* event) {
 
 void CTallowickDlg::LayoutList(bool record) {
     const QRect client = rect();
-    const int checkBottom = m_checkIgnoreBrackets->geometry().bottom() + 1;
+    const int checkBottom = m_ignoreBracketsCheck->geometry().bottom() + 1;
     if (record) {
         const QRect list = m_listResults->geometry();
-        m_nListLeftMargin = list.left();
-        m_nListTopGap = list.top() - checkBottom;
-        m_nListRightMargin = client.width() - (list.left() + list.width());
-        m_nListBottomMargin = client.height() - (list.top() + list.height());
-        m_bLayoutRecorded = true;
+        m_listLeftMargin = list.left();
+        m_listTopGap = list.top() - checkBottom;
+        m_listRightMargin = client.width() - (list.left() + list.width());
+        m_listBottomMargin = client.height() - (list.top() + list.height());
+        m_layoutRecorded = true;
     } else {
         // A client area smaller than the margins (a minimised window) gives an empty list.
-        const int top = checkBottom + m_nListTopGap;
-        const int width = std::max(0, client.width() - m_nListRightMargin - m_nListLeftMargin);
+        const int top = checkBottom + m_listTopGap;
+        const int width = std::max(0, client.width() - m_listRightMargin - m_listLeftMargin);
         // Until a folder is picked, the list has all of its room.
         const int foldersHeight =
             m_folderLines->isHidden() ? 0 : m_folderLines->sizeHint().height();
-        const int height = std::max(0, client.height() - m_nListBottomMargin - foldersHeight - top);
-        m_listResults->setGeometry(m_nListLeftMargin, top, width, height);
-        m_folderLines->setGeometry(m_nListLeftMargin + 2, top + height, std::max(0, width - 4),
+        const int height = std::max(0, client.height() - m_listBottomMargin - foldersHeight - top);
+        m_listResults->setGeometry(m_listLeftMargin, top, width, height);
+        m_folderLines->setGeometry(m_listLeftMargin + 2, top + height, std::max(0, width - 4),
                                    foldersHeight);
     }
-    const QRect option = m_checkMatchByTitle->geometry();
+    const QRect option = m_matchByTitleCheck->geometry();
     const int countsLeft = option.right() + 1 + option.height();
-    const int countsRight = client.width() - m_nListRightMargin;
+    const int countsRight = client.width() - m_listRightMargin;
     m_countsLine->setGeometry(countsLeft, option.top(), std::max(0, countsRight - countsLeft),
                               option.height());
     update();
@@ -294,7 +294,7 @@ void CTallowickDlg::UseRomFolder(const std::string& folder) {
 void CTallowickDlg::UseDestFolder(const std::string& folder) {
     m_session.SetDestFolder(FolderPath(folder));
     ShowFolders();
-    m_btnGo->setEnabled(true);
+    m_goButton->setEnabled(true);
 }
 
 void CTallowickDlg::OnGo() {
@@ -302,13 +302,13 @@ void CTallowickDlg::OnGo() {
 }
 
 void CTallowickDlg::SetJobCommandsEnabled(bool enabled) {
-    const std::initializer_list<QWidget*> jobStarters = {m_btnBrowseSource, m_btnBrowseRom,
-                                                         m_btnBrowseDest, m_checkIgnoreBrackets,
-                                                         m_checkMatchByTitle};
+    const std::initializer_list<QWidget*> jobStarters = {m_browseSourceButton, m_browseRomButton,
+                                                         m_browseDestButton, m_ignoreBracketsCheck,
+                                                         m_matchByTitleCheck};
     for (QWidget* control : jobStarters) {
         control->setEnabled(enabled);
     }
-    m_btnGo->setEnabled(enabled && !m_session.DestFolder().IsEmpty());
+    m_goButton->setEnabled(enabled && !m_session.DestFolder().IsEmpty());
 }
 
 void CTallowickDlg::reject() {

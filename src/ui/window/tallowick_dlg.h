@@ -41,8 +41,8 @@ public:
 
     CSortListCtrl& ResultList() const { return *m_listResults; }
     /// The "Ignore everything in () and []'s" option, read by every lookup pass.
-    QCheckBox& IgnoreBracketsCheck() const { return *m_checkIgnoreBrackets; }
-    QCheckBox& MatchByTitleCheck() const { return *m_checkMatchByTitle; }
+    QCheckBox& IgnoreBracketsCheck() const { return *m_ignoreBracketsCheck; }
+    QCheckBox& MatchByTitleCheck() const { return *m_matchByTitleCheck; }
     /// The line that counts the list's rows.
     CountsLine& Counts() const { return *m_countsLine; }
     /// The folders, and what the rows were made from.
@@ -104,12 +104,12 @@ private:
     Session m_session;
     std::unique_ptr<FolderPicker> m_folderPicker;
 
-    QPushButton* m_btnGo; ///< Qt child, as are all controls and parts below
-    QPushButton* m_btnBrowseSource;
-    QPushButton* m_btnBrowseRom;
-    QPushButton* m_btnBrowseDest;
-    QCheckBox* m_checkIgnoreBrackets;
-    QCheckBox* m_checkMatchByTitle; ///< beside the bracket option; the lookups read both
+    QPushButton* m_goButton; ///< Qt child, as are all controls and parts below
+    QPushButton* m_browseSourceButton;
+    QPushButton* m_browseRomButton;
+    QPushButton* m_browseDestButton;
+    QCheckBox* m_ignoreBracketsCheck;
+    QCheckBox* m_matchByTitleCheck; ///< beside the bracket option; the lookups read both
     CSortListCtrl* m_listResults;
     CountsLine* m_countsLine;
     FolderLines* m_folderLines;
@@ -124,9 +124,9 @@ private:
     PreviewController* m_preview;
 
     // The list's distances to the dialog's edges, in pixels, recorded once.
-    int m_nListLeftMargin = 0;
-    int m_nListTopGap = 0; ///< from the bottom of the option check box
-    int m_nListRightMargin = 0;
-    int m_nListBottomMargin = 0;
-    bool m_bLayoutRecorded = false;
+    int m_listLeftMargin = 0;
+    int m_listTopGap = 0; ///< from the bottom of the option check box
+    int m_listRightMargin = 0;
+    int m_listBottomMargin = 0;
+    bool m_layoutRecorded = false;
 };
