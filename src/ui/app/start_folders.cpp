@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The desktop program's command line read, and its folders used; see start_folders.h.
 #include "ui/app/start_folders.h"
 
 #include "listing/file_listing.h"

@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: MIT
+// The desktop program's own command line: up to three folders, picked at start as the Browse
+// buttons pick them, and --help and --version. Kept apart from the application so that a command
+// line can be read and tested without starting one.
 #pragma once
 
 #include <optional>

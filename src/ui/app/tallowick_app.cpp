@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The application and its run of the main window; see tallowick_app.h.
 #include "ui/app/tallowick_app.h"
 
 #include "ui/app/start_folders.h"

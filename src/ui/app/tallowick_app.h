@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The application object: what the program is called and where its settings go, and the one
+// run of the main window. main.cpp only makes one and runs it.
 #pragma once
 
 #include <string>

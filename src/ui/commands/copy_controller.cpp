@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The main window's copies and their undo; see copy_controller.h.
 #include "ui/commands/copy_controller.h"
 
 #include "copy/copy_run.h"

@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: MIT
+// The main window's copies: "Go!", "Rename" and "Undo Last Copy...", with what the user is asked
+// before and told after. The copying and its journal are the core's; this is what the window
+// does around them.
 #pragma once
 
 #include "rows/result_row.h"

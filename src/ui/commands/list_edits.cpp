@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The list's undo stack; see list_edits.h. Also the edits themselves, a delete and a change of
+// rows, each with the selection it puts back.
 #include "ui/commands/list_edits.h"
 
 #include "ui/list/result_list_model.h"

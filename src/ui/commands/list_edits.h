@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: MIT
+// Undo and Redo of the list. Each edit keeps only the rows it changed, known by their own
+// numbers, so that an undo costs what the edit changed and still holds after a sort. Whether
+// decisions made by hand are still unsaved is read from the same edits, so it is here too.
 #pragma once
 
 #include <functional>

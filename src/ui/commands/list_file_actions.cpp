@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// Save List As, Open List and the question before closing; see list_file_actions.h.
 #include "ui/commands/list_file_actions.h"
 
 #include "rows/name_parts.h"

@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: MIT
+// The review kept between runs: Save List As, Open List, and the question on closing with
+// decisions not saved. Reading and writing the file is list_file.h's; this holds the commands
+// and what the user is asked and told.
 #pragma once
 
 #include "plan/list_file_reader.h"

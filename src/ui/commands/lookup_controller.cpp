@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The main window's lookups and what it tells of them; see lookup_controller.h.
 #include "ui/commands/lookup_controller.h"
 
 #include "rows/name_parts.h"

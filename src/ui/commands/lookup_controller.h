@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: MIT
+// The main window's lookups: a picked folder listed, the lookup pass run under the progress
+// window, and the rows proposed anew when a match option changes. The matching is the core's;
+// this is what the window does around it and tells of it.
 #pragma once
 
 #include "listing/file_listing.h"

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The report after a copy run; see copy_summary_dialog.h.
 #include "ui/dialogs/copy_summary_dialog.h"
 
 #include <QDialogButtonBox>

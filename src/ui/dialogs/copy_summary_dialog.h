@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The report after "Go!" or "Rename". Its title and text are functions of their own, so that
+// their wording can be tested without a window; the dialog shows them, with its Undo button.
 #pragma once
 
 #include "copy/copy_rows.h"

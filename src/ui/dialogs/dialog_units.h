@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The main window and the small dialogs place their controls in units of the font's character
+// size, so that they grow with a larger font; this is the one conversion to pixels they share.
 #pragma once
 
 #include <QFont>

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// Qt's file dialogs behind FolderPicker; see folder_picker.h. Qt's own rather than the
+// desktop's, so that a name can always be typed.
 #include "ui/dialogs/folder_picker.h"
 
 #include <QDir>

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// Every file dialog the desktop program opens goes through FolderPicker, so that a test can
+// answer in the user's place; Qt's own dialogs are the answer the program itself gives.
 #pragma once
 
 #include <optional>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The New Name dialog; see new_filename_dlg.h.
 #include "ui/dialogs/new_filename_dlg.h"
 
 #include "rows/plain_name.h"

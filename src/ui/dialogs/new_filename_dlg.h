@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The small dialog that asks for one row's New Name, and warns as the user types. Which rows
+// are edited in turn, and what becomes of the name, is RowDecisions'.
 #pragma once
 
 #include <functional>

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// Work on a thread of its own under a progress window; see background_job.h. The bar follows
+// on a timer, not item by item, so that a fast job does not flood the event queue.
 #include "ui/jobs/background_job.h"
 
 #include "ui/jobs/progress_dlg.h"

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// How a long piece of work runs off the user-interface thread while its progress window stays
+// up to date and can stop it. Only the mechanism: which jobs run, and when, is JobRunner's.
 #pragma once
 
 #include <atomic>

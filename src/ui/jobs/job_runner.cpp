@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The main window's runner of long jobs; see job_runner.h.
 #include "ui/jobs/job_runner.h"
 
 #include "ui/jobs/progress_dlg.h"

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The main window's one runner of long jobs: a job at a time, the commands that would clash with
+// it off meanwhile, and a failure told to the user. Built on RunWithProgress.
 #pragma once
 
 #include "ui/jobs/background_job.h"

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The progress window's controls and keys; see progress_dlg.h.
 #include "ui/jobs/progress_dlg.h"
 
 #include "ui/dialogs/dialog_units.h"

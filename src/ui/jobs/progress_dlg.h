@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The progress window itself: what it shows and how the user stops it. What runs under it, and
+// what stopping means, are the job's.
 #pragma once
 
 #include <QDialog>

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// File names cross between the core and the user interface here, as bytes both ways, so that
+// none is decoded to text and back on its way.
 #pragma once
 
 #include <string_view>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The reading of a column text; see column_text.h.
 #include "ui/list/column_text.h"
 
 #include <climits>

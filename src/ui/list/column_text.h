@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: MIT
+// The text that defines the result list's columns, "heading,width;" pairs. Read apart from the
+// list, so that its rules (headings kept with their blanks, widths read as atoi reads them) can
+// be tested on their own.
 #pragma once
 
 #include <string>

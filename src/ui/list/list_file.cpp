@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The list saved and opened; see list_file.h.
 #include "ui/list/list_file.h"
 
 #include <sstream>

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The list as a file on disk: the format its name asks for, and the save and the open
+// themselves, without a window. The commands that ask for the file are ListFileActions'.
 #pragma once
 
 #include "formats/row_writer.h"

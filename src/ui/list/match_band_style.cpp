@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The tints, legend and score texts of the match bands; see match_band_style.h.
 #include "ui/list/match_band_style.h"
 
 #include "rows/score_text.h"

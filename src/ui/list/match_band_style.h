@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: MIT
+// How the bands of a match look and read in the desktop program: the tints of the Closest Match
+// cells, their swatches and legend, and scores as text. In one place, so that the list, its
+// tooltips and menus, the counts line and the preview agree.
 #pragma once
 
 #include "matching/match_band.h"

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// One call to follow every change of a model's rows, for the parts that redo their work however
+// the rows changed: the counts line and the preview.
 #pragma once
 
 #include <QAbstractItemModel>

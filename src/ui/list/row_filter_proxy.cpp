@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// Which of the model's rows the filter shows, kept up to date change by change; see
+// row_filter_proxy.h.
 #include "ui/list/row_filter_proxy.h"
 
 #include "ui/list/result_list_model.h"

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The filter between the result list's model and its view. A proxy of our own, so that on a
+// list of thousands of rows a change costs what it changes and never a walk per run of rows.
 #pragma once
 
 #include <functional>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The rule behind each filter of the Show menu; see rows_shown.h.
 #include "ui/list/rows_shown.h"
 
 #include "ui/list/result_list_model.h"

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The filters of the Show menu by name, each with the rule that picks its rows: apart from the
+// proxy, which takes any filter, and from the menu, which only names one.
 #pragma once
 
 #include "ui/list/row_filter_proxy.h"

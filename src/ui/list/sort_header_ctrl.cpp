@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The header's sort mark and its reading of stored widths; see sort_header_ctrl.h.
 #include "ui/list/sort_header_ctrl.h"
 
 #include <algorithm>

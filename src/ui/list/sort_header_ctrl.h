@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The result list's header: the sort mark drawn on its column, and the stored column widths
+// read back. The list only tells it which column to mark.
 #pragma once
 
 #include <QByteArray>

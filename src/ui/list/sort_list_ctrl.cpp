@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The result list's view; see sort_list_ctrl.h. Several of its overrides work around Qt's
+// selection, whose cost grows with the square of its ranges when rows far apart are selected.
 #include "ui/list/sort_list_ctrl.h"
 
 #include "ui/list/byte_names.h"

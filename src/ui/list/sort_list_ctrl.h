@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: MIT
+// The result list's view: sorting by a click on a heading, the filter, the selection, and the
+// columns beyond the three names. The rows themselves are ResultListModel's; this is how a
+// person sees and picks them.
 #pragma once
 
 #include "rows/listed_row.h"

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The list's word order and its fallback; see text_collation.h.
 #include "ui/list/text_collation.h"
 
 #include <algorithm>

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The word order the list sorts by, with our own rule where the platform's collator has none.
+// Apart from the list, so that the order can be tested under any locale.
 #pragma once
 
 #include <vector>

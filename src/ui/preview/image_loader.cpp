@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The preview's reading of files on threads of its own; see image_loader.h. The budgets and
+// limits are set here, with how a file is told to be a picture, a video or neither.
 #include "ui/preview/image_loader.h"
 
 #include "ui/preview/video_frame.h"

@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: MIT
+// The reading and decoding of source files for the preview, off the user-interface thread:
+// tickets, cancelling, reading ahead and a cache, within a budget of memory no picture gets
+// past. The preview window only asks and shows.
 #pragma once
 
 #include <atomic>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The preview's place in the main window; see preview_controller.h.
 #include "ui/preview/preview_controller.h"
 
 #include "ui/commands/window_action.h"

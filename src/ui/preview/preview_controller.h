@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: MIT
+// The preview's place in the main window: when it is made and where it stands, which row it
+// shows and which it reads ahead, and the keys it hands back to the list. The preview window
+// itself is only given rows to show.
 #pragma once
 
 #include <QByteArray>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The preview window's controls, and how it fills them as files come; see preview_window.h.
 #include "ui/preview/preview_window.h"
 
 #include "ui/list/match_band_style.h"

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The preview window: the current row's match shown large, and its candidates as thumbnails to
+// choose from. It shows what it is given; which row, and when, is PreviewController's.
 #pragma once
 
 #include "ui/list/result_list_model.h"

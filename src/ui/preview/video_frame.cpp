@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// A video's still through libavformat, libavcodec and libswscale; see video_frame.h.
 #include "ui/preview/video_frame.h"
 
 #include "ui/preview/image_loader.h"

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// A still of a video for the preview. The one file that speaks to libavformat and libavcodec,
+// so that their C interface stays out of the rest of the program.
 #pragma once
 
 #include <atomic>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The application's icon; see app_icon.h.
 #include "ui/window/app_icon.h"
 
 #include <QString>

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The application's icon from the program's resources, for the application and the main window
+// alike.
 #pragma once
 
 #include <QIcon>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The counts line and its texts; see counts_line.h.
 #include "ui/window/counts_line.h"
 
 #include "ui/list/match_band_style.h"

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The line of the main window that counts the list's rows, or says which rows a filter shows.
+// Its texts are functions of their own, apart from the label that shows them.
 #pragma once
 
 #include "ui/list/result_list_model.h"

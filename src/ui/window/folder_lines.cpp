@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The folders line under the list; see folder_lines.h.
 #include "ui/window/folder_lines.h"
 
 #include "ui/session/session.h"

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The line under the result list that names the folders picked, so that the user sees which
+// folders the rows come from and where they will go.
 #pragma once
 
 #include <array>

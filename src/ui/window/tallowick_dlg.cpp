@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: MIT
+// The main window's controls, layout and wiring; see tallowick_dlg.h. The buttons and options
+// stand at fixed places in dialog units; the list and the lines beside and under it follow the
+// window's size.
 #include "ui/window/tallowick_dlg.h"
 
 #include "ui/commands/copy_controller.h"

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The main window: its controls, where they stand, and how they are wired to the parts that do
+// the work (commands/, list/, preview/, jobs/). It assembles those parts and does none of it.
 #pragma once
 
 #include "ui/session/session.h"

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The main window's settings and their keys; see window_settings.h.
 #include "ui/window/window_settings.h"
 
 #include "ui/list/sort_header_ctrl.h"

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// What the main window remembers between runs, under keys of its own in the settings, so that
+// the window saves and restores without naming a key itself.
 #pragma once
 
 #include <QByteArray>
