@@ -65,36 +65,31 @@ void AppendHex(std::string& line, unsigned char byte) {
     line += kHexDigits[byte & 0xFU];
 }
 
-// Appends `name` as JSON: a string where it is valid UTF-8, else {"hex": its bytes in hex}, so
-// that every name reads back byte for byte. Written by hand, not through a JSON object: the
-// journal gets a line per copy, and building an object for each costs more than the rest of
-// the record.
-void AppendName(std::string& line, std::string_view name) {
-    std::string quoted = "\"";
+bool IsValidUtf8(std::string_view name) {
     for (std::size_t i = 0; i < name.size();) {
         const std::size_t length = Utf8SequenceLength(name.substr(i));
         if (length == 0) {
-            line += "{\"hex\":\"";
-            for (const char character : name) {
-                AppendHex(line, static_cast<unsigned char>(character));
-            }
-            line += "\"}";
-            return;
-        }
-        const auto byte = static_cast<unsigned char>(name[i]);
-        if (byte == '"' || byte == '\\') {
-            quoted += '\\';
-            quoted += name[i];
-        } else if (byte < 0x20) {
-            quoted += "\\u00";
-            AppendHex(quoted, byte);
-        } else {
-            quoted.append(name.substr(i, length));
+            return false;
         }
         i += length;
     }
-    line += quoted;
-    line += '"';
+    return true;
+}
+
+// Appends `name` as JSON: a string, as the output writes names, where it is valid UTF-8, else
+// {"hex": its bytes in hex}, so that every name reads back byte for byte. Written by hand, not
+// through a JSON object: the journal gets a line per copy, and building an object for each
+// costs more than the rest of the record.
+void AppendName(std::string& line, std::string_view name) {
+    if (IsValidUtf8(name)) {
+        line += JsonString(name);
+        return;
+    }
+    line += "{\"hex\":\"";
+    for (const char character : name) {
+        AppendHex(line, static_cast<unsigned char>(character));
+    }
+    line += "\"}";
 }
 
 // The header's keys in the order the journals have always had them: sorted.

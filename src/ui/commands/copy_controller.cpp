@@ -90,8 +90,7 @@ void CopyController::CopyRowsAndReport(const std::vector<tallowick::ResultRow>& 
         return; // "Go!" and "Rename" are off until then; an empty folder would name the root
     }
     // The files the rows were made from are only read, also when the destination is their
-    // folder.
-    // The rows are mapped in the job; the session's folders are read here, on its thread.
+    // folder. The session is read here, on its own thread; the rows are mapped in the job.
     tallowick::CopyRunRequest request{.rows = {},
                                       .sourceFolder = m_session.SourceFolder().Bytes(),
                                       .destFolder = m_session.DestFolder().Bytes(),

@@ -5,12 +5,21 @@
 #include <algorithm>
 #include <iterator>
 
+namespace {
+
+/// A key to look a name up with, without a copy of it; valid while `name` is.
+QByteArray KeyOf(std::string_view name) {
+    return QByteArray::fromRawData(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+} // namespace
+
 void NewNameUses::Add(RowId id, std::string_view name) {
-    auto found = m_rows.find(name);
+    auto found = m_rows.find(KeyOf(name));
     if (found == m_rows.end()) {
-        found = m_rows.emplace(std::string(name), std::vector<RowId>{}).first;
+        found = m_rows.insert(QByteArray(name.data(), static_cast<qsizetype>(name.size())), {});
     }
-    std::vector<RowId>& rows = found->second;
+    std::vector<RowId>& rows = *found;
     const std::size_t before = rows.size();
     rows.push_back(id);
     Count(rows, id, before);
@@ -20,7 +29,7 @@ void NewNameUses::Remove(RowId id, std::string_view name) {
     // The name keeps its entry once no row uses it: rows deleted are often put back by an
     // undo, and an entry taken out and made anew for each of them would cost most of the time
     // they take to count.
-    std::vector<RowId>& rows = m_rows.find(name)->second;
+    std::vector<RowId>& rows = *m_rows.find(KeyOf(name));
     const std::size_t before = rows.size();
     rows.erase(std::find(rows.begin(), rows.end(), id));
     Count(rows, id, before);
@@ -34,8 +43,8 @@ void NewNameUses::Clear() {
 }
 
 int NewNameUses::RowsCopyingTo(std::string_view name) const {
-    const auto rows = m_rows.find(name);
-    return rows == m_rows.end() ? 0 : static_cast<int>(rows->second.size());
+    const auto rows = m_rows.constFind(KeyOf(name));
+    return rows == m_rows.cend() ? 0 : static_cast<int>(rows->size());
 }
 
 void NewNameUses::Count(std::vector<RowId>& rows, RowId id, std::size_t before) {

@@ -4,12 +4,12 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include <QByteArray>
+#include <QHash>
 
 /// The rows that copy to each New Name, known by their own numbers, and how many names and rows
 /// share a name with another row. Only names given to it count: the caller gives those of rows
@@ -37,15 +37,10 @@ public:
 private:
     void Count(std::vector<RowId>& rows, RowId id, std::size_t before);
 
-    /// Hashes names of any string type alike, so that a lookup makes no string.
-    struct NameHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view name) const {
-            return std::hash<std::string_view>{}(name);
-        }
-    };
-    /// The rows of each name; a name keeps its entry once no row uses it (see Remove).
-    std::unordered_map<std::string, std::vector<RowId>, NameHash, std::equal_to<>> m_rows;
+    /// The rows of each name; a name keeps its entry once no row uses it (see Remove). Qt's
+    /// open-addressed table: with a name per row, std::unordered_map's chains of nodes made a
+    /// delete of many rows a fifth slower.
+    QHash<QByteArray, std::vector<RowId>> m_rows;
     int m_namesUsedTwice = 0;
     int m_rowsWithNameUsedTwice = 0;
     std::vector<RowId> m_crossed;

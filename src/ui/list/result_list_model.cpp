@@ -112,13 +112,16 @@ void ResultListModel::AppendColumn(const QString& heading) {
     endInsertColumns();
 }
 
-int ResultListModel::AppendRomFolderColumn(const QString& heading) {
-    const int column = columnCount();
+int ResultListModel::AppendColumnOfOurOwn(const QString& heading, int& column) {
+    column = columnCount();
     beginInsertColumns({}, column, column);
     m_headings.push_back(heading);
-    m_romFolderColumn = column;
     endInsertColumns();
     return column;
+}
+
+int ResultListModel::AppendRomFolderColumn(const QString& heading) {
+    return AppendColumnOfOurOwn(heading, m_romFolderColumn);
 }
 
 void ResultListModel::SetRomFolders(QStringList folders) {
@@ -130,21 +133,11 @@ void ResultListModel::SetRomFolders(QStringList folders) {
 }
 
 int ResultListModel::AppendMatchedByColumn(const QString& heading) {
-    const int column = columnCount();
-    beginInsertColumns({}, column, column);
-    m_headings.push_back(heading);
-    m_matchedByColumn = column;
-    endInsertColumns();
-    return column;
+    return AppendColumnOfOurOwn(heading, m_matchedByColumn);
 }
 
 int ResultListModel::AppendScoreColumn(const QString& heading) {
-    const int column = columnCount();
-    beginInsertColumns({}, column, column);
-    m_headings.push_back(heading);
-    m_scoreColumn = column;
-    endInsertColumns();
-    return column;
+    return AppendColumnOfOurOwn(heading, m_scoreColumn);
 }
 
 int ResultListModel::AppendRow(ListRow content) {

@@ -145,6 +145,9 @@ public:
     int RowOfId(RowId id) const { return id < m_rowOfId.size() ? m_rowOfId[id] : -1; }
 
 private:
+    /// Adds a column at the end that is not a text column, notes its index in `column` and
+    /// gives it.
+    int AppendColumnOfOurOwn(const QString& heading, int& column);
     bool HasCell(int row, int column) const;
     QVariant ScoreCellData(const ListRow& row, int role) const;
     /// Changes the row through `change`, keeping the counts; notes it in `changed`.
