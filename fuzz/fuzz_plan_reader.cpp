@@ -34,8 +34,7 @@ void CheckAcceptedRows(const Plan& plan) {
     Require(plan.lines.size() == plan.RowCount() && plan.romNames.size() == plan.RowCount(),
             "a plan's three lists have a place for every row");
     for (const tallowick::CopyRow& row : plan.copies) {
-        Require(row.closestMatch.empty() ||
-                    (IsPlainFileName(row.closestMatch) && IsPlainFileName(row.newName)),
+        Require(row.source.empty() || (IsPlainFileName(row.source) && IsPlainFileName(row.newName)),
                 "every row that copies names a plain file and gives it a plain file name");
     }
 }
@@ -116,7 +115,7 @@ void CheckRoundTrip(const std::vector<ResultRow>& rows, RowFormat format) {
             (IsValidUtf8(row.romName) && IsValidUtf8(row.closestMatch) && IsValidUtf8(row.newName));
         if (exact) {
             Require(plan.romNames[read] == row.romName &&
-                        plan.copies[read].closestMatch == row.closestMatch &&
+                        plan.copies[read].source == row.closestMatch &&
                         plan.copies[read].newName == newName,
                     "a row read back holds the names written");
         }
