@@ -27,12 +27,13 @@ std::string Plural(std::size_t count, std::string_view one, std::string_view man
     return std::to_string(count) + ' ' + std::string(count == 1 ? one : many);
 }
 
-// The journal of the run `id`, or of the last run when none is given; empty when there is none.
+// The journal of the run `id`, or of the last run that copied something when none is given;
+// empty when there is none.
 std::string JournalOf(const std::optional<std::string>& id) {
-    const std::vector<std::string> journals = RunJournalPaths(RunsFolder());
     if (!id) {
-        return journals.empty() ? std::string() : journals.back();
+        return LastRunWithCopies(RunsFolder());
     }
+    const std::vector<std::string> journals = RunJournalPaths(RunsFolder());
     const auto found = std::find_if(journals.begin(), journals.end(), [&](const std::string& path) {
         return path.ends_with("/" + *id + ".jsonl");
     });

@@ -80,6 +80,25 @@ TEST_F(CliUndoTest, UndoPutsBackWhatTheCopyReplacedAndASecondUndoDoesNothing) {
     EXPECT_NE(RunWith({"--runs"}).out.find("undone"), std::string::npos);
 }
 
+// Runs that copy nothing (each target kept) leave no journal: after fifty of them, --undo still
+// takes back the run that replaced the files, which they neither hid nor pushed out.
+TEST_F(CliUndoTest, RunsThatCopyNothingNeitherHideNorPushOutTheRunToUndo) {
+    const auto before = EntriesIn(m_root / "media");
+    ASSERT_EQ(Copy().status, 0);
+    for (int run = 0; run < 50; ++run) {
+        const CliRun kept = RunWith({"-q", m_root / "shots", m_root / "roms", "--copy",
+                                     m_root / "media", "--skip-existing"});
+        ASSERT_EQ(kept.status, 0) << kept.err;
+    }
+
+    const CliRun undo = RunWith({"--undo"});
+
+    EXPECT_EQ(undo.status, 0) << undo.err;
+    EXPECT_NE(undo.out.find("removed 3 copies, put back 2 replaced files"), std::string::npos)
+        << undo.out;
+    EXPECT_EQ(EntriesIn(m_root / "media"), before);
+}
+
 TEST_F(CliUndoTest, UndoLeavesATargetChangedSinceTheRunAndSaysSo) {
     ASSERT_EQ(Copy().status, 0);
     std::ofstream(Media("Beta Racer (USA).png")) << "edited after the run";

@@ -27,6 +27,16 @@ CopyRunResult RunCopy(const CopyRunRequest& request, const CopyControl& control)
     }
     result.summary =
         CopyRows(request.rows, request.sourceFolder, request.destFolder, options, control);
+    if (result.journal) {
+        if (result.journal->HasRecords()) {
+            PruneRunJournals(RunsFolder());
+        } else {
+            // A run that copied nothing has nothing to undo; its journal would hide the last run
+            // that did from an undo, and push it out of the runs kept.
+            result.journal->Discard();
+            result.journal.reset();
+        }
+    }
     return result;
 }
 

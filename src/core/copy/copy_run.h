@@ -29,7 +29,7 @@ struct CopyRunRequest {
 struct CopyRunResult {
     CopySummary summary;
     /// The run's journal, made in RunsFolder(): none in a dry run, which changes nothing, nor
-    /// when it could not be made.
+    /// when it could not be made, nor when the run recorded no copy (its file is removed).
     std::unique_ptr<RunJournal> journal;
     /// Why the journal could not be made; then nothing was copied, as a replaced file would
     /// be lost.

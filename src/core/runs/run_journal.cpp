@@ -265,7 +265,7 @@ RunJournal::Start(const std::string& runsFolder, RunHeader header) {
                    std::generic_category().message(errno);
         }
         std::unique_ptr<RunJournal> journal(new RunJournal(std::move(header), runsFolder, fd));
-        if (const int error = journal->Write(HeaderLine(journal->m_header))) {
+        if (const int error = journal->WriteLines(HeaderLine(journal->m_header), true)) {
             return "cannot write the journal " + path + ": " +
                    std::generic_category().message(error);
         }
@@ -274,7 +274,6 @@ RunJournal::Start(const std::string& runsFolder, RunHeader header) {
         if (folder.IsOpen()) {
             fsync(folder.Get());
         }
-        PruneRunJournals(runsFolder);
         return journal;
     }
     return "cannot find a free name for the journal in " + runsFolder;
@@ -324,6 +323,11 @@ std::string RunJournal::Lines(std::span<const CopyRecord> records) {
 
 int RunJournal::Write(std::string lines, bool sync) {
     const std::lock_guard lock(m_mutex);
+    m_recorded = m_recorded || !lines.empty();
+    return WriteLines(lines, sync);
+}
+
+int RunJournal::WriteLines(std::string_view lines, bool sync) {
     if (m_error == 0 && !lines.empty()) {
         m_error = WriteAll(m_fd, lines);
         if (m_error == 0 && sync && fdatasync(m_fd) != 0) {
@@ -339,6 +343,15 @@ int RunJournal::Sync() {
         m_error = errno;
     }
     return m_error;
+}
+
+bool RunJournal::HasRecords() const {
+    const std::lock_guard lock(m_mutex);
+    return m_recorded;
+}
+
+bool RunJournal::Discard() {
+    return unlink(Path().c_str()) == 0;
 }
 
 int RunJournal::Error() const {
@@ -411,6 +424,16 @@ int MarkUndone(const std::string& path) {
         return error;
     }
     return fdatasync(file.Get()) == 0 ? 0 : errno;
+}
+
+std::string LastRunWithCopies(const std::string& runsFolder) {
+    const std::vector<std::string> paths = RunJournalPaths(runsFolder);
+    for (auto path = paths.rbegin(); path != paths.rend(); ++path) {
+        if (const auto run = ReadRunJournal(*path); run && !run->copies.empty()) {
+            return *path;
+        }
+    }
+    return {};
 }
 
 void PruneRunJournals(const std::string& runsFolder, std::size_t kept) {

@@ -71,8 +71,10 @@ std::string RunsFolder();
 class RunJournal {
 public:
     /// Makes the journal of a new run in `runsFolder` (made where missing), with the header's
-    /// id, time and destination identity filled in and its folders made absolute, and prunes the
-    /// journals beyond the last kRunsKept. Gives the journal, or why it cannot be made.
+    /// id, time and destination identity filled in and its folders made absolute. Gives the
+    /// journal, or why it cannot be made. The journals beyond the last kRunsKept are pruned once
+    /// the run has recorded a copy (see PruneRunJournals), not before: a run that copies nothing
+    /// must not push a run that did out of the runs kept.
     static std::variant<std::unique_ptr<RunJournal>, std::string>
     Start(const std::string& runsFolder, RunHeader header);
     ~RunJournal();
@@ -99,12 +101,19 @@ public:
     /// puts what was written on disk too.
     dev_t Device() const { return m_device; }
     int Error() const;
+    /// True once a record of a copy was written, after the header.
+    bool HasRecords() const;
+    /// Removes the journal's file, for a run that recorded no copy and so leaves nothing to
+    /// undo. False when the file could not be removed.
+    bool Discard();
 
     /// Replaced files that went to the keeping place, counted by the caller as they go.
     std::size_t keptFiles = 0;
 
 private:
     RunJournal(RunHeader header, std::string folder, int fd);
+    /// Writes `lines` as Write does, with m_mutex held or before the journal is shared.
+    int WriteLines(std::string_view lines, bool sync);
 
     RunHeader m_header;
     std::string m_folder;
@@ -112,6 +121,7 @@ private:
     dev_t m_device = 0;
     mutable std::mutex m_mutex; ///< Write runs on the thread that makes a batch durable
     int m_error = 0;
+    bool m_recorded = false; ///< a record was written after the header
     bool m_keeperLooked = false;
     std::unique_ptr<ReplacedFiles> m_keeper;
     std::string m_keepingError;
@@ -123,6 +133,11 @@ std::optional<RunJournalContents> ReadRunJournal(const std::string& path);
 
 /// The journals of `runsFolder`, oldest first.
 std::vector<std::string> RunJournalPaths(const std::string& runsFolder);
+
+/// The journal of the last run in `runsFolder` that recorded a copy, or empty when there is
+/// none: the run an undo takes back when none is named. A journal with a header alone (a run
+/// stopped before its first copy) is passed over.
+std::string LastRunWithCopies(const std::string& runsFolder);
 
 /// Appends to the journal at `path` that an undo brought everything back.
 int MarkUndone(const std::string& path);

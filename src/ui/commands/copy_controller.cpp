@@ -13,6 +13,9 @@
 #include "ui/list/row_selection.h"
 #include "ui/session/session.h"
 
+#include <optional>
+
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
@@ -120,10 +123,10 @@ void CopyController::CopyRowsAndReport(const std::vector<tallowick::ResultRow>& 
     }
     const tallowick::CopySummary& summary = run.summary;
     const tallowick::ReplacedFiles* keeper =
-        summary.replacedExisting > 0 ? run.journal->Keeper() : nullptr;
+        summary.replacedExisting > 0 && run.journal ? run.journal->Keeper() : nullptr;
     CopySummaryDialog dialog(summary, rows.size(), keeper != nullptr ? &keeper->Place() : nullptr,
                              summary.copied > 0, &m_window);
-    if (dialog.exec() == CopySummaryDialog::kUndoAsked) {
+    if (dialog.exec() == CopySummaryDialog::kUndoAsked && run.journal) {
         UndoAndReport(run.journal->Path());
     }
 }
@@ -132,14 +135,16 @@ void CopyController::UndoLastCopy() {
     if (m_jobs.IsRunning()) {
         return;
     }
-    const std::vector<std::string> journals = tallowick::RunJournalPaths(tallowick::RunsFolder());
-    if (journals.empty()) {
+    const std::string journal = tallowick::LastRunWithCopies(tallowick::RunsFolder());
+    const std::optional<tallowick::RunJournalContents> run =
+        journal.empty() ? std::nullopt : tallowick::ReadRunJournal(journal);
+    if (!run) {
         Tell(QMessageBox::Information, QStringLiteral("undoNothing"),
              tr("There is no copy to undo."));
         return;
     }
     // Looked at first, so that the question says what the undo will do.
-    const tallowick::UndoReport plan = tallowick::UndoRun(journals.back(), true);
+    const tallowick::UndoReport plan = tallowick::UndoRun(journal, true);
     if (plan.problem) {
         Tell(QMessageBox::Warning, QStringLiteral("undoNothing"),
              tr("The last copy cannot be undone: %1.").arg(FromBytes(*plan.problem)));
@@ -158,12 +163,20 @@ void CopyController::UndoLastCopy() {
                  Counted(plan.restored, tr("1 replaced file"), tr("%1 replaced files"))),
         QMessageBox::NoButton, &m_window);
     box.setObjectName(QStringLiteral("undoQuestion"));
+    // Which run: runs that copied nothing leave no journal, so this may be an older one.
+    box.setInformativeText(
+        tr("The copy of %1 into %2: %3.")
+            .arg(QLocale().toString(
+                     QDateTime::fromSecsSinceEpoch(static_cast<qint64>(run->header.time)),
+                     QLocale::ShortFormat),
+                 QFile::decodeName(QByteArray::fromStdString(run->header.destFolder)),
+                 Counted(run->copies.size(), tr("1 file copied"), tr("%1 files copied"))));
     QPushButton* undo = box.addButton(tr("Undo"), QMessageBox::AcceptRole);
     box.setEscapeButton(box.addButton(QMessageBox::Cancel));
     box.setDefaultButton(undo);
     box.exec();
     if (box.clickedButton() == undo) {
-        UndoAndReport(journals.back());
+        UndoAndReport(journal);
     }
 }
 

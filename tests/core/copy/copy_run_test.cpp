@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -86,6 +88,47 @@ TEST_F(CopyRunTest, AJournalThatCannotBeKeptStopsTheRunBeforeAnyCopy) {
     EXPECT_FALSE(run.journal);
     EXPECT_EQ(run.summary.rowsDone, 0U);
     EXPECT_EQ(testing_support::EntriesIn(Dest()), before);
+}
+
+// A run that copies nothing (every target kept, or no row with a match) leaves no journal, so
+// that however many of them follow a run that copied, an undo without a run named takes that
+// one back, and it is not pruned for them.
+TEST_F(CopyRunTest, RunsThatCopyNothingLeaveNoJournalAndPruneNone) {
+    const CopyRunResult copied = RunCopy(Request());
+    ASSERT_TRUE(copied.journal);
+    const std::string journal = copied.journal->Path();
+
+    CopyRunRequest keepAll = Request();
+    keepAll.options.keepExisting = true;
+    CopyRunRequest noMatch = Request();
+    const std::vector<CopyRow> unmatched = {{"", "no match.png"}};
+    noMatch.rows = unmatched;
+    for (std::size_t run = 0; run < kRunsKept + 1; ++run) {
+        const CopyRunResult nothing = RunCopy(run % 2 == 0 ? keepAll : noMatch);
+        EXPECT_EQ(nothing.summary.copied, 0U);
+        EXPECT_FALSE(nothing.journal);
+        EXPECT_FALSE(nothing.journalProblem);
+    }
+
+    EXPECT_EQ(RunJournalPaths(RunsFolder()), std::vector<std::string>{journal});
+    EXPECT_EQ(LastRunWithCopies(RunsFolder()), journal);
+    const auto contents = ReadRunJournal(journal);
+    ASSERT_TRUE(contents);
+    EXPECT_FALSE(contents->pruned);
+    EXPECT_EQ(contents->copies.size(), 2U);
+}
+
+// A journal with a header alone (a run stopped before its first copy) is no run to undo.
+TEST_F(CopyRunTest, TheLastRunWithCopiesPassesOverAJournalWithAHeaderAlone) {
+    const CopyRunResult copied = RunCopy(Request());
+    ASSERT_TRUE(copied.journal);
+    RunHeader header;
+    header.destFolder = Dest();
+    auto started = RunJournal::Start(RunsFolder(), std::move(header));
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<RunJournal>>(started));
+
+    EXPECT_EQ(RunJournalPaths(RunsFolder()).size(), 2U);
+    EXPECT_EQ(LastRunWithCopies(RunsFolder()), copied.journal->Path());
 }
 
 } // namespace

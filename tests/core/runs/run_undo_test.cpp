@@ -2,7 +2,7 @@
 // Journaled copy runs: every replaced file goes to the trash, and an undo brings the
 // destination back as it was, byte for byte, also after a run or an undo cut short.
 #include "child_process.h"
-#include "copy/copy_rows.h"
+#include "copy/copy_run.h"
 #include "copy/copy_test_hooks.h"
 #include "copy_folders.h"
 #include "folder_contents.h"
@@ -50,23 +50,19 @@ protected:
     // Copies the rows into the destination as one journaled run; gives the journal's path.
     std::string Run(const std::vector<CopyRow>& rows, CopySummary* summary = nullptr,
                     std::string dest = {}) {
-        RunHeader header;
-        header.version = "test";
-        header.destFolder = dest.empty() ? Dest() : dest;
-        header.sourceFolder = m_root / "src";
-        auto started = RunJournal::Start(RunsFolder(), header);
-        if (auto* error = std::get_if<std::string>(&started)) {
-            ADD_FAILURE() << *error;
+        const CopyRunResult run = RunCopy({.rows = rows,
+                                           .sourceFolder = m_root / "src",
+                                           .destFolder = dest.empty() ? Dest() : dest,
+                                           .romFolders = {},
+                                           .options = {}});
+        if (run.journalProblem) {
+            ADD_FAILURE() << *run.journalProblem;
             return {};
         }
-        auto journal = std::get<std::unique_ptr<RunJournal>>(std::move(started));
-        CopyOptions options;
-        options.journal = journal.get();
-        const CopySummary done = CopyRows(rows, m_root / "src", header.destFolder, options);
         if (summary != nullptr) {
-            *summary = done;
+            *summary = run.summary;
         }
-        return journal->Path();
+        return run.journal ? run.journal->Path() : std::string();
     }
 };
 

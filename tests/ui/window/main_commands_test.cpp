@@ -767,6 +767,39 @@ private slots:
         QCOMPARE(Checksums(m_dest->Path()), before);
     }
 
+    // "Go!" on a list emptied by a new source pick copies nothing and records no run, so the
+    // copy before it is still the one "Undo Last Copy..." names and takes back.
+    void anEmptyGoHidesNotTheLastCopy() {
+        m_dest->AddFile("Golden Axe (USA, Europe).png", "hand-picked art");
+        const auto before = Checksums(m_dest->Path());
+        PickAll();
+        PressGo();
+        TempDir emptySource;
+        Pick("browseSourceButton", emptySource.Path());
+        QCOMPARE(List().RowCount(), 0);
+        QVERIFY(PressGo().text.startsWith("Copied 0 files."));
+
+        QString question;
+        QString run;
+        {
+            const ModalAnswerer user([&](QWidget* window) {
+                if (qobject_cast<QMenu*>(window) != nullptr) {
+                    return;
+                }
+                if (window->objectName() == "undoQuestion") {
+                    question = qobject_cast<QMessageBox*>(window)->text();
+                    run = qobject_cast<QMessageBox*>(window)->informativeText();
+                }
+                QTest::keyClick(window, Qt::Key_Return);
+            });
+            RightClick("Undo Last Copy...");
+        }
+        QCOMPARE(question, "Remove 4 copies and put back 1 replaced file?");
+        QVERIFY2(run.contains(QString::fromStdString(m_dest->Path())), qPrintable(run));
+        QVERIFY2(run.endsWith(": 4 files copied."), qPrintable(run));
+        QCOMPARE(Checksums(m_dest->Path()), before);
+    }
+
     // Rows appended below, or proposed anew, are no longer in the order of the sorted column:
     // the heading no longer says they are.
     void aNewPickOrARerunTakesTheSortMarkAway() {
