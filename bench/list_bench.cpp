@@ -233,7 +233,8 @@ float DrawScore(std::mt19937& random, tallowick::MatchBand band) {
         return 1.5F + step(20);
     case tallowick::MatchBand::Doubtful:
         return 0.8F + step(70);
-    case tallowick::MatchBand::Chosen: // never drawn: the lookup proposes every match
+    case tallowick::MatchBand::Chosen: // never drawn: the lookup proposes every match, by name
+    case tallowick::MatchBand::Title:
     case tallowick::MatchBand::None:
         break;
     }

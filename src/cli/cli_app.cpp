@@ -27,12 +27,13 @@ bool ReportProblems(const std::vector<ListingProblem>& problems, std::ostream& e
 }
 
 // The table's tint of a row: its match's band, as the desktop program tints it; a match by title
-// is never doubtful.
+// is never doubtful (the desktop program gives it a tint of its own, the table its fair one).
 RowTint TintOf(const ResultRow& row) {
     switch (BandOf(!row.closestMatch.empty(), row.score, kDefaultDoubtfulBelow)) {
     case MatchBand::Identical:
     case MatchBand::Strong:
-    case MatchBand::Chosen:
+    case MatchBand::Chosen: // neither comes from BandOf
+    case MatchBand::Title:
         return RowTint::Strong;
     case MatchBand::Fair:
         return RowTint::Fair;

@@ -15,6 +15,9 @@ enum class MatchBand {
     Doubtful,  ///< below the doubtful threshold: most wrong picks score here
     None,      ///< the row has no match
     Chosen,    ///< the user chose the match: trusted whatever it scores (never from BandOf)
+    /// Found by its title, its tags agreeing best: never doubtful, whatever the whole names
+    /// score (never from BandOf).
+    Title,
 };
 
 /// The score from which a match is strong.

@@ -8,13 +8,10 @@ tallowick::MatchBand BandOf(const ListRow& row, double doubtfulBelow) {
     if (row.matchOrigin == MatchOrigin::Chosen && row.HasMatch()) {
         return tallowick::MatchBand::Chosen;
     }
-    const tallowick::MatchBand band =
-        tallowick::BandOf(row.HasMatch(), row.result.score, doubtfulBelow);
-    if (band == tallowick::MatchBand::Doubtful &&
-        row.result.matchedBy == tallowick::MatchKind::Title) {
-        return tallowick::MatchBand::Fair;
+    if (row.HasMatch() && row.result.matchedBy == tallowick::MatchKind::Title) {
+        return tallowick::MatchBand::Title;
     }
-    return band;
+    return tallowick::BandOf(row.HasMatch(), row.result.score, doubtfulBelow);
 }
 
 bool IsNewNameUnusable(const ListRow& row) {

@@ -25,8 +25,8 @@ struct ListCounts {
 };
 
 /// The band of the row's match when matches proposed below `doubtfulBelow` are doubtful. A match
-/// the user chose is in a band of its own, never doubtful, and so is no match found by its
-/// title, whose score only tells how alike the whole names are.
+/// the user chose is in a band of its own, never doubtful, and so is a match found by its title,
+/// whose score only tells how alike the whole names are.
 tallowick::MatchBand BandOf(const ListRow& row, double doubtfulBelow);
 /// True when the row has a match and a New Name that cannot be a file name.
 bool IsNewNameUnusable(const ListRow& row);

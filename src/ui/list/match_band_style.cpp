@@ -50,6 +50,8 @@ QColor BandTint(MatchBand band) {
         return {0xe8, 0x4c, 0x22, 128};
     case MatchBand::Chosen:
         return {0x3c, 0x78, 0xd8, 88};
+    case MatchBand::Title:
+        return {0x9a, 0x5c, 0xd0, 80};
     case MatchBand::None:
         break;
     }
@@ -84,6 +86,8 @@ QString BandDescription(MatchBand band, double doubtfulBelow) {
         return Tr("doubtful: score below %1").arg(doubtful);
     case MatchBand::Chosen:
         return Tr("chosen by hand");
+    case MatchBand::Title:
+        return Tr("matched by title, never doubtful");
     case MatchBand::None:
         break;
     }
@@ -109,8 +113,9 @@ QString ShortScoreString(float score) {
 
 QString BandLegend(double doubtfulBelow) {
     QString rows;
-    for (const MatchBand band : {MatchBand::Identical, MatchBand::Strong, MatchBand::Fair,
-                                 MatchBand::Doubtful, MatchBand::Chosen, MatchBand::None}) {
+    for (const MatchBand band :
+         {MatchBand::Identical, MatchBand::Strong, MatchBand::Fair, MatchBand::Doubtful,
+          MatchBand::Title, MatchBand::Chosen, MatchBand::None}) {
         if (band == MatchBand::Fair && doubtfulBelow >= tallowick::kStrongScore) {
             continue; // every score below the strong ones is doubtful then
         }

@@ -36,7 +36,10 @@ QString RowToolTip(const ListRow& row, const QString& romFolder, tallowick::Matc
     lines << (row.newNameOrigin == NewNameOrigin::Edited
                   ? Tr("New Name: %1 (edited by hand)").arg(newName)
                   : Tr("New Name: %1").arg(newName));
-    if (row.HasMatch()) {
+    if (band == tallowick::MatchBand::Title) {
+        // Its score is no band's: it tells only how alike the whole names are.
+        lines << Tr("Matched by title; names alike %1").arg(ShortScoreString(row.result.score));
+    } else if (row.HasMatch()) {
         lines << Tr("Score: %1, %2")
                      .arg(ScoreString(row.result.score), BandDescription(band, doubtfulBelow));
         if (row.matchOrigin == MatchOrigin::Proposed) {

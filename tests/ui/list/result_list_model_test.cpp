@@ -15,9 +15,11 @@
 #include <QTest>
 
 using tallowick::MatchBand;
+using tallowick::MatchKind;
 using tallowick::ResultRow;
 
 Q_DECLARE_METATYPE(MatchBand)
+Q_DECLARE_METATYPE(tallowick::MatchKind)
 
 namespace {
 
@@ -78,16 +80,20 @@ private slots:
         QTest::addColumn<bool>("matched");
         QTest::addColumn<MatchBand>("band");
         QTest::addColumn<QString>("scoreLine");
+        QTest::addColumn<MatchKind>("matchedBy");
 
-        QTest::newRow("identical")
-            << 2.0F << true << MatchBand::Identical << "Score: 2, identical name";
+        QTest::newRow("identical") << 2.0F << true << MatchBand::Identical
+                                   << "Score: 2, identical name" << MatchKind::Exact;
         QTest::newRow("strong") << 1.75F << true << MatchBand::Strong
-                                << "Score: 1.75, score of 1.7 or more";
+                                << "Score: 1.75, score of 1.7 or more" << MatchKind::Fuzzy;
         QTest::newRow("fair") << 1.5F << true << MatchBand::Fair
-                              << "Score: 1.5, score from 1.5 to below 1.7";
+                              << "Score: 1.5, score from 1.5 to below 1.7" << MatchKind::Fuzzy;
         QTest::newRow("doubtful") << 1.375F << true << MatchBand::Doubtful
-                                  << "Score: 1.375, doubtful: score below 1.5";
-        QTest::newRow("no match") << 0.0F << false << MatchBand::None << "";
+                                  << "Score: 1.375, doubtful: score below 1.5" << MatchKind::Fuzzy;
+        // Its score tells only how alike the whole names are: no band's, whatever it is.
+        QTest::newRow("by title") << 1.085F << true << MatchBand::Title
+                                  << "Matched by title; names alike 1.085" << MatchKind::Title;
+        QTest::newRow("no match") << 0.0F << false << MatchBand::None << "" << MatchKind::None;
     }
 
     // Only the Closest Match cell is tinted; the tooltip of every cell tells the whole row.
@@ -96,6 +102,7 @@ private slots:
         QFETCH(bool, matched);
         QFETCH(MatchBand, band);
         QFETCH(QString, scoreLine);
+        QFETCH(MatchKind, matchedBy);
         ResultModel list;
         const std::string match = matched ? "A Long Game Name (Europe).png" : "";
         const std::string newName = matched ? "A Long Game Name (USA).png" : "";
@@ -103,7 +110,8 @@ private slots:
                      match,
                      newName,
                      score,
-                     {{"Other.png", 2.0F}, {"A Long Game Name (Europe).png", score}}});
+                     {{"Other.png", 2.0F}, {"A Long Game Name (Europe).png", score}},
+                     matchedBy});
 
         QCOMPARE(list.Data(0, kColumnClosestMatch, Qt::BackgroundRole).value<QBrush>().color(),
                  BandTint(band));
@@ -115,6 +123,7 @@ private slots:
         if (matched) {
             QVERIFY2(tip.contains("Closest Match: A Long Game Name (Europe).png"), qPrintable(tip));
             QVERIFY2(tip.contains(scoreLine), qPrintable(tip));
+            QVERIFY2(tip.contains("Score:") == (band != MatchBand::Title), qPrintable(tip));
             QVERIFY2(tip.contains("Candidate 2 of 2"), qPrintable(tip));
             QCOMPARE(list.Data(0, 3, Qt::DisplayRole).toString(), ScoreString(score));
         } else {

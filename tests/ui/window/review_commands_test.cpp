@@ -688,8 +688,8 @@ private slots:
         QCOMPARE(MatchOf("Echo Warrior.sms"), "Echo World.png");
         QCOMPARE(NewNameOf("Alpha.zip"), "Alpha (zip).png");
         QCOMPARE(MatchOf("Charlie (USA) [!].sms"), "Charlie (USA).png");
-        QCOMPARE(band("Charlie (USA) [!].sms"), tallowick::MatchBand::Fair);
-        QCOMPARE(band("Bravo Quest (USA).sms"), tallowick::MatchBand::Fair);
+        QCOMPARE(band("Charlie (USA) [!].sms"), tallowick::MatchBand::Title);
+        QCOMPARE(band("Bravo Quest (USA).sms"), tallowick::MatchBand::Title);
 
         const int column = Model().MatchedByColumn();
         QVERIFY(column >= 0);
