@@ -21,11 +21,24 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
 
 namespace {
 
 /// The ranked candidates a saved list holds per row: as many as the lookup keeps.
 constexpr std::size_t kCandidatesSaved = 9;
+
+/// Where the folder of the last list saved or opened is kept among the program's settings.
+const QString kListFolderKey = QStringLiteral("Settings/ListFolder");
+
+QString LastListFolder() {
+    return QSettings().value(kListFolderKey).toString();
+}
+
+void RememberListFolder(const QString& listPath) {
+    QSettings().setValue(kListFolderKey, QFileInfo(listPath).absolutePath());
+}
 
 QString ShownPath(const std::string& bytes) {
     return QFile::decodeName(QByteArray::fromStdString(bytes));
@@ -50,13 +63,8 @@ bool ListFileActions::SaveListAs() {
     if (m_jobs.IsRunning()) {
         return false;
     }
-    // Beside the copies, where the user looks for what the program made.
-    const std::string folder = !m_session.DestFolder().IsEmpty()
-                                   ? m_session.DestFolder().Bytes()
-                                   : QDir::homePath().toStdString() + '/';
     const std::optional<QString> path = m_picker->PickSaveFile(
-        tr("Save List As"), QFile::decodeName(QByteArray::fromStdString(folder)) + tr("list.tsv"),
-        ListFileFilters(), &m_window);
+        tr("Save List As"), ProposedListPath(), ListFileFilters(), &m_window);
     if (!path || path->isEmpty()) {
         return false;
     }
@@ -85,7 +93,25 @@ bool ListFileActions::SaveListAs() {
         return false;
     }
     m_edits.MarkSaved();
+    RememberListFolder(*path);
     return true;
+}
+
+QString ListFileActions::ProposedListPath() const {
+    // Where lists were kept last; else beside the folder of files to rename, which the list
+    // names; the destination fills with pictures, and is taken only when nothing else is known.
+    QString folder = LastListFolder();
+    if (folder.isEmpty() && !m_session.SourceFolder().IsEmpty()) {
+        folder = QFileInfo(m_session.SourceFolder().Shown()).absolutePath();
+    }
+    if (folder.isEmpty()) {
+        folder =
+            !m_session.DestFolder().IsEmpty() ? m_session.DestFolder().Shown() : QDir::homePath();
+    }
+    // Named after the ROM folder, whose rows it holds.
+    const QString romFolder = QFileInfo(m_session.RomFolder().Shown()).fileName();
+    const QString name = romFolder.isEmpty() ? tr("list") : romFolder;
+    return QDir(folder).filePath(name + QStringLiteral(".tsv"));
 }
 
 bool ListFileActions::MayClose() {
@@ -93,30 +119,32 @@ bool ListFileActions::MayClose() {
         return true;
     }
     QMessageBox box(QMessageBox::Question, m_window.windowTitle(), tr("Save the review?"),
-                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, &m_window);
+                    QMessageBox::NoButton, &m_window);
     box.setObjectName(QStringLiteral("saveReview"));
     box.setInformativeText(tr("The list holds choices and edits made by hand since it was last "
                               "saved. Closing without saving loses them."));
-    box.setDefaultButton(QMessageBox::Save);
-    box.setEscapeButton(QMessageBox::Cancel);
-    switch (box.exec()) {
-    case QMessageBox::Save:
+    // Each with a key of its own, with or without Alt; Esc cancels too.
+    QPushButton* save = box.addButton(tr("&Save"), QMessageBox::AcceptRole);
+    QPushButton* discard = box.addButton(tr("&Discard"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(tr("&Cancel"), QMessageBox::RejectRole);
+    box.setDefaultButton(save);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == save) {
         return SaveListAs();
-    case QMessageBox::Discard:
-        return true;
-    default:
-        return false;
     }
+    return box.clickedButton() == discard;
 }
 
 void ListFileActions::OpenList() {
     if (m_jobs.IsRunning()) {
         return;
     }
-    const std::string start = !m_session.DestFolder().IsEmpty() ? m_session.DestFolder().Bytes()
-                                                                : QDir::homePath().toStdString();
-    const std::optional<QString> path =
-        m_picker->PickFile(tr("Open List"), ShownPath(start), &m_window);
+    // Where lists were saved or opened last, else where a list would be saved.
+    const QString start = !LastListFolder().isEmpty()
+                              ? LastListFolder()
+                              : QFileInfo(ProposedListPath()).absolutePath();
+    const std::optional<QString> path = m_picker->PickFile(tr("Open List"), start, &m_window);
     if (!path || path->isEmpty()) {
         return;
     }
@@ -146,6 +174,7 @@ void ListFileActions::OpenList() {
         }
     }
     ShowOpenedList(*list, FolderPath(std::move(sourceFolder)));
+    RememberListFolder(*path);
     ReportRefusedRows(*path, list->problems);
 }
 

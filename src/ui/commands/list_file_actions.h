@@ -58,6 +58,8 @@ signals:
 private:
     /// Makes the rows of `list` the list's, from the files of `sourceFolder`.
     void ShowOpenedList(const tallowick::ListFile& list, FolderPath sourceFolder);
+    /// Where Save List As proposes to save the list, and under which name.
+    QString ProposedListPath() const;
     /// Tells the user of the rows of a list that could not be read, if any.
     void ReportRefusedRows(const QString& path,
                            const std::vector<tallowick::PlanProblem>& problems);

@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QSignalBlocker>
 
 namespace {
 
@@ -191,6 +192,11 @@ void CTallowickDlg::OnInitDialog() {
     });
     window_settings::RestoreGeometry(*this);
     m_decisions->RestoreDoubtfulThreshold();
+    {
+        // As the user left it; there are no rows yet to match anew.
+        const QSignalBlocker quiet(m_matchByTitleCheck);
+        m_matchByTitleCheck->setChecked(window_settings::MatchByTitle());
+    }
     m_countsLine->Follow(*m_listResults);
     m_session.ClearDestFolder();
     m_goButton->setEnabled(false);
@@ -199,6 +205,7 @@ void CTallowickDlg::OnInitDialog() {
 
 void CTallowickDlg::done(int result) {
     window_settings::SaveGeometry(*this);
+    window_settings::SetMatchByTitle(m_matchByTitleCheck->isChecked());
     m_listResults->SetFillWidth(false);
     window_settings::SaveColumns(*m_listResults);
     QDialog::done(result);

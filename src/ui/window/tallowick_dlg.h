@@ -76,7 +76,8 @@ public slots:
     /// nothing is left half done behind the user's back. With decisions made by hand that were
     /// not saved, the user is asked first: "Save the review?".
     void reject() override;
-    /// Keeps the window's size and place and the list's columns for the next run.
+    /// Keeps the window's size and place, the list's columns and "Match by title" for the next
+    /// run.
     void done(int result) override;
 
 protected:

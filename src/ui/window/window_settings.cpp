@@ -59,4 +59,12 @@ void SetLastFolder(Browse browse, const QString& folder) {
     QSettings().setValue(FolderKey(browse), folder);
 }
 
+bool MatchByTitle() {
+    return QSettings().value(QStringLiteral("Settings/MatchByTitle"), false).toBool();
+}
+
+void SetMatchByTitle(bool checked) {
+    QSettings().setValue(QStringLiteral("Settings/MatchByTitle"), checked);
+}
+
 } // namespace window_settings

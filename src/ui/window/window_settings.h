@@ -29,4 +29,8 @@ void SaveColumns(const CSortListCtrl& list);
 QString LastFolder(Browse browse);
 void SetLastFolder(Browse browse, const QString& folder);
 
+/// Whether "Match by title" was checked when the window last closed.
+bool MatchByTitle();
+void SetMatchByTitle(bool checked);
+
 } // namespace window_settings

@@ -29,7 +29,9 @@
 #include <QDialog>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -212,6 +214,14 @@ private:
     }
 
 private slots:
+    /// Where Save List As proposes the first list: beside the folder of files to rename, named
+    /// after the ROM folder.
+    QString ProposedForAFirstList() const {
+        const QFileInfo source(QString::fromStdString(m_source->Path()));
+        const QFileInfo roms(QString::fromStdString(m_roms->Path()));
+        return source.absolutePath() + '/' + roms.fileName() + ".tsv";
+    }
+
     void initTestCase() { m_settings = std::make_unique<TemporarySettings>(); }
 
     void init() {
@@ -1013,6 +1023,56 @@ private slots:
                                                       "Charlie (USA) [!].png", "Mine.png"}));
     }
 
+    // A first list goes beside the folder of files to rename, named after the ROM folder, never
+    // among the copies; then lists are saved and opened where the last one went.
+    void listsAreSavedAndOpenedWhereTheLastListWent() {
+        PickAll();
+        m_picker->Answer(std::nullopt);
+        m_dialog->ListFiles().SaveListAs();
+        QCOMPARE(m_picker->m_fileFolders, QStringList{ProposedForAFirstList()});
+
+        TempDir lists;
+        m_picker->Answer(QString::fromStdString(lists.Path() + "/review.tsv"));
+        QVERIFY(m_dialog->ListFiles().SaveListAs());
+        m_picker->m_fileFolders.clear();
+        m_picker->Answer(std::nullopt);
+        m_dialog->ListFiles().SaveListAs();
+        m_picker->Answer(std::nullopt);
+        m_dialog->ListFiles().OpenList();
+        const QString romFolder = QFileInfo(QString::fromStdString(m_roms->Path())).fileName();
+        QCOMPARE(m_picker->m_fileFolders,
+                 (QStringList{QString::fromStdString(lists.Path()) + '/' + romFolder + ".tsv",
+                              QString::fromStdString(lists.Path())}));
+    }
+
+    // The close question's buttons each have a key: D discards, with or without Alt.
+    void theCloseQuestionDiscardsWithItsKey() {
+        PickAll();
+        Select({"Bravo Quest (USA).sms"});
+        ChooseMatch("Bravo Quest (Europe).png");
+        QStringList asked;
+        {
+            // A key clicks its button after a moment: it is pressed once, not at every look; a
+            // question still open a second later did not take it, and is cancelled.
+            QElapsedTimer sincePressed;
+            const ModalAnswerer user([&](QWidget* window) {
+                if (!asked.contains(window->objectName())) {
+                    asked << window->objectName();
+                    QTest::keyClick(window, Qt::Key_D);
+                    sincePressed.start();
+                } else if (sincePressed.hasExpired(1000)) {
+                    QTest::keyClick(window, Qt::Key_Escape);
+                }
+            });
+            m_dialog->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+            QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
+        }
+        QCOMPARE(asked, QStringList{"saveReview"});
+        QVERIFY(!m_dialog->isVisible());
+        QVERIFY(!m_picker->m_titles.contains("Save List As")); // nothing was saved
+    }
+
     // Every row as it stands, choices and edits included, in the format of the file's name.
     void saveListAsWritesTheRowsAsTheyStand() {
         PickAll();
@@ -1025,8 +1085,7 @@ private slots:
         const QString path = QString::fromStdString(m_dest->Path() + "/review.json");
         m_picker->Answer(path);
         m_dialog->ListFiles().SaveListAs();
-        QCOMPARE(m_picker->m_fileFolders,
-                 QStringList{QString::fromStdString(m_dest->Path() + "/list.tsv")});
+        QCOMPARE(m_picker->m_fileFolders, QStringList{ProposedForAFirstList()});
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QJsonArray rows = QJsonDocument::fromJson(file.readAll()).array();

@@ -176,6 +176,20 @@ private slots:
     }
 
     // Beside the bracket option, on its line, its text whole, and the counts line after it.
+    // "Match by title" is as the user left it when the window last closed.
+    void matchByTitleIsRemembered() {
+        QVERIFY(!m_dialog->MatchByTitleCheck().isChecked());
+        QTest::mouseClick(&m_dialog->MatchByTitleCheck(), Qt::LeftButton);
+        QVERIFY(m_dialog->MatchByTitleCheck().isChecked());
+        m_dialog->done(QDialog::Rejected);
+
+        CTallowickDlg again;
+        QVERIFY(again.MatchByTitleCheck().isChecked());
+        QTest::mouseClick(&again.MatchByTitleCheck(), Qt::LeftButton);
+        again.done(QDialog::Rejected);
+        QVERIFY(!CTallowickDlg().MatchByTitleCheck().isChecked());
+    }
+
     void matchByTitleStandsBesideTheBracketOption() {
         const QCheckBox& brackets = m_dialog->IgnoreBracketsCheck();
         const QCheckBox& title = m_dialog->MatchByTitleCheck();
