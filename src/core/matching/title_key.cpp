@@ -234,6 +234,11 @@ void AddGroup(std::string_view group, NameTags& tags) {
     if (items.empty()) {
         return;
     }
+    // "(Unknown)" stands where a region would: it names none, and is no tag of its own.
+    if (items.size() == 1 && AsciiLowerOf(items.front()) == "unknown") {
+        tags.unknownRegion = true;
+        return;
+    }
     if (std::all_of(items.begin(), items.end(),
                     [](std::string_view item) { return !RegionOf(item).empty(); })) {
         for (const std::string_view item : items) {
@@ -333,10 +338,14 @@ NameTags TagsOf(std::string_view baseName) {
 }
 
 TagAgreement AgreementOf(const NameTags& rom, const NameTags& source) {
+    const int regions = RegionAgreement(rom.regions, source.regions);
+    const bool unknown = (rom.unknownRegion && rom.regions.empty()) ||
+                         (source.unknownRegion && source.regions.empty());
     return TagAgreement{
-        .regions = RegionAgreement(rom.regions, source.regions),
+        .regionsFit = regions > 0 || unknown ? 1 : 0,
         .status = rom.status == source.status ? 1 : 0,
         .revision = rom.revisions == source.revisions ? 1 : 0,
+        .regions = regions,
         .languages = CommonLessUnshared(rom.languages, source.languages),
         .others = CommonLessUnshared(rom.others, source.others),
     };

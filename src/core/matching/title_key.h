@@ -43,6 +43,7 @@ struct NameTags {
     std::vector<std::string> status;    ///< lower case first words: "beta", "proto", "unl"
     std::vector<std::string> revisions; ///< lower case: "rev 1", "v1.1"
     std::vector<std::string> others;    ///< every other tag, lower case: "1986", "!", "sega"
+    bool unknownRegion = false;         ///< "(Unknown)" stands where the region would
 
     bool operator==(const NameTags&) const = default;
 };
@@ -51,11 +52,15 @@ struct NameTags {
 NameTags TagsOf(std::string_view baseName);
 
 /// How well a source's tags agree with a ROM's; a greater value agrees better. Compared member
-/// by member, in order.
+/// by member, in order. Regions come first, as box art differs by region; but a region that
+/// says "(Unknown)" neither agrees nor disagrees, and among sources whose regions fit, the status
+/// and the version decide before how closely the regions agree.
 struct TagAgreement {
-    int regions = 0;   ///< the same set 3, overlapping 2, either "World" 1, else 0
+    /// 1 when the regions agree in part or one of them is "World", or either is "(Unknown)"
+    int regionsFit = 0;
     int status = 0;    ///< 1 for the same status tags
     int revision = 0;  ///< 1 for the same revision (or none on either side)
+    int regions = 0;   ///< the same set 3, overlapping 2, either "World" 1, else 0
     int languages = 0; ///< languages in common less languages on one side only
     int others = 0;    ///< other tags in common less other tags on one side only
 

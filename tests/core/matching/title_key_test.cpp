@@ -76,6 +76,10 @@ TEST(NameTagsTest, SortsTheTagsByKind) {
     // A code is a region only in capitals; a group that is not all regions is read item by item.
     EXPECT_EQ(TagsOf("Game (J)").regions, std::vector<std::string>{"Japan"});
     EXPECT_EQ(TagsOf("Game (Ja)").languages, std::vector<std::string>{"ja"});
+    const NameTags unknown = TagsOf("Game (Unknown) (v1.2p)");
+    EXPECT_TRUE(unknown.unknownRegion);
+    EXPECT_TRUE(unknown.regions.empty());
+    EXPECT_TRUE(unknown.others.empty());
     const NameTags mixed = TagsOf("Game (v1.1) (Aftermarket) (Unl) (USA, Proto)");
     EXPECT_TRUE(mixed.regions.empty());
     EXPECT_EQ(mixed.revisions, std::vector<std::string>{"v1.1"});
@@ -109,6 +113,28 @@ INSTANTIATE_TEST_SUITE_P(
                     RankCase{"the same regions before overlapping ones, whatever the languages",
                              "Game (USA) (En,Fr).zip",
                              {"Game (USA, Europe) (En,Fr).png", "Game (U).png"},
+                             {1, 0}},
+                    RankCase{"a source whose region is (Unknown) neither agrees nor disagrees: "
+                             "the version decides among it and those that agree",
+                             "Gotris (World) (v1.2p) (Aftermarket) (Unl).sms",
+                             {"Gotris (World) (v0.5) (Aftermarket) (Unl).png",
+                              "Gotris (Unknown) (v1.2p) (Aftermarket) (Unl).png"},
+                             {1, 0}},
+                    RankCase{"(Unknown) fits a source of any region, so its version decides",
+                             "Game (USA) (v1.2).zip",
+                             {"Game (USA) (v1.0).png", "Game (Unknown) (v1.2).png"},
+                             {1, 0}},
+                    RankCase{"and a ROM's (Unknown) fits a source of any region",
+                             "Game (Unknown) (v1.2).zip",
+                             {"Game (v1.0).png", "Game (USA) (v1.2).png"},
+                             {1, 0}},
+                    RankCase{"where both name real regions, the region before the version",
+                             "Game (USA) (Rev 1).zip",
+                             {"Game (Europe) (Rev 1).png", "Game (USA).png"},
+                             {1, 0}},
+                    RankCase{"a name without a region tag is no (Unknown): it does not fit",
+                             "Game (World) (Unl).lnx",
+                             {"Game (1991)(Atari Corp).png", "Game (USA, Europe).png"},
                              {1, 0}},
                     RankCase{"World before another region",
                              "Game (Japan).zip",
