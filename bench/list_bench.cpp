@@ -306,7 +306,7 @@ std::unique_ptr<CSortListCtrl> ShownLargeResultList() {
     list->AppendScoreColumn(QStringLiteral("Score"), 60);
     list->resize(900, 600);
     for (const PlannedRow& planned : LargeResult()) {
-        list->AppendResultRow(planned.row, planned.romFolder);
+        list->Model().AppendRow(MakeListRow(planned.row, planned.romFolder));
     }
     LetListCatchUp();
     return list;
@@ -445,7 +445,7 @@ std::unique_ptr<CTallowickDlg> ShownLargeWindow() {
     window->resize(1000, 700);
     window->show();
     for (const PlannedRow& planned : LargeResult()) {
-        window->ResultList().AppendResultRow(planned.row, planned.romFolder);
+        window->ResultList().Model().AppendRow(MakeListRow(planned.row, planned.romFolder));
     }
     LetListCatchUp();
     return window;

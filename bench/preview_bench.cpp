@@ -23,6 +23,7 @@
 // memory the process held meanwhile over what it held before (the kernel's high-water mark, reset
 // first, less the resident memory at the start), and files_read.
 #include "png_files.h"
+#include "ui/list/result_list_model.h"
 #include "ui/list/sort_list_ctrl.h"
 #include "ui/preview/image_loader.h"
 #include "ui/preview/preview_window.h"
@@ -239,7 +240,7 @@ struct ListWithPreview {
         list.DefineColumns("ROM Name,240; Closest Match,240;  New Name,240;");
         list.AppendScoreColumn(QStringLiteral("Score"), 60);
         for (int row = 0; row < kListRows; ++row) {
-            list.AppendResultRow(ScreenshotRow(row));
+            list.Model().AppendRow(MakeListRow(ScreenshotRow(row), 0));
         }
         list.setGeometry(0, 0, 900, 600);
         list.show();

@@ -65,7 +65,6 @@ public:
     /// Adds a text column at the end; rows already present get an empty text in it. Text
     /// columns come before the others.
     void AppendColumn(const QString& heading);
-    int TextColumnCount() const { return m_textColumns; }
     /// Adds the score column at the end and gives its index.
     int AppendScoreColumn(const QString& heading);
     /// The score column's index, or -1.

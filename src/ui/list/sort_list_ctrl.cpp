@@ -99,11 +99,6 @@ int CSortListCtrl::AppendRow(const std::vector<std::string_view>& texts) {
     return m_model->AppendRow(std::move(row));
 }
 
-int CSortListCtrl::AppendResultRow(const tallowick::ResultRow& row, int romFolder,
-                                   tallowick::DecidedByHand decided) {
-    return m_model->AppendRow(MakeListRow(row, romFolder, decided));
-}
-
 bool CSortListCtrl::SetCellText(int row, int column, std::string_view text) {
     return m_model->SetText(row, column, text);
 }
@@ -180,11 +175,6 @@ QString CSortListCtrl::CellText(int row, int column) const {
 
 const ListRow* CSortListCtrl::Row(int row) const {
     return m_model->Row(row);
-}
-
-tallowick::ResultRow CSortListCtrl::ResultRowAt(int row) const {
-    const ListRow* content = m_model->Row(row);
-    return content != nullptr ? content->result : tallowick::ResultRow{};
 }
 
 std::vector<int> CSortListCtrl::SelectedRows() const {

@@ -4,8 +4,6 @@
 // person sees and picks them.
 #pragma once
 
-#include "rows/listed_row.h"
-#include "rows/result_row.h"
 #include "ui/list/row_filter_proxy.h"
 #include "ui/list/row_selection.h"
 #include "ui/list/text_collation.h"
@@ -61,13 +59,6 @@ public:
     /// whatever the current sort. Missing texts are empty; texts beyond the columns are dropped.
     int AppendRow(const std::vector<std::string_view>& texts);
 
-    /// Appends a row of the lookup pass: its three names in the result list's columns (see
-    /// ResultColumn), its score and its candidates, and the ROM folder it came from (see
-    /// ListRow::romFolder); a row of a saved list also with what was decided by hand. Gives
-    /// its index.
-    int AppendResultRow(const tallowick::ResultRow& row, int romFolder = 0,
-                        tallowick::DecidedByHand decided = tallowick::DecidedByHand::Nothing);
-
     /// False, and nothing changed, when the cell does not exist.
     bool SetCellText(int row, int column, std::string_view text);
 
@@ -92,9 +83,6 @@ public:
     QString CellText(int row, int column) const;
     /// The row as data, or nullptr when it does not exist.
     const ListRow* Row(int row) const;
-    /// The row of the result list as the lookup pass's row, with the New Name as it stands now:
-    /// what "Go!" and "Rename" copy. An empty row when it does not exist.
-    tallowick::ResultRow ResultRowAt(int row) const;
     /// The selected rows, in ascending order.
     std::vector<int> SelectedRows() const override;
 

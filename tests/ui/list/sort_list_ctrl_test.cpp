@@ -52,6 +52,16 @@ private:
     std::unique_ptr<TemporarySettings> m_settings;
     std::unique_ptr<CSortListCtrl> m_list;
 
+    /// Appends a row of the lookup pass, as the lookups do.
+    int AppendResult(const tallowick::ResultRow& row) {
+        return m_list->Model().AppendRow(MakeListRow(row, 0));
+    }
+    /// The lookup pass's row as the list holds it; an empty row when it does not exist.
+    tallowick::ResultRow ResultAt(int row) const {
+        const ListRow* held = m_list->Row(row);
+        return held != nullptr ? held->result : tallowick::ResultRow{};
+    }
+
     /// The result list with four rows, shown so that header clicks reach it.
     void FillResultList() {
         m_list->DefineColumns(kResultColumns);
@@ -219,14 +229,14 @@ private slots:
         const tallowick::ResultRow matched{
             "Game (USA).zip", "Game \xff.png", "Game (USA).png", 1.75F, {{"Game \xff.png", 1.75F}}};
         const tallowick::ResultRow unmatched{"Alone.zip", "", "", 0.0F, {{"Also.png", 1.0F}}};
-        m_list->AppendResultRow(matched);
-        m_list->AppendResultRow(unmatched);
+        AppendResult(matched);
+        AppendResult(unmatched);
         m_list->SortByColumn(0, true);
 
-        QCOMPARE(m_list->ResultRowAt(1).closestMatch, matched.closestMatch);
-        QCOMPARE(m_list->ResultRowAt(1).score, 1.75F);
-        QCOMPARE(m_list->ResultRowAt(1).candidates, matched.candidates);
-        QCOMPARE(m_list->ResultRowAt(0).candidates, unmatched.candidates);
+        QCOMPARE(ResultAt(1).closestMatch, matched.closestMatch);
+        QCOMPARE(ResultAt(1).score, 1.75F);
+        QCOMPARE(ResultAt(1).candidates, matched.candidates);
+        QCOMPARE(ResultAt(0).candidates, unmatched.candidates);
         const QModelIndex score = m_list->model()->index(1, 0);
         QCOMPARE(score.data(ResultListModel::ScoreRole).toFloat(), 1.75F);
         QVERIFY(!m_list->model()->index(0, 0).data(ResultListModel::ScoreRole).isValid());
@@ -238,8 +248,8 @@ private slots:
         QCOMPARE(m_list->Row(1)->newNameOrigin, NewNameOrigin::Proposed);
         m_list->SetCellText(1, kColumnNewName, "Mine.png");
         QCOMPARE(m_list->Row(1)->newNameOrigin, NewNameOrigin::Edited);
-        QCOMPARE(m_list->ResultRowAt(1).newName, "Mine.png");
-        QCOMPARE(m_list->ResultRowAt(5).romName, "");
+        QCOMPARE(ResultAt(1).newName, "Mine.png");
+        QCOMPARE(ResultAt(5).romName, "");
     }
 
     // Scattered rows go in one change; the rows that stay keep their order, their data and
@@ -289,7 +299,7 @@ private slots:
         m_list->DefineColumns(kResultColumns);
         m_list->AppendScoreColumn("Score", 60);
         for (const char* name : {"a.zip", "b.zip", "c.zip", "d.zip", "e.zip", "f.zip"}) {
-            m_list->AppendResultRow({name, "m.png", "m.png", 1.0F});
+            AppendResult({name, "m.png", "m.png", 1.0F});
         }
         m_list->SetRowFilter([](const ListRow& row) { return row.result.romName != "c.zip"; });
         m_list->GoToRow(4); // a selection that SelectRows replaces
@@ -313,9 +323,9 @@ private slots:
     // when they change or arrive.
     void filterHidesRowsWithoutRemovingThem() {
         m_list->DefineColumns(kResultColumns);
-        m_list->AppendResultRow({"b.zip", "b.png", "b.png", 2.0F});
-        m_list->AppendResultRow({"a.zip", "", "", 0.0F});
-        m_list->AppendResultRow({"c.zip", "c.png", "c.png", 1.3F});
+        AppendResult({"b.zip", "b.png", "b.png", 2.0F});
+        AppendResult({"a.zip", "", "", 0.0F});
+        AppendResult({"c.zip", "c.png", "c.png", 1.3F});
         m_list->SetRowFilter([](const ListRow& row) { return row.result.score < 1.5F; });
 
         QCOMPARE(m_list->RowCount(), 3);
@@ -324,8 +334,8 @@ private slots:
         m_list->SortByColumn(0, true); // a, b, c
         QVERIFY(m_list->IsRowShown(0));
         QVERIFY(!m_list->IsRowShown(1));
-        QCOMPARE(m_list->ResultRowAt(1).romName, "b.zip");
-        m_list->AppendResultRow({"d.zip", "d.png", "d.png", 1.9F});
+        QCOMPARE(ResultAt(1).romName, "b.zip");
+        AppendResult({"d.zip", "d.png", "d.png", 1.9F});
         QVERIFY(!m_list->IsRowShown(3));
 
         m_list->SetRowFilter({});
@@ -368,10 +378,10 @@ private slots:
     void scoreColumnIsShownFromTheHeaderAndSortsByScore() {
         m_list->DefineColumns(kResultColumns);
         m_list->AppendScoreColumn("Score", 60);
-        m_list->AppendResultRow({"b.zip", "b.png", "b.png", 1.5F});
-        m_list->AppendResultRow({"a.zip", "", "", 0.0F});
-        m_list->AppendResultRow({"c.zip", "c.png", "c.png", 2.0F});
-        m_list->AppendResultRow({"d.zip", "d.png", "d.png", 1.25F});
+        AppendResult({"b.zip", "b.png", "b.png", 1.5F});
+        AppendResult({"a.zip", "", "", 0.0F});
+        AppendResult({"c.zip", "c.png", "c.png", 2.0F});
+        AppendResult({"d.zip", "d.png", "d.png", 1.25F});
         m_list->resize(900, 300);
         m_list->show();
         QVERIFY(m_list->Header().isSectionHidden(3));
