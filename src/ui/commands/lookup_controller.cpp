@@ -5,6 +5,7 @@
 #include "rows/name_parts.h"
 #include "ui/commands/list_edits.h"
 #include "ui/jobs/job_runner.h"
+#include "ui/list/byte_names.h"
 #include "ui/list/result_list_model.h"
 #include "ui/list/row_selection.h"
 #include "ui/session/session.h"
@@ -24,17 +25,12 @@ namespace {
 /// the number keys can pick.
 constexpr std::size_t kCandidatesKept = 9;
 
-/// A name or path for a message; bytes that are not UTF-8 show as replacement characters.
-QString ShownText(const std::string& bytes) {
-    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
-
 /// The first line of the message about what of a folder could not be read.
 QString ListingProblemHeadline(const std::string& folderPath,
                                const std::vector<tallowick::ListingProblem>& problems) {
     std::string stripped = folderPath;
     tallowick::StripTrailingSeparator(stripped);
-    const QString folder = ShownText(stripped);
+    const QString folder = ShownName(stripped);
     if (tallowick::AnyFolderNotListed(problems)) {
         return LookupController::tr("The folder %1 could not be read.").arg(folder);
     }
@@ -235,7 +231,7 @@ void LookupController::ReportListingProblems(
     for (const tallowick::ListingProblem& problem : problems) {
         // The headline names the folder; a file is named by its name alone.
         const bool isFile = problem.kind == tallowick::ListingProblem::Kind::EntryNotExamined;
-        lines << ShownText(std::string(isFile ? tallowick::FileNameOf(problem.path)
+        lines << ShownName(std::string(isFile ? tallowick::FileNameOf(problem.path)
                                               : std::string_view(problem.path))) +
                      QStringLiteral(": ") + QString::fromStdString(problem.Reason());
     }

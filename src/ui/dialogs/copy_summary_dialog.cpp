@@ -2,6 +2,8 @@
 // The report after a copy run; see copy_summary_dialog.h.
 #include "ui/dialogs/copy_summary_dialog.h"
 
+#include "ui/list/byte_names.h"
+
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLocale>
@@ -14,10 +16,6 @@ namespace {
 /// A count in the user's digits, grouped as the counts line groups them.
 QString Grouped(std::size_t count) {
     return QLocale().toString(static_cast<qulonglong>(count));
-}
-
-QString FromBytes(const std::string& bytes) {
-    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
 } // namespace
@@ -41,13 +39,13 @@ QString CopySummaryText(const tallowick::CopySummary& summary, std::size_t rowCo
                                  "more files (%3).")
                          .arg(Grouped(summary.rowsDone))
                          .arg(Grouped(rowCount))
-                         .arg(FromBytes(*summary.destinationProblem));
+                         .arg(ShownName(*summary.destinationProblem));
     } else if (summary.processProblem) {
         sentences << QObject::tr("Stopped after %1 of %2 rows: the program may open no more "
                                  "files (%3).")
                          .arg(Grouped(summary.rowsDone))
                          .arg(Grouped(rowCount))
-                         .arg(FromBytes(*summary.processProblem));
+                         .arg(ShownName(*summary.processProblem));
     } else if (summary.cancelled) {
         sentences << QObject::tr("Stopped after %1 of %2 rows.")
                          .arg(Grouped(summary.rowsDone))
@@ -69,8 +67,8 @@ QString CopySummaryText(const tallowick::CopySummary& summary, std::size_t rowCo
                 : QObject::tr("%1 replaced files are").arg(Grouped(summary.replacedExisting));
         sentences << (kept->IsTrash() ? QObject::tr("%1 in the Trash.").arg(files)
                                       : QObject::tr("%1 in the hidden folder %2: %3.")
-                                            .arg(files, FromBytes(kept->filesFolder),
-                                                 FromBytes(kept->whyNotTrash)));
+                                            .arg(files, ShownName(kept->filesFolder),
+                                                 ShownName(kept->whyNotTrash)));
     }
     if (summary.alreadyInPlace > 0) {
         sentences << (summary.alreadyInPlace == 1
@@ -105,8 +103,8 @@ QString CopyFailuresText(const tallowick::CopySummary& summary) {
     QStringList blocks;
     for (const tallowick::CopyFailure& failure : summary.failures) {
         blocks << QObject::tr("Source: %1\nTarget: %2\nReason: %3")
-                      .arg(FromBytes(failure.sourcePath), FromBytes(failure.targetPath),
-                           FromBytes(failure.reason));
+                      .arg(ShownName(failure.sourcePath), ShownName(failure.targetPath),
+                           ShownName(failure.reason));
     }
     return blocks.join(QStringLiteral("\n\n"));
 }

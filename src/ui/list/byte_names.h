@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include <QByteArray>
+#include <QString>
 
 // Names are bytes in the core (std::string) and in the user interface (QByteArray); these pass
 // them between the two unchanged, whatever the bytes.
@@ -18,4 +19,10 @@ inline std::string_view BytesView(const QByteArray& bytes) {
 /// A copy of the core's bytes.
 inline QByteArray ToBytes(std::string_view text) {
     return {text.data(), static_cast<qsizetype>(text.size())};
+}
+
+/// The name as a person reads it in the list, a message or a tooltip: decoded as UTF-8, bytes
+/// that are not UTF-8 shown as replacement characters.
+inline QString ShownName(std::string_view bytes) {
+    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }

@@ -21,10 +21,6 @@ QFont EditedFont() {
     return font;
 }
 
-QString FromBytes(const std::string& bytes) {
-    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
-
 /// How many texts a row keeps beyond its three names in a list of `textColumns` text columns.
 std::size_t MoreTextsOf(int textColumns) {
     return static_cast<std::size_t>(std::max(0, textColumns - kColumnNewName - 1));
@@ -74,7 +70,7 @@ QVariant ResultListModel::data(const QModelIndex& index, int role) const {
     const std::string& text = row->Text(index.column());
     switch (role) {
     case Qt::DisplayRole:
-        return FromBytes(text);
+        return ShownName(text);
     case BytesRole:
         return ToBytes(text);
     default:

@@ -2,6 +2,7 @@
 // The tooltip of a row of the result list; see row_tooltip.h.
 #include "ui/list/row_tooltip.h"
 
+#include "ui/list/byte_names.h"
 #include "ui/list/match_band_style.h"
 
 #include <QCoreApplication>
@@ -14,25 +15,21 @@ QString Tr(const char* text, int count = -1) {
     return QCoreApplication::translate("RowToolTip", text, nullptr, count);
 }
 
-QString FromBytes(const std::string& bytes) {
-    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
-
 } // namespace
 
 QString RowToolTip(const ListRow& row, const QString& romFolder, tallowick::MatchBand band,
                    double doubtfulBelow) {
     QStringList lines;
-    lines << Tr("ROM Name: %1").arg(FromBytes(row.result.romName));
+    lines << Tr("ROM Name: %1").arg(ShownName(row.result.romName));
     if (!romFolder.isEmpty()) {
         lines << Tr("ROM folder: %1").arg(romFolder);
     }
     if (!row.HasMatch()) {
         lines << Tr("Closest Match: none");
     } else {
-        lines << Tr("Closest Match: %1").arg(FromBytes(row.result.closestMatch));
+        lines << Tr("Closest Match: %1").arg(ShownName(row.result.closestMatch));
     }
-    const QString newName = FromBytes(row.result.newName);
+    const QString newName = ShownName(row.result.newName);
     lines << (row.newNameOrigin == NewNameOrigin::Edited
                   ? Tr("New Name: %1 (edited by hand)").arg(newName)
                   : Tr("New Name: %1").arg(newName));
