@@ -31,7 +31,8 @@ std::string Plural(std::size_t count, std::string_view one, std::string_view man
 // empty when there is none.
 std::string JournalOf(const std::optional<std::string>& id) {
     if (!id) {
-        return LastRunWithCopies(RunsFolder());
+        const auto last = LastRunWithCopies(RunsFolder());
+        return last ? last->path : std::string();
     }
     const std::vector<std::string> journals = RunJournalPaths(RunsFolder());
     const auto found = std::find_if(journals.begin(), journals.end(), [&](const std::string& path) {

@@ -426,14 +426,14 @@ int MarkUndone(const std::string& path) {
     return fdatasync(file.Get()) == 0 ? 0 : errno;
 }
 
-std::string LastRunWithCopies(const std::string& runsFolder) {
+std::optional<JournalAt> LastRunWithCopies(const std::string& runsFolder) {
     const std::vector<std::string> paths = RunJournalPaths(runsFolder);
     for (auto path = paths.rbegin(); path != paths.rend(); ++path) {
-        if (const auto run = ReadRunJournal(*path); run && !run->copies.empty()) {
-            return *path;
+        if (auto run = ReadRunJournal(*path); run && !run->copies.empty()) {
+            return JournalAt{*path, std::move(*run)};
         }
     }
-    return {};
+    return std::nullopt;
 }
 
 void PruneRunJournals(const std::string& runsFolder, std::size_t kept) {

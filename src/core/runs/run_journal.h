@@ -134,10 +134,16 @@ std::optional<RunJournalContents> ReadRunJournal(const std::string& path);
 /// The journals of `runsFolder`, oldest first.
 std::vector<std::string> RunJournalPaths(const std::string& runsFolder);
 
-/// The journal of the last run in `runsFolder` that recorded a copy, or empty when there is
-/// none: the run an undo takes back when none is named. A journal with a header alone (a run
+/// A journal as read back, and where it lies.
+struct JournalAt {
+    std::string path;
+    RunJournalContents contents;
+};
+
+/// The journal of the last run in `runsFolder` that recorded a copy, read, or nothing when there
+/// is none: the run an undo takes back when none is named. A journal with a header alone (a run
 /// stopped before its first copy) is passed over.
-std::string LastRunWithCopies(const std::string& runsFolder);
+std::optional<JournalAt> LastRunWithCopies(const std::string& runsFolder);
 
 /// Appends to the journal at `path` that an undo brought everything back.
 int MarkUndone(const std::string& path);

@@ -9,6 +9,7 @@
 #include "ui/dialogs/copy_summary_dialog.h"
 #include "ui/dialogs/folder_picker.h"
 #include "ui/jobs/job_runner.h"
+#include "ui/list/byte_names.h"
 #include "ui/list/result_list_model.h"
 #include "ui/list/row_selection.h"
 #include "ui/session/session.h"
@@ -23,10 +24,6 @@
 #include <QPushButton>
 
 namespace {
-
-QString FromBytes(const std::string& bytes) {
-    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
 
 QString Counted(std::size_t count, const QString& one, const QString& many) {
     return count == 1 ? one : many.arg(QLocale().toString(static_cast<qulonglong>(count)));
@@ -118,7 +115,7 @@ void CopyController::CopyRowsAndReport(const std::vector<tallowick::ResultRow>& 
         Tell(QMessageBox::Critical, QStringLiteral("journalFailed"),
              tr("Nothing was copied: the journal that lets the copy be undone cannot be kept "
                 "(%1).")
-                 .arg(FromBytes(*run.journalProblem)));
+                 .arg(ShownName(*run.journalProblem)));
         return;
     }
     const tallowick::CopySummary& summary = run.summary;
@@ -135,19 +132,20 @@ void CopyController::UndoLastCopy() {
     if (m_jobs.IsRunning()) {
         return;
     }
-    const std::string journal = tallowick::LastRunWithCopies(tallowick::RunsFolder());
-    const std::optional<tallowick::RunJournalContents> run =
-        journal.empty() ? std::nullopt : tallowick::ReadRunJournal(journal);
-    if (!run) {
+    const std::optional<tallowick::JournalAt> last =
+        tallowick::LastRunWithCopies(tallowick::RunsFolder());
+    if (!last) {
         Tell(QMessageBox::Information, QStringLiteral("undoNothing"),
              tr("There is no copy to undo."));
         return;
     }
     // Looked at first, so that the question says what the undo will do.
+    const std::string& journal = last->path;
+    const tallowick::RunHeader& run = last->contents.header;
     const tallowick::UndoReport plan = tallowick::UndoRun(journal, true);
     if (plan.problem) {
         Tell(QMessageBox::Warning, QStringLiteral("undoNothing"),
-             tr("The last copy cannot be undone: %1.").arg(FromBytes(*plan.problem)));
+             tr("The last copy cannot be undone: %1.").arg(ShownName(*plan.problem)));
         return;
     }
     if (plan.removed == 0 && plan.restored == 0) {
@@ -166,11 +164,11 @@ void CopyController::UndoLastCopy() {
     // Which run: runs that copied nothing leave no journal, so this may be an older one.
     box.setInformativeText(
         tr("The copy of %1 into %2: %3.")
-            .arg(QLocale().toString(
-                     QDateTime::fromSecsSinceEpoch(static_cast<qint64>(run->header.time)),
-                     QLocale::ShortFormat),
-                 QFile::decodeName(QByteArray::fromStdString(run->header.destFolder)),
-                 Counted(run->copies.size(), tr("1 file copied"), tr("%1 files copied"))));
+            .arg(
+                QLocale().toString(QDateTime::fromSecsSinceEpoch(static_cast<qint64>(run.time)),
+                                   QLocale::ShortFormat),
+                QFile::decodeName(QByteArray::fromStdString(run.destFolder)),
+                Counted(last->contents.copies.size(), tr("1 file copied"), tr("%1 files copied"))));
     QPushButton* undo = box.addButton(tr("Undo"), QMessageBox::AcceptRole);
     box.setEscapeButton(box.addButton(QMessageBox::Cancel));
     box.setDefaultButton(undo);
@@ -189,7 +187,7 @@ void CopyController::UndoAndReport(const std::string& journalPath) {
     }
     if (report.problem) {
         Tell(QMessageBox::Warning, QStringLiteral("undoResult"),
-             tr("The copy cannot be undone: %1.").arg(FromBytes(*report.problem)));
+             tr("The copy cannot be undone: %1.").arg(ShownName(*report.problem)));
         return;
     }
     QString text =
@@ -198,7 +196,7 @@ void CopyController::UndoAndReport(const std::string& journalPath) {
                  Counted(report.restored, tr("1 replaced file"), tr("%1 replaced files")));
     QStringList left;
     for (const std::string& line : report.leftAsIs) {
-        left << FromBytes(line);
+        left << ShownName(line);
     }
     if (!left.empty()) {
         text += QLatin1Char('\n') +

@@ -111,7 +111,9 @@ TEST_F(CopyRunTest, RunsThatCopyNothingLeaveNoJournalAndPruneNone) {
     }
 
     EXPECT_EQ(RunJournalPaths(RunsFolder()), std::vector<std::string>{journal});
-    EXPECT_EQ(LastRunWithCopies(RunsFolder()), journal);
+    const auto last = LastRunWithCopies(RunsFolder());
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->path, journal);
     const auto contents = ReadRunJournal(journal);
     ASSERT_TRUE(contents);
     EXPECT_FALSE(contents->pruned);
@@ -128,7 +130,9 @@ TEST_F(CopyRunTest, TheLastRunWithCopiesPassesOverAJournalWithAHeaderAlone) {
     ASSERT_TRUE(std::holds_alternative<std::unique_ptr<RunJournal>>(started));
 
     EXPECT_EQ(RunJournalPaths(RunsFolder()).size(), 2U);
-    EXPECT_EQ(LastRunWithCopies(RunsFolder()), copied.journal->Path());
+    const auto last = LastRunWithCopies(RunsFolder());
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->path, copied.journal->Path());
 }
 
 } // namespace
