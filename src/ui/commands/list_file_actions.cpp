@@ -140,11 +140,9 @@ void ListFileActions::OpenList() {
     if (m_jobs.IsRunning()) {
         return;
     }
-    // Where lists were saved or opened last, else where a list would be saved.
-    const QString start = !LastListFolder().isEmpty()
-                              ? LastListFolder()
-                              : QFileInfo(ProposedListPath()).absolutePath();
-    const std::optional<QString> path = m_picker->PickFile(tr("Open List"), start, &m_window);
+    // Where a list would be saved: where lists were saved or opened last, if anywhere.
+    const std::optional<QString> path = m_picker->PickFile(
+        tr("Open List"), QFileInfo(ProposedListPath()).absolutePath(), &m_window);
     if (!path || path->isEmpty()) {
         return;
     }

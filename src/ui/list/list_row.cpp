@@ -40,6 +40,13 @@ template <typename Row> auto* TextOf(Row& row, int column) {
                : nullptr;
 }
 
+// The row's candidate named `fileName`, or nullptr.
+const tallowick::Candidate* CandidateNamed(const ListRow& row, std::string_view fileName) {
+    const auto found =
+        std::ranges::find(row.result.candidates, fileName, &tallowick::Candidate::fileName);
+    return found == row.result.candidates.end() ? nullptr : &*found;
+}
+
 } // namespace
 
 const std::string& ListRow::Text(int column) const {
@@ -52,16 +59,9 @@ std::string* ListRow::TextToChange(int column) {
 }
 
 int ListRow::MatchRank() const {
-    if (!HasMatch()) {
-        return 0;
-    }
-    const auto found =
-        std::ranges::find_if(result.candidates, [&](const tallowick::Candidate& candidate) {
-            return candidate.fileName == result.closestMatch;
-        });
-    return found == result.candidates.end()
-               ? 0
-               : static_cast<int>(found - result.candidates.begin()) + 1;
+    const tallowick::Candidate* match =
+        HasMatch() ? CandidateNamed(*this, result.closestMatch) : nullptr;
+    return match == nullptr ? 0 : static_cast<int>(match - result.candidates.data()) + 1;
 }
 
 ListRow MakeListRow(tallowick::ResultRow row, int romFolder, tallowick::DecidedByHand decided) {
@@ -105,10 +105,7 @@ void SetDecidedByHand(ListRow& row, tallowick::DecidedByHand decided) {
 }
 
 float ScoreOfChoice(const ListRow& row, const QByteArray& fileName, bool ignoreBrackets) {
-    const auto candidate = std::ranges::find_if(row.result.candidates, [&](const auto& listed) {
-        return BytesView(fileName) == listed.fileName;
-    });
-    if (candidate != row.result.candidates.end()) {
+    if (const tallowick::Candidate* candidate = CandidateNamed(row, BytesView(fileName))) {
         return candidate->score;
     }
     return tallowick::ScoreOf(row.result.romName, BytesView(fileName), ignoreBrackets);
