@@ -22,6 +22,7 @@ inline constexpr std::string_view kCopyStoppedReason =
 enum class CopyStatus {
     Copied,          ///< the target now holds the source's content (in a dry run: it would)
     SkippedNoMatch,  ///< the row has no Closest Match, so there is nothing to copy
+    SkippedByLayout, ///< the layout has no place for the row's source; `reason` says why
     SkippedExisting, ///< the target already existed and was kept, as asked
     AlreadyInPlace,  ///< the target is the source file itself: it has its new name already
     Failed,          ///< nothing was written; `reason` says why
@@ -45,6 +46,11 @@ public:
         return outcome;
     }
     static CopyOutcome NoMatch() { return CopyOutcome(CopyStatus::SkippedNoMatch); }
+    static CopyOutcome NoPlace(std::string why) {
+        CopyOutcome outcome(CopyStatus::SkippedByLayout);
+        outcome.reason = std::move(why);
+        return outcome;
+    }
     static CopyOutcome KeptExisting() { return CopyOutcome(CopyStatus::SkippedExisting); }
     static CopyOutcome InPlace() { return CopyOutcome(CopyStatus::AlreadyInPlace); }
     /// Nothing was written, because of `why`: a step that failed with the errno `errorNumber`,
@@ -66,7 +72,8 @@ public:
 
     CopyStatus status;
     int error = 0;      ///< errno of the step that failed; 0 when one of our own checks refused
-    std::string reason; ///< for a person to read; empty unless the copy failed
+    std::string reason; ///< for a person to read; empty unless the copy failed or was skipped
+                        ///< by the layout
     bool replacedExisting = false; ///< copied over a file that was there (in a dry run: would)
     /// Whether a later copy can succeed where this one failed.
     FailureReach reach = FailureReach::ThisCopy;

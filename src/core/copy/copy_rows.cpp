@@ -240,6 +240,10 @@ private:
             return batchRow;
         }
         batchRow.sourcePath = JoinPath(m_sourceFolder, row.source);
+        if (!row.skipped.empty()) {
+            batchRow.state = CopyOutcome::NoPlace(std::string(row.skipped));
+            return batchRow;
+        }
         batchRow.newName = row.newName;
         batchRow.targetPath = JoinPath(m_destFolder, row.newName);
         if (auto refusal = RowRefusal(row)) {
@@ -328,6 +332,9 @@ private:
             break;
         case CopyStatus::SkippedNoMatch:
             ++m_summary.skippedNoMatch;
+            break;
+        case CopyStatus::SkippedByLayout:
+            ++m_summary.skippedByLayout;
             break;
         case CopyStatus::SkippedExisting:
             ++m_summary.skippedExisting;

@@ -24,7 +24,7 @@ struct RowCopyReport {
     CopyStatus status = CopyStatus::SkippedNoMatch;
     std::string_view sourcePath; ///< empty for a row without a match
     std::string_view targetPath; ///< empty for a row without a match
-    std::string_view reason;     ///< why the copy failed; empty otherwise
+    std::string_view reason;     ///< why the copy failed or the layout skipped it; empty otherwise
 };
 
 /// Lets a caller follow and stop the copy loop, from any thread.
@@ -58,6 +58,8 @@ struct CopySummary {
     std::size_t rowsDone = 0;         ///< all rows unless cancelled
     std::size_t copied = 0;           ///< in a dry run: the copies it would make
     std::size_t skippedNoMatch = 0;   ///< rows with an empty Closest Match
+    std::size_t skippedByLayout = 0;  ///< rows whose source the layout has no place for
+    std::size_t converted = 0;        ///< of the copies, those written as PNG pictures
     std::size_t skippedExisting = 0;  ///< targets kept because they existed (keepExisting)
     std::size_t replacedExisting = 0; ///< copies over files that were there before the run
     std::size_t alreadyInPlace = 0;   ///< sources that had their new name already
@@ -78,7 +80,12 @@ struct CopySummary {
 
 /// Copies, row by row in the given order, source folder + Closest Match into the destination
 /// folder under New Name (see FileCopier::Copy); the files named in `options` are never
-/// replaced. Rows with an empty Closest Match are skipped; a failed copy is recorded and the
+/// replaced. A row with a folder is copied into that folder below the destination, made where
+/// missing (and recorded in the journal, for the undo to take away); the rows are copied folder
+/// by folder, each folder's in their order. A row to convert is written as its picture in PNG,
+/// the pictures decoded and encoded on all cores ahead of the copy; a picture that cannot be
+/// decoded fails its row. Rows with an empty Closest Match or skipped by their layout are
+/// skipped; a failed copy is recorded and the
 /// loop goes on, unless the destination folder cannot take files at all or this process may
 /// open no more files: then the loop stops there (see CopySummary::destinationProblem and
 /// processProblem). A file larger than the process may write (RLIMIT_FSIZE) fails its copy

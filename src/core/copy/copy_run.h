@@ -5,6 +5,7 @@
 #pragma once
 
 #include "copy/copy_rows.h"
+#include "layouts/media_type.h"
 #include "runs/run_journal.h"
 
 #include <memory>
@@ -15,6 +16,25 @@
 
 namespace tallowick {
 
+/// A gamelist.xml to point at the run's copies, for the front ends that show media only when
+/// their gamelist names it.
+struct GamelistRequest {
+    /// The system's folder below the destination, which holds its gamelist.xml; the rows'
+    /// folders lie below it.
+    std::string folder;
+    MediaType media = MediaType::Screenshot;
+    /// The ROM file name of each row, in the rows' order: the game a copy belongs to.
+    std::span<const std::string_view> romNames;
+};
+
+/// What became of a gamelist the run was asked to update.
+struct GamelistOutcome {
+    std::string path;      ///< the gamelist's full path
+    bool written = false;  ///< it now points at every copy made (in a dry run: it would)
+    bool replaced = false; ///< it replaced a gamelist that was there, now kept for the undo
+    std::string problem;   ///< why it was left as it was; empty when written or not needed
+};
+
 /// What a copy run is asked to do.
 struct CopyRunRequest {
     std::span<const CopyRow> rows;
@@ -23,6 +43,8 @@ struct CopyRunRequest {
     std::vector<std::string> romFolders; ///< the folders the rows' ROM files are in
     /// How the rows are copied; its journal is left out, as the run gives it its own.
     CopyOptions options;
+    /// The gamelist to update once the rows are copied; none for most layouts.
+    std::optional<GamelistRequest> gamelist = std::nullopt;
 };
 
 /// What a copy run did.
@@ -34,10 +56,15 @@ struct CopyRunResult {
     /// Why the journal could not be made; then nothing was copied, as a replaced file would
     /// be lost.
     std::optional<std::string> journalProblem;
+    /// The gamelist updated when the request asked for one and a copy was made.
+    std::optional<GamelistOutcome> gamelist;
 };
 
 /// Starts the run's journal (unless it is a dry run), its header naming this version and the
-/// request's folders, then copies the rows with CopyRows under `control`. Runs on any thread.
+/// request's folders, then copies the rows with CopyRows under `control`; then, when asked,
+/// points the gamelist at the copies made, writing it as a copy is written (whole before it is
+/// named, in the journal, the gamelist it replaces kept for the undo). A gamelist that cannot be
+/// read is left as it was, and the outcome says why. Runs on any thread.
 CopyRunResult RunCopy(const CopyRunRequest& request, const CopyControl& control = {});
 
 } // namespace tallowick

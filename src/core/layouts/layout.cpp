@@ -454,6 +454,10 @@ Placement PlaceCopy(Layout layout, const System* system, std::optional<MediaType
     return {.target = std::move(target), .convertToPng = written.convert, .skipped = {}};
 }
 
+bool IsPictureName(std::string_view fileName) {
+    return KindOf(LowerExtension(fileName)) == FileKind::Picture;
+}
+
 std::string RetroArchThumbnailName(std::string_view name) {
     std::string thumbnail(name);
     for (char& c : thumbnail) {
