@@ -149,18 +149,33 @@ void InputFiles::LookUp(const FolderRun& run) {
 
 FileCopier::FileCopier(const std::string& sourceFolder, const std::string& destFolder,
                        const CopyOptions& options, const std::atomic<bool>* abandon)
-    : m_options(options), m_inputs(options.sourceFiles, options.romFiles), m_abandon(abandon) {
-    const auto open = [](const std::string& folder, FileDescriptor& fd) {
-        if (folder.empty() || HoldsNul(folder)) {
-            return folder.empty() ? ENOENT : EINVAL;
-        }
-        fd = OpenFolder(folder);
-        return fd.IsOpen() ? 0 : errno;
-    };
-    m_sourceFolderError = open(sourceFolder, m_sourceFolder);
-    m_destFolderError = open(destFolder, m_destFolder);
+    : FileCopier(sourceFolder, FolderBelowDestination{}, options, abandon) {
+    if (destFolder.empty() || HoldsNul(destFolder)) {
+        m_destFolderError = destFolder.empty() ? ENOENT : EINVAL;
+        return;
+    }
+    m_destFolder = OpenFolder(destFolder);
+    m_destFolderError = m_destFolder.IsOpen() ? 0 : errno;
     if (m_destFolderError == 0) {
         m_guard = std::make_shared<detail::HiddenNameGuard>(m_destFolder.Get());
+    }
+}
+
+FileCopier::FileCopier(const std::string& sourceFolder, FolderBelowDestination destFolder,
+                       const CopyOptions& options, const std::atomic<bool>* abandon)
+    : m_destFolder(std::move(destFolder.folder)), m_destFolderError(destFolder.error),
+      m_below(std::move(destFolder.path)), m_options(options),
+      m_inputs(options.sourceFiles, options.romFiles), m_abandon(abandon) {
+    if (sourceFolder.empty() || HoldsNul(sourceFolder)) {
+        m_sourceFolderError = sourceFolder.empty() ? ENOENT : EINVAL;
+    } else {
+        m_sourceFolder = OpenFolder(sourceFolder);
+        m_sourceFolderError = m_sourceFolder.IsOpen() ? 0 : errno;
+    }
+    if (m_destFolder.IsOpen()) {
+        m_guard = std::make_shared<detail::HiddenNameGuard>(m_destFolder.Get());
+    } else if (m_destFolderError == 0) {
+        m_destFolderError = EBADF;
     }
 }
 
@@ -185,9 +200,8 @@ CopyStep<PreparedCopy> FileCopier::Prepare(std::string_view sourceName, std::str
     if (const auto problem = PlainFileNameError(sourceName)) {
         return CopyOutcome::Failed("the source name cannot be used: " + *problem);
     }
-    if (m_destFolderError != 0) {
-        return FailedStep(m_destFolderError, "cannot open the destination folder",
-                          FailureReach::Destination);
+    if (m_destFolderError != 0 && !FolderToBeMade()) {
+        return DestinationFolderFailed();
     }
     if (m_sourceFolderError != 0) {
         return FailedStep(m_sourceFolderError, "cannot open the source folder");
@@ -208,15 +222,74 @@ CopyStep<PreparedCopy> FileCopier::Prepare(std::string_view sourceName, std::str
     if (!S_ISREG(sourceInfo.st_mode)) {
         return CopyOutcome::Failed("the source is not a regular file");
     }
-    const std::string target(newName);
     FileIdentity existing;
+    CopyStep<TargetReplaced> checked = CheckCopy(newName, sourceInfo, existing);
+    if (auto* outcome = std::get_if<CopyOutcome>(&checked)) {
+        return std::move(*outcome);
+    }
+    return WriteContent(source.Get(), sourceInfo, std::string(newName),
+                        std::get<TargetReplaced>(checked), existing);
+}
+
+CopyStep<PreparedCopy> FileCopier::PrepareWritten(std::string_view newName,
+                                                  const WrittenFile& file) {
+    if (const auto problem = PlainFileNameError(newName)) {
+        return CopyOutcome::Failed("the new name cannot be used: " + *problem);
+    }
+    if (m_destFolderError != 0 && !FolderToBeMade()) {
+        return DestinationFolderFailed();
+    }
+    FileIdentity existing;
+    CopyStep<TargetReplaced> checked = CheckCopy(newName, file.madeFrom, existing);
+    if (auto* outcome = std::get_if<CopyOutcome>(&checked)) {
+        return std::move(*outcome);
+    }
+    const std::string target(newName);
+    const TargetReplaced replacing = std::get<TargetReplaced>(checked);
+    auto pending = NewPendingFile(target, replacing);
+    if (auto* outcome = std::get_if<CopyOutcome>(&pending)) {
+        return std::move(*outcome);
+    }
+    auto& pendingFile = std::get<std::unique_ptr<detail::PendingFile>>(pending);
+    const int writeError = detail::Reported(
+        "written", target, WriteContentOf(pendingFile->Fd(), file.content, m_abandon));
+    if (writeError == ECANCELED) {
+        return CopyOutcome::Abandoned();
+    }
+    if (writeError != 0) {
+        return DestinationStepFailed(writeError, "cannot write the copy");
+    }
+    return Finish(std::move(pendingFile), file.madeFrom, target, replacing, existing,
+                  file.content.size());
+}
+
+CopyStep<TargetReplaced> FileCopier::CheckCopy(std::string_view newName,
+                                               const struct stat& sourceInfo,
+                                               FileIdentity& existing) {
+    if (FolderToBeMade()) {
+        return CopyOutcome::Copied(false); // a dry run into a folder it would make
+    }
+    const std::string target(newName);
     const CopyOutcome checked = CheckTarget(target, sourceInfo, existing);
     if (checked.status != CopyStatus::Copied || m_options.dryRun) {
         return checked;
     }
-    const TargetReplaced replacing =
-        checked.replacedExisting ? Replacing(target, existing) : TargetReplaced::Nothing;
-    return WriteContent(source.Get(), sourceInfo, target, replacing, existing);
+    return checked.replacedExisting ? Replacing(target, existing) : TargetReplaced::Nothing;
+}
+
+bool FileCopier::FolderToBeMade() const {
+    return m_options.dryRun && !m_below.empty() && m_destFolderError == ENOENT;
+}
+
+CopyOutcome FileCopier::DestinationFolderFailed() const {
+    if (m_below.empty()) {
+        return FailedStep(m_destFolderError, "cannot open the destination folder",
+                          FailureReach::Destination);
+    }
+    return FailedStep(m_destFolderError,
+                      "cannot make the folder " + m_below + " in the destination folder",
+                      FolderCannotTakeFiles(m_destFolderError) ? FailureReach::Destination
+                                                               : FailureReach::ThisCopy);
 }
 
 // A link is looked at, not followed: the copy replaces the link itself.
@@ -279,7 +352,7 @@ std::optional<CopyOutcome> FileCopier::ReserveKeeping(detail::PendingFile& file,
         return CopyOutcome::Failed("the file it would replace cannot be kept: " +
                                    m_options.journal->KeepingError());
     }
-    auto slot = keeper->Reserve(JoinPath(keeper->Place().destFolder, target));
+    auto slot = keeper->Reserve(JoinPath(keeper->Place().destFolder, RecordName(target)));
     if (const int* error = std::get_if<int>(&slot)) {
         return FailedStep(*error, "cannot reserve a place for the file it would replace in " +
                                       keeper->Place().filesFolder);
@@ -288,9 +361,8 @@ std::optional<CopyOutcome> FileCopier::ReserveKeeping(detail::PendingFile& file,
     return std::nullopt;
 }
 
-CopyStep<PreparedCopy> FileCopier::WriteContent(int source, const struct stat& sourceInfo,
-                                                const std::string& target, TargetReplaced replacing,
-                                                FileIdentity existing) {
+CopyStep<std::unique_ptr<detail::PendingFile>>
+FileCopier::NewPendingFile(const std::string& target, TargetReplaced replacing) {
     auto pending = std::make_unique<detail::PendingFile>(m_destFolder.Get(), m_guard);
     if (const int error = pending->OpenError()) {
         return DestinationStepFailed(error, "cannot create a file in the destination folder");
@@ -300,6 +372,17 @@ CopyStep<PreparedCopy> FileCopier::WriteContent(int source, const struct stat& s
             return std::move(*refused);
         }
     }
+    return pending;
+}
+
+CopyStep<PreparedCopy> FileCopier::WriteContent(int source, const struct stat& sourceInfo,
+                                                const std::string& target, TargetReplaced replacing,
+                                                FileIdentity existing) {
+    auto created = NewPendingFile(target, replacing);
+    if (auto* outcome = std::get_if<CopyOutcome>(&created)) {
+        return std::move(*outcome);
+    }
+    auto& pending = std::get<std::unique_ptr<detail::PendingFile>>(created);
     const int copyFd = pending->Fd();
     const ContentCopyResult copied = CopyFileContent(
         source, copyFd, sourceInfo.st_size, m_ways, m_abandon,
@@ -322,6 +405,14 @@ CopyStep<PreparedCopy> FileCopier::WriteContent(int source, const struct stat& s
     if (copyError != 0) {
         return DestinationStepFailed(copyError, "cannot write the copy");
     }
+    return Finish(std::move(pending), sourceInfo, target, replacing, existing,
+                  static_cast<std::uint64_t>(sourceAfter.st_size));
+}
+
+CopyStep<PreparedCopy> FileCopier::Finish(std::unique_ptr<detail::PendingFile> pending,
+                                          const struct stat& sourceInfo, const std::string& target,
+                                          TargetReplaced replacing, FileIdentity existing,
+                                          std::uint64_t bytes) {
     if (fchmod(pending->Fd(), sourceInfo.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO)) != 0) {
         return FailedStep(errno, "cannot set the copy's permissions");
     }
@@ -334,8 +425,12 @@ CopyStep<PreparedCopy> FileCopier::WriteContent(int source, const struct stat& s
         return FailedStep(errno, "cannot look at the copy");
     }
     ++m_waitingTargets[target];
-    return PreparedCopy(std::move(pending), target, replacing,
-                        static_cast<std::uint64_t>(sourceAfter.st_size), copyInfo, existing);
+    return PreparedCopy(std::move(pending), target, RecordName(target), replacing, bytes, copyInfo,
+                        existing);
+}
+
+std::string FileCopier::RecordName(const std::string& target) const {
+    return m_below.empty() ? target : m_below + '/' + target;
 }
 
 std::vector<CopyStep<DurableCopy>>
@@ -437,15 +532,15 @@ int FileCopier::SyncDestinationFolder() const {
 }
 
 PreparedCopy::PreparedCopy(std::unique_ptr<detail::PendingFile> file, std::string target,
-                           TargetReplaced replacing, std::uint64_t bytes,
+                           std::string recordName, TargetReplaced replacing, std::uint64_t bytes,
                            const struct stat& copyInfo, FileIdentity old)
-    : m_file(std::move(file)), m_target(std::move(target)), m_replacing(replacing),
-      m_bytes(bytes), m_identity{copyInfo.st_dev, copyInfo.st_ino}, m_modified(copyInfo.st_mtim),
-      m_old(old) {}
+    : m_file(std::move(file)), m_target(std::move(target)), m_recordName(std::move(recordName)),
+      m_replacing(replacing), m_bytes(bytes), m_identity{copyInfo.st_dev, copyInfo.st_ino},
+      m_modified(copyInfo.st_mtim), m_old(old) {}
 
 CopyRecord PreparedCopy::Record() const {
     CopyRecord record;
-    record.target = m_target;
+    record.target = m_recordName;
     record.copy = m_identity;
     record.size = m_bytes;
     record.modified = m_modified;
