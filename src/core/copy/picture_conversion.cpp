@@ -3,6 +3,7 @@
 #include "copy/picture_conversion.h"
 
 #include "files/file_descriptor.h"
+#include "files/file_state.h"
 #include "pictures/picture_decode.h"
 #include "pictures/picture_limits.h"
 #include "pictures/picture_scale.h"
@@ -30,16 +31,6 @@ ConvertedPicture Failed(std::string why, int error = 0) {
 
 ConvertedPicture FailedStep(int error, std::string_view step) {
     return Failed(std::string(step) + ": " + std::generic_category().message(error), error);
-}
-
-bool SameTime(const struct timespec& a, const struct timespec& b) {
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
-bool Unchanged(const struct stat& before, const struct stat& after) {
-    return before.st_dev == after.st_dev && before.st_ino == after.st_ino &&
-           before.st_size == after.st_size && SameTime(before.st_mtim, after.st_mtim) &&
-           SameTime(before.st_ctim, after.st_ctim);
 }
 
 // Reads the open file to its end; gives 0 or the errno.
@@ -94,7 +85,7 @@ ConvertedPicture ConvertPicture(int sourceFolder, const std::string& name, std::
                               : FailedStep(error, "cannot read the source file");
     }
     struct stat after {};
-    if (fstat(source.Get(), &after) != 0 || !Unchanged(converted.source, after)) {
+    if (fstat(source.Get(), &after) != 0 || !SameContentState(converted.source, after)) {
         return Failed("the source changed while it was copied");
     }
     DecodedPicture decoded = DecodePicture(bytes);
