@@ -157,6 +157,23 @@ CheckRunOptions(CliOptions options, const std::vector<std::string>& folders, std
                           : "--runs takes no folder"};
 }
 
+// --system and --media place copies in a layout's folders, which the plain layout has none of;
+// a listing shows the copies only as a layout other than plain places them.
+std::optional<UsageError> CheckLayoutOptions(const CliOptions& options) {
+    if (options.layout.value_or(Layout::Plain) != Layout::Plain) {
+        return std::nullopt;
+    }
+    if (options.system != nullptr || options.media) {
+        return UsageError{"--system and --media say where a layout puts the copies: choose one "
+                          "with --layout (see --layouts)"};
+    }
+    if (options.maxWidth > 0 && !options.copyFolder) {
+        return UsageError{"--max-width changes the copies, which a plain listing does not show: "
+                          "add --copy DEST_DIR, or a --layout to list the targets"};
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::variant<CliOptions, UsageError> ParseCommandLine(std::span<const std::string> arguments) {
@@ -196,6 +213,15 @@ std::variant<CliOptions, UsageError> ParseCommandLine(std::span<const std::strin
     if (options.showHelp || options.showVersion) {
         return options;
     }
+    if (options.listLayouts) {
+        if (given.size() > 1) {
+            return UsageError{"--layouts takes no other option"};
+        }
+        if (!folders.empty()) {
+            return UsageError{"--layouts takes no folder"};
+        }
+        return options;
+    }
     if (options.undo || options.listRuns) {
         return CheckRunOptions(std::move(options), folders, given.size());
     }
@@ -220,6 +246,9 @@ std::variant<CliOptions, UsageError> ParseCommandLine(std::span<const std::strin
                           "always compares titles without their tags"};
     }
     if (auto error = CheckCopyOptions(options, formatGiven)) {
+        return *error;
+    }
+    if (auto error = CheckLayoutOptions(options)) {
         return *error;
     }
     return options;

@@ -51,6 +51,9 @@ std::string HelpText() {
                      --copy DEST_DIR
        tallowick-cli --apply PLAN [--plan-format F] [--rom-dir DIR] [--dry-run]
                      [--skip-existing] SOURCE_DIR --copy DEST_DIR
+       tallowick-cli --layout NAME [--system NAME] [--media NAME]
+                     [--max-width N] SOURCE_DIR ROM_DIR [--copy DEST_DIR]
+       tallowick-cli --layouts
        tallowick-cli --undo [RUN]
        tallowick-cli --runs
 
@@ -91,6 +94,24 @@ alike the whole names are) or fuzzy (look at these).
 Options:
 )") + OptionsHelp() +
            R"(
+Layouts: --layout lays the copies out for a front end, each in the folders it
+reads for the system and the media type, under the name it looks for, in a
+format it shows; for example, with --layout retroarch a JPEG screenshot of
+Rockman & Forte (Japan).sms becomes
+DEST_DIR/Sega - Master System - Mark III/Named_Snaps/Rockman _ Forte (Japan).png
+(--layouts shows every layout's). The system and the media type come from
+--system and --media, else from the plan (--apply), else from the folders'
+names (ROM_DIR "Master System", SOURCE_DIR "Named_Snaps"); when one is not
+known, nothing is copied and the message says which option to set. A line
+before the copies says what was chosen and why; a dry run prints each picture
+to convert as "convert source → target". A source the layout has no place for
+(a video among screenshots) is skipped, reported on stderr and counted in the
+summary; batocera also updates the system's gamelist.xml (when it cannot be
+read, it is left as it was and the exit status is 1). Without --copy,
+a listing adds each row's Target, relative to DEST_DIR, after its New Name, and
+the fields layout, system and media (in tsv after a header line), which --apply
+reads back to lay the rows out again from their New Names.
+
 Options may come before, between or after the folders, and "--" ends them. A
 long option may be shortened to any start that no other option shares
 (--cand 3); given twice, an option counts as given last.

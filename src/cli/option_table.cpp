@@ -3,10 +3,12 @@
 // option_table.h.
 #include "cli/option_table.h"
 
+#include "layouts/systems.h"
 #include "rows/result_row.h"
 
 #include <array>
 #include <charconv>
+#include <cstdint>
 #include <string>
 
 namespace tallowick::cli {
@@ -23,7 +25,18 @@ template <typename Number> std::optional<Number> ParseNumber(std::string_view te
     return number;
 }
 
-const std::array<OptionSpec, 20> kOptions = {{
+// "a, b or c": the names of `values`, for a message.
+template <typename Value, typename NameOf>
+std::string NamesOf(std::span<const Value> values, NameOf nameOf) {
+    std::string names;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        names += i == 0 ? "" : i + 1 == values.size() ? " or " : ", ";
+        names += nameOf(values[i]);
+    }
+    return names;
+}
+
+const std::array<OptionSpec, 25> kOptions = {{
     {"--match", "", "MODE",
      "name (default): the source whose name is most like the\n"
      "ROM's (an identical base name first; see Columns)\n"
@@ -123,6 +136,66 @@ const std::array<OptionSpec, 20> kOptions = {{
          o.copyFolder = std::string(value);
          return std::nullopt;
      }},
+    {"--layout", "", "NAME",
+     "lay the copies out for a front end: plain\n"
+     "(default: every copy in DEST_DIR), retroarch, es-de,\n"
+     "pegasus, batocera or attract-mode, each in the system's\n"
+     "and the media type's folders (see --layouts), pictures\n"
+     "it cannot show converted to PNG, files it cannot show\n"
+     "skipped; batocera also points the system's gamelist.xml\n"
+     "at the copies. A listing then adds each row's Target\n"
+     "(relative to DEST_DIR) and the fields layout, system\n"
+     "and media, which --apply reads back",
+     [](CliOptions& o, std::string_view value) -> std::optional<UsageError> {
+         const auto layout = LayoutNamed(value);
+         if (!layout) {
+             return UsageError{"unknown layout '" + std::string(value) + "': use " +
+                               NamesOf(AllLayouts(), LayoutName) + " (see --layouts)"};
+         }
+         o.layout = *layout;
+         return std::nullopt;
+     }},
+    {"--system", "", "NAME",
+     "with --layout: the system of the ROMs, by any name the\n"
+     "table gives it (mastersystem, \"Sega - Master System -\n"
+     "Mark III\", SMS); else told by the name of ROM_DIR, or of\n"
+     "SOURCE_DIR or its parent",
+     [](CliOptions& o, std::string_view value) -> std::optional<UsageError> {
+         o.system = BuiltInSystems().Named(value);
+         if (o.system == nullptr) {
+             return UsageError{"unknown system '" + std::string(value) +
+                               "': --layouts lists the systems"};
+         }
+         return std::nullopt;
+     }},
+    {"--media", "", "NAME",
+     "with --layout: what the sources are: screenshot, title,\n"
+     "boxfront, boxback, box3d, logo, marquee, fanart,\n"
+     "physicalmedia, video or manual, or a folder's name for\n"
+     "them (Named_Snaps, covers, wheel); else told by the name\n"
+     "of SOURCE_DIR or its parent",
+     [](CliOptions& o, std::string_view value) -> std::optional<UsageError> {
+         o.media = MediaTypeNamed(value);
+         if (!o.media) {
+             o.media = MediaTypeOfFolder(value);
+         }
+         if (!o.media) {
+             return UsageError{"unknown media type '" + std::string(value) + "': use " +
+                               NamesOf(AllMediaTypes(), MediaTypeName) + " (see --layouts)"};
+         }
+         return std::nullopt;
+     }},
+    {"--max-width", "", "N",
+     "copy pictures wider than N pixels scaled down to N\n"
+     "wide, and every picture as PNG",
+     [](CliOptions& o, std::string_view value) -> std::optional<UsageError> {
+         const auto width = ParseNumber<std::uint32_t>(value);
+         if (!width || *width == 0) {
+             return UsageError{"--max-width needs a positive whole number of pixels"};
+         }
+         o.maxWidth = *width;
+         return std::nullopt;
+     }},
     {"--apply", "", "PLAN",
      "copy the rows of PLAN (\"-\": standard input) instead of\n"
      "looking names up: a listing this program wrote (tsv, csv or\n"
@@ -196,6 +269,13 @@ const std::array<OptionSpec, 20> kOptions = {{
      "replaced files, undone or pruned",
      [](CliOptions& o, std::string_view) -> std::optional<UsageError> {
          o.listRuns = true;
+         return std::nullopt;
+     }},
+    {"--layouts", "", "",
+     "list the layouts, where each puts a copy, the media\n"
+     "types and the systems",
+     [](CliOptions& o, std::string_view) -> std::optional<UsageError> {
+         o.listLayouts = true;
          return std::nullopt;
      }},
     {"--progress", "", "",
