@@ -357,7 +357,8 @@ int RunCopyMode(const CliOptions& options, const CopyInput& input, std::ostream&
         .dryRun = options.dryRun,
         .sourceFiles = input.sourceFiles,
         .romFiles = input.romFiles,
-        .romNames = input.protectRomNames ? input.romNames : std::span<const std::string_view>{}};
+        .romNames = input.protectRomNames ? input.romNames : std::span<const std::string_view>{},
+        .maxPictureWidth = input.layout != nullptr ? input.layout->choice.maxWidth : 0};
     const StopSignalCatcher stopSignals;
     const CopyRunResult run = RunCopy({.rows = rows,
                                        .sourceFolder = options.sourceFolder,
