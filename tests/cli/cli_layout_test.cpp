@@ -5,6 +5,8 @@
 #include "cli/cli_app.h"
 #include "cli_run.h"
 #include "folder_contents.h"
+#include "pictures/picture_decode.h"
+#include "pictures/png_encode.h"
 #include "temp_dir.h"
 #include "tsv_reader.h"
 
@@ -18,6 +20,7 @@ namespace tallowick::cli {
 namespace {
 
 using testing_support::NamesIn;
+using testing_support::ReadFile;
 using testing_support::SplitTsvLine;
 using testing_support::TempDir;
 using testing_support::UnescapeTsv;
@@ -330,13 +333,73 @@ TEST_F(CliLayoutTest, APlanOfAnUnknownLayoutIsRefusedRowByRow) {
     EXPECT_EQ(SummaryCount(run.out, "would copy:"), 12) << "the other rows are laid out";
 }
 
+// A picture as a file holds it: PNG, whatever its name says.
+std::string PngOf(std::uint32_t width, std::uint32_t height) {
+    Picture picture{width, height, 3, std::vector<std::uint8_t>(std::size_t{width} * height * 3)};
+    for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
+        picture.pixels[i] = static_cast<std::uint8_t>(i * 7);
+    }
+    const std::vector<std::uint8_t> bytes = EncodePng(picture);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+TEST_F(CliLayoutTest, ACopyLandsInTheLayoutsFoldersConvertedAndScaledDown) {
+    m_root.AddFolder("real");
+    m_root.AddFile("real/Rockman & Forte (Japan).jpg", PngOf(64, 16));
+    m_root.AddFile("real/Alex Kidd (USA).mp4", "video");
+    const CliRun run =
+        RunWith({"--layout", "retroarch", "--media", "screenshot", "--max-width", "32",
+                 "--min-score", "2", m_root / "real", Roms(), "--copy", Dest()});
+    EXPECT_EQ(run.status, kExitSuccess) << run.err;
+    EXPECT_TRUE(run.out.starts_with("layout retroarch: system mastersystem (from the ROM folder "
+                                    "'Master System'), media screenshot (set by --media), "
+                                    "pictures at most 32 pixels wide\n"))
+        << run.out;
+    EXPECT_EQ(SummaryCount(run.out, "copied:"), 1);
+    EXPECT_EQ(SummaryCount(run.out, "converted:"), 1);
+    EXPECT_EQ(SummaryCount(run.out, "skipped (layout):"), 1);
+    const std::string copy =
+        Dest() + "/Sega - Master System - Mark III/Named_Snaps/Rockman _ Forte (Japan).png";
+    const std::string bytes = ReadFile(copy);
+    const DecodedPicture decoded =
+        DecodePicture(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    ASSERT_TRUE(decoded.picture) << copy << ": " << decoded.error;
+    EXPECT_EQ(decoded.picture->width, 32U);
+    EXPECT_EQ(decoded.picture->height, 8U);
+}
+
+// Batocera shows only what its gamelist names: the run points it at the copies, or, when it
+// cannot read the one there, leaves it as it was and says so.
+TEST_F(CliLayoutTest, BatoceraPointsTheGamelistAtTheCopies) {
+    const std::vector<std::string> arguments = {"--layout", "batocera", Snaps(),
+                                                Roms(),     "--copy",   Dest()};
+    const std::string gamelist = Dest() + "/mastersystem/gamelist.xml";
+    const CliRun run = RunWith(arguments);
+    EXPECT_EQ(run.status, kExitSuccess) << run.err;
+    EXPECT_NE(run.out.find("\ngamelist written: " + gamelist + "\n"), std::string::npos) << run.out;
+    EXPECT_NE(ReadFile(gamelist).find("<image>./images/Rockman &amp; Forte (Japan)-image.jpg"
+                                      "</image>"),
+              std::string::npos)
+        << ReadFile(gamelist);
+
+    m_root.AddFile("dest/mastersystem/gamelist.xml", "<gameList><game>");
+    const CliRun broken = RunWith(arguments);
+    EXPECT_EQ(broken.status, kExitFailure);
+    EXPECT_NE(broken.err.find("tallowick-cli: warning: the gamelist '" + gamelist +
+                              "' is left as it was: "),
+              std::string::npos)
+        << broken.err;
+    EXPECT_EQ(ReadFile(gamelist), "<gameList><game>");
+    EXPECT_EQ(broken.out.find("gamelist written"), std::string::npos) << broken.out;
+}
+
 TEST(CliLayoutsTest, ListsEveryLayoutAndMediaType) {
     const CliRun run = RunWith({"--layouts"});
     EXPECT_EQ(run.status, kExitSuccess);
     EXPECT_EQ(run.err, "");
-    for (const char* name : {"plain", "retroarch", "es-de", "pegasus", "batocera", "attract-mode",
-                             "screenshot", "boxfront", "video", "manual", "mastersystem",
-                             "Named_Snaps/Rockman _ Forte"}) {
+    for (const char* name :
+         {"plain", "retroarch", "es-de", "pegasus", "batocera", "attract-mode", "screenshot",
+          "boxfront", "video", "manual", "mastersystem", "Named_Snaps/Rockman _ Forte"}) {
         EXPECT_NE(run.out.find(name), std::string::npos) << name;
     }
     EXPECT_EQ(RunWith({"--layouts", "--layout", "es-de"}).status, kExitUsage);
