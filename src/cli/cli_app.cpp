@@ -126,11 +126,11 @@ int Run(const CliOptions& options, std::ostream& out, std::ostream& err, const T
     } else {
         // Options checked: a listing asks for a layout only with one other than plain.
         std::vector<std::string> targets;
-        std::optional<LayoutExtras> listed;
+        std::optional<LayoutExtras> extras;
         if (layout) {
             const LayoutChoice& choice = layout->choice;
             targets = TargetsOf(choice, rows);
-            listed = LayoutExtras{.targets = targets,
+            extras = LayoutExtras{.targets = targets,
                                   .layout = LayoutName(choice.layout),
                                   .system = choice.system->id,
                                   .media = MediaTypeName(*choice.media)};
@@ -145,7 +145,7 @@ int Run(const CliOptions& options, std::ostream& out, std::ostream& err, const T
                              .matchField = options.match == MatchMode::Title,
                              .tableWidth = terminals.out ? terminals.width : 0,
                              .tint = WantsColour(options.colour, terminals) ? TintOf : nullptr,
-                             .layout = listed ? &*listed : nullptr});
+                             .layout = extras ? &*extras : nullptr});
     }
     const int output = FinishOutput(out, err);
     if (leftovers != nullptr) {
