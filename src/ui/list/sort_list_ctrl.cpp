@@ -311,31 +311,44 @@ void CSortListCtrl::SetFillWidth(bool fill) {
     }
     if (!fill) {
         for (int column = 0; column < m_header->count(); ++column) {
-            m_header->resizeSection(column, m_widthsBeforeFill[static_cast<std::size_t>(column)]);
+            if (const int width = m_widthsBeforeFill[static_cast<std::size_t>(column)];
+                width >= 0) {
+                m_header->resizeSection(column, width);
+            }
         }
         m_widthsBeforeFill.clear();
         return;
     }
+    // A hidden column tells no width (its size reads 0), and keeps the one it has for when it
+    // is shown again: it is left as it is.
     for (int column = 0; column < m_header->count(); ++column) {
-        m_widthsBeforeFill.push_back(m_header->sectionSize(column));
+        m_widthsBeforeFill.push_back(
+            m_header->isSectionHidden(column) ? -1 : m_header->sectionSize(column));
     }
     FillWidth();
 }
 
 void CSortListCtrl::FillWidth() {
+    // The columns shown since the fill began keep the width they have, and take room from it.
+    const auto filled = [this](int column) {
+        return !m_header->isSectionHidden(column) &&
+               m_widthsBeforeFill[static_cast<std::size_t>(column)] >= 0;
+    };
     int total = 0;
+    int room = viewport()->width();
     for (int column = 0; column < m_header->count(); ++column) {
-        total += m_header->isSectionHidden(column)
-                     ? 0
-                     : m_widthsBeforeFill[static_cast<std::size_t>(column)];
+        if (filled(column)) {
+            total += m_widthsBeforeFill[static_cast<std::size_t>(column)];
+        } else if (!m_header->isSectionHidden(column)) {
+            room -= m_header->sectionSize(column);
+        }
     }
-    const int room = viewport()->width();
     if (total <= 0 || room <= total) {
         return;
     }
     for (int column = 0; column < m_header->count(); ++column) {
-        const int width = m_widthsBeforeFill[static_cast<std::size_t>(column)];
-        if (!m_header->isSectionHidden(column)) {
+        if (filled(column)) {
+            const int width = m_widthsBeforeFill[static_cast<std::size_t>(column)];
             m_header->resizeSection(column, static_cast<int>(qint64{width} * room / total));
         }
     }

@@ -166,7 +166,8 @@ private:
     CSortHeaderCtrl* m_header; ///< owned by this list as its Qt child
     TextCollation m_collation;
     QString m_emptyText;
-    std::vector<int> m_widthsBeforeFill; ///< every column's, while the columns fill the width
+    /// Every column's, while the columns fill the width; -1 for a column hidden when they began.
+    std::vector<int> m_widthsBeforeFill;
     int m_markBeforeFilter = -1; ///< the current row when the rows shown last began to change
     int m_controlId;
     int m_columnCount = 0;

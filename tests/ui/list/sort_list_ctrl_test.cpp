@@ -408,6 +408,19 @@ private slots:
         QCOMPARE(m_list->model()->index(0, 3).data().toString(), "2");
     }
 
+    // A column hidden while the columns fill the list's width has no width to read (its size
+    // reads 0): it keeps the one it had for when it is shown again.
+    void aHiddenColumnKeepsItsWidthThroughAFill() {
+        FillResultList();
+        m_list->AppendScoreColumn("Score", 60);
+        m_list->SetFillWidth(true);
+        QVERIFY(m_list->Header().sectionSize(kColumnRomName) > 240);
+        m_list->SetFillWidth(false);
+        m_list->Header().setSectionHidden(m_list->ScoreColumn(), false);
+        QCOMPARE(m_list->Header().sectionSize(m_list->ScoreColumn()), 60);
+        QCOMPARE(m_list->Header().sectionSize(kColumnRomName), 240);
+    }
+
     void reportsKeysAndDoubleClicks() {
         FillResultList();
         QSignalSpy keys(m_list.get(), &CSortListCtrl::keyPressed);
