@@ -15,6 +15,23 @@
 #include <QMenu>
 #include <QPainter>
 #include <QSettings>
+#include <QStyledItemDelegate>
+
+namespace {
+
+/// Draws a cell's text cut short in its middle where it has not the room.
+class MiddleElidingDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->textElideMode = Qt::ElideMiddle;
+    }
+};
+
+} // namespace
 
 CSortListCtrl::CSortListCtrl(int controlId, QWidget* parent)
     : QTreeView(parent), m_model(new ResultListModel(this)),
@@ -77,6 +94,30 @@ void CSortListCtrl::AppendMatchedByColumn(const QString& heading, int width) {
     m_header->setSectionHidden(column, true);
 }
 
+void CSortListCtrl::AppendTargetColumn(const QString& heading, int width) {
+    const int column = m_model->AppendTargetColumn(heading);
+    m_header->resizeSection(column, width);
+    m_header->setSectionHidden(column, true);
+    // Shown right after the names, of which the New Name is the last: where it goes.
+    m_header->moveSection(m_header->visualIndex(column), m_columnCount);
+    // Cut short in its middle: its start is the same folders in every row, its end the name.
+    setItemDelegateForColumn(column, new MiddleElidingDelegate(this));
+}
+
+void CSortListCtrl::SetCopyLayout(const tallowick::LayoutChoice& choice) {
+    m_model->SetCopyLayout(choice);
+    const int column = m_model->TargetColumn();
+    const bool hidden = choice.layout == tallowick::Layout::Plain;
+    if (column < 0 || m_header->isSectionHidden(column) == hidden) {
+        return;
+    }
+    // Widened to fill the list, the columns are widened again with the Target column or without.
+    const bool filled = FillsWidth();
+    SetFillWidth(false);
+    m_header->setSectionHidden(column, hidden);
+    SetFillWidth(filled);
+}
+
 int CSortListCtrl::ScoreColumn() const {
     return m_model->ScoreColumn();
 }
@@ -119,8 +160,9 @@ bool CSortListCtrl::DeleteAllRows() {
 bool CSortListCtrl::SortByColumn(int column, bool ascending) {
     const bool byScore = column >= 0 && column == ScoreColumn();
     // Columns of our own that are sorted by the text they show.
-    const bool byOwnColumn = column >= 0 && (column == m_model->RomFolderColumn() ||
-                                             column == m_model->MatchedByColumn());
+    const bool byOwnColumn =
+        column >= 0 && (column == m_model->RomFolderColumn() ||
+                        column == m_model->MatchedByColumn() || column == m_model->TargetColumn());
     if (!byScore && !byOwnColumn && (column < 0 || column >= m_columnCount)) {
         return false;
     }
