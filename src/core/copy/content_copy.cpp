@@ -230,4 +230,21 @@ ContentCopyResult CopyFileContent(int source, int target, off_t size, ContentCop
     return CopyDataStretches(source, target, size, ways.kernelCopy, watch);
 }
 
+int WriteContentOf(int target, std::span<const std::uint8_t> content,
+                   const std::atomic<bool>* abandon) {
+    constexpr std::size_t kPiece = std::size_t{1} << 20;
+    for (std::size_t offset = 0; offset < content.size(); offset += kPiece) {
+        if (abandon != nullptr && abandon->load()) {
+            return ECANCELED;
+        }
+        const std::size_t size = std::min(kPiece, content.size() - offset);
+        if (const int error =
+                WriteAll(target, reinterpret_cast<const char*>(content.data()) + offset, size,
+                         static_cast<off_t>(offset))) {
+            return error;
+        }
+    }
+    return 0;
+}
+
 } // namespace tallowick

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
+#include <span>
 #include <sys/types.h>
 
 namespace tallowick {
@@ -39,5 +41,10 @@ using WrittenStretch = std::function<void(off_t offset, off_t length)>;
 ContentCopyResult CopyFileContent(int source, int target, off_t size, ContentCopyWays& ways,
                                   const std::atomic<bool>* abandon = nullptr,
                                   const WrittenStretch& written = nullptr);
+
+/// Writes `content` into the open, empty file `target`, in pieces so that a set `abandon` stops
+/// it soon. Gives 0, or the errno of the write that failed: ECANCELED when abandoned.
+int WriteContentOf(int target, std::span<const std::uint8_t> content,
+                   const std::atomic<bool>* abandon = nullptr);
 
 } // namespace tallowick

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cerrno>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -93,6 +94,9 @@ struct CopyOptions {
     /// Names of ROM files whose folder is not known (those a plan names): a target of one of
     /// these names that exists in the destination folder may be that ROM, and is refused.
     std::span<const std::string_view> romNames = {};
+    /// Pictures converted to PNG (rows with CopyRow::convertToPng) wider than this are scaled
+    /// down to it; 0 keeps their width.
+    std::uint32_t maxPictureWidth = 0;
     /// Records every copy before it is named, and keeps every file a copy replaces (in the
     /// trash, see RunJournal::Keeper); without one, a replaced file is gone.
     RunJournal* journal = nullptr;

@@ -4,17 +4,22 @@
 #include "copy/copy_rows.h"
 
 #include "copy/file_copy.h"
+#include "copy/picture_conversion.h"
 #include "copy/process_limits.h"
+#include "files/folders_below.h"
 #include "rows/name_parts.h"
 #include "rows/plain_name.h"
 #include "runs/run_journal.h"
 
 #include <algorithm>
+#include <fcntl.h>
 #include <future>
 #include <mutex>
 #include <optional>
 #include <sys/stat.h>
 #include <system_error>
+#include <thread>
+#include <unistd.h>
 #include <unordered_map>
 #include <unordered_set>
 #include <variant>
@@ -38,6 +43,9 @@ constexpr BatchBounds kLargestBatch{8192, std::uint64_t{1} << 30};
 constexpr std::size_t kBatchGrowth = 4;
 // Rows whose sources are read ahead of the copy: enough to keep the disk busy with reads.
 constexpr std::size_t kRowsReadAhead = 32;
+// Pictures converted ahead of the copy at a time: one for each core, and one more to have one
+// ready when the copy comes to it. Each holds its PNG in memory until it is written.
+const std::size_t kConversionsAhead = std::max(2U, std::thread::hardware_concurrency()) + 1;
 // Rows that prepare no copy (a dry run, rows without a match, refusals) still take memory each
 // while the batch waits; a batch of the most copies takes as many rows again besides.
 constexpr std::size_t kBatchRows = 2 * kLargestBatch.files;
@@ -56,6 +64,7 @@ bool IsSet(const std::atomic<bool>* flag) {
 struct BatchRow {
     std::size_t index = 0;
     std::string_view newName; ///< the row's own, which outlives the run
+    bool converted = false;   ///< its copy is its source converted
     std::string sourcePath;
     std::string targetPath;
     /// How the row ended (without a match until it is prepared), or where its copy waits among
@@ -66,11 +75,12 @@ struct BatchRow {
 // One run of the loop: the folders, the options and what has been done so far.
 class CopyRun {
 public:
-    CopyRun(std::string_view sourceFolder, std::string_view destFolder, const CopyOptions& options,
-            const CopyControl& control)
+    /// Copies into `destFolder`, or into the folder `below` it when one is given.
+    CopyRun(std::string_view sourceFolder, std::string_view destFolder,
+            std::optional<FolderBelowDestination> below, const CopyOptions& options,
+            const CopyControl& control, CopySummary& summary)
         : m_sourceFolder(sourceFolder), m_destFolder(destFolder), m_options(options),
-          m_control(control),
-          m_copier(m_sourceFolder, m_destFolder, options, control.abandonRequested) {
+          m_control(control), m_copier(MakeCopier(std::move(below))), m_summary(summary) {
         struct stat destInfo {};
         if (!m_destFolder.empty() && stat(m_destFolder.c_str(), &destInfo) == 0) {
             m_destDevice = destInfo.st_dev;
@@ -85,12 +95,13 @@ public:
     /// Copies every row, in batches: the copies of one batch are written, then made durable on
     /// a thread of their own while the next batch is written, then named in order. Each row is
     /// told to `onProgress` once it is done: a copy once it has its name.
-    void CopyAll(std::span<const CopyRow> rows) {
+    /// The rows copied are those of `order`, in its order.
+    void CopyAll(std::span<const CopyRow> rows, std::span<const std::size_t> order) {
         std::optional<std::vector<BatchRow>> inFlight;
         std::future<std::vector<CopyStep<DurableCopy>>> durable;
         std::size_t next = 0;
-        while (next < rows.size() && !Stopping()) {
-            Batch batch = Gather(rows, next);
+        while (next < order.size() && !Stopping()) {
+            Batch batch = Gather(rows, order, next);
             std::string records = JournalLines(batch);
             if (inFlight) {
                 NameAndReport(*inFlight, durable.get());
@@ -102,13 +113,13 @@ public:
                                                       lines = std::move(records)]() mutable {
                 RunJournal* journal = m_options.journal;
                 if (journal == nullptr) {
-                    return m_copier.MakeDurable(std::move(copies));
+                    return m_copier->MakeDurable(std::move(copies));
                 }
                 // Where one sync of the destination's file system puts the batch on disk, it
                 // takes the journal's records along; else they are synced on their own.
                 const bool sameFileSystem = journal->Device() == m_destDevice;
                 journal->Write(std::move(lines), !sameFileSystem);
-                return m_copier.MakeDurable(std::move(copies), [journal, sameFileSystem] {
+                return m_copier->MakeDurable(std::move(copies), [journal, sameFileSystem] {
                     if (sameFileSystem) {
                         journal->Sync();
                     }
@@ -125,24 +136,33 @@ public:
                IsSet(m_control.cancelRequested) || IsSet(m_control.abandonRequested);
     }
 
-    CopySummary& Summary() { return m_summary; }
-
 private:
+    std::unique_ptr<FileCopier> MakeCopier(std::optional<FolderBelowDestination> below) const {
+        if (below) {
+            return std::make_unique<FileCopier>(m_sourceFolder, std::move(*below), m_options,
+                                                m_control.abandonRequested);
+        }
+        return std::make_unique<FileCopier>(m_sourceFolder, m_destFolder, m_options,
+                                            m_control.abandonRequested);
+    }
+
     // The rows of one batch and the copies they wait with.
     struct Batch {
         std::vector<BatchRow> rows;
         std::vector<PreparedCopy> prepared;
     };
 
-    // Prepares the rows from `next` on, as many as one batch takes, and moves `next` past them;
-    // the batch after may be larger.
-    Batch Gather(std::span<const CopyRow> rows, std::size_t& next) {
+    // Prepares the rows of `order` from `next` on, as many as one batch takes, and moves `next`
+    // past them; the batch after may be larger.
+    Batch Gather(std::span<const CopyRow> rows, std::span<const std::size_t> order,
+                 std::size_t& next) {
         Batch batch;
         std::uint64_t bytes = 0;
-        while (next < rows.size() && batch.prepared.size() < m_bounds.files &&
+        while (next < order.size() && batch.prepared.size() < m_bounds.files &&
                bytes < m_bounds.bytes && batch.rows.size() < kBatchRows && !Stopping()) {
-            ReadAheadOf(rows, next);
-            batch.rows.push_back(Prepare(next, rows[next], batch.prepared));
+            ReadAheadOf(rows, order, next);
+            const std::size_t index = order[next];
+            batch.rows.push_back(Prepare(index, rows[index], batch.prepared));
             if (Waits(batch.rows.back())) {
                 bytes += batch.prepared.back().Bytes();
             }
@@ -154,15 +174,50 @@ private:
     }
 
     // Has the sources of the rows a little ahead of `next` read into memory while the rows
-    // before them are copied, so that the disk has several reads in hand, not one at a time.
-    void ReadAheadOf(std::span<const CopyRow> rows, std::size_t next) {
-        const std::size_t end = std::min(rows.size(), next + kRowsReadAhead);
+    // before them are copied, so that the disk has several reads in hand, not one at a time;
+    // and the pictures among them converted, as many at a time as there are cores.
+    void ReadAheadOf(std::span<const CopyRow> rows, std::span<const std::size_t> order,
+                     std::size_t next) {
+        const std::size_t end = std::min(order.size(), next + kRowsReadAhead);
         for (m_readAhead = std::max(m_readAhead, next); m_readAhead < end; ++m_readAhead) {
-            const CopyRow& row = rows[m_readAhead];
-            if (!row.source.empty()) {
-                m_copier.ReadAhead(row.source, row.newName);
+            const std::size_t index = order[m_readAhead];
+            const CopyRow& row = rows[index];
+            if (Converts(row)) {
+                if (m_conversions.size() >= kConversionsAhead) {
+                    return; // the next call goes on from this row
+                }
+                StartConversion(index, row);
+            } else if (!row.source.empty() && row.skipped.empty()) {
+                m_copier->ReadAhead(row.source, row.newName);
             }
         }
+    }
+
+    // Whether the row's copy is its source converted, which a dry run does not make.
+    bool Converts(const CopyRow& row) const {
+        return row.convertToPng && !m_options.dryRun && !row.source.empty() &&
+               row.skipped.empty() && !m_folderProblem && !PlainFileNameError(row.source);
+    }
+
+    void StartConversion(std::size_t index, const CopyRow& row) {
+        m_conversions.emplace(index,
+                              std::async(std::launch::async, [folder = m_copier->SourceFolder(),
+                                                              name = std::string(row.source),
+                                                              width = m_options.maxPictureWidth] {
+                                  return ConvertPicture(folder, name, width);
+                              }));
+    }
+
+    // The row's source converted, waited for.
+    ConvertedPicture TakeConversion(std::size_t index, const CopyRow& row) {
+        auto found = m_conversions.find(index);
+        if (found == m_conversions.end()) {
+            StartConversion(index, row);
+            found = m_conversions.find(index);
+        }
+        ConvertedPicture converted = found->second.get();
+        m_conversions.erase(found);
+        return converted;
     }
 
     // The journal's records of the copies a batch waits with.
@@ -213,7 +268,7 @@ private:
             }
         }
         if (named > 0) {
-            m_copier.SyncDestinationFolder();
+            m_copier->SyncDestinationFolder();
         }
     }
 
@@ -226,7 +281,7 @@ private:
         if (auto* failed = std::get_if<CopyOutcome>(&step)) {
             return std::move(*failed);
         }
-        return m_copier.Publish(std::get<DurableCopy>(std::move(step)));
+        return m_copier->Publish(std::get<DurableCopy>(std::move(step)));
     }
 
     static bool Waits(const BatchRow& row) {
@@ -245,12 +300,13 @@ private:
             return batchRow;
         }
         batchRow.newName = row.newName;
-        batchRow.targetPath = JoinPath(m_destFolder, row.newName);
+        batchRow.targetPath = JoinPath(JoinPath(m_destFolder, row.folder), row.newName);
         if (auto refusal = RowRefusal(row)) {
             batchRow.state = std::move(*refusal);
             return batchRow;
         }
-        CopyStep<PreparedCopy> result = m_copier.Prepare(row.source, row.newName);
+        batchRow.converted = row.convertToPng;
+        CopyStep<PreparedCopy> result = PrepareCopy(index, row);
         if (auto* copy = std::get_if<PreparedCopy>(&result)) {
             batchRow.state = prepared.size();
             prepared.push_back(std::move(*copy));
@@ -266,6 +322,17 @@ private:
             NoteStop(*outcome);
         }
         return batchRow;
+    }
+
+    CopyStep<PreparedCopy> PrepareCopy(std::size_t index, const CopyRow& row) {
+        if (!Converts(row)) {
+            return m_copier->Prepare(row.source, row.newName);
+        }
+        ConvertedPicture converted = TakeConversion(index, row);
+        if (converted.failure) {
+            return std::move(*converted.failure);
+        }
+        return m_copier->PrepareWritten(row.newName, {converted.png, converted.source});
     }
 
     // Records why the loop must stop after `outcome`, if it must; true when it must.
@@ -305,6 +372,7 @@ private:
     void Report(const BatchRow& row, const CopyOutcome& outcome) {
         if (outcome.status == CopyStatus::Copied) {
             NoteWritten(row.index, row.newName, row.targetPath, outcome.replacedExisting);
+            m_summary.converted += row.converted ? 1 : 0;
         }
         Count(row.index, outcome, row.sourcePath, row.targetPath);
         if (m_control.onProgress) {
@@ -358,7 +426,7 @@ private:
     const CopyControl& m_control;
     /// Before the copier, whose guard sizes by it.
     detail::OpenFileLimitRaised m_openFileLimitRaised{kDescriptorsWanted};
-    FileCopier m_copier;
+    std::unique_ptr<FileCopier> m_copier;
     std::size_t m_readAhead = 0; ///< the first row whose source is not read ahead yet
     std::size_t m_batchFilesAllowed =
         detail::BatchFilesAllowed(kLargestBatch.files, kSpareDescriptors);
@@ -370,22 +438,83 @@ private:
     std::unordered_set<std::string_view> m_claimed;
     std::unordered_map<std::string_view, std::size_t> m_writtenBy; ///< New Name → last row
     detail::FileSizeSignalIgnored m_fileSizeSignalIgnored;
-    CopySummary m_summary;
+    CopySummary& m_summary;
+    /// Conversions started ahead of their rows, by row; last, so that they end before the
+    /// copier they read through goes.
+    std::unordered_map<std::size_t, std::future<ConvertedPicture>> m_conversions;
 };
+
+// The rows' indices, folder by folder in the order the folders first come, each folder's rows
+// in their order.
+std::vector<std::pair<std::string_view, std::vector<std::size_t>>>
+RowsByFolder(std::span<const CopyRow> rows) {
+    std::vector<std::pair<std::string_view, std::vector<std::size_t>>> folders;
+    std::unordered_map<std::string_view, std::size_t> folderIndex;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const auto [found, isNew] = folderIndex.try_emplace(rows[i].folder, folders.size());
+        if (isNew) {
+            folders.emplace_back(rows[i].folder, std::vector<std::size_t>{});
+        }
+        folders[found->second].second.push_back(i);
+    }
+    return folders;
+}
+
+// Opens the folder below the destination, making it and the folders on the way where missing
+// (not in a dry run). The folders made are recorded in the journal, for the undo to take away,
+// and their entries put on disk before any copy in them is named.
+FolderBelowDestination OpenDestinationBelow(int destination, std::string_view folder,
+                                            const CopyOptions& options) {
+    FolderBelow below = OpenFolderBelow(destination, folder, !options.dryRun);
+    if (!below.made.empty()) {
+        if (options.journal != nullptr) {
+            options.journal->Write(RunJournal::FolderLines(below.made), false);
+        }
+        for (const std::string& made : below.made) {
+            const std::size_t slash = made.rfind('/');
+            if (slash == std::string::npos) {
+                fsync(destination);
+            } else {
+                fsync(OpenFolderBelow(destination, made.substr(0, slash), false).folder.Get());
+            }
+        }
+    }
+    return {std::move(below.folder), below.error, std::string(folder)};
+}
 
 } // namespace
 
 CopySummary CopyRows(std::span<const CopyRow> rows, std::string_view sourceFolder,
                      std::string_view destFolder, const CopyOptions& options,
                      const CopyControl& control) {
-    CopyRun run(sourceFolder, destFolder, options, control);
-    CopySummary& summary = run.Summary();
-    run.CopyAll(rows);
+    CopySummary summary;
+    const auto stopped = [&] {
+        return summary.destinationProblem || summary.processProblem ||
+               IsSet(control.cancelRequested) || IsSet(control.abandonRequested);
+    };
+    const FileDescriptor destination(destFolder.empty() ? -1
+                                                        : open(std::string(destFolder).c_str(),
+                                                               O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const int destinationError = destination.IsOpen() ? 0 : destFolder.empty() ? ENOENT : errno;
+    for (const auto& [folder, order] : RowsByFolder(rows)) {
+        if (stopped()) {
+            break;
+        }
+        std::optional<FolderBelowDestination> below;
+        if (!folder.empty()) {
+            below = destination.IsOpen()
+                        ? OpenDestinationBelow(destination.Get(), folder, options)
+                        : FolderBelowDestination{FileDescriptor(), destinationError,
+                                                 std::string(folder)};
+        }
+        CopyRun(sourceFolder, destFolder, std::move(below), options, control, summary)
+            .CopyAll(rows, order);
+    }
     summary.cancelled = !summary.destinationProblem && !summary.processProblem &&
                         (IsSet(control.cancelRequested) || IsSet(control.abandonRequested)) &&
                         summary.rowsDone < rows.size();
     summary.rowsNotTried = rows.size() - summary.rowsDone - summary.abandoned;
-    return std::move(summary);
+    return summary;
 }
 
 } // namespace tallowick

@@ -2,6 +2,8 @@
 // See copy_run.h.
 #include "copy/copy_run.h"
 
+#include "copy/gamelist_write.h"
+
 #include <utility>
 #include <variant>
 
@@ -25,8 +27,25 @@ CopyRunResult RunCopy(const CopyRunRequest& request, const CopyControl& control)
         result.journal = std::get<std::unique_ptr<RunJournal>>(std::move(started));
         options.journal = result.journal.get();
     }
+    // The rows copied, for the gamelist to point at.
+    std::vector<std::size_t> copiedRows;
+    CopyControl following = control;
+    if (request.gamelist) {
+        following.onProgress = [&](const RowCopyReport& report) {
+            if (report.status == CopyStatus::Copied) {
+                copiedRows.push_back(report.row);
+            }
+            if (control.onProgress) {
+                control.onProgress(report);
+            }
+        };
+    }
     result.summary =
-        CopyRows(request.rows, request.sourceFolder, request.destFolder, options, control);
+        CopyRows(request.rows, request.sourceFolder, request.destFolder, options, following);
+    if (request.gamelist && !copiedRows.empty()) {
+        result.gamelist =
+            WriteGamelist(*request.gamelist, request.rows, copiedRows, request.destFolder, options);
+    }
     if (result.journal) {
         if (result.journal->HasRecords()) {
             PruneRunJournals(RunsFolder());

@@ -6,6 +6,7 @@
 #include "copy/copy_rows.h"
 #include "copy/copy_test_hooks.h"
 #include "copy/pending_file.h"
+#include "files/file_state.h"
 #include "files/hidden_name_guard.h"
 #include "rows/name_parts.h"
 #include "rows/plain_name.h"
@@ -51,116 +52,41 @@ bool FolderCannotTakeFiles(int error) {
     return error == ENOSPC || error == EDQUOT || error == EROFS || error == EFBIG;
 }
 
-// The folder part of a path, without its last separator; "." for a bare name.
-std::string FolderOf(std::string_view path) {
-    const std::string_view name = FileNameOf(path);
-    std::string_view folder = path.substr(0, path.size() - name.size());
-    if (folder.size() > 1 && folder.back() == '/') {
-        folder.remove_suffix(1);
-    }
-    return folder.empty() ? std::string(".") : std::string(folder);
-}
-
 FileDescriptor OpenFolder(const std::string& folder) {
     return FileDescriptor(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
-// A folder opened only to reach its entries by name: needs no read permission on it.
-FileDescriptor OpenFolderPath(const std::string& folder) {
-    return FileDescriptor(open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-}
-
-bool SameTime(const struct timespec& a, const struct timespec& b) {
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
-// The change time moves with every write, also one whose writer puts the modification time
-// back (as `rsync --inplace -t` does), and no program can set it.
-bool SameContentState(const struct stat& before, const struct stat& after) {
-    return before.st_dev == after.st_dev && before.st_ino == after.st_ino &&
-           before.st_size == after.st_size && SameTime(before.st_mtim, after.st_mtim) &&
-           SameTime(before.st_ctim, after.st_ctim);
-}
-
 } // namespace
-
-InputFiles::InputFiles(std::span<const std::string> sourceFiles,
-                       std::span<const std::string> romFiles) {
-    std::unordered_map<std::string, std::size_t> folderIndex;
-    AddRuns(romFiles, "one of the ROM files", folderIndex);
-    AddRuns(sourceFiles, "one of the files to rename", folderIndex);
-}
-
-void InputFiles::AddRuns(std::span<const std::string> paths, std::string_view refusal,
-                         std::unordered_map<std::string, std::size_t>& folderIndex) {
-    // Paths come folder by folder: a run of them shares one folder, opened once.
-    const auto folderPart = [](std::string_view path) {
-        return path.substr(0, path.size() - FileNameOf(path).size());
-    };
-    for (std::size_t first = 0; first < paths.size();) {
-        const std::string_view folder = folderPart(paths[first]);
-        std::size_t end = first + 1;
-        while (end < paths.size() && folderPart(paths[end]) == folder) {
-            ++end;
-        }
-        const auto [found, isNew] =
-            folderIndex.try_emplace(FolderOf(paths[first]), m_folders.size());
-        if (isNew) {
-            m_folders.push_back(OpenFolderPath(found->first));
-        }
-        m_runs.push_back({found->second, paths.subspan(first, end - first), refusal});
-        first = end;
-    }
-}
-
-std::optional<std::string_view> InputFiles::RefusalFor(const struct stat& entryInfo) {
-    if (!m_lookedUp) {
-        for (const FolderRun& run : m_runs) {
-            LookUp(run);
-        }
-        m_lookedUp = true;
-    }
-    const auto found = m_refusals.find(FileIdentity{entryInfo.st_dev, entryInfo.st_ino});
-    if (found == m_refusals.end()) {
-        return std::nullopt;
-    }
-    return found->second;
-}
-
-void InputFiles::LookUp(const FolderRun& run) {
-    // A folder that could not be opened when the job began holds no file the job can reach.
-    const FileDescriptor& folder = m_folders[run.folder];
-    if (!folder.IsOpen()) {
-        return;
-    }
-    for (const std::string& path : run.paths) {
-        struct stat info {};
-        const std::string name(FileNameOf(path));
-        if (fstatat(folder.Get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-            continue;
-        }
-        m_refusals.emplace(FileIdentity{info.st_dev, info.st_ino}, run.refusal);
-        // What a link among the inputs shows is read too: the file it points to stays as well.
-        if (S_ISLNK(info.st_mode) && fstatat(folder.Get(), name.c_str(), &info, 0) == 0) {
-            m_refusals.emplace(FileIdentity{info.st_dev, info.st_ino}, run.refusal);
-        }
-    }
-}
 
 FileCopier::FileCopier(const std::string& sourceFolder, const std::string& destFolder,
                        const CopyOptions& options, const std::atomic<bool>* abandon)
-    : m_options(options), m_inputs(options.sourceFiles, options.romFiles), m_abandon(abandon) {
-    const auto open = [](const std::string& folder, FileDescriptor& fd) {
-        if (folder.empty() || HoldsNul(folder)) {
-            return folder.empty() ? ENOENT : EINVAL;
-        }
-        fd = OpenFolder(folder);
-        return fd.IsOpen() ? 0 : errno;
-    };
-    m_sourceFolderError = open(sourceFolder, m_sourceFolder);
-    m_destFolderError = open(destFolder, m_destFolder);
+    : FileCopier(sourceFolder, FolderBelowDestination{}, options, abandon) {
+    if (destFolder.empty() || HoldsNul(destFolder)) {
+        m_destFolderError = destFolder.empty() ? ENOENT : EINVAL;
+        return;
+    }
+    m_destFolder = OpenFolder(destFolder);
+    m_destFolderError = m_destFolder.IsOpen() ? 0 : errno;
     if (m_destFolderError == 0) {
         m_guard = std::make_shared<detail::HiddenNameGuard>(m_destFolder.Get());
+    }
+}
+
+FileCopier::FileCopier(const std::string& sourceFolder, FolderBelowDestination destFolder,
+                       const CopyOptions& options, const std::atomic<bool>* abandon)
+    : m_destFolder(std::move(destFolder.folder)), m_destFolderError(destFolder.error),
+      m_below(std::move(destFolder.path)), m_options(options),
+      m_inputs(options.sourceFiles, options.romFiles), m_abandon(abandon) {
+    if (sourceFolder.empty() || HoldsNul(sourceFolder)) {
+        m_sourceFolderError = sourceFolder.empty() ? ENOENT : EINVAL;
+    } else {
+        m_sourceFolder = OpenFolder(sourceFolder);
+        m_sourceFolderError = m_sourceFolder.IsOpen() ? 0 : errno;
+    }
+    if (m_destFolder.IsOpen()) {
+        m_guard = std::make_shared<detail::HiddenNameGuard>(m_destFolder.Get());
+    } else if (m_destFolderError == 0) {
+        m_destFolderError = EBADF;
     }
 }
 
@@ -185,9 +111,8 @@ CopyStep<PreparedCopy> FileCopier::Prepare(std::string_view sourceName, std::str
     if (const auto problem = PlainFileNameError(sourceName)) {
         return CopyOutcome::Failed("the source name cannot be used: " + *problem);
     }
-    if (m_destFolderError != 0) {
-        return FailedStep(m_destFolderError, "cannot open the destination folder",
-                          FailureReach::Destination);
+    if (m_destFolderError != 0 && !FolderToBeMade()) {
+        return DestinationFolderFailed();
     }
     if (m_sourceFolderError != 0) {
         return FailedStep(m_sourceFolderError, "cannot open the source folder");
@@ -208,15 +133,74 @@ CopyStep<PreparedCopy> FileCopier::Prepare(std::string_view sourceName, std::str
     if (!S_ISREG(sourceInfo.st_mode)) {
         return CopyOutcome::Failed("the source is not a regular file");
     }
-    const std::string target(newName);
     FileIdentity existing;
+    CopyStep<TargetReplaced> checked = CheckCopy(newName, sourceInfo, existing);
+    if (auto* outcome = std::get_if<CopyOutcome>(&checked)) {
+        return std::move(*outcome);
+    }
+    return WriteContent(source.Get(), sourceInfo, std::string(newName),
+                        std::get<TargetReplaced>(checked), existing);
+}
+
+CopyStep<PreparedCopy> FileCopier::PrepareWritten(std::string_view newName,
+                                                  const WrittenFile& file) {
+    if (const auto problem = PlainFileNameError(newName)) {
+        return CopyOutcome::Failed("the new name cannot be used: " + *problem);
+    }
+    if (m_destFolderError != 0 && !FolderToBeMade()) {
+        return DestinationFolderFailed();
+    }
+    FileIdentity existing;
+    CopyStep<TargetReplaced> checked = CheckCopy(newName, file.madeFrom, existing);
+    if (auto* outcome = std::get_if<CopyOutcome>(&checked)) {
+        return std::move(*outcome);
+    }
+    const std::string target(newName);
+    const TargetReplaced replacing = std::get<TargetReplaced>(checked);
+    auto pending = NewPendingFile(target, replacing);
+    if (auto* outcome = std::get_if<CopyOutcome>(&pending)) {
+        return std::move(*outcome);
+    }
+    auto& pendingFile = std::get<std::unique_ptr<detail::PendingFile>>(pending);
+    const int writeError = detail::Reported(
+        "written", target, WriteContentOf(pendingFile->Fd(), file.content, m_abandon));
+    if (writeError == ECANCELED) {
+        return CopyOutcome::Abandoned();
+    }
+    if (writeError != 0) {
+        return DestinationStepFailed(writeError, "cannot write the copy");
+    }
+    return Finish(std::move(pendingFile), file.madeFrom, target, replacing, existing,
+                  file.content.size());
+}
+
+CopyStep<TargetReplaced> FileCopier::CheckCopy(std::string_view newName,
+                                               const struct stat& sourceInfo,
+                                               FileIdentity& existing) {
+    if (FolderToBeMade()) {
+        return CopyOutcome::Copied(false); // a dry run into a folder it would make
+    }
+    const std::string target(newName);
     const CopyOutcome checked = CheckTarget(target, sourceInfo, existing);
     if (checked.status != CopyStatus::Copied || m_options.dryRun) {
         return checked;
     }
-    const TargetReplaced replacing =
-        checked.replacedExisting ? Replacing(target, existing) : TargetReplaced::Nothing;
-    return WriteContent(source.Get(), sourceInfo, target, replacing, existing);
+    return checked.replacedExisting ? Replacing(target, existing) : TargetReplaced::Nothing;
+}
+
+bool FileCopier::FolderToBeMade() const {
+    return m_options.dryRun && !m_below.empty() && m_destFolderError == ENOENT;
+}
+
+CopyOutcome FileCopier::DestinationFolderFailed() const {
+    if (m_below.empty()) {
+        return FailedStep(m_destFolderError, "cannot open the destination folder",
+                          FailureReach::Destination);
+    }
+    return FailedStep(m_destFolderError,
+                      "cannot make the folder " + m_below + " in the destination folder",
+                      FolderCannotTakeFiles(m_destFolderError) ? FailureReach::Destination
+                                                               : FailureReach::ThisCopy);
 }
 
 // A link is looked at, not followed: the copy replaces the link itself.
@@ -279,7 +263,7 @@ std::optional<CopyOutcome> FileCopier::ReserveKeeping(detail::PendingFile& file,
         return CopyOutcome::Failed("the file it would replace cannot be kept: " +
                                    m_options.journal->KeepingError());
     }
-    auto slot = keeper->Reserve(JoinPath(keeper->Place().destFolder, target));
+    auto slot = keeper->Reserve(JoinPath(keeper->Place().destFolder, RecordName(target)));
     if (const int* error = std::get_if<int>(&slot)) {
         return FailedStep(*error, "cannot reserve a place for the file it would replace in " +
                                       keeper->Place().filesFolder);
@@ -288,9 +272,8 @@ std::optional<CopyOutcome> FileCopier::ReserveKeeping(detail::PendingFile& file,
     return std::nullopt;
 }
 
-CopyStep<PreparedCopy> FileCopier::WriteContent(int source, const struct stat& sourceInfo,
-                                                const std::string& target, TargetReplaced replacing,
-                                                FileIdentity existing) {
+CopyStep<std::unique_ptr<detail::PendingFile>>
+FileCopier::NewPendingFile(const std::string& target, TargetReplaced replacing) {
     auto pending = std::make_unique<detail::PendingFile>(m_destFolder.Get(), m_guard);
     if (const int error = pending->OpenError()) {
         return DestinationStepFailed(error, "cannot create a file in the destination folder");
@@ -300,6 +283,17 @@ CopyStep<PreparedCopy> FileCopier::WriteContent(int source, const struct stat& s
             return std::move(*refused);
         }
     }
+    return pending;
+}
+
+CopyStep<PreparedCopy> FileCopier::WriteContent(int source, const struct stat& sourceInfo,
+                                                const std::string& target, TargetReplaced replacing,
+                                                FileIdentity existing) {
+    auto created = NewPendingFile(target, replacing);
+    if (auto* outcome = std::get_if<CopyOutcome>(&created)) {
+        return std::move(*outcome);
+    }
+    auto& pending = std::get<std::unique_ptr<detail::PendingFile>>(created);
     const int copyFd = pending->Fd();
     const ContentCopyResult copied = CopyFileContent(
         source, copyFd, sourceInfo.st_size, m_ways, m_abandon,
@@ -322,6 +316,14 @@ CopyStep<PreparedCopy> FileCopier::WriteContent(int source, const struct stat& s
     if (copyError != 0) {
         return DestinationStepFailed(copyError, "cannot write the copy");
     }
+    return Finish(std::move(pending), sourceInfo, target, replacing, existing,
+                  static_cast<std::uint64_t>(sourceAfter.st_size));
+}
+
+CopyStep<PreparedCopy> FileCopier::Finish(std::unique_ptr<detail::PendingFile> pending,
+                                          const struct stat& sourceInfo, const std::string& target,
+                                          TargetReplaced replacing, FileIdentity existing,
+                                          std::uint64_t bytes) {
     if (fchmod(pending->Fd(), sourceInfo.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO)) != 0) {
         return FailedStep(errno, "cannot set the copy's permissions");
     }
@@ -334,8 +336,12 @@ CopyStep<PreparedCopy> FileCopier::WriteContent(int source, const struct stat& s
         return FailedStep(errno, "cannot look at the copy");
     }
     ++m_waitingTargets[target];
-    return PreparedCopy(std::move(pending), target, replacing,
-                        static_cast<std::uint64_t>(sourceAfter.st_size), copyInfo, existing);
+    return PreparedCopy(std::move(pending), target, RecordName(target), replacing, bytes, copyInfo,
+                        existing);
+}
+
+std::string FileCopier::RecordName(const std::string& target) const {
+    return m_below.empty() ? target : m_below + '/' + target;
 }
 
 std::vector<CopyStep<DurableCopy>>
@@ -437,15 +443,15 @@ int FileCopier::SyncDestinationFolder() const {
 }
 
 PreparedCopy::PreparedCopy(std::unique_ptr<detail::PendingFile> file, std::string target,
-                           TargetReplaced replacing, std::uint64_t bytes,
+                           std::string recordName, TargetReplaced replacing, std::uint64_t bytes,
                            const struct stat& copyInfo, FileIdentity old)
-    : m_file(std::move(file)), m_target(std::move(target)), m_replacing(replacing),
-      m_bytes(bytes), m_identity{copyInfo.st_dev, copyInfo.st_ino}, m_modified(copyInfo.st_mtim),
-      m_old(old) {}
+    : m_file(std::move(file)), m_target(std::move(target)), m_recordName(std::move(recordName)),
+      m_replacing(replacing), m_bytes(bytes), m_identity{copyInfo.st_dev, copyInfo.st_ino},
+      m_modified(copyInfo.st_mtim), m_old(old) {}
 
 CopyRecord PreparedCopy::Record() const {
     CopyRecord record;
-    record.target = m_target;
+    record.target = m_recordName;
     record.copy = m_identity;
     record.size = m_bytes;
     record.modified = m_modified;
@@ -482,7 +488,7 @@ bool FileCopier::DestinationRefusesEntries() const {
 
 CopyOutcome CopyFileInto(const std::string& sourcePath, const std::string& destFolder,
                          std::string_view newName, const CopyOptions& options) {
-    FileCopier copier(FolderOf(sourcePath), destFolder, options);
+    FileCopier copier(FolderOfPath(sourcePath), destFolder, options);
     return copier.Copy(FileNameOf(sourcePath), newName);
 }
 

@@ -6,6 +6,7 @@
 
 #include "copy/content_copy.h"
 #include "copy/copy_outcome.h"
+#include "copy/input_files.h"
 #include "copy/write_out.h"
 #include "files/file_descriptor.h"
 #include "files/file_identity.h"
@@ -50,11 +51,12 @@ public:
 private:
     friend class FileCopier;
     PreparedCopy(std::unique_ptr<detail::PendingFile> file, std::string target,
-                 TargetReplaced replacing, std::uint64_t bytes, const struct stat& copyInfo,
-                 FileIdentity old);
+                 std::string recordName, TargetReplaced replacing, std::uint64_t bytes,
+                 const struct stat& copyInfo, FileIdentity old);
 
     std::unique_ptr<detail::PendingFile> m_file;
-    std::string m_target; ///< the name it gets in the destination folder
+    std::string m_target;     ///< the name it gets in the destination folder
+    std::string m_recordName; ///< the journal's name of it: its path from the run's destination
     /// What the target held when the copy was checked; Nothing when there was no target. With
     /// no journal, a file there before is OldFile too, but goes nowhere.
     TargetReplaced m_replacing;
@@ -79,36 +81,22 @@ private:
 /// or done), else what the next step takes.
 template <typename Next> using CopyStep = std::variant<CopyOutcome, Next>;
 
-/// The files a copy job only reads. Their folders are opened when the job starts; the identities
-/// of the files (device and inode of the entry itself, so a symbolic link counts as the link)
-/// are looked up through those folders, never again by path, once, when the first target that
-/// exists is asked about: a job whose targets are all new never looks, and a folder renamed or
-/// replaced by a link while the job runs changes nothing.
-class InputFiles {
-public:
-    InputFiles() = default;
-    InputFiles(std::span<const std::string> sourceFiles, std::span<const std::string> romFiles);
+/// A folder below a run's destination that a copier writes into, opened by the caller.
+struct FolderBelowDestination {
+    FileDescriptor folder; ///< open, unless `error` says why not
+    int error = 0;
+    /// Its path relative to the run's destination ("mastersystem/snap"), which the journal's
+    /// records and the keeping place name the copies by.
+    std::string path;
+};
 
-    /// Why the entry that `entryInfo` describes (from lstat) must not be replaced, or nothing
-    /// when it is none of the inputs.
-    std::optional<std::string_view> RefusalFor(const struct stat& entryInfo);
-
-private:
-    /// Input files side by side in the list they came in that lie in one folder.
-    struct FolderRun {
-        std::size_t folder = 0; ///< into m_folders
-        std::span<const std::string> paths;
-        std::string_view refusal;
-    };
-
-    void AddRuns(std::span<const std::string> paths, std::string_view refusal,
-                 std::unordered_map<std::string, std::size_t>& folderIndex);
-    void LookUp(const FolderRun& run);
-
-    std::vector<FileDescriptor> m_folders; ///< opened for looking up names only
-    std::vector<FolderRun> m_runs;         ///< ROM files first: their refusal wins
-    bool m_lookedUp = false;
-    std::unordered_map<FileIdentity, std::string_view, FileIdentityHash> m_refusals;
+/// What a copy written from memory is: its content, and what it takes from the file it was
+/// made from.
+struct WrittenFile {
+    std::span<const std::uint8_t> content;
+    /// The file it was made from: its permission bits and modification time are the copy's;
+    /// its identity keeps a copy from replacing it.
+    struct stat madeFrom {};
 };
 
 /// Copies files of one folder into another. Both folders are opened once, when the copier is
@@ -119,6 +107,10 @@ public:
     /// `abandon`, when set during a copy, makes it give up the file in hand at once; what it
     /// wrote is removed.
     FileCopier(const std::string& sourceFolder, const std::string& destFolder,
+               const CopyOptions& options = {}, const std::atomic<bool>* abandon = nullptr);
+    /// Copies into a folder below the run's destination. In a dry run the folder may be missing
+    /// (ENOENT): every target in it is then new.
+    FileCopier(const std::string& sourceFolder, FolderBelowDestination destFolder,
                const CopyOptions& options = {}, const std::atomic<bool>* abandon = nullptr);
 
     /// Copies the file `sourceName` of the source folder into the destination folder under
@@ -141,6 +133,14 @@ public:
     /// name. Gives the outcome when the copy ends here (refused, kept, failed; copied in a dry
     /// run), else the prepared copy.
     CopyStep<PreparedCopy> Prepare(std::string_view sourceName, std::string_view newName);
+
+    /// Prepare for a copy whose content is given, not read from a source file (a picture
+    /// converted, a gamelist): the same checks of the target, the content written into a file
+    /// without a name.
+    CopyStep<PreparedCopy> PrepareWritten(std::string_view newName, const WrittenFile& file);
+
+    /// The source folder, open for reading files by name; -1 when it could not be opened.
+    int SourceFolder() const { return m_sourceFolder.Get(); }
 
     /// Puts the content of all `copies` on disk together: one sync of the destination's file
     /// system where there are several (far cheaper than a sync each), else of the one file.
@@ -169,9 +169,27 @@ private:
                             FileIdentity& existing);
     /// What an existing target `existing` of the name `target` is to this run.
     TargetReplaced Replacing(const std::string& target, FileIdentity existing) const;
+    /// The checks every copy makes before its content is written, whatever it is written from.
+    CopyStep<TargetReplaced> CheckCopy(std::string_view newName, const struct stat& sourceInfo,
+                                       FileIdentity& existing);
+    /// A pending file in the destination folder, with the place for the file it replaces
+    /// reserved; or why there is none.
+    CopyStep<std::unique_ptr<detail::PendingFile>> NewPendingFile(const std::string& target,
+                                                                  TargetReplaced replacing);
     CopyStep<PreparedCopy> WriteContent(int source, const struct stat& sourceInfo,
                                         const std::string& target, TargetReplaced replacing,
                                         FileIdentity existing);
+    /// The last steps of a copy's content: the source's permissions and time, then prepared.
+    CopyStep<PreparedCopy> Finish(std::unique_ptr<detail::PendingFile> pending,
+                                  const struct stat& sourceInfo, const std::string& target,
+                                  TargetReplaced replacing, FileIdentity existing,
+                                  std::uint64_t bytes);
+    /// A dry run into a folder below the destination that is not there yet, and would be made.
+    bool FolderToBeMade() const;
+    /// Why no copy can be made: the destination folder could not be opened or made.
+    CopyOutcome DestinationFolderFailed() const;
+    /// The path from the run's destination of the target `target` of this copier's folder.
+    std::string RecordName(const std::string& target) const;
     /// Whether `target` now names one of the copies this copier named.
     bool NamesEarlierCopy(const std::string& target) const;
     /// Reserves the place for the file the copy replaces; gives why it cannot be kept, or
@@ -189,6 +207,8 @@ private:
     FileDescriptor m_destFolder;
     int m_sourceFolderError = 0; ///< errno of opening the source folder, 0 when open
     int m_destFolderError = 0;   ///< errno of opening the destination folder, 0 when open
+    /// The destination relative to the run's, for a folder below it; empty for the run's own.
+    std::string m_below;
     CopyOptions m_options;
     InputFiles m_inputs;
     /// CopyOptions::romNames, made into a set when the first target that exists is checked.

@@ -85,4 +85,13 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
     return std::ranges::equal(a, b, [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
 }
 
+std::string FolderOfPath(std::string_view path) {
+    const std::string_view name = FileNameOf(path);
+    std::string_view folder = path.substr(0, path.size() - name.size());
+    if (folder.size() > 1 && folder.back() == '/') {
+        folder.remove_suffix(1);
+    }
+    return folder.empty() ? std::string(".") : std::string(folder);
+}
+
 } // namespace tallowick

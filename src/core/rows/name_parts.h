@@ -53,6 +53,9 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b);
 /// The folder, exactly one '/', then the name. The root folder "/" gives "/name".
 std::string JoinPath(std::string_view folder, std::string_view name);
 
+/// The folder part of a path, without its last separator; "." for a bare name.
+std::string FolderOfPath(std::string_view path);
+
 /// The first eight bytes of `text` as one number that orders as they do, so that one comparison
 /// of numbers decides most comparisons of names. Shorter text is padded with zeros: it orders
 /// before the longer text it begins, and a full comparison tells it from text that goes on with

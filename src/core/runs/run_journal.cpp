@@ -321,6 +321,16 @@ std::string RunJournal::Lines(std::span<const CopyRecord> records) {
     return lines;
 }
 
+std::string RunJournal::FolderLines(std::span<const std::string> madeFolders) {
+    std::string lines;
+    for (const std::string& folder : madeFolders) {
+        lines += "{\"folder\":";
+        AppendName(lines, folder);
+        lines += "}\n";
+    }
+    return lines;
+}
+
 int RunJournal::Write(std::string lines, bool sync) {
     const std::lock_guard lock(m_mutex);
     m_recorded = m_recorded || !lines.empty();
@@ -378,6 +388,8 @@ std::optional<RunJournalContents> ReadRunJournal(const std::string& path) {
                 haveHeader = true;
             } else if (value.contains("copy")) {
                 contents.copies.push_back(RecordFrom(value));
+            } else if (value.contains("folder")) {
+                contents.madeFolders.push_back(NameOf(value.at("folder")));
             } else if (value.contains("undone")) {
                 contents.undone = true;
             } else if (value.contains("pruned")) {

@@ -58,6 +58,8 @@ struct RunHeader {
 struct RunJournalContents {
     RunHeader header;
     std::vector<CopyRecord> copies;
+    /// Folders the run made below the destination, relative to it, outermost first.
+    std::vector<std::string> madeFolders;
     bool undone = false; ///< an undo brought everything back
     bool pruned = false; ///< the records are gone: it can no longer be undone
 };
@@ -91,6 +93,8 @@ public:
 
     /// The journal's lines of `records`.
     static std::string Lines(std::span<const CopyRecord> records);
+    /// The journal's lines of folders the run made below the destination (relative to it).
+    static std::string FolderLines(std::span<const std::string> madeFolders);
     /// Writes `lines` and, with `sync`, puts them on disk; from any one thread at a time. Gives
     /// 0 or the errno of the first write that failed since the journal was made: no copy may be
     /// named after that.

@@ -3,6 +3,7 @@
 #include "runs/undo_run.h"
 
 #include "files/file_descriptor.h"
+#include "files/folders_below.h"
 #include "rows/name_parts.h"
 #include "runs/run_journal.h"
 
@@ -31,9 +32,16 @@ struct Entry {
 
 Entry EntryAt(int folder, const std::string& name) {
     Entry entry;
-    entry.exists = fstatat(folder, name.c_str(), &entry.info, AT_SYMLINK_NOFOLLOW) == 0;
+    entry.exists =
+        folder >= 0 && fstatat(folder, name.c_str(), &entry.info, AT_SYMLINK_NOFOLLOW) == 0;
     return entry;
 }
+
+// Where a record's target is: the folder that holds it, open, and its name there.
+struct TargetPlace {
+    int folder = -1; ///< -1 when the folder is gone
+    std::string name;
+};
 
 bool IsTheCopy(const Entry& entry, const CopyRecord& record) {
     return entry.Is(record.copy) && static_cast<std::uint64_t>(entry.info.st_size) == record.size &&
@@ -52,25 +60,71 @@ public:
 
     UndoReport UndoAll() {
         for (auto record = m_run.copies.rbegin(); record != m_run.copies.rend(); ++record) {
+            if (!IsPathBelow(record->target)) {
+                Leave(*record, "its path in the journal leads out of the destination folder");
+                continue;
+            }
+            const TargetPlace place = PlaceOf(record->target);
             if (record->replaced == TargetReplaced::OldFile) {
-                PutBack(*record);
+                PutBack(*record, place);
             } else {
-                RemoveCopy(*record);
+                RemoveCopy(*record, place);
             }
             m_laterCopies.emplace(record->target, record->copy);
         }
         if (!m_dryRun && (m_report.removed > 0 || m_report.restored > 0)) {
+            for (const auto& [path, folder] : m_targetFolders) {
+                fsync(folder.folder.Get());
+            }
             fsync(m_dest);
         }
+        RemoveMadeFolders();
         return std::move(m_report);
     }
 
 private:
+    TargetPlace PlaceOf(const std::string& target) {
+        const std::size_t slash = target.rfind('/');
+        if (slash == std::string::npos) {
+            return {m_dest, target};
+        }
+        const std::string folder = target.substr(0, slash);
+        auto found = m_targetFolders.find(folder);
+        if (found == m_targetFolders.end()) {
+            found = m_targetFolders.emplace(folder, OpenFolderBelow(m_dest, folder, false)).first;
+        }
+        const FileDescriptor& open = found->second.folder;
+        return {open.IsOpen() ? open.Get() : -1, target.substr(slash + 1)};
+    }
+
+    // The folders the run made, innermost first, once they are empty again: a folder that
+    // holds anything (a file put there since, a copy left as it is) stays.
+    void RemoveMadeFolders() {
+        if (m_dryRun) {
+            return;
+        }
+        m_targetFolders.clear();
+        for (auto made = m_run.madeFolders.rbegin(); made != m_run.madeFolders.rend(); ++made) {
+            if (!IsPathBelow(*made)) {
+                continue;
+            }
+            const std::size_t slash = made->rfind('/');
+            if (slash == std::string::npos) {
+                unlinkat(m_dest, made->c_str(), AT_REMOVEDIR);
+                continue;
+            }
+            const FolderBelow parent = OpenFolderBelow(m_dest, made->substr(0, slash), false);
+            if (parent.folder.IsOpen()) {
+                unlinkat(parent.folder.Get(), made->substr(slash + 1).c_str(), AT_REMOVEDIR);
+            }
+        }
+    }
+
     // A copy that replaced nothing kept: removed while it is still the copy.
-    void RemoveCopy(const CopyRecord& record) {
-        const Entry target = EntryAt(m_dest, record.target);
+    void RemoveCopy(const CopyRecord& record, const TargetPlace& place) {
+        const Entry target = EntryAt(place.folder, place.name);
         if (IsTheCopy(target, record)) {
-            if (Done([&] { return unlinkat(m_dest, record.target.c_str(), 0); }, record,
+            if (Done([&] { return unlinkat(place.folder, place.name.c_str(), 0); }, record,
                      "cannot remove it")) {
                 ++m_report.removed;
             }
@@ -80,10 +134,10 @@ private:
     }
 
     // A copy that replaced a file: the kept file takes its name back.
-    void PutBack(const CopyRecord& record) {
+    void PutBack(const CopyRecord& record, const TargetPlace& place) {
         const int kept = KeptFolder(record.keptAt);
         const std::string keptName(FileNameOf(record.keptAt));
-        const Entry target = EntryAt(m_dest, record.target);
+        const Entry target = EntryAt(place.folder, place.name);
         const Entry keptFile = kept >= 0 ? EntryAt(kept, keptName) : Entry{};
         const bool holdsOld = keptFile.exists && !keptFile.Is(record.copy);
         if (IsTheCopy(target, record)) {
@@ -95,7 +149,7 @@ private:
             // One exchange: the name holds the copy or the old file, never neither.
             if (Done(
                     [&] {
-                        return renameat2(kept, keptName.c_str(), m_dest, record.target.c_str(),
+                        return renameat2(kept, keptName.c_str(), place.folder, place.name.c_str(),
                                          RENAME_EXCHANGE);
                     },
                     record, "cannot put back the file it replaced")) {
@@ -107,8 +161,8 @@ private:
             if (holdsOld) {
                 if (Done(
                         [&] {
-                            return renameat2(kept, keptName.c_str(), m_dest, record.target.c_str(),
-                                             RENAME_NOREPLACE);
+                            return renameat2(kept, keptName.c_str(), place.folder,
+                                             place.name.c_str(), RENAME_NOREPLACE);
                         },
                         record, "cannot put back the file it replaced")) {
                     ++m_report.restored;
@@ -188,6 +242,8 @@ private:
     /// Target name → the copies to it of the records already walked (the later ones).
     std::unordered_multimap<std::string, FileIdentity> m_laterCopies;
     std::map<std::string, FileDescriptor> m_keptFolders;
+    /// Folders below the destination that hold targets, by their path relative to it.
+    std::map<std::string, FolderBelow> m_targetFolders;
     UndoReport m_report;
 };
 

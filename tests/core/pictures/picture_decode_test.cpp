@@ -21,24 +21,11 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using testing_support::GradientPicture;
+using testing_support::Jpeg;
 using testing_support::LargestDifference;
 using testing_support::NoisePicture;
 
 // ---- Samples made with the libraries themselves ----
-
-Bytes Jpeg(const Picture& picture) {
-    const std::unique_ptr<void, int (*)(tjhandle)> handle(tjInitCompress(), tjDestroy);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    const bool grey = picture.channels == 1;
-    EXPECT_EQ(tjCompress2(handle.get(), picture.pixels.data(), static_cast<int>(picture.width), 0,
-                          static_cast<int>(picture.height), grey ? TJPF_GRAY : TJPF_RGB, &out,
-                          &size, grey ? TJSAMP_GRAY : TJSAMP_444, 95, 0),
-              0);
-    Bytes bytes(out, out + size);
-    tjFree(out);
-    return bytes;
-}
 
 Bytes LosslessWebP(const Picture& picture) {
     std::uint8_t* out = nullptr;

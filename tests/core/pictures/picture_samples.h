@@ -8,8 +8,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <span>
+#include <turbojpeg.h>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace tallowick::testing_support {
 
@@ -42,6 +46,21 @@ inline Picture NoisePicture(std::uint32_t width, std::uint32_t height, std::uint
         byte = static_cast<std::uint8_t>(seed >> 24U);
     }
     return picture;
+}
+
+/// The picture as a JPEG file of quality 95, made by libjpeg-turbo (the test links it).
+inline std::vector<std::uint8_t> Jpeg(const Picture& picture) {
+    const std::unique_ptr<void, int (*)(tjhandle)> handle(tjInitCompress(), tjDestroy);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    const bool grey = picture.channels == 1;
+    EXPECT_EQ(tjCompress2(handle.get(), picture.pixels.data(), static_cast<int>(picture.width), 0,
+                          static_cast<int>(picture.height), grey ? TJPF_GRAY : TJPF_RGB, &out,
+                          &size, grey ? TJSAMP_GRAY : TJSAMP_444, 95, 0),
+              0);
+    std::vector<std::uint8_t> bytes(out, out + size);
+    tjFree(out);
+    return bytes;
 }
 
 /// The largest difference between a channel of `a` and the same channel of `b`, which must be
