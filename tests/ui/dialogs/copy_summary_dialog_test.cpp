@@ -113,11 +113,11 @@ private slots:
         copied.rowsDone = 2;
         copied.copied = 2;
         const auto gamelist = [](bool written, bool replaced, std::string problem) {
-            return CopyRunNotes{.gamelist = tallowick::GamelistOutcome{
-                                    .path = "/d/mastersystem/gamelist.xml",
-                                    .written = written,
-                                    .replaced = replaced,
-                                    .problem = std::move(problem)}};
+            return CopyRunNotes{
+                .gamelist = tallowick::GamelistOutcome{.path = "/d/mastersystem/gamelist.xml",
+                                                       .written = written,
+                                                       .replaced = replaced,
+                                                       .problem = std::move(problem)}};
         };
         QTest::newRow("a gamelist made")
             << copied << gamelist(true, false, {})
