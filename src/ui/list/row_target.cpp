@@ -4,9 +4,22 @@
 
 #include "ui/list/byte_names.h"
 
+#include <string_view>
+#include <vector>
+
 #include <QCoreApplication>
+#include <QStringList>
 
 QString TargetText(const ListRow& row, const tallowick::LayoutChoice& choice) {
+    if (const std::vector<std::string_view> missing = tallowick::MissingForLayout(choice);
+        !missing.empty() && row.HasMatch()) {
+        QStringList what;
+        for (const std::string_view thing : missing) {
+            what << ShownName(thing);
+        }
+        return QCoreApplication::translate("TargetText", "needs %1")
+            .arg(what.join(QCoreApplication::translate("TargetText", " and ")));
+    }
     // The row laid out alone: a layout places each row by its own names.
     const tallowick::CopyRow copy{row.result.closestMatch, row.result.newName};
     const tallowick::LaidOutRows laidOut(choice, {&copy, 1});

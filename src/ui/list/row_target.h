@@ -11,5 +11,6 @@
 
 /// The row's copy in `choice`'s layout, relative to the destination and its folders separated by
 /// '/' ("Sega - Master System - Mark III/Named_Snaps/Game.png"); "skipped: REASON" for a row
-/// the layout has no place for; empty for a row without a match.
+/// the layout has no place for; "needs the system and the media type" (or either) while the
+/// choice lacks what its layout needs (see MissingForLayout); empty for a row without a match.
 QString TargetText(const ListRow& row, const tallowick::LayoutChoice& choice);

@@ -184,9 +184,8 @@ private slots:
             << RetroArch << "mastersystem"
             << ResultRow{"Game (USA).sms", "Game (USA).mp4", "Game (USA).mp4", 1.8F}
             << "skipped: not a picture (screenshots were asked for)";
-        QTest::newRow("no system") << RetroArch << "" << game
-                                   << "skipped: the system and the media type are needed for "
-                                      "RetroArch";
+        QTest::newRow("no system")
+            << RetroArch << "" << game << "needs the system and the media type";
         QTest::newRow("plain: the New Name") << Plain << "" << game << "Game (USA).jpg";
     }
 
