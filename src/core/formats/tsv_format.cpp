@@ -21,40 +21,6 @@ constexpr std::string_view kBadEscape =
 constexpr std::string_view kTooFewFields =
     "expected ROM Name, Closest Match and New Name, tab-separated";
 
-// Decodes one TSV field of `text` in place, where it stands (decoded, it is never longer); gives
-// the decoded name, or nothing when it holds an escape that tallowick-cli never writes.
-std::optional<std::string_view> DecodeTsvField(std::string& text, std::string_view encoded) {
-    char* field = text.data() + (encoded.data() - text.data());
-    const std::size_t size = encoded.size();
-    std::size_t out = 0;
-    for (std::size_t in = 0; in < size; ++in) {
-        if (field[in] != '\\') {
-            field[out++] = field[in];
-            continue;
-        }
-        if (++in == size) {
-            return std::nullopt;
-        }
-        switch (field[in]) {
-        case 't':
-            field[out++] = '\t';
-            break;
-        case 'n':
-            field[out++] = '\n';
-            break;
-        case 'r':
-            field[out++] = '\r';
-            break;
-        case '\\':
-            field[out++] = '\\';
-            break;
-        default:
-            return std::nullopt;
-        }
-    }
-    return std::string_view(field, out);
-}
-
 // A header line that names the columns as the other formats do, as a spreadsheet adds it.
 bool IsTsvHeader(std::string_view line) {
     for (const std::string_view name : kColumnNames) {
@@ -128,7 +94,7 @@ void ReadTsvNames(std::string& text, NameRowSink& sink) {
         }
         std::array<std::optional<std::string_view>, 3> names;
         for (std::size_t i = 0; i < names.size(); ++i) {
-            names[i] = DecodeTsvField(text, fields[i]);
+            names[i] = UnescapeTsvInPlace(text, fields[i]);
         }
         if (!names[0] || !names[1] || !names[2]) {
             sink.Problem(line, std::string(kBadEscape));
@@ -143,7 +109,7 @@ void ReadTsvList(std::string& text, ListRowSink& sink) {
     ReadTsvRecords(text, [&](std::size_t line, const std::vector<std::string_view>& encoded) {
         fields.clear();
         for (const std::string_view field : encoded) {
-            const auto decoded = DecodeTsvField(text, field);
+            const auto decoded = UnescapeTsvInPlace(text, field);
             if (!decoded) {
                 fields.clear();
                 break;

@@ -3,6 +3,7 @@
 // (RetroArch's thumbnails, ES-DE's downloaded_media, Pegasus's media beside the ROMs), and the
 // folders that pair with nothing listed with why.
 #include "collection/collection_pairing.h"
+#include "collection/pairing_file.h"
 #include "layouts/systems.h"
 #include "temp_dir.h"
 
@@ -116,6 +117,56 @@ TEST_F(CollectionPairingTest, RootsThatCannotBeReadAreListed) {
 
     EXPECT_TRUE(pairing.pairs.empty());
     EXPECT_EQ(UnpairedFolders(pairing), std::set<std::string>{"no such art"});
+}
+
+} // namespace
+} // namespace tallowick
+
+namespace tallowick {
+namespace {
+
+TEST(PairingFileTest, AWrittenPairingReadsBackWithItsFoldersByteForByte) {
+    const SystemTable& systems = BuiltInSystems();
+    CollectionPairing pairing;
+    pairing.pairs = {
+        {systems.WithId("mastersystem"), MediaType::Screenshot, "/c/roms/Master\tSystem",
+         "/c/art/back\\slash \xe9", 3, 4},
+        {systems.WithId("snes"), MediaType::Logo, "/c/roms/snes", "/c/art/snes\nwheel", 1, 1}};
+    pairing.unpaired = {{"/c/art/odd", "no media type is told"}};
+
+    const PairingFileRead read = ReadPairingFile(PairingFileText(pairing), systems);
+
+    EXPECT_TRUE(read.errors.empty()) << read.errors.front();
+    ASSERT_EQ(read.pairs.size(), 2U);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(read.pairs[i].system, pairing.pairs[i].system);
+        EXPECT_EQ(read.pairs[i].media, pairing.pairs[i].media);
+        EXPECT_EQ(read.pairs[i].romFolder, pairing.pairs[i].romFolder);
+        EXPECT_EQ(read.pairs[i].artFolder, pairing.pairs[i].artFolder);
+    }
+}
+
+TEST(PairingFileTest, LinesThatCannotBeUsedAreNamedWithWhy) {
+    const PairingFileRead read = ReadPairingFile("# comment\n"
+                                                 "Genesis\tcovers\t/r/md\t/a/md\n"
+                                                 "gen x\tscreenshot\t/r\t/a\n"
+                                                 "snes\tcoasters\t/r\t/a\n"
+                                                 "snes\tsnaps\t/r\n"
+                                                 "\n"
+                                                 "megadrive\tboxfront\t/r/md\t/a/other\n"
+                                                 "snes\tsnaps\t/r\\q\t/a\n",
+                                                 BuiltInSystems());
+
+    ASSERT_EQ(read.pairs.size(), 1U);
+    EXPECT_EQ(read.pairs[0].system->id, "megadrive");
+    EXPECT_EQ(read.pairs[0].media, MediaType::BoxFront);
+    ASSERT_EQ(read.errors.size(), 5U);
+    const std::vector<std::string> starts = {"line 3: no system", "line 4: no media type",
+                                             "line 5: expected", "line 7: the boxfront",
+                                             "line 8: a folder"};
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        EXPECT_TRUE(read.errors[i].starts_with(starts[i])) << read.errors[i];
+    }
 }
 
 } // namespace
