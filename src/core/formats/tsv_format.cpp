@@ -158,8 +158,23 @@ void ReadTsvNames(std::string& text, NameRowSink& sink) {
         takeHeader);
 }
 
+// The columns of a listing laid out for a front end (its Target and what it was laid out by)
+// that a saved list does not read, by their place in the header, last first; none without one.
+std::vector<std::size_t> LayoutColumnsDropped(const std::vector<std::string_view>& header) {
+    std::vector<std::size_t> dropped;
+    for (std::size_t c = 0; c < header.size(); ++c) {
+        if (header[c] == kTargetColumn ||
+            std::find(kLayoutColumnNames.begin(), kLayoutColumnNames.end(), header[c]) !=
+                kLayoutColumnNames.end()) {
+            dropped.insert(dropped.begin(), c);
+        }
+    }
+    return dropped;
+}
+
 void ReadTsvList(std::string& text, ListRowSink& sink) {
     std::vector<std::string_view> fields;
+    std::vector<std::size_t> dropped;
     ReadTsvRecords(
         text,
         [&](std::size_t line, const std::vector<std::string_view>& encoded) {
@@ -175,6 +190,11 @@ void ReadTsvList(std::string& text, ListRowSink& sink) {
             if (fields.empty()) {
                 sink.Problem(line, std::string(kBadEscape));
                 return;
+            }
+            for (const std::size_t column : dropped) {
+                if (column < fields.size()) {
+                    fields.erase(fields.begin() + static_cast<std::ptrdiff_t>(column));
+                }
             }
             if (fields.size() < 3) {
                 sink.Problem(line, std::string(kTooFewFields));
@@ -202,7 +222,9 @@ void ReadTsvList(std::string& text, ListRowSink& sink) {
             }
             sink.Row(line, std::move(row), std::move(problem));
         },
-        [](const std::vector<std::string_view>&) {});
+        [&](const std::vector<std::string_view>& header) {
+            dropped = LayoutColumnsDropped(header);
+        });
 }
 
 // Every row has as many fields as the others: a row with fewer candidates than asked for gets
