@@ -5,6 +5,7 @@
 #include "matching/closest_name_finder.h"
 #include "matching/source_index.h"
 #include "matching/title_match.h"
+#include "matching/work_sharing.h"
 #include "rows/name_parts.h"
 
 #include <algorithm>
@@ -76,12 +77,6 @@ private:
     std::exception_ptr m_error; ///< m_mutex
 };
 
-unsigned ThreadCount(unsigned requested, std::size_t romCount) {
-    const unsigned wanted =
-        requested != 0 ? requested : std::max(1U, std::thread::hardware_concurrency());
-    return static_cast<unsigned>(std::clamp<std::size_t>(romCount, 1, wanted));
-}
-
 void Add(LookupStats& total, const LookupStats& part) {
     total.pairsScored += part.pairsScored;
     total.pairsSkippedByIndex += part.pairsSkippedByIndex;
@@ -122,7 +117,7 @@ std::vector<ResultRow> LookUpNames(std::span<const std::string> romPaths,
     if (control.onStart) {
         control.onStart(romPaths.size());
     }
-    const unsigned threads = ThreadCount(options.threads, romPaths.size());
+    const unsigned threads = detail::WorkerCount(options.threads, romPaths.size());
     const detail::SourceIndex index(sourcePaths, ignoreBrackets,
                                     threads > 1 ? detail::SourceIndex::BuildThreads::Two
                                                 : detail::SourceIndex::BuildThreads::One);

@@ -285,11 +285,7 @@ int RegionAgreement(const std::vector<std::string>& rom, const std::vector<std::
 
 std::string ThumbnailFormOf(std::string_view name) {
     std::string form(name);
-    for (char& c : form) {
-        if (std::string_view("&*/:`<>?\\|\"").find(c) != std::string_view::npos) {
-            c = '_';
-        }
-    }
+    std::ranges::transform(form, form.begin(), ThumbnailByte);
     return form;
 }
 
