@@ -77,12 +77,6 @@ private:
     std::exception_ptr m_error; ///< m_mutex
 };
 
-void Add(LookupStats& total, const LookupStats& part) {
-    total.pairsScored += part.pairsScored;
-    total.pairsSkippedByIndex += part.pairsSkippedByIndex;
-    total.pairsSkippedByPruning += part.pairsSkippedByPruning;
-}
-
 } // namespace
 
 std::size_t DropMatchesBelow(std::span<ResultRow> rows, double minimumScore) {
@@ -152,7 +146,7 @@ std::vector<ResultRow> LookUpNames(std::span<const std::string> romPaths,
             progress.Fail(std::current_exception());
         }
         const std::scoped_lock lock(statsMutex);
-        Add(total, local);
+        total += local;
     };
     {
         // The calling thread is one of the workers; the others join at the end of this block.
@@ -164,7 +158,7 @@ std::vector<ResultRow> LookUpNames(std::span<const std::string> romPaths,
     }
     rows.resize(progress.LeadingDone());
     if (stats != nullptr) {
-        Add(*stats, total);
+        *stats += total;
     }
     return rows;
 }

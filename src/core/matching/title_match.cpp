@@ -177,16 +177,20 @@ void AddCandidates(std::vector<Candidate>& candidates, std::span<const Candidate
     candidates.resize(std::min(candidates.size(), count));
 }
 
-// Follows which leading ROM files are done, as LookupControl reports them.
+// Follows which leading ROM files are done, as LookupControl reports them, for the threads of
+// the third step: reports are made under the lock, so that they never overlap.
 class StepProgress {
 public:
     StepProgress(std::size_t romCount, const LookupControl& control)
         : m_control(control), m_done(romCount, false) {}
 
-    void Done(std::size_t rom) { m_done[rom] = true; }
-
-    /// Reports the leading run of done ROM files when it grew; gives its length.
-    std::size_t Report() {
+    /// Records that the rows of `roms` are complete, and reports the leading run of done ROM
+    /// files when it grew; gives its length.
+    template <typename Roms> std::size_t Done(const Roms& roms) {
+        const std::scoped_lock lock(m_mutex);
+        for (const std::size_t rom : roms) {
+            m_done[rom] = true;
+        }
         const std::size_t before = m_leading;
         while (m_leading < m_done.size() && m_done[m_leading]) {
             ++m_leading;
@@ -203,8 +207,172 @@ public:
 
 private:
     const LookupControl& m_control;
-    std::vector<bool> m_done;
-    std::size_t m_leading = 0;
+    std::mutex m_mutex;
+    std::vector<bool> m_done;  ///< m_mutex
+    std::size_t m_leading = 0; ///< m_mutex
+};
+
+// The first two steps, ROM file by ROM file on every thread, into `rows`; the ROM files they
+// complete are reported done. Gives the others, which the third step looks at: those without a
+// match, and those short of candidates.
+std::vector<std::uint32_t> RunFirstSteps(const TitleIndex& index, std::size_t candidateCount,
+                                         unsigned threads, std::vector<ResultRow>& rows,
+                                         StepProgress& progress) {
+    TitleTags titleTags(index);
+    std::vector<char> toFallBack(rows.size(), 0);
+    detail::ShareOut(rows.size(), threads, kRomsPerRange, [&](std::size_t begin, std::size_t end) {
+        StepSpace space;
+        std::vector<std::uint32_t> done;
+        for (std::uint32_t rom = static_cast<std::uint32_t>(begin); rom < end; ++rom) {
+            TitleSteps steps = RunTitleSteps(index, titleTags, rom, candidateCount, space);
+            ResultRow& row = rows[rom];
+            row = MakeResultRow(index.RomName(rom),
+                                steps.pick ? index.FileName(*steps.pick) : std::string_view{},
+                                steps.score);
+            if (steps.pick) {
+                row.matchedBy = steps.kind;
+            }
+            row.candidates = std::move(steps.candidates);
+            if (!steps.pick || row.candidates.size() < candidateCount) {
+                toFallBack[rom] = 1;
+            } else {
+                done.push_back(rom);
+            }
+        }
+        progress.Done(done);
+    });
+    std::vector<std::uint32_t> roms;
+    for (std::uint32_t rom = 0; rom < rows.size(); ++rom) {
+        if (toFallBack[rom] != 0) {
+            roms.push_back(rom);
+        }
+    }
+    return roms;
+}
+
+// What the third step looks up: the ROM files by their title's numbers, the groups numbered in
+// order of first appearance, and with each group the sources of its numbers but of no listed
+// title.
+struct NumbersGroups {
+    std::uint32_t count = 0;
+    detail::Groups roms;
+    detail::Groups sources;
+};
+
+NumbersGroups GroupByNumbers(const TitleIndex& index, std::span<const std::uint32_t> roms) {
+    const auto numbersHash = [](const TitleKey& key) {
+        return std::hash<std::string_view>{}(key.numbers);
+    };
+    detail::KeyNumbers numbers(roms.size());
+    std::vector<std::uint32_t> firstRomOf;
+    std::vector<std::uint32_t> romNumbers(index.RomCount(), kNoGroup);
+    for (const std::uint32_t rom : roms) {
+        const TitleKey& key = index.RomKey(rom);
+        romNumbers[rom] = numbers.Add(numbersHash(key), [&](std::uint32_t group) {
+            return index.RomKey(firstRomOf[group]).numbers == key.numbers;
+        });
+        if (romNumbers[rom] == firstRomOf.size()) {
+            firstRomOf.push_back(rom);
+        }
+    }
+    std::vector<std::uint32_t> sourceNumbers(index.SourceCount(), kNoGroup);
+    for (std::uint32_t source = 0; source < index.SourceCount(); ++source) {
+        if (!index.OfListedTitle(source)) {
+            const TitleKey& key = index.KeyOf(source);
+            sourceNumbers[source] = numbers.Find(numbersHash(key), [&](std::uint32_t group) {
+                return index.RomKey(firstRomOf[group]).numbers == key.numbers;
+            });
+        }
+    }
+    return {numbers.Count(), detail::Groups(romNumbers, numbers.Count()),
+            detail::Groups(sourceNumbers, numbers.Count())};
+}
+
+// The third step: each group of ROM files looked up by name among its sources, and the rows
+// completed with what it finds.
+class Fallback {
+public:
+    Fallback(std::span<const std::string> romPaths, std::span<const std::string> sourcePaths,
+             const LookupControl& control, const LookupOptions& options,
+             std::vector<ResultRow>& rows, StepProgress& progress)
+        : m_romPaths(romPaths), m_sourcePaths(sourcePaths), m_rows(rows), m_progress(progress),
+          m_candidateCount(std::min(options.candidates, kMaxCandidates)), m_options(options) {
+        m_control.cancelRequested = control.cancelRequested;
+        m_options.mode = MatchMode::Name;
+    }
+
+    /// Looks up every group. A group that holds more than a thread's share of the ROM files is
+    /// looked up alone, on every thread; the others side by side, one thread each, which spares
+    /// each of them the start of threads of its own.
+    void Run(const NumbersGroups& groups, unsigned threads, LookupStats* stats) {
+        std::size_t romCount = 0;
+        for (std::uint32_t group = 0; group < groups.count; ++group) {
+            romCount += groups.roms.Of(group).size();
+        }
+        std::vector<std::uint32_t> sideBySide;
+        for (std::uint32_t group = 0; group < groups.count; ++group) {
+            if (threads > 1 && groups.roms.Of(group).size() > romCount / threads) {
+                LookUp(groups, group, threads);
+            } else {
+                sideBySide.push_back(group);
+            }
+        }
+        detail::ShareOut(sideBySide.size(), threads, 1, [&](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i) {
+                LookUp(groups, sideBySide[i], 1);
+            }
+        });
+        if (stats != nullptr) {
+            *stats += m_stats;
+        }
+    }
+
+private:
+    void LookUp(const NumbersGroups& groups, std::uint32_t group, unsigned threads) {
+        if (m_progress.Cancelled()) {
+            return;
+        }
+        const std::span<const std::uint32_t> roms = groups.roms.Of(group);
+        std::vector<std::string> romPaths;
+        romPaths.reserve(roms.size());
+        for (const std::uint32_t rom : roms) {
+            romPaths.push_back(m_romPaths[rom]);
+        }
+        std::vector<std::string> sourcePaths;
+        sourcePaths.reserve(groups.sources.Of(group).size());
+        for (const std::uint32_t source : groups.sources.Of(group)) {
+            sourcePaths.push_back(m_sourcePaths[source]);
+        }
+        LookupOptions options = m_options;
+        options.threads = threads;
+        LookupStats stats;
+        const std::vector<ResultRow> found =
+            LookUpNames(romPaths, sourcePaths, true, m_control, options, &stats);
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            ResultRow& row = m_rows[roms[i]];
+            if (row.closestMatch.empty() && !found[i].closestMatch.empty() &&
+                found[i].score >= static_cast<float>(kTitleFallbackScore)) {
+                auto candidates = std::move(row.candidates);
+                row = MakeResultRow(row.romName, found[i].closestMatch, found[i].score);
+                row.matchedBy = MatchKind::Fuzzy;
+                row.candidates = std::move(candidates);
+            }
+            AddCandidates(row.candidates, found[i].candidates, m_candidateCount);
+        }
+        m_progress.Done(roms.first(found.size()));
+        const std::scoped_lock lock(m_statsMutex);
+        m_stats += stats;
+    }
+
+    std::span<const std::string> m_romPaths;
+    std::span<const std::string> m_sourcePaths;
+    std::vector<ResultRow>& m_rows; ///< each group writes the rows of its ROM files only
+    StepProgress& m_progress;
+    std::size_t m_candidateCount;
+    LookupControl m_control; ///< the caller's cancel only
+    LookupOptions m_options;
+    std::mutex m_statsMutex;
+    LookupStats m_stats; ///< m_statsMutex
 };
 
 } // namespace
@@ -236,103 +404,15 @@ std::vector<ResultRow> LookUpTitles(std::span<const std::string> romPaths,
     if (control.onStart) {
         control.onStart(romPaths.size());
     }
-    const std::size_t candidateCount = std::min(options.candidates, kMaxCandidates);
     const unsigned threads = detail::WorkerCount(options.threads, romPaths.size());
     const TitleIndex index(romPaths, sourcePaths, threads);
-    TitleTags titleTags(index);
-
-    // The first two steps, ROM file by ROM file on every thread. A ROM file the third step
-    // looks at is one without a match, or short of candidates.
     std::vector<ResultRow> rows(romPaths.size());
-    std::vector<char> toFallBack(romPaths.size(), 0);
-    detail::ShareOut(
-        romPaths.size(), threads, kRomsPerRange, [&](std::size_t begin, std::size_t end) {
-            StepSpace space;
-            for (std::size_t rom = begin; rom < end; ++rom) {
-                TitleSteps steps = RunTitleSteps(index, titleTags, rom, candidateCount, space);
-                ResultRow& row = rows[rom];
-                row = MakeResultRow(index.RomName(rom),
-                                    steps.pick ? index.FileName(*steps.pick) : std::string_view{},
-                                    steps.score);
-                if (steps.pick) {
-                    row.matchedBy = steps.kind;
-                }
-                row.candidates = std::move(steps.candidates);
-                toFallBack[rom] = !steps.pick || row.candidates.size() < candidateCount ? 1 : 0;
-            }
-        });
     StepProgress progress(romPaths.size(), control);
-    for (std::size_t rom = 0; rom < romPaths.size(); ++rom) {
-        if (toFallBack[rom] == 0) {
-            progress.Done(rom);
-        }
-    }
-    progress.Report();
-
-    // The third step looks up the ROM files by their title's numbers, numbered in order of
-    // first appearance, among the sources of the same numbers but of no listed title.
-    const auto numbersHash = [](const TitleKey& key) {
-        return std::hash<std::string_view>{}(key.numbers);
-    };
-    detail::KeyNumbers numbers(romPaths.size());
-    std::vector<std::uint32_t> firstRomOf;
-    std::vector<std::uint32_t> romNumbers(romPaths.size(), kNoGroup);
-    for (std::uint32_t rom = 0; rom < romPaths.size(); ++rom) {
-        if (toFallBack[rom] != 0) {
-            const TitleKey& key = index.RomKey(rom);
-            romNumbers[rom] = numbers.Add(numbersHash(key), [&](std::uint32_t group) {
-                return index.RomKey(firstRomOf[group]).numbers == key.numbers;
-            });
-            if (romNumbers[rom] == firstRomOf.size()) {
-                firstRomOf.push_back(rom);
-            }
-        }
-    }
-    std::vector<std::uint32_t> sourceNumbers(sourcePaths.size(), kNoGroup);
-    for (std::uint32_t source = 0; source < sourcePaths.size(); ++source) {
-        if (!index.OfListedTitle(source)) {
-            const TitleKey& key = index.KeyOf(source);
-            sourceNumbers[source] = numbers.Find(numbersHash(key), [&](std::uint32_t group) {
-                return index.RomKey(firstRomOf[group]).numbers == key.numbers;
-            });
-        }
-    }
-    const detail::Groups romsByNumbers(romNumbers, numbers.Count());
-    const detail::Groups sourcesByNumbers(sourceNumbers, numbers.Count());
-
-    LookupControl groupControl;
-    groupControl.cancelRequested = control.cancelRequested;
-    LookupOptions groupOptions = options;
-    groupOptions.mode = MatchMode::Name;
-    for (std::uint32_t group = 0; group < numbers.Count() && !progress.Cancelled(); ++group) {
-        const std::span<const std::uint32_t> groupRoms = romsByNumbers.Of(group);
-        std::vector<std::string> groupRomPaths;
-        groupRomPaths.reserve(groupRoms.size());
-        for (const std::uint32_t rom : groupRoms) {
-            groupRomPaths.push_back(romPaths[rom]);
-        }
-        std::vector<std::string> groupSourcePaths;
-        groupSourcePaths.reserve(sourcesByNumbers.Of(group).size());
-        for (const std::uint32_t source : sourcesByNumbers.Of(group)) {
-            groupSourcePaths.push_back(sourcePaths[source]);
-        }
-        const std::vector<ResultRow> found =
-            LookUpNames(groupRomPaths, groupSourcePaths, true, groupControl, groupOptions, stats);
-        for (std::size_t i = 0; i < found.size(); ++i) {
-            ResultRow& row = rows[groupRoms[i]];
-            if (row.closestMatch.empty() && !found[i].closestMatch.empty() &&
-                found[i].score >= static_cast<float>(kTitleFallbackScore)) {
-                auto candidates = std::move(row.candidates);
-                row = MakeResultRow(row.romName, found[i].closestMatch, found[i].score);
-                row.matchedBy = MatchKind::Fuzzy;
-                row.candidates = std::move(candidates);
-            }
-            AddCandidates(row.candidates, found[i].candidates, candidateCount);
-            progress.Done(groupRoms[i]);
-        }
-        progress.Report();
-    }
-    rows.resize(progress.Report());
+    const std::vector<std::uint32_t> toFallBack =
+        RunFirstSteps(index, std::min(options.candidates, kMaxCandidates), threads, rows, progress);
+    Fallback(romPaths, sourcePaths, control, options, rows, progress)
+        .Run(GroupByNumbers(index, toFallBack), threads, stats);
+    rows.resize(progress.Done(std::span<const std::uint32_t>{}));
     return rows;
 }
 
