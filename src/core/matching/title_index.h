@@ -78,10 +78,6 @@ public:
         return std::span(m_positions)
             .subspan(m_starts[group], m_starts[group + 1] - m_starts[group]);
     }
-    /// Where the group's positions start among all groups' laid end to end.
-    std::uint32_t Start(std::uint32_t group) const { return m_starts[group]; }
-    /// Positions in all groups.
-    std::size_t Size() const { return m_positions.size(); }
 
 private:
     std::vector<std::uint32_t> m_starts{0}; ///< where each group starts, then the end
@@ -118,11 +114,7 @@ public:
     std::span<const std::uint32_t> OfTitle(std::uint32_t title) const {
         return m_byTitle.Of(title);
     }
-    /// Where the sources of `title` start when all titles' sources are laid end to end.
-    std::uint32_t TitleStart(std::uint32_t title) const { return m_byTitle.Start(title); }
     std::uint32_t TitleCount() const { return m_titles.Count(); }
-    /// Sources that have a title.
-    std::size_t TitledSourceCount() const { return m_byTitle.Size(); }
 
     /// How the source's base name is the ROM's, by the exact step's rules: 0 for the same bytes,
     /// 1 for the same thumbnail form, 2 for the same thumbnail form in any case; none else.

@@ -52,25 +52,24 @@ class TitleTags {
 public:
     explicit TitleTags(const TitleIndex& index)
         : m_index(index), m_read(std::make_unique<std::once_flag[]>(index.TitleCount())),
-          m_tags(index.TitledSourceCount()) {}
+          m_tags(index.TitleCount()) {}
 
     /// The tags of the sources of `title`, in the order of TitleIndex::OfTitle.
     std::span<const NameTags> Of(std::uint32_t title) {
-        const std::span<const std::uint32_t> sources = m_index.OfTitle(title);
-        const std::span<NameTags> tags =
-            std::span(m_tags).subspan(m_index.TitleStart(title), sources.size());
         std::call_once(m_read[title], [&] {
-            for (std::size_t i = 0; i < sources.size(); ++i) {
-                tags[i] = TagsOf(m_index.BaseName(sources[i]));
+            const std::span<const std::uint32_t> sources = m_index.OfTitle(title);
+            m_tags[title].reserve(sources.size());
+            for (const std::uint32_t source : sources) {
+                m_tags[title].push_back(TagsOf(m_index.BaseName(source)));
             }
         });
-        return tags;
+        return m_tags[title];
     }
 
 private:
     const TitleIndex& m_index;
-    std::unique_ptr<std::once_flag[]> m_read; ///< by title
-    std::vector<NameTags> m_tags;             ///< titles' sources laid end to end
+    std::unique_ptr<std::once_flag[]> m_read;  ///< by title
+    std::vector<std::vector<NameTags>> m_tags; ///< by title, once read
 };
 
 // What the title steps found for one ROM file.
