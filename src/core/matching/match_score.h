@@ -30,6 +30,7 @@ float ScoreOf(std::string_view romName, std::string_view sourceFileName, bool ig
 class RomScorer {
 public:
     /// Prepares `romName` (a file name), keeping the storage of the name prepared before.
+    /// `romName` must outlive the scores asked for it.
     void Prepare(std::string_view romName, bool ignoreBrackets);
 
     /// ScoreOf the prepared ROM file and the source whose base name is `sourceBaseName`.
@@ -37,7 +38,7 @@ public:
 
 private:
     PreparedLcs m_prepared;
-    std::string_view m_romBase;   ///< trimmed; a view into the prepared name
+    std::string_view m_romBase;   ///< trimmed; a view into the prepared ROM file name
     std::size_t m_scoredSize = 0; ///< bytes of the ROM's scored part
     bool m_ignoreBrackets = false;
 };
