@@ -66,9 +66,8 @@ TitleIndex::TitleIndex(std::span<const std::string> romPaths,
                        std::span<const std::string> sourcePaths, unsigned threads)
     : m_roms(Read(romPaths, true, threads)), m_sources(Read(sourcePaths, false, threads)),
       m_forms(m_sources.size()), m_titles(m_sources.size()) {
-    // The forms and the titles are numbered side by side.
-    ShareOut(2, threads, 1,
-             [this](std::size_t part, std::size_t) { part == 0 ? NumberForms() : NumberTitles(); });
+    NumberForms();
+    NumberTitles();
     FindRomGroups(threads);
 }
 
