@@ -177,15 +177,15 @@ void AddCandidates(std::vector<Candidate>& candidates, std::span<const Candidate
 }
 
 // Follows which leading ROM files are done, as LookupControl reports them, for the threads of
-// the third step: reports are made under the lock, so that they never overlap.
+// every step: reports are made under the lock, so that they never overlap.
 class StepProgress {
 public:
     StepProgress(std::size_t romCount, const LookupControl& control)
         : m_control(control), m_done(romCount, false) {}
 
     /// Records that the rows of `roms` are complete, and reports the leading run of done ROM
-    /// files when it grew; gives its length.
-    template <typename Roms> std::size_t Done(const Roms& roms) {
+    /// files when it grew.
+    void Done(std::span<const std::uint32_t> roms) {
         const std::scoped_lock lock(m_mutex);
         for (const std::size_t rom : roms) {
             m_done[rom] = true;
@@ -197,6 +197,11 @@ public:
         if (m_leading != before && m_control.onProgress) {
             m_control.onProgress(m_leading);
         }
+    }
+
+    /// The number of leading ROM files done.
+    std::size_t Leading() {
+        const std::scoped_lock lock(m_mutex);
         return m_leading;
     }
 
@@ -411,7 +416,7 @@ std::vector<ResultRow> LookUpTitles(std::span<const std::string> romPaths,
         RunFirstSteps(index, std::min(options.candidates, kMaxCandidates), threads, rows, progress);
     Fallback(romPaths, sourcePaths, control, options, rows, progress)
         .Run(GroupByNumbers(index, toFallBack), threads, stats);
-    rows.resize(progress.Done(std::span<const std::uint32_t>{}));
+    rows.resize(progress.Leading());
     return rows;
 }
 
