@@ -25,7 +25,7 @@ inline constexpr std::uint32_t kNoGroup = UINT32_MAX;
 class KeyNumbers {
 public:
     /// Room for `keys` distinct keys without growing.
-    explicit KeyNumbers(std::size_t keys = 0);
+    explicit KeyNumbers(std::size_t keys);
 
     /// The number of the key of hash `hash` that `isKey` accepts; a new number when none does.
     template <typename IsKey> std::uint32_t Add(std::size_t hash, const IsKey& isKey) {
