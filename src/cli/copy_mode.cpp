@@ -352,6 +352,12 @@ int RunCopyMode(const CliOptions& options, const CopyInput& input, std::ostream&
     };
     control.cancelRequested = &g_stopRequested;
     control.abandonRequested = &g_abandonRequested;
+    control.onWaiting = [&] {
+        progress.Clear();
+        err << kProgram << ": waiting for another run into " << Quoted(destFolder)
+            << " to finish...\n"
+            << std::flush;
+    };
     const CopyOptions copyOptions{
         .keepExisting = options.skipExisting,
         .dryRun = options.dryRun,
@@ -370,6 +376,10 @@ int RunCopyMode(const CliOptions& options, const CopyInput& input, std::ostream&
     if (run.journalProblem) {
         err << kProgram << ": cannot copy: the run's journal cannot be kept: "
             << MessageText(*run.journalProblem) << '\n';
+        return kExitFailure;
+    }
+    if (run.lockProblem) {
+        err << kProgram << ": cannot copy: " << MessageText(*run.lockProblem) << '\n';
         return kExitFailure;
     }
     const CopySummary& summary = run.summary;

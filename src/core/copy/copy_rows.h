@@ -36,6 +36,9 @@ struct CopyControl {
     /// When set to true, the copy in hand is given up at once (what it wrote is removed) and the
     /// loop stops.
     const std::atomic<bool>* abandonRequested = nullptr;
+    /// Called once when another run into the destination holds it and the run waits for it to
+    /// finish (see RunCopy); a request to stop ends the waiting.
+    std::function<void()> onWaiting = nullptr;
 };
 
 /// A copy that failed.

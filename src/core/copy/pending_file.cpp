@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
-#include <ctime>
 #include <fcntl.h>
 #include <functional>
 #include <random>
@@ -78,8 +77,8 @@ PendingFile::PendingFile(int folder, std::shared_ptr<HiddenNameGuard> guard)
 }
 
 PendingFile::~PendingFile() {
-    if (m_slot && m_infoWritten) {
-        m_keeper->RemoveInfo(*m_slot);
+    if (m_slot) {
+        m_keeper->Release(*m_slot);
     }
     m_file.Close();
     if (!m_name.empty()) {
@@ -114,16 +113,12 @@ void PendingFile::KeepReplacedIn(ReplacedFiles& keeper, KeepingSlot slot) {
 }
 
 int PendingFile::PublishKeeping(const std::string& target) {
-    int error = m_keeper->WriteInfo(*m_slot, time(nullptr));
-    if (error != 0) {
-        return error;
-    }
-    m_infoWritten = true;
+    int error = 0;
     if (m_name.empty()) {
         error = ExchangeThroughSlot(target);
         if (error != EINVAL && error != ENOTSUP && error != ENOSYS) {
             if (error == 0) {
-                m_slot.reset();
+                KeptInSlot();
             }
             return error;
         }
@@ -133,8 +128,13 @@ int PendingFile::PublishKeeping(const std::string& target) {
         return error;
     }
     // The slot holds the old file now: whatever happens next, it stays.
-    m_slot.reset();
+    KeptInSlot();
     return m_name.empty() ? PublishUnnamed(target, false, !moved) : PublishNamed(target, false);
+}
+
+void PendingFile::KeptInSlot() {
+    m_keeper->Kept(*m_slot);
+    m_slot.reset();
 }
 
 int PendingFile::ExchangeThroughSlot(const std::string& target) {
