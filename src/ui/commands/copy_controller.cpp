@@ -158,6 +158,13 @@ void CopyController::CopyRowsAndReport(const std::vector<tallowick::ResultRow>& 
     if (!ran) {
         return;
     }
+    if (run.lockProblem) {
+        Tell(QMessageBox::Critical, QStringLiteral("lockFailed"),
+             tr("Nothing was copied: no other copy or undo into the destination folder can be "
+                "kept out while this one runs (%1).")
+                 .arg(ShownName(*run.lockProblem)));
+        return;
+    }
     if (run.journalProblem) {
         Tell(QMessageBox::Critical, QStringLiteral("journalFailed"),
              tr("Nothing was copied: the journal that lets the copy be undone cannot be kept "
@@ -228,8 +235,12 @@ void CopyController::UndoLastCopy() {
 
 void CopyController::UndoAndReport(const std::string& journalPath) {
     tallowick::UndoReport report;
-    const bool ran = m_jobs.Run(1, tr("Undoing the copy..."), tr("The undo stopped: %1"),
-                                [&](JobState&) { report = tallowick::UndoRun(journalPath); });
+    const bool ran =
+        m_jobs.Run(1, tr("Undoing the copy..."), tr("The undo stopped: %1"), [&](JobState& state) {
+            // Esc ends a wait for another run into the folder too.
+            report = tallowick::UndoRun(journalPath, false,
+                                        {.onWait = nullptr, .cancel = &state.cancelRequested});
+        });
     if (!ran) {
         return;
     }
@@ -250,6 +261,17 @@ void CopyController::UndoAndReport(const std::string& journalPath) {
         text += QLatin1Char('\n') +
                 Counted(left.size(), tr("1 file changed since the copy was left as it is."),
                         tr("%1 files changed since the copy were left as they are."));
+    }
+    if (!report.damaged.empty()) {
+        text += QLatin1Char('\n') +
+                Counted(report.damaged.size(),
+                        tr("1 line of the copy's journal cannot be read: what it records was left "
+                           "as it is, and the copy is not marked undone."),
+                        tr("%1 lines of the copy's journal cannot be read: what they record was "
+                           "left as it is, and the copy is not marked undone."));
+        for (const tallowick::DamagedLine& damaged : report.damaged) {
+            left << tr("Line %1 of the journal: %2").arg(damaged.line).arg(ShownName(damaged.why));
+        }
     }
     Tell(left.empty() ? QMessageBox::Information : QMessageBox::Warning,
          QStringLiteral("undoResult"), text, left.join(QLatin1Char('\n')));
