@@ -490,28 +490,32 @@ TEST_F(CopyLimitsTest, FolderThatLosesItsWritePermissionStopsTheLoopOnce) {
     EXPECT_NE(child.destinationProblem.find("Permission denied"), std::string::npos);
 }
 
-// Gives the process a limit of `more` descriptors beyond those it has open now.
+// Gives the process a limit that leaves exactly `more` descriptors free: the lowest free numbers
+// are the ones the system hands out, wherever the open ones lie (a test runner may leave a high
+// one open).
 bool LimitOpenFilesTo(std::size_t more) {
-    std::size_t open = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) {
-        ++open;
+    int limit = 0;
+    for (std::size_t freeOnes = 0; freeOnes < more; ++limit) {
+        if (fcntl(limit, F_GETFD) < 0) {
+            ++freeOnes;
+        }
     }
-    const rlim_t limit = open - 1 + more; // less the listing's own descriptor
-    const rlimit limits{limit, limit};
+    const rlimit limits{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
     return setrlimit(RLIMIT_NOFILE, &limits) == 0;
 }
 
 // Out of descriptors, no copy of the job can succeed: one message, not one per row.
 TEST_F(CopyLimitsTest, NoDescriptorLeftStopsTheLoopOnce) {
-#ifdef __SANITIZE_ADDRESS__
-    GTEST_SKIP() << "the sanitizers open descriptors of their own to check memory, and report "
-                    "an error when they cannot";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers open descriptors of their own when they need them, and "
+                    "report an error when they cannot";
 #endif
     const std::vector<ResultRow> rows = RowsOfNewFiles(5, 100);
 
-    // The two folders of the job take the last two descriptors.
+    // The job's folders take the last three descriptors: the destination, held for the whole run
+    // (its layout's folders are opened below it), and the source and destination of its group.
     const ChildSummary child =
-        CopyRowsInChild([] { return LimitOpenFilesTo(2); }, rows, m_root / "src", Dest());
+        CopyRowsInChild([] { return LimitOpenFilesTo(3); }, rows, m_root / "src", Dest());
 
     ASSERT_TRUE(child.prepared);
     ASSERT_TRUE(child.finished);
@@ -520,7 +524,7 @@ TEST_F(CopyLimitsTest, NoDescriptorLeftStopsTheLoopOnce) {
     EXPECT_GE(child.notTried, 3U);
     EXPECT_NE(child.processProblem.find("Too many open files"), std::string::npos)
         << child.processProblem;
-    EXPECT_TRUE(child.destinationProblem.empty());
+    EXPECT_TRUE(child.destinationProblem.empty()) << child.destinationProblem;
 }
 
 // The batch holds a descriptor per copy: it is sized from those still free, not from the limit
