@@ -89,9 +89,11 @@ int RunListRuns(std::ostream& out, std::ostream& err) {
         << "  " << std::left << std::setw(8) << "STATE"
         << "DESTINATION\n";
     for (const std::string& path : journals) {
-        const auto run = ReadRunJournal(path);
+        std::string unreadable;
+        const auto run = ReadRunJournal(path, &unreadable);
         if (!run) {
-            err << kProgram << ": cannot read the journal " << MessageText(path) << '\n';
+            err << kProgram << ": cannot read the journal " << MessageText(path)
+                << (unreadable.empty() ? "" : ": it " + unreadable) << '\n';
             continue;
         }
         const auto replaced =

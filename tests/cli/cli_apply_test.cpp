@@ -268,8 +268,7 @@ TEST(CliApplyOptionsTest, PlansFromStandardInputAndPlansThatHoldNothing) {
     };
     const Case cases[] = {
         {root / "empty.csv", kExitFailure, "empty.csv: the plan holds no rows"},
-        {root / "a folder", kExitUsage,
-         "cannot read the plan '" + root / "a folder" + "': Is a directory"},
+        {root / "a folder", kExitUsage, "'" + root / "a folder" + "' is not a regular file"},
         {root / "missing.tsv", kExitUsage, "No such file or directory"},
     };
     for (const Case& c : cases) {

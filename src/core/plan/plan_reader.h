@@ -8,6 +8,7 @@
 #include "rows/copy_row.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,14 @@
 #include <vector>
 
 namespace tallowick {
+
+/// The most bytes a plan or a saved list may hold, all of which is read into memory: a list of
+/// the largest collections of ROM files, with their candidates, holds far less.
+inline constexpr std::uint64_t kLargestPlan = std::uint64_t{1} << 30;
+/// The longest line of a plan read from a stream, which has no size to be looked at before it
+/// is read and may never end: long enough for a JSON array written on one line (as jq -c
+/// writes it) of many thousand rows.
+inline constexpr std::uint64_t kLongestPlanLine = std::uint64_t{16} << 20;
 
 /// Bytes that names are views of, kept in place as long as the store lives, moves included.
 class NameStore {

@@ -4,6 +4,7 @@
 #include "runs/run_journal.h"
 
 #include "files/file_descriptor.h"
+#include "files/file_text.h"
 #include "files/folders.h"
 #include "output/text_encoders.h"
 #include "rows/name_parts.h"
@@ -13,7 +14,6 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
 #include <system_error>
@@ -26,6 +26,9 @@ namespace {
 using Json = nlohmann::json;
 
 constexpr std::string_view kJournalSuffix = ".jsonl";
+// The most bytes a journal is read with: far more than the records of the largest run, and
+// little enough to be read into memory.
+constexpr std::uint64_t kLargestJournal = std::uint64_t{256} << 20;
 
 std::string NameOf(const Json& value) {
     if (value.is_string()) {
@@ -195,8 +198,10 @@ int WriteAll(int fd, std::string_view text) {
 // Writes `text` as the whole file at `path`, through a new file renamed over it.
 int ReplaceFile(const std::string& path, std::string_view text) {
     const std::string temporary = path + ".new";
+    // Neither through a link nor into a named pipe, which would hold the open.
     const FileDescriptor file(
-        open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, S_IRUSR | S_IWUSR));
+        open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+             S_IRUSR | S_IWUSR));
     if (!file.IsOpen()) {
         return errno;
     }
@@ -369,18 +374,21 @@ int RunJournal::Error() const {
     return m_error;
 }
 
-std::optional<RunJournalContents> ReadRunJournal(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+std::optional<RunJournalContents> ReadRunJournal(const std::string& path, std::string* unreadable) {
+    auto read = ReadRegularFile(path, kLargestJournal);
+    if (const auto* unread = std::get_if<UnreadText>(&read)) {
+        if (unreadable != nullptr) {
+            *unreadable = UnreadTextReason(*unread, "a journal");
+        }
         return std::nullopt;
     }
     RunJournalContents contents;
     bool haveHeader = false;
-    std::string line;
-    while (std::getline(file, line)) {
-        if (file.eof()) {
-            break; // no line feed: cut short while it was written
-        }
+    std::string_view text = std::get<std::string>(read);
+    // A last line without its line feed was cut short while it was written: it is left out.
+    for (std::size_t end; (end = text.find('\n')) != std::string_view::npos;
+         text.remove_prefix(end + 1)) {
+        const std::string_view line = text.substr(0, end);
         try {
             const Json value = Json::parse(line);
             if (!haveHeader) {
@@ -412,7 +420,11 @@ std::vector<std::string> RunJournalPaths(const std::string& runsFolder) {
     if (DIR* folder = opendir(runsFolder.c_str())) {
         while (const dirent* entry = readdir(folder)) {
             const std::string_view name = entry->d_name;
-            if (name.size() > kJournalSuffix.size() && name.ends_with(kJournalSuffix)) {
+            // What is no regular file is no journal: a named pipe would stall its reader, a
+            // device without end exhaust it. Looked at, not opened.
+            struct stat info {};
+            if (name.size() > kJournalSuffix.size() && name.ends_with(kJournalSuffix) &&
+                fstatat(dirfd(folder), entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode)) {
                 names.emplace_back(name);
             }
         }
@@ -454,17 +466,15 @@ void PruneRunJournals(const std::string& runsFolder, std::size_t kept) {
         return;
     }
     for (std::size_t i = 0; i + kept < paths.size(); ++i) {
-        std::ifstream file(paths[i], std::ios::binary);
-        std::string header;
-        std::string line;
-        std::getline(file, header);
-        bool pruned = false;
-        while (std::getline(file, line)) {
-            pruned = pruned || line.starts_with("{\"pruned\"");
+        const auto read = ReadRegularFile(paths[i], kLargestJournal);
+        const std::string* text = std::get_if<std::string>(&read);
+        if (text == nullptr) {
+            continue; // a journal that cannot be read whole is left as it is
         }
-        file.close();
+        const std::string_view header = std::string_view(*text).substr(0, text->find('\n'));
+        const bool pruned = text->find("\n{\"pruned\"") != std::string::npos;
         if (!pruned && !header.empty()) {
-            ReplaceFile(paths[i], header + '\n' + MarkLine("pruned", time(nullptr)));
+            ReplaceFile(paths[i], std::string(header) + '\n' + MarkLine("pruned", time(nullptr)));
         }
     }
 }

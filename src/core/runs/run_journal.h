@@ -132,10 +132,13 @@ private:
 };
 
 /// Reads the journal at `path`; a line cut short at its end (a run killed while it wrote it)
-/// is left out. Gives nothing when the file cannot be read or has no header.
-std::optional<RunJournalContents> ReadRunJournal(const std::string& path);
+/// is left out. Gives nothing when the file cannot be read (it is no regular file, or larger
+/// than a journal can be: `unreadable`, when given, then says why, to follow the path) or has
+/// no header.
+std::optional<RunJournalContents> ReadRunJournal(const std::string& path,
+                                                 std::string* unreadable = nullptr);
 
-/// The journals of `runsFolder`, oldest first.
+/// The journals of `runsFolder`, oldest first: its regular files named RUN.jsonl.
 std::vector<std::string> RunJournalPaths(const std::string& runsFolder);
 
 /// A journal as read back, and where it lies.
