@@ -71,8 +71,9 @@ int RunUndoMode(const CliOptions& options, std::ostream& out, std::ostream& err)
             << Plural(report.restored, "replaced file", "replaced files") << ".\n";
     }
     if (!report.Complete()) {
-        out << Plural(report.leftAsIs.size(), "file was", "files were")
-            << " left as they were (see above).\n";
+        const std::size_t left = report.leftAsIs.size();
+        out << left << (left == 1 ? " file was left as it was" : " files were left as they were")
+            << " (see above).\n";
     }
     out.flush();
     return report.Complete() ? kExitSuccess : kExitFailure;
