@@ -129,13 +129,16 @@ int RunApplyMode(const CliOptions& options, std::ostream& out, std::ostream& err
     std::string& text = std::get<std::string>(read);
     const RowFormat format = options.planFormat.value_or(DetectRowFormat(text, planPath));
     Plan plan = ReadPlan(std::move(text), format);
+    if (plan.refusedWhole) {
+        const PlanProblem& broken = plan.problems.front();
+        err << kProgram << ": " << planName << ':' << broken.line
+            << ": the plan cannot be read to its end: " << broken.reason
+            << "; no row of it is copied\n";
+        return kExitFailure;
+    }
     if (plan.RowCount() == 0 && plan.problems.empty()) {
         err << kProgram << ": " << planName << ": the plan holds no rows\n";
         return kExitFailure;
-    }
-    for (const PlanProblem& warning : plan.warnings) {
-        err << kProgram << ": " << planName << ':' << warning.line
-            << ": warning: " << warning.reason << '\n';
     }
     std::vector<PlanProblem> refused = std::move(plan.problems);
     std::vector<PlanProblem> unusable = TakeOutRefusedRows(plan, SourceNames(sources));
@@ -143,6 +146,14 @@ int RunApplyMode(const CliOptions& options, std::ostream& out, std::ostream& err
                    std::make_move_iterator(unusable.end()));
     std::sort(refused.begin(), refused.end(),
               [](const PlanProblem& a, const PlanProblem& b) { return a.line < b.line; });
+    // Only of rows that are copied: a refused row is said once, as refused.
+    const std::unordered_set<std::size_t> copiedLines(plan.lines.begin(), plan.lines.end());
+    for (const PlanProblem& warning : plan.warnings) {
+        if (copiedLines.contains(warning.line)) {
+            err << kProgram << ": " << planName << ':' << warning.line
+                << ": warning: " << warning.reason << '\n';
+        }
+    }
     for (const PlanProblem& problem : refused) {
         err << kProgram << ": " << planName << ':' << problem.line << ": "
             << (options.dryRun ? "would refuse: " : "refused: ") << problem.reason << '\n';

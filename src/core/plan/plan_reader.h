@@ -48,6 +48,9 @@ struct Plan {
     std::vector<PlanProblem> problems;
     /// Rows that are copied, but not quite as their New Name may have been meant.
     std::vector<PlanProblem> warnings;
+    /// The text cannot be read to its end (a JSON syntax error, a CSV quote left open): no row
+    /// is given, and the one problem says where and why.
+    bool refusedWhole = false;
     NameStore names; ///< what the names are views of
 
     std::size_t RowCount() const { return copies.size(); }
@@ -63,10 +66,11 @@ struct Plan {
 /// CSV takes its columns by the header's names, fields separated by ',' or by ';' as the header
 /// is, quoted or not; JSON and JSON Lines take "romName", "closestMatch" and "newName" of each
 /// object (bytes that were not UTF-8 came out as U+FFFD and stay so); a JSON plan that is no
-/// valid JSON gives no row and says where and why, a line of JSON Lines that is none is refused
-/// alone. Rows may be removed or reordered and columns added; blank lines are passed over. The
-/// names of TSV and CSV are decoded in the text itself, which the plan keeps. A table is no
-/// plan: read as one, it gives no row, only a problem.
+/// valid JSON, or a CSV plan with a quote left open, is refused whole (Plan::refusedWhole) and
+/// says where and why, a line of JSON Lines that is none is refused alone. Rows may be removed or
+/// reordered and columns added; blank lines are passed over. The names of TSV and CSV are decoded
+/// in the text itself, which the plan keeps. A table is no plan: read as one, it gives no row, only
+/// a problem.
 Plan ReadPlan(std::string text, RowFormat format);
 
 /// Why a row that was read cannot be copied, whatever the folders: its names would lead out of
