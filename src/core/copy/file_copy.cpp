@@ -31,11 +31,12 @@ bool ProcessOutOfFiles(int error) {
     return error == EMFILE || error == ENFILE;
 }
 
-// A step that failed with `error`. Unless the caller knows how far the failure reaches, a
-// process out of descriptors stops every later copy too.
+// A step that failed with `error`, whose failure reaches as far as `reach` says. A process out
+// of descriptors stops every later copy, whatever the step: it is the process that is out of
+// them, even where the step opened the destination folder.
 CopyOutcome FailedStep(int error, std::string_view step,
                        FailureReach reach = FailureReach::ThisCopy) {
-    if (reach == FailureReach::ThisCopy && ProcessOutOfFiles(error)) {
+    if (ProcessOutOfFiles(error)) {
         reach = FailureReach::Process;
     }
     return CopyOutcome::Failed(std::string(step) + ": " + std::generic_category().message(error),

@@ -501,26 +501,32 @@ bool LimitOpenFilesTo(std::size_t more) {
     return setrlimit(RLIMIT_NOFILE, &limits) == 0;
 }
 
-// Out of descriptors, no copy of the job can succeed: one message, not one per row.
+// Out of descriptors, no copy of the job can succeed: one message, not one per row, and one
+// that blames the process, whichever open failed (the folders' or a file's).
 TEST_F(CopyLimitsTest, NoDescriptorLeftStopsTheLoopOnce) {
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "the sanitizers open descriptors of their own to check memory, and report "
                     "an error when they cannot";
 #endif
     const std::vector<ResultRow> rows = RowsOfNewFiles(5, 100);
+    static std::size_t descriptorsLeft = 0;
+    // None for the folders of the job; one, for the destination only; the last two for them.
+    for (const std::size_t left : {0, 1, 2}) {
+        SCOPED_TRACE(std::to_string(left) + " descriptors left");
+        descriptorsLeft = left;
 
-    // The two folders of the job take the last two descriptors.
-    const ChildSummary child =
-        CopyRowsInChild([] { return LimitOpenFilesTo(2); }, rows, m_root / "src", Dest());
+        const ChildSummary child = CopyRowsInChild([] { return LimitOpenFilesTo(descriptorsLeft); },
+                                                   rows, m_root / "src", Dest());
 
-    ASSERT_TRUE(child.prepared);
-    ASSERT_TRUE(child.finished);
-    EXPECT_EQ(child.failed, 1U);
-    EXPECT_EQ(child.copied + child.failed + child.notTried, rows.size());
-    EXPECT_GE(child.notTried, 3U);
-    EXPECT_NE(child.processProblem.find("Too many open files"), std::string::npos)
-        << child.processProblem;
-    EXPECT_TRUE(child.destinationProblem.empty());
+        ASSERT_TRUE(child.prepared);
+        ASSERT_TRUE(child.finished);
+        EXPECT_EQ(child.failed, 1U);
+        EXPECT_EQ(child.copied + child.failed + child.notTried, rows.size());
+        EXPECT_GE(child.notTried, 3U);
+        EXPECT_NE(child.processProblem.find("Too many open files"), std::string::npos)
+            << child.processProblem;
+        EXPECT_TRUE(child.destinationProblem.empty()) << child.destinationProblem;
+    }
 }
 
 // The batch holds a descriptor per copy: it is sized from those still free, not from the limit
