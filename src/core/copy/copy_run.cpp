@@ -3,6 +3,7 @@
 #include "copy/copy_run.h"
 
 #include "copy/gamelist_write.h"
+#include "copy/process_limits.h"
 
 #include <utility>
 #include <variant>
@@ -10,6 +11,9 @@
 namespace tallowick {
 
 CopyRunResult RunCopy(const CopyRunRequest& request, const CopyControl& control) {
+    // The journal is a file too: past the size limit, its writes fail rather than end the
+    // process without a word, from its header to the pruning.
+    const detail::FileSizeSignalIgnored fileSizeSignalIgnored;
     CopyRunResult result;
     CopyOptions options = request.options;
     options.journal = nullptr;

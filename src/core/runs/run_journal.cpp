@@ -223,6 +223,10 @@ std::string NewRunId(const struct timespec& now) {
     return text;
 }
 
+std::string JournalWriteProblem(const std::string& runsFolder, std::string_view reason) {
+    return "cannot write the run's journal in " + runsFolder + ": " + std::string(reason);
+}
+
 } // namespace
 
 std::string RunsFolder() {
@@ -237,8 +241,8 @@ std::string RunsFolder() {
 std::variant<std::unique_ptr<RunJournal>, std::string>
 RunJournal::Start(const std::string& runsFolder, RunHeader header) {
     if (!MakeFolders(runsFolder)) {
-        return "cannot make the folder " + runsFolder + ": " +
-               std::generic_category().message(errno);
+        return JournalWriteProblem(runsFolder, "the folder cannot be made (" +
+                                                   std::generic_category().message(errno) + ")");
     }
     // Absolute, so that an undo from another working folder finds the same folders.
     for (std::string* folder : {&header.destFolder, &header.sourceFolder}) {
@@ -266,13 +270,13 @@ RunJournal::Start(const std::string& runsFolder, RunHeader header) {
             continue;
         }
         if (fd < 0) {
-            return "cannot make the journal " + path + ": " +
-                   std::generic_category().message(errno);
+            return JournalWriteProblem(runsFolder, std::generic_category().message(errno));
         }
         std::unique_ptr<RunJournal> journal(new RunJournal(std::move(header), runsFolder, fd));
         if (const int error = journal->WriteLines(HeaderLine(journal->m_header), true)) {
-            return "cannot write the journal " + path + ": " +
-                   std::generic_category().message(error);
+            // A journal without its header is no journal: it would only be in the way.
+            unlink(path.c_str());
+            return JournalWriteProblem(runsFolder, std::generic_category().message(error));
         }
         // The journal's own name is on disk before any copy it names.
         const FileDescriptor folder(open(runsFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -281,7 +285,7 @@ RunJournal::Start(const std::string& runsFolder, RunHeader header) {
         }
         return journal;
     }
-    return "cannot find a free name for the journal in " + runsFolder;
+    return JournalWriteProblem(runsFolder, "no name is free");
 }
 
 RunJournal::RunJournal(RunHeader header, std::string folder, int fd)
@@ -338,8 +342,14 @@ std::string RunJournal::FolderLines(std::span<const std::string> madeFolders) {
 
 int RunJournal::Write(std::string lines, bool sync) {
     const std::lock_guard lock(m_mutex);
-    m_recorded = m_recorded || !lines.empty();
-    return WriteLines(lines, sync);
+    // Records that did not all reach the journal name no copy: none is named after them.
+    const int error = WriteLines(lines, sync);
+    m_recorded = m_recorded || (error == 0 && !lines.empty());
+    return error;
+}
+
+std::string RunJournal::WriteProblem() const {
+    return JournalWriteProblem(m_folder, std::generic_category().message(Error()));
 }
 
 int RunJournal::WriteLines(std::string_view lines, bool sync) {
