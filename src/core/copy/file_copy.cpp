@@ -53,6 +53,12 @@ bool FolderCannotTakeFiles(int error) {
     return error == ENOSPC || error == EDQUOT || error == EROFS || error == EFBIG;
 }
 
+// Errors by which a file system says it has no permission bits to set (FAT through FUSE among
+// them): the copy keeps those the file system gives every file.
+bool PermissionBitsUnsupported(int error) {
+    return error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS;
+}
+
 FileDescriptor OpenFolder(const std::string& folder) {
     return FileDescriptor(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
@@ -325,7 +331,8 @@ CopyStep<PreparedCopy> FileCopier::Finish(std::unique_ptr<detail::PendingFile> p
                                           const struct stat& sourceInfo, const std::string& target,
                                           TargetReplaced replacing, FileIdentity existing,
                                           std::uint64_t bytes) {
-    if (fchmod(pending->Fd(), sourceInfo.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO)) != 0) {
+    if (fchmod(pending->Fd(), sourceInfo.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO)) != 0 &&
+        !PermissionBitsUnsupported(errno)) {
         return FailedStep(errno, "cannot set the copy's permissions");
     }
     const struct timespec times[2] = {{0, UTIME_OMIT}, sourceInfo.st_mtim};
