@@ -106,7 +106,9 @@ TitleSteps RunTitleSteps(const TitleIndex& index, std::string_view romName, cons
                          std::size_t candidateCount) {
     TitleSteps steps;
     const std::string_view romBase = Trim(BaseNameOf(romName));
-    if ((steps.pick = index.NamedAfter(romBase))) {
+    // A blank name names nothing, nor is anything close to it: the picture of no name is no
+    // picture of this game (nor is the step after this one asked).
+    if (!romBase.empty() && (steps.pick = index.NamedAfter(romBase))) {
         steps.kind = MatchKind::Exact;
     }
     const std::span<const std::uint32_t> sameTitle = index.OfTitle(key.key);
@@ -273,7 +275,8 @@ std::vector<ResultRow> LookUpTitles(std::span<const std::string> romPaths,
             row = MakeResultRow(romName, {}, 0.0F);
         }
         row.candidates = std::move(steps.candidates);
-        if (!steps.pick || row.candidates.size() < candidateCount) {
+        const bool blank = Trim(BaseNameOf(romName)).empty();
+        if (!blank && (!steps.pick || row.candidates.size() < candidateCount)) {
             auto& group = fallbackRoms[romKeys[rom].numbers];
             if (group.empty()) {
                 fallbackOrder.push_back(romKeys[rom].numbers);
