@@ -14,6 +14,7 @@
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <variant>
 
 namespace tallowick::detail {
 
@@ -63,18 +64,27 @@ PendingFile::PendingFile(int folder, std::shared_ptr<HiddenNameGuard> guard)
             return;
         }
     }
-    // O_EXCL: never a file or link that is there already, whoever made it.
-    m_error = WithFreshTempName(m_name, [&](const std::string& name) {
-        m_file = FileDescriptor(openat(folder, name.c_str(),
-                                       O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR));
-        return m_file.IsOpen() ? 0 : errno;
+    // Exclusively: never a file or link that is there already, whoever made it. Made by the
+    // guard, so that it is watched from its first moment, and a name another file took is not.
+    const int created = WithFreshTempName(m_name, [&](const std::string& name) {
+        if (!m_guard) {
+            m_file = FileDescriptor(openat(
+                folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR));
+            return m_file.IsOpen() ? 0 : errno;
+        }
+        auto made = m_guard->Create(name);
+        if (const int* error = std::get_if<int>(&made)) {
+            return *error;
+        }
+        auto& [file, ticket] = std::get<HiddenNameGuard::Created>(made);
+        m_file = std::move(file);
+        m_nameTicket = ticket;
+        return 0;
     });
+    m_error = Reported("create", m_name, created);
     if (m_error != 0) {
         m_name.clear();
-        return;
     }
-    // Watched once made, not before: a name taken meanwhile by another file is never removed.
-    m_nameTicket = Watch(m_name);
 }
 
 PendingFile::~PendingFile() {
@@ -114,7 +124,7 @@ void PendingFile::KeepReplacedIn(ReplacedFiles& keeper, KeepingSlot slot) {
 }
 
 int PendingFile::PublishKeeping(const std::string& target) {
-    int error = m_keeper->WriteInfo(*m_slot, time(nullptr));
+    int error = Reported("trashinfo", m_slot->name, m_keeper->WriteInfo(*m_slot, time(nullptr)));
     if (error != 0) {
         return error;
     }
@@ -123,6 +133,7 @@ int PendingFile::PublishKeeping(const std::string& target) {
         error = ExchangeThroughSlot(target);
         if (error != EINVAL && error != ENOTSUP && error != ENOSYS) {
             if (error == 0) {
+                m_keeper->KeepInfo(*m_slot);
                 m_slot.reset();
             }
             return error;
@@ -132,7 +143,9 @@ int PendingFile::PublishKeeping(const std::string& target) {
     if ((error = KeepOldFile(target, moved)) != 0) {
         return error;
     }
-    // The slot holds the old file now: whatever happens next, it stays.
+    // The slot holds the old file now: whatever happens next, it stays, and so does its
+    // .trashinfo.
+    m_keeper->KeepInfo(*m_slot);
     m_slot.reset();
     return m_name.empty() ? PublishUnnamed(target, false, !moved) : PublishNamed(target, false);
 }

@@ -15,6 +15,8 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
+#include <variant>
 
 namespace tallowick {
 
@@ -117,6 +119,12 @@ std::string Candidate(std::string_view name, int attempt) {
     return std::string(base) + suffix + std::string(extension);
 }
 
+void StopWatchingInfo(detail::HiddenNameGuard& guard, KeepingSlot& slot) {
+    if (slot.infoTicket) {
+        guard.Forget(*std::exchange(slot.infoTicket, std::nullopt));
+    }
+}
+
 } // namespace
 
 std::variant<KeepingPlace, std::string> FindKeepingPlace(const std::string& destFolder,
@@ -168,7 +176,8 @@ ReplacedFiles::ReplacedFiles(KeepingPlace place) : m_place(std::move(place)) {
             return;
         }
     }
-    m_guard = std::make_shared<detail::HiddenNameGuard>(m_files.Get());
+    m_guard = std::make_shared<detail::HiddenNameGuard>(m_files.Get(),
+                                                        m_info.IsOpen() ? m_info.Get() : -1);
 }
 
 ReplacedFiles::~ReplacedFiles() = default;
@@ -185,7 +194,7 @@ std::variant<KeepingSlot, int> ReplacedFiles::Reserve(const std::string& origina
             (m_place.IsTrash() && Exists(m_info.Get(), infoName))) {
             continue;
         }
-        KeepingSlot slot{name, JoinPath(m_place.filesFolder, name), originalPath, {}};
+        KeepingSlot slot{name, JoinPath(m_place.filesFolder, name), originalPath, {}, {}};
         if (m_place.IsTrash()) {
             slot.infoPath = JoinPath(m_place.infoFolder, infoName);
         }
@@ -195,7 +204,7 @@ std::variant<KeepingSlot, int> ReplacedFiles::Reserve(const std::string& origina
     return EEXIST;
 }
 
-int ReplacedFiles::WriteInfo(const KeepingSlot& slot, time_t deletionTime) const {
+int ReplacedFiles::WriteInfo(KeepingSlot& slot, time_t deletionTime) const {
     if (slot.infoPath.empty()) {
         return 0;
     }
@@ -208,24 +217,29 @@ int ReplacedFiles::WriteInfo(const KeepingSlot& slot, time_t deletionTime) const
     }
     const std::string info = TrashInfoText(TrashInfoPath(path), deletionTime);
     // Made exclusively: a name that another program took meanwhile is never written over.
-    const std::string infoName(FileNameOf(slot.infoPath));
-    const FileDescriptor file(openat(m_info.Get(), infoName.c_str(),
-                                     O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR));
-    if (!file.IsOpen()) {
-        return errno;
+    auto created = m_guard->CreateInfo(FileNameOf(slot.infoPath));
+    if (const int* error = std::get_if<int>(&created)) {
+        return *error;
     }
+    auto& [file, ticket] = std::get<detail::HiddenNameGuard::Created>(created);
+    slot.infoTicket = ticket;
     if (write(file.Get(), info.data(), info.size()) != static_cast<ssize_t>(info.size())) {
         const int error = errno != 0 ? errno : EIO;
-        unlinkat(m_info.Get(), infoName.c_str(), 0);
+        RemoveInfo(slot);
         return error;
     }
     return 0;
 }
 
-void ReplacedFiles::RemoveInfo(const KeepingSlot& slot) const {
+void ReplacedFiles::KeepInfo(KeepingSlot& slot) const {
+    StopWatchingInfo(*m_guard, slot);
+}
+
+void ReplacedFiles::RemoveInfo(KeepingSlot& slot) const {
     if (!slot.infoPath.empty()) {
         unlinkat(m_info.Get(), std::string(FileNameOf(slot.infoPath)).c_str(), 0);
     }
+    StopWatchingInfo(*m_guard, slot);
 }
 
 std::string TrashInfoPath(std::string_view path) {

@@ -5,6 +5,7 @@
 
 #include "files/file_descriptor.h"
 #include "files/file_identity.h"
+#include "files/hidden_name_guard.h"
 
 #include <ctime>
 #include <memory>
@@ -16,10 +17,6 @@
 #include <variant>
 
 namespace tallowick {
-
-namespace detail {
-class HiddenNameGuard;
-} // namespace detail
 
 /// Where the files that a copy run replaces are kept: the freedesktop.org trash of the
 /// destination's file system, or, where none can be made there, a hidden folder of the run's
@@ -52,6 +49,9 @@ struct KeepingSlot {
     std::string filePath;     ///< the files folder and that name
     std::string originalPath; ///< where the file is until it goes there
     std::string infoPath;     ///< its .trashinfo; empty in the hidden folder
+    /// Its .trashinfo's, while the guard watches it: from when it is written until the file
+    /// comes (KeepInfo) or it is removed (RemoveInfo).
+    std::optional<detail::HiddenNameGuard::Ticket> infoTicket;
 };
 
 /// The keeping place of one run, opened: reserves names in it and watches the names that
@@ -72,12 +72,17 @@ public:
     /// folder nor, in a trash, its .trashinfo files have. Gives the slot or the errno.
     std::variant<KeepingSlot, int> Reserve(const std::string& originalPath);
     /// Writes the slot's .trashinfo (nothing in the hidden folder), deleted at `deletionTime`
-    /// (seconds since the epoch), just before the file goes there. Gives 0 or the errno.
-    int WriteInfo(const KeepingSlot& slot, time_t deletionTime) const;
+    /// (seconds since the epoch), just before the file goes there. It is watched from its
+    /// first moment: should the process end before its file came, the guard removes it, so
+    /// that no .trashinfo tells of a file that is not there. Gives 0 or the errno.
+    int WriteInfo(KeepingSlot& slot, time_t deletionTime) const;
+    /// The slot's file came: its .trashinfo stays, unwatched.
+    void KeepInfo(KeepingSlot& slot) const;
     /// Removes the slot's .trashinfo: its file never came, or went back.
-    void RemoveInfo(const KeepingSlot& slot) const;
+    void RemoveInfo(KeepingSlot& slot) const;
 
-    /// Watches names in the files folder for the moment a copy holds them.
+    /// Watches names in the files folder for the moment a copy holds them, and the .trashinfo
+    /// files until their files come.
     const std::shared_ptr<detail::HiddenNameGuard>& Guard() const { return m_guard; }
 
 private:

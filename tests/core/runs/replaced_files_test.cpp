@@ -86,7 +86,7 @@ TEST_F(ReplacedFilesTest, AReplacedFileGoesToTheTrashAndTheUndoPutsItBack) {
     ReplacedFiles keeper(Place());
     auto reserved = keeper.Reserve(target);
     ASSERT_TRUE(std::holds_alternative<KeepingSlot>(reserved));
-    const auto slot = std::get<KeepingSlot>(reserved);
+    auto slot = std::get<KeepingSlot>(reserved);
 
     // What a copy does with the file it replaces, before its own file takes the name.
     ASSERT_EQ(keeper.WriteInfo(slot, 0), 0);
