@@ -202,6 +202,10 @@ void CleanUp(const std::array<int, 2>& folders, const Message* table, std::size_
 HiddenNameGuard::HiddenNameGuard(int folder, int infoFolder)
     : m_folder(folder), m_infoFolder(infoFolder) {}
 
+int HiddenNameGuard::FolderOf(Place place) const {
+    return place == Place::Folder ? m_folder : m_infoFolder;
+}
+
 HiddenNameGuard::~HiddenNameGuard() {
     if (m_helper < 0) {
         return;
@@ -245,7 +249,7 @@ std::variant<HiddenNameGuard::Created, int> HiddenNameGuard::CreateInfo(std::str
 
 std::optional<std::variant<HiddenNameGuard::Created, int>>
 HiddenNameGuard::CreateByLink(Place place, std::string_view name) {
-    const int folder = place == Place::Folder ? m_folder : m_infoFolder;
+    const int folder = FolderOf(place);
     FileDescriptor file(openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR));
     struct stat info {};
     if (!file.IsOpen() || fstat(file.Get(), &info) != 0) {
@@ -290,7 +294,7 @@ std::variant<HiddenNameGuard::Created, int> HiddenNameGuard::CreateIn(Place plac
 
 std::variant<HiddenNameGuard::Created, int>
 HiddenNameGuard::CreateUnwatched(Place place, std::string_view name) const {
-    const int folder = place == Place::Folder ? m_folder : m_infoFolder;
+    const int folder = FolderOf(place);
     FileDescriptor file(openat(folder, std::string(name).c_str(),
                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                                S_IRUSR | S_IWUSR));
@@ -327,7 +331,7 @@ HiddenNameGuard::CreateThroughHelper(Place place, std::string_view name, Ticket 
     const cmsghdr* header = CMSG_FIRSTHDR(&message);
     if (header == nullptr || header->cmsg_type != SCM_RIGHTS || (message.msg_flags & MSG_CTRUNC)) {
         // Made and watched, but this process may open no more files: it goes again.
-        unlinkat(place == Place::Folder ? m_folder : m_infoFolder, std::string(name).c_str(), 0);
+        unlinkat(FolderOf(place), std::string(name).c_str(), 0);
         Send(ticket, {}, {}, Place::Folder, false);
         return EMFILE;
     }

@@ -65,6 +65,7 @@ public:
 private:
     enum class Place : std::uint32_t { Folder, InfoFolder };
 
+    int FolderOf(Place place) const;
     std::optional<Ticket> WatchIn(Place place, std::string_view name, FileIdentity identity);
     /// Makes the file as Create does through the helper.
     std::variant<Created, int> CreateIn(Place place, std::string_view name);
