@@ -96,6 +96,13 @@ std::variant<std::string, UnreadText> ReadRegularFile(const std::string& path,
 
 std::variant<std::string, UnreadText> ReadStream(int fd, std::uint64_t largest,
                                                  std::uint64_t longestLine) {
+    // A file given as the stream tells its size: one too large is not read at all.
+    struct stat info {};
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+        static_cast<std::uint64_t>(info.st_size) > largest) {
+        return UnreadText{UnreadText::Why::TooLarge, 0, static_cast<std::uint64_t>(info.st_size),
+                          largest};
+    }
     std::string text;
     std::size_t line = 1;
     std::uint64_t lineLength = 0;

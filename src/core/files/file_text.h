@@ -37,7 +37,8 @@ std::variant<std::string, UnreadText> ReadRegularFile(const std::string& path,
 
 /// Reads the stream `fd` (standard input: a pipe, a terminal or a file) to its end, if it holds
 /// no more than `largest` bytes and no line of more than `longestLine` bytes: a stream has no
-/// size to be looked at first, and may never end.
+/// size to be looked at first (but for a file, which is refused unread when too large), and may
+/// never end.
 std::variant<std::string, UnreadText> ReadStream(int fd, std::uint64_t largest,
                                                  std::uint64_t longestLine);
 

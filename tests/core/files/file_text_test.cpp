@@ -148,6 +148,11 @@ TEST(ReadStreamTest, ReadsAStreamWithinItsBounds) {
 TEST(ReadStreamTest, RefusesAStreamAsSoonAsItGoesPastItsBounds) {
     const std::string line(kMebibyte - 1, 'x');
 
+    const TempDir root;
+    const std::string file = root.AddFile("large.tsv");
+    ASSERT_EQ(truncate(file.c_str(), 3 * kMebibyte + 1), 0);
+    const FileDescriptor largeFile(open(file.c_str(), O_RDONLY | O_CLOEXEC));
+
     const auto tooLongLine = ReadStreamOf("short\n" + line + "xy\n");
     const auto tooMuch = ReadStreamOf(line + '\n' + line + '\n' + line + '\n' + line + '\n');
     const auto withoutEnd = ReadStreamOf(std::nullopt);
@@ -156,6 +161,9 @@ TEST(ReadStreamTest, RefusesAStreamAsSoonAsItGoesPastItsBounds) {
     EXPECT_EQ(*tooLongLine, "has a line longer than 1 MiB (line 2); it cannot be a plan");
     EXPECT_EQ(*tooMuch, "is larger than 3 MiB; it cannot be a plan");
     EXPECT_EQ(*withoutEnd, "has a line longer than 1 MiB (line 1); it cannot be a plan");
+    // Sparse, and without a line end: refused by its size, unread.
+    EXPECT_EQ(Outcome(ReadStream(largeFile.Get(), 3 * kMebibyte, kMebibyte)),
+              "is larger than 3 MiB (4 MiB); it cannot be a plan");
 }
 
 } // namespace
