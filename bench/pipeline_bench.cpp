@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The phases of tallowick-cli --format tsv on real folders, each on its own: listing both
-// folders, the lookup pass, and writing the rows. The folders hold empty files named after the
-// combined name lists, made in a temporary folder for the run.
+// folders, the lookup pass (matching by name and by title), and writing the rows. The folders hold
+// empty files named after the combined name lists, made in a temporary folder for the run.
 #include "formats/row_writer.h"
 #include "listing/file_listing.h"
 #include "pipeline/folder_lookup.h"
@@ -87,19 +87,26 @@ void BM_ListBothFolders(benchmark::State& state) {
 }
 BENCHMARK(BM_ListBothFolders)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_LookUpFoldersWhole(benchmark::State& state) {
+// Listing and lookup, matching by name (as the default) or by title (as --match title).
+void BM_LookUpFoldersWhole(benchmark::State& state, MatchMode mode) {
     const Folders& folders = TheFolders();
     if (!folders.made) {
         state.SkipWithError("no name lists");
         return;
     }
     for (auto _ : state) {
-        benchmark::DoNotOptimize(LookUpFolders(folders.images, folders.roms, false).rows.data());
+        benchmark::DoNotOptimize(
+            LookUpFolders(folders.images, folders.roms, false, {}, {.mode = mode}).rows.data());
     }
 }
-BENCHMARK(BM_LookUpFoldersWhole)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_LookUpFoldersWhole, by_name, MatchMode::Name)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_LookUpFoldersWhole, by_title, MatchMode::Title)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
-void BM_LookupPassOnly(benchmark::State& state) {
+void BM_LookupPassOnly(benchmark::State& state, MatchMode mode) {
     const Folders& folders = TheFolders();
     if (!folders.made) {
         state.SkipWithError("no name lists");
@@ -112,10 +119,16 @@ void BM_LookupPassOnly(benchmark::State& state) {
     const auto imagePaths = PathsOf(images);
     const auto romPaths = PathsOf(roms);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(LookUpNames(romPaths, imagePaths, false).data());
+        benchmark::DoNotOptimize(
+            LookUpNames(romPaths, imagePaths, false, {}, {.mode = mode}).data());
     }
 }
-BENCHMARK(BM_LookupPassOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_LookupPassOnly, by_name, MatchMode::Name)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_LookupPassOnly, by_title, MatchMode::Title)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_WriteTsv(benchmark::State& state) {
     const Folders& folders = TheFolders();

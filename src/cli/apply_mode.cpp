@@ -4,6 +4,7 @@
 #include "cli/apply_mode.h"
 
 #include "cli/copy_mode.h"
+#include "cli/layout_choice.h"
 #include "files/file_text.h"
 #include "listing/file_listing.h"
 #include "output/text_encoders.h"
@@ -140,6 +141,20 @@ int RunApplyMode(const CliOptions& options, std::ostream& out, std::ostream& err
         err << kProgram << ": " << planName << ": the plan holds no rows\n";
         return kExitFailure;
     }
+    // A layout that cannot be used stops the job before anything is copied.
+    std::optional<ChosenLayout> layout;
+    if (AsksForLayout(options) || plan.layout || options.system != nullptr || options.media) {
+        auto chosen = ChooseLayout(options, options.applyRomFolder.value_or(""),
+                                   options.sourceFolder, plan.layout);
+        if (const auto* problem = std::get_if<std::string>(&chosen)) {
+            err << kProgram << ": " << *problem << '\n';
+            return kExitUsage;
+        }
+        const LayoutChoice& choice = std::get<ChosenLayout>(chosen).choice;
+        if (choice.layout != Layout::Plain || choice.maxWidth > 0) {
+            layout = std::get<ChosenLayout>(std::move(chosen));
+        }
+    }
     std::vector<PlanProblem> refused = std::move(plan.problems);
     std::vector<PlanProblem> unusable = TakeOutRefusedRows(plan, SourceNames(sources));
     refused.insert(refused.end(), std::make_move_iterator(unusable.begin()),
@@ -158,14 +173,20 @@ int RunApplyMode(const CliOptions& options, std::ostream& out, std::ostream& err
         err << kProgram << ": " << planName << ':' << problem.line << ": "
             << (options.dryRun ? "would refuse: " : "refused: ") << problem.reason << '\n';
     }
+    // Laid out as the listing was, from each row's New Name: a plan's targets are never read.
+    std::optional<LaidOutRows> laidOut;
+    if (layout) {
+        laidOut.emplace(layout->choice, plan.copies);
+    }
     // Without the ROM folder, a target named like one of the plan's ROM files may be that file.
-    const CopyInput input{.rows = plan.copies,
+    const CopyInput input{.rows = laidOut ? laidOut->Rows() : std::span<const CopyRow>(plan.copies),
                           .romNames = plan.romNames,
                           .sourceFiles = sources.Paths(),
                           .romFiles = roms ? std::span<const std::string>(roms->Paths())
                                            : std::span<const std::string>(),
                           .protectRomNames = !roms,
-                          .refusedRows = refused.size()};
+                          .refusedRows = refused.size(),
+                          .layout = layout ? &*layout : nullptr};
     const int status = RunCopyMode(options, input, out, err, terminals.err);
     return status == kExitSuccess && !listedWhole ? kExitFailure : status;
 }

@@ -6,8 +6,10 @@
 #include "cli/apply_mode.h"
 #include "cli/cli_options.h"
 #include "cli/copy_mode.h"
+#include "cli/layout_choice.h"
 #include "cli/undo_mode.h"
 #include "formats/row_writer.h"
+#include "layouts/systems.h"
 #include "listing/file_listing.h"
 #include "matching/match_band.h"
 #include "output/text_encoders.h"
@@ -15,6 +17,8 @@
 
 #include <exception>
 #include <new>
+#include <optional>
+#include <variant>
 
 namespace tallowick::cli {
 
@@ -60,11 +64,33 @@ int FinishOutput(std::ostream& out, std::ostream& err) {
     return kExitSuccess;
 }
 
+// Each row's copy relative to the destination, as the choice lays it out.
+std::vector<std::string> TargetsOf(const LayoutChoice& choice, std::span<const ResultRow> rows) {
+    const std::vector<CopyRow> copies = CopyRowsOf(rows);
+    const LaidOutRows laidOut(choice, copies);
+    std::vector<std::string> targets;
+    targets.reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        targets.push_back(laidOut.Target(i));
+    }
+    return targets;
+}
+
 int Run(const CliOptions& options, std::ostream& out, std::ostream& err, const Terminals& terminals,
         RunLeftovers* leftovers) {
     if (!CheckFolderReadable(options.sourceFolder, "source", err) ||
         !CheckFolderReadable(options.romFolder, "ROM", err)) {
         return kExitUsage;
+    }
+    // Before the folders are looked at: a layout that cannot be used stops the job at once.
+    std::optional<ChosenLayout> layout;
+    if (AsksForLayout(options)) {
+        auto chosen = ChooseLayout(options, options.romFolder, options.sourceFolder);
+        if (const auto* problem = std::get_if<std::string>(&chosen)) {
+            err << kProgram << ": " << *problem << '\n';
+            return kExitUsage;
+        }
+        layout = std::get<ChosenLayout>(std::move(chosen));
     }
     FolderLookup lookup =
         LookUpFolders(options.sourceFolder, options.romFolder, options.ignoreBrackets, {},
@@ -81,25 +107,45 @@ int Run(const CliOptions& options, std::ostream& out, std::ostream& err, const T
     int status = kExitSuccess;
     if (options.copyFolder) {
         const std::vector<CopyRow> copies = CopyRowsOf(rows);
+        std::optional<LaidOutRows> laidOut;
+        if (layout) {
+            laidOut.emplace(layout->choice, copies);
+        }
         std::vector<std::string_view> romNames;
         romNames.reserve(rows.size());
         for (const ResultRow& row : rows) {
             romNames.push_back(row.romName);
         }
         status = RunCopyMode(options,
-                             {.rows = copies,
+                             {.rows = laidOut ? laidOut->Rows() : copies,
                               .romNames = romNames,
                               .sourceFiles = lookup.sourcePaths,
-                              .romFiles = lookup.romPaths},
+                              .romFiles = lookup.romPaths,
+                              .layout = layout ? &*layout : nullptr},
                              out, err, terminals.err);
     } else {
+        // Options checked: a listing asks for a layout only with one other than plain.
+        std::vector<std::string> targets;
+        std::optional<LayoutExtras> extras;
+        if (layout) {
+            const LayoutChoice& choice = layout->choice;
+            targets = TargetsOf(choice, rows);
+            extras = LayoutExtras{.targets = targets,
+                                  .layout = LayoutName(choice.layout),
+                                  .system = choice.system->id,
+                                  .media = MediaTypeName(*choice.media)};
+            if (options.format == RowFormat::Table && options.verbosity != Verbosity::Quiet) {
+                out << ToldLine(*layout) << '\n';
+            }
+        }
         WriteRows(
             out, rows, options.format,
             RowFormatOptions{.toTerminal = terminals.out,
                              .candidates = options.candidates,
                              .matchField = options.match == MatchMode::Title,
                              .tableWidth = terminals.out ? terminals.width : 0,
-                             .tint = WantsColour(options.colour, terminals) ? TintOf : nullptr});
+                             .tint = WantsColour(options.colour, terminals) ? TintOf : nullptr,
+                             .layout = extras ? &*extras : nullptr});
     }
     const int output = FinishOutput(out, err);
     if (leftovers != nullptr) {
@@ -125,6 +171,10 @@ int RunCli(std::span<const std::string> arguments, std::ostream& out, std::ostre
     }
     if (options.showVersion) {
         out << VersionText();
+        return FinishOutput(out, err);
+    }
+    if (options.listLayouts) {
+        out << LayoutsText();
         return FinishOutput(out, err);
     }
     // Whatever goes wrong deep inside ends here, as a message and a status, not as an abort.

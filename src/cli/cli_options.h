@@ -5,15 +5,22 @@
 #pragma once
 
 #include "formats/row_format.h"
+#include "layouts/layout.h"
+#include "layouts/media_type.h"
 #include "matching/lookup_pass.h"
 #include "matching/match_score.h"
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
+
+namespace tallowick {
+struct System;
+}
 
 namespace tallowick::cli {
 
@@ -56,6 +63,12 @@ struct CliOptions {
     bool undo = false;                                 ///< --undo: undo a copy run
     std::optional<std::string> undoRun = std::nullopt; ///< the run to undo; else the last
     bool listRuns = false;                             ///< --runs: list the recent copy runs
+    /// --layout: how the copies are laid out; else as the plan says (--apply), else plain
+    std::optional<Layout> layout = std::nullopt;
+    const System* system = nullptr; ///< --system, from BuiltInSystems(); else told by the folders
+    std::optional<MediaType> media = std::nullopt; ///< --media; else told by the folders
+    std::uint32_t maxWidth = 0; ///< --max-width: pictures wider are scaled down; 0 for none
+    bool listLayouts = false;   ///< --layouts: list the layouts and the media types
 };
 
 /// A command line that cannot be used, with the reason to tell the user.

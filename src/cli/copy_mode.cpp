@@ -187,6 +187,43 @@ void ReportFailure(std::ostream& err, const RowCopyReport& report, bool dryRun) 
         << '\n';
 }
 
+void ReportSkipped(std::ostream& err, const RowCopyReport& report) {
+    err << kProgram << ": skipped " << Quoted(report.sourcePath) << ": "
+        << MessageText(report.reason) << '\n';
+}
+
+// What became of the gamelist: on `out` where it was written, on `err` why it was left as it
+// was; false then.
+bool ReportGamelist(std::ostream& out, std::ostream& err, const GamelistOutcome& gamelist,
+                    bool dryRun, bool quiet) {
+    if (!gamelist.problem.empty()) {
+        err << kProgram << ": warning: the gamelist " << Quoted(gamelist.path)
+            << " is left as it was: " << MessageText(gamelist.problem) << '\n';
+        return false;
+    }
+    if (gamelist.written && !quiet) {
+        const std::string_view done = gamelist.replaced ? "updated" : "written";
+        out << "gamelist " << (dryRun ? "would be " : "") << done << ": "
+            << TerminalText(gamelist.path) << '\n';
+    }
+    return true;
+}
+
+// The gamelist the layout points at the copies, where it has one.
+std::optional<GamelistRequest> GamelistOf(const CopyInput& input) {
+    if (input.layout == nullptr) {
+        return std::nullopt;
+    }
+    const LayoutChoice& choice = input.layout->choice;
+    std::string folder = GamelistFolder(choice);
+    if (folder.empty() || !choice.media) {
+        return std::nullopt;
+    }
+    return GamelistRequest{.folder = std::move(folder),
+                           .media = *choice.media,
+                           .romNames = input.romNames.first(input.rows.size())};
+}
+
 void ReportReplaced(std::ostream& err, const CopySummary& summary, const CopyInput& input,
                     bool dryRun) {
     for (const ReplacedCopy& replaced : summary.replaced) {
@@ -222,7 +259,7 @@ void ReportStop(std::ostream& err, const CopySummary& summary, const CliOptions&
 }
 
 void WriteSummary(std::ostream& out, const CopySummary& summary, const CliOptions& options,
-                  std::size_t refusedRows) {
+                  const CopyInput& input) {
     const auto line = [&](std::string_view label, std::size_t count) {
         out << std::left << std::setw(21) << label << std::right << std::setw(8) << count << '\n';
     };
@@ -233,6 +270,12 @@ void WriteSummary(std::ostream& out, const CopySummary& summary, const CliOption
         line(options.dryRun ? "would replace:" : "replaced (existing):", summary.replacedExisting);
     }
     line("skipped (no match):", summary.skippedNoMatch);
+    if (input.layout != nullptr && input.layout->choice.layout != Layout::Plain) {
+        line("skipped (layout):", summary.skippedByLayout);
+    }
+    if (summary.converted > 0) {
+        line(options.dryRun ? "would convert:" : "converted:", summary.converted);
+    }
     if (summary.alreadyInPlace > 0) {
         line("already in place:", summary.alreadyInPlace);
     }
@@ -244,7 +287,7 @@ void WriteSummary(std::ostream& out, const CopySummary& summary, const CliOption
         line("not tried:", summary.rowsNotTried);
     }
     if (options.applyPlan) {
-        line("refused (plan):", refusedRows);
+        line("refused (plan):", input.refusedRows);
     }
 }
 
@@ -294,35 +337,54 @@ int RunCopyMode(const CliOptions& options, const CopyInput& input, std::ostream&
     const bool wantsProgress = options.progress.value_or(showProgress);
     ProgressLine progress(err, wantsProgress && !options.dryRun && !quiet, showProgress,
                           options.progress.value_or(false), rows.size());
+    if (input.layout != nullptr && !quiet) {
+        out << ToldLine(*input.layout) << '\n';
+    }
     CopyControl control;
     control.onProgress = [&](const RowCopyReport& report) {
         if (report.status == CopyStatus::Failed) {
             progress.Clear();
             ReportFailure(err, report, options.dryRun);
+        } else if (report.status == CopyStatus::SkippedByLayout && !quiet) {
+            progress.Clear();
+            ReportSkipped(err, report);
         } else if (report.status == CopyStatus::Copied && sayEachCopy) {
             progress.Clear();
-            out << TerminalText(report.sourcePath) << " → " << TerminalText(report.targetPath)
+            out << (rows[report.row].convertToPng ? "convert " : "")
+                << TerminalText(report.sourcePath) << " → " << TerminalText(report.targetPath)
                 << '\n';
         }
         progress.Follow(report);
     };
     control.cancelRequested = &g_stopRequested;
     control.abandonRequested = &g_abandonRequested;
+    control.onWaiting = [&] {
+        progress.Clear();
+        err << kProgram << ": waiting for another run into " << Quoted(destFolder)
+            << " to finish...\n"
+            << std::flush;
+    };
     const CopyOptions copyOptions{
         .keepExisting = options.skipExisting,
         .dryRun = options.dryRun,
         .sourceFiles = input.sourceFiles,
         .romFiles = input.romFiles,
-        .romNames = input.protectRomNames ? input.romNames : std::span<const std::string_view>{}};
+        .romNames = input.protectRomNames ? input.romNames : std::span<const std::string_view>{},
+        .maxPictureWidth = input.layout != nullptr ? input.layout->choice.maxWidth : 0};
     const StopSignalCatcher stopSignals;
     const CopyRunResult run = RunCopy({.rows = rows,
                                        .sourceFolder = options.sourceFolder,
                                        .destFolder = destFolder,
                                        .romFolders = RomFoldersOf(options),
-                                       .options = copyOptions},
+                                       .options = copyOptions,
+                                       .gamelist = GamelistOf(input)},
                                       control);
     if (run.journalProblem) {
         err << kProgram << ": " << MessageText(*run.journalProblem) << "; nothing was copied\n";
+        return kExitFailure;
+    }
+    if (run.lockProblem) {
+        err << kProgram << ": cannot copy: " << MessageText(*run.lockProblem) << '\n';
         return kExitFailure;
     }
     const CopySummary& summary = run.summary;
@@ -333,8 +395,10 @@ int RunCopyMode(const CliOptions& options, const CopyInput& input, std::ostream&
     const bool interrupted = summary.cancelled || StopSignalCatcher::Caught();
     ReportStop(err, summary, options, rows.size(), interrupted);
     if (!quiet) {
-        WriteSummary(out, summary, options, input.refusedRows);
+        WriteSummary(out, summary, options, input);
     }
+    const bool gamelistDone =
+        !run.gamelist || ReportGamelist(out, err, *run.gamelist, options.dryRun, quiet);
     if (run.journal && !quiet) {
         WriteUndoNote(out, summary, *run.journal);
     }
@@ -342,7 +406,8 @@ int RunCopyMode(const CliOptions& options, const CopyInput& input, std::ostream&
     if (interrupted) {
         return StopSignalCatcher::ExitStatus();
     }
-    return summary.failures.empty() && !summary.journalProblem && input.refusedRows == 0
+    return summary.failures.empty() && !summary.journalProblem && input.refusedRows == 0 &&
+                   gamelistDone
                ? kExitSuccess
                : kExitFailure;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "cli/cli_options.h"
+#include "cli/layout_choice.h"
 #include "copy/copy_rows.h"
 
 #include <ostream>
@@ -25,10 +26,14 @@ struct CopyInput {
     /// are not listed, it may be one of them.
     bool protectRomNames = false;
     std::size_t refusedRows = 0; ///< rows of a plan refused before the copy; a failure each
+    /// The layout the rows were laid out by (see LaidOutRows); none for the plain copies.
+    const ChosenLayout* layout = nullptr;
 };
 
 /// Copies the matched files of the rows into options.copyFolder (or, with --dry-run, prints
-/// what it would copy), reports failures and warnings on `err` and the summary on `out`. Shows
+/// what it would copy), reports failures and warnings on `err` and the summary on `out`. With a
+/// layout, says it first (unless quiet), reports each row it skips on `err`, and where it has a
+/// gamelist, points it at the copies. Shows
 /// progress on `err` when `showProgress` is set. SIGINT, SIGTERM, SIGHUP and SIGQUIT stop the
 /// copy after the file in hand, a second one at once. Gives the exit status: 128 + the signal's
 /// number when one stopped the copy.

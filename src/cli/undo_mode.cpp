@@ -4,6 +4,7 @@
 
 #include "cli/cli_common.h"
 #include "output/text_encoders.h"
+#include "rows/name_parts.h"
 #include "runs/run_journal.h"
 #include "runs/undo_run.h"
 
@@ -52,10 +53,21 @@ int RunUndoMode(const CliOptions& options, std::ostream& out, std::ostream& err)
             << MessageText(RunsFolder()) << '\n';
         return kExitFailure;
     }
-    const UndoReport report = UndoRun(journal);
+    const auto run = ReadRunJournal(journal);
+    const std::string dest = run ? run->header.destFolder : std::string();
+    const UndoReport report = UndoRun(journal, false, {[&] {
+                                          err << kProgram << ": waiting for another run into '"
+                                              << MessageText(dest) << "' to finish...\n"
+                                              << std::flush;
+                                      }});
     if (report.problem) {
         err << kProgram << ": cannot undo: " << MessageText(*report.problem) << '\n';
         return kExitFailure;
+    }
+    for (const DamagedLine& damaged : report.damaged) {
+        err << kProgram << ": cannot read line " << damaged.line << " of the journal "
+            << MessageText(journal) << " (" << MessageText(damaged.why)
+            << "); what it records is left as it is\n";
     }
     for (const std::string& left : report.leftAsIs) {
         err << kProgram << ": left as it is: " << MessageText(left) << '\n';
@@ -70,10 +82,14 @@ int RunUndoMode(const CliOptions& options, std::ostream& out, std::ostream& err)
             << Plural(report.removed, "copy", "copies") << ", put back "
             << Plural(report.restored, "replaced file", "replaced files") << ".\n";
     }
-    if (!report.Complete()) {
+    if (!report.leftAsIs.empty()) {
         const std::size_t left = report.leftAsIs.size();
         out << left << (left == 1 ? " file was left as it was" : " files were left as they were")
             << " (see above).\n";
+    }
+    if (!report.damaged.empty()) {
+        out << Plural(report.damaged.size(), "line", "lines")
+            << " of its journal could not be read (see above): the run is not marked undone.\n";
     }
     out.flush();
     return report.Complete() ? kExitSuccess : kExitFailure;
@@ -89,20 +105,37 @@ int RunListRuns(std::ostream& out, std::ostream& err) {
         << std::setw(7) << "COPIES" << std::setw(10) << "REPLACED"
         << "  " << std::left << std::setw(8) << "STATE"
         << "DESTINATION\n";
+    bool allRead = true;
     for (const std::string& path : journals) {
         std::string unreadable;
         const auto run = ReadRunJournal(path, &unreadable);
         if (!run) {
-            err << kProgram << ": cannot read the journal " << MessageText(path)
-                << (unreadable.empty() ? "" : ": it " + unreadable) << '\n';
+            err << kProgram << ": cannot read the journal " << MessageText(path) << ": it "
+                << (unreadable.empty() ? "starts with no run's header" : unreadable) << '\n';
+            const std::string_view name = FileNameOf(path);
+            out << std::left << std::setw(23) << TerminalText(name.substr(0, name.size() - 6))
+                << std::setw(20) << "?" << std::right << std::setw(7) << "?" << std::setw(10) << "?"
+                << "  " << std::left << std::setw(8) << "damaged"
+                << "?\n";
+            allRead = false;
             continue;
+        }
+        if (!run->damaged.empty()) {
+            err << kProgram << ": the journal " << MessageText(path) << " has "
+                << Plural(run->damaged.size(), "line", "lines") << " that cannot be read (line "
+                << run->damaged.front().line << ": " << MessageText(run->damaged.front().why)
+                << ")\n";
+            allRead = false;
         }
         const auto replaced =
             std::count_if(run->copies.begin(), run->copies.end(), [](const CopyRecord& record) {
                 return record.replaced == TargetReplaced::OldFile;
             });
-        const std::string state = run->pruned ? "pruned" : run->undone ? "undone" : "-";
-        out << std::left << std::setw(23) << run->header.id << std::setw(20)
+        const std::string state = run->pruned             ? "pruned"
+                                  : !run->damaged.empty() ? "damaged"
+                                  : run->undone           ? "undone"
+                                                          : "-";
+        out << std::left << std::setw(23) << TerminalText(run->header.id) << std::setw(20)
             << LocalTime(run->header.time) << std::right << std::setw(7)
             << (run->pruned ? std::string("?") : std::to_string(run->copies.size()))
             << std::setw(10) << (run->pruned ? std::string("?") : std::to_string(replaced)) << "  "
@@ -110,7 +143,7 @@ int RunListRuns(std::ostream& out, std::ostream& err) {
     }
     out << "Runs older than the last " << kRunsKept
         << " are pruned and can no longer be undone; their replaced files stay in the trash.\n";
-    return kExitSuccess;
+    return allRead ? kExitSuccess : kExitFailure;
 }
 
 } // namespace tallowick::cli

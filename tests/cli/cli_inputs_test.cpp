@@ -177,8 +177,8 @@ INSTANTIATE_TEST_SUITE_P(
                   ""}),
     [](const auto& param) { return std::string(param.param.label); });
 
-// A journal larger than any run writes is not read into memory: --runs says so, and lists the
-// other runs.
+// A journal larger than any run writes is not read into memory: --runs says so, as of a journal
+// it cannot read, and lists the other runs.
 TEST_F(CliInputsTest, JournalTooLargeIsNamedAndTheOtherRunsListed) {
     AddJournal(m_root, 1);
     const std::string large = m_root.AddFile("state/tallowick/runs/20990101-000000-000001.jsonl");
@@ -186,7 +186,7 @@ TEST_F(CliInputsTest, JournalTooLargeIsNamedAndTheOtherRunsListed) {
 
     const CliRun runs = RunWith({"--runs"});
 
-    EXPECT_EQ(runs.status, kExitSuccess);
+    EXPECT_EQ(runs.status, kExitFailure);
     EXPECT_NE(runs.err.find("cannot read the journal " + large +
                             ": it is larger than 256 MiB (257 MiB); it cannot be a journal"),
               std::string::npos)

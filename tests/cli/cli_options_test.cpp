@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "cli/cli_options.h"
+#include "layouts/systems.h"
 
 #include <fstream>
 #include <iterator>
@@ -107,6 +108,26 @@ TEST(ParseCommandLineTest, RefusesWithAReason) {
         {{"--match=Title", "a", "b"}, "'Title'"},
         {{"--match", "title", "--ignore-brackets", "a", "b"}, "--ignore-brackets sets how"},
         {{"--apply", "p", "a", "--copy", "d", "--match", "title"}, "do not apply"},
+        {{"--layout", "emulationstation", "a", "b"},
+         "unknown layout 'emulationstation': use plain, retroarch, es-de, pegasus, batocera or "
+         "attract-mode (see --layouts)"},
+        {{"--layout=", "a", "b"}, "unknown layout ''"},
+        {{"--layout", "es-de", "--system", "Sega Saturnus", "a", "b"},
+         "unknown system 'Sega Saturnus': --layouts lists the systems"},
+        {{"--layout", "es-de", "--media", "snapshots", "a", "b"},
+         "unknown media type 'snapshots': use screenshot, title,"},
+        {{"--layout", "es-de", "--max-width", "0", "a", "b"}, "a positive whole number"},
+        {{"--layout", "es-de", "--max-width=-320", "a", "b"}, "a positive whole number"},
+        {{"--layout", "es-de", "--max-width", "320px", "a", "b"}, "a positive whole number"},
+        {{"--layout", "es-de", "--max-width", "4294967296", "a", "b"}, "a positive whole number"},
+        // What only a layout other than plain uses needs one.
+        {{"--system", "snes", "a", "b", "--copy", "d"}, "choose one with --layout"},
+        {{"--layout", "plain", "--media", "logo", "a", "b"}, "choose one with --layout"},
+        {{"--max-width", "320", "a", "b"}, "--max-width changes the copies"},
+        {{"--layouts", "a"}, "--layouts takes no folder"},
+        {{"--layouts", "--format", "tsv"}, "--layouts takes no other option"},
+        {{"--runs", "--layout", "es-de"}, "--runs takes no other option"},
+        {{"--undo", "--max-width", "10"}, "--undo takes no other option"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Joined(c.arguments));
@@ -187,6 +208,34 @@ TEST(ParseCommandLineTest, ReadsTheCandidatesAndTheMinimumScore) {
     }
 }
 
+TEST(ParseCommandLineTest, ReadsTheLayoutByAnyOfItsNames) {
+    const auto parse = [](std::vector<std::string> arguments) {
+        const auto parsed = ParseCommandLine(arguments);
+        EXPECT_TRUE(std::holds_alternative<CliOptions>(parsed))
+            << std::get<UsageError>(parsed).message;
+        return std::holds_alternative<CliOptions>(parsed) ? std::get<CliOptions>(parsed)
+                                                          : CliOptions{};
+    };
+    const CliOptions retroArch =
+        parse({"--layout", "RetroArch", "--system", "Sega - Master System - Mark III", "--media",
+               "Named_Snaps", "--max-width=320", "a", "b"});
+    EXPECT_EQ(retroArch.layout, Layout::RetroArch);
+    ASSERT_NE(retroArch.system, nullptr);
+    EXPECT_EQ(retroArch.system->id, "mastersystem");
+    EXPECT_EQ(retroArch.media, MediaType::Screenshot);
+    EXPECT_EQ(retroArch.maxWidth, 320U);
+    const CliOptions esDe = parse(
+        {"--layout=es-de", "--system", "SMS", "--media", "boxfront", "a", "b", "--copy", "d"});
+    EXPECT_EQ(esDe.layout, Layout::EsDe);
+    EXPECT_EQ(esDe.system, retroArch.system);
+    EXPECT_EQ(esDe.media, MediaType::BoxFront);
+    EXPECT_EQ(parse({"a", "b"}).layout, std::nullopt);
+    // The plain copies may be scaled down; a plan may name the layout --system is for.
+    EXPECT_EQ(parse({"--max-width", "640", "a", "b", "--copy", "d"}).maxWidth, 640U);
+    EXPECT_NE(parse({"--apply", "p", "a", "--copy", "d", "--system", "snes"}).system, nullptr);
+    EXPECT_TRUE(parse({"--layouts"}).listLayouts);
+}
+
 TEST(ParseCommandLineTest, MatchesByNameUnlessAskedToMatchByTitle) {
     const auto match = [](std::vector<std::string> arguments) {
         const auto parsed = ParseCommandLine(arguments);
@@ -256,7 +305,12 @@ TEST(HelpTextTest, DocumentsEveryOptionFormatAndExitStatus) {
                              "--dry-run",
                              "--skip-existing",
                              "--match MODE",
-                             "exact, title"}) {
+                             "exact, title",
+                             "--layout NAME",
+                             "--system NAME",
+                             "--media NAME",
+                             "--max-width N",
+                             "--layouts"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
     }
 }

@@ -5,6 +5,7 @@
 #include "folder_contents.h"
 #include "temp_dir.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -114,6 +115,46 @@ TEST_F(CliUndoTest, UndoLeavesATargetChangedSinceTheRunAndSaysSo) {
     EXPECT_EQ(ReadFile(Media("Beta Racer (USA).png")), "edited after the run");
     EXPECT_EQ(ReadFile(Media("Alpha Quest (USA).png")), "hand-picked Alpha");
     EXPECT_FALSE(std::filesystem::exists(Media("Gamma Force (USA).png")));
+}
+
+// A journal damaged by hand: --runs lists every run all the same, the damaged one marked; --undo
+// of it takes back what it can, names the lines it could not read and says so in its status.
+TEST_F(CliUndoTest, ADamagedJournalIsListedAndUndoneAroundItsDamagedLines) {
+    const auto before = EntriesIn(m_root / "media");
+    ASSERT_EQ(Copy().status, 0);
+    const std::vector<std::string> journals = NamesIn(m_root / "state/tallowick/runs");
+    ASSERT_EQ(journals.size(), 1U);
+    const std::string damaged = journals[0].substr(0, journals[0].size() - 6);
+    const std::string path = m_root / ("state/tallowick/runs/" + journals[0]);
+    const std::string text = ReadFile(path);
+    const auto lines = std::count(text.begin(), text.end(), '\n');
+    {
+        std::ofstream journal(path, std::ios::app);
+        journal << "{\"copy\":{\"hex\":\"zz\"},\"source\":\"x\",\"device\":1,\"inode\":1,"
+                   "\"size\":1,\"mtime\":[1,1],\"replaced\":\"nothing\"}\n"
+                << "not json\n";
+    }
+    m_root.AddFolder("media2");
+    const CliRun later = RunWith({m_root / "shots", m_root / "roms", "--copy", m_root / "media2"});
+    ASSERT_EQ(later.status, 0) << later.err;
+
+    const CliRun runs = RunWith({"--runs"});
+    EXPECT_EQ(runs.status, 1);
+    EXPECT_NE(runs.out.find(damaged), std::string::npos) << runs.out;
+    EXPECT_NE(runs.out.find("damaged"), std::string::npos) << runs.out;
+    EXPECT_NE(runs.out.find(m_root / "media2"), std::string::npos) << runs.out << runs.err;
+
+    const CliRun undo = RunWith({"--undo", damaged});
+    EXPECT_EQ(undo.status, 1);
+    EXPECT_NE(undo.err.find("line " + std::to_string(lines + 1)), std::string::npos) << undo.err;
+    EXPECT_NE(undo.err.find("line " + std::to_string(lines + 2)), std::string::npos) << undo.err;
+    EXPECT_EQ(EntriesIn(m_root / "media"), before);
+    const CliRun after = RunWith({"--runs"});
+    const std::size_t row = after.out.find(damaged);
+    ASSERT_NE(row, std::string::npos);
+    EXPECT_EQ(after.out.substr(row, after.out.find('\n', row) - row).find("undone"),
+              std::string::npos)
+        << after.out;
 }
 
 struct UsageCase {

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <fcntl.h>
 #include <future>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <sys/stat.h>
@@ -446,20 +447,27 @@ private:
     std::unordered_map<std::size_t, std::future<ConvertedPicture>> m_conversions;
 };
 
-// The rows' indices, folder by folder in the order the folders first come, each folder's rows
-// in their order.
-std::vector<std::pair<std::string_view, std::vector<std::size_t>>>
-RowsByFolder(std::span<const CopyRow> rows) {
-    std::vector<std::pair<std::string_view, std::vector<std::size_t>>> folders;
-    std::unordered_map<std::string_view, std::size_t> folderIndex;
+// The rows of one source folder and one destination folder, copied by one copier.
+struct RowGroup {
+    std::string_view sourceFolder; ///< empty for the run's
+    std::string_view folder;       ///< below the destination; empty for the destination itself
+    std::vector<std::size_t> rows;
+};
+
+// The rows' indices, group by group in the order the groups first come, each group's rows in
+// their order.
+std::vector<RowGroup> RowGroups(std::span<const CopyRow> rows) {
+    std::vector<RowGroup> groups;
+    std::map<std::pair<std::string_view, std::string_view>, std::size_t> groupIndex;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        const auto [found, isNew] = folderIndex.try_emplace(rows[i].folder, folders.size());
+        const auto [found, isNew] =
+            groupIndex.try_emplace({rows[i].sourceFolder, rows[i].folder}, groups.size());
         if (isNew) {
-            folders.emplace_back(rows[i].folder, std::vector<std::size_t>{});
+            groups.push_back({rows[i].sourceFolder, rows[i].folder, {}});
         }
-        folders[found->second].second.push_back(i);
+        groups[found->second].rows.push_back(i);
     }
-    return folders;
+    return groups;
 }
 
 // Opens the folder below the destination, making it and the folders on the way where missing
@@ -498,19 +506,21 @@ CopySummary CopyRows(std::span<const CopyRow> rows, std::string_view sourceFolde
                                                         : open(std::string(destFolder).c_str(),
                                                                O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     const int destinationError = destination.IsOpen() ? 0 : destFolder.empty() ? ENOENT : errno;
-    for (const auto& [folder, order] : RowsByFolder(rows)) {
+    for (const RowGroup& group : RowGroups(rows)) {
         if (stopped()) {
             break;
         }
         std::optional<FolderBelowDestination> below;
-        if (!folder.empty()) {
+        if (!group.folder.empty()) {
             below = destination.IsOpen()
-                        ? OpenDestinationBelow(destination.Get(), folder, options)
+                        ? OpenDestinationBelow(destination.Get(), group.folder, options)
                         : FolderBelowDestination{FileDescriptor(), destinationError,
-                                                 std::string(folder)};
+                                                 std::string(group.folder)};
         }
-        CopyRun(sourceFolder, destFolder, std::move(below), options, control, summary)
-            .CopyAll(rows, order);
+        const std::string_view groupSource =
+            group.sourceFolder.empty() ? sourceFolder : group.sourceFolder;
+        CopyRun(groupSource, destFolder, std::move(below), options, control, summary)
+            .CopyAll(rows, group.rows);
     }
     summary.cancelled = !StoppedByAProblem(summary) &&
                         (IsSet(control.cancelRequested) || IsSet(control.abandonRequested)) &&

@@ -36,6 +36,9 @@ struct CopyControl {
     /// When set to true, the copy in hand is given up at once (what it wrote is removed) and the
     /// loop stops.
     const std::atomic<bool>* abandonRequested = nullptr;
+    /// Called once when another run into the destination holds it and the run waits for it to
+    /// finish (see RunCopy); a request to stop ends the waiting.
+    std::function<void()> onWaiting = nullptr;
 };
 
 /// A copy that failed.
@@ -85,8 +88,10 @@ struct CopySummary {
 /// Copies, row by row in the given order, source folder + Closest Match into the destination
 /// folder under New Name (see FileCopier::Copy); the files named in `options` are never
 /// replaced. A row with a folder is copied into that folder below the destination, made where
-/// missing (and recorded in the journal, for the undo to take away); the rows are copied folder
-/// by folder, each folder's in their order. A row to convert is written as its picture in PNG,
+/// missing (and recorded in the journal, for the undo to take away); a row with a source folder
+/// of its own is copied from there. The rows are copied group by group (a source folder and a
+/// destination folder), each group's rows in their order, the groups in the order they first
+/// come. A row to convert is written as its picture in PNG,
 /// the pictures decoded and encoded on all cores ahead of the copy; a picture that cannot be
 /// decoded fails its row. Rows with an empty Closest Match or skipped by their layout are
 /// skipped; a failed copy is recorded and the

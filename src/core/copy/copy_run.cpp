@@ -4,17 +4,55 @@
 
 #include "copy/gamelist_write.h"
 #include "copy/process_limits.h"
+#include "files/file_descriptor.h"
+#include "runs/destination_lock.h"
 
+#include <fcntl.h>
+#include <system_error>
 #include <utility>
 #include <variant>
 
 namespace tallowick {
+
+namespace {
+
+// The lock of the request's destination, taken as RunCopy says; none in a dry run, which
+// changes nothing, nor where the folder cannot be opened (the journal and the copies say why).
+// Gives false when the run must not start, with `result` saying why.
+bool LockDestination(const CopyRunRequest& request, const CopyControl& control,
+                     std::optional<DestinationLock>& lock, CopyRunResult& result) {
+    if (request.options.dryRun) {
+        return true;
+    }
+    const FileDescriptor dest(open(request.destFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dest.IsOpen()) {
+        return true;
+    }
+    lock.emplace(dest.Get(), LockWaiting{control.onWaiting, control.cancelRequested});
+    if (lock->Held()) {
+        return true;
+    }
+    if (lock->Error() != 0) {
+        result.lockProblem = "cannot lock the destination folder " + request.destFolder + ": " +
+                             std::generic_category().message(lock->Error());
+    } else {
+        result.summary.cancelled = true;
+        result.summary.rowsNotTried = request.rows.size();
+    }
+    return false;
+}
+
+} // namespace
 
 CopyRunResult RunCopy(const CopyRunRequest& request, const CopyControl& control) {
     // The journal is a file too: past the size limit, its writes fail rather than end the
     // process without a word, from its header to the pruning.
     const detail::FileSizeSignalIgnored fileSizeSignalIgnored;
     CopyRunResult result;
+    std::optional<DestinationLock> lock;
+    if (!LockDestination(request, control, lock, result)) {
+        return result;
+    }
     CopyOptions options = request.options;
     options.journal = nullptr;
     if (!options.dryRun) {

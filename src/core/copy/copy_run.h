@@ -57,15 +57,20 @@ struct CopyRunResult {
     /// nothing was copied, as a replaced file would be lost. A journal that cannot be written
     /// later stops the copies there: see CopySummary::journalProblem.
     std::optional<std::string> journalProblem;
+    /// Why the destination could not be locked for the run; then nothing was copied.
+    std::optional<std::string> lockProblem;
     /// The gamelist updated when the request asked for one and a copy was made.
     std::optional<GamelistOutcome> gamelist;
 };
 
-/// Starts the run's journal (unless it is a dry run), its header naming this version and the
-/// request's folders, then copies the rows with CopyRows under `control`; then, when asked,
-/// points the gamelist at the copies made, writing it as a copy is written (whole before it is
-/// named, in the journal, the gamelist it replaces kept for the undo). A gamelist that cannot be
-/// read is left as it was, and the outcome says why. Runs on any thread.
+/// Takes the destination's lock (unless it is a dry run), waiting while another copy run or undo
+/// into it holds it (see DestinationLock; CopyControl::onWaiting is told, and a request to stop
+/// ends the waiting with nothing copied); starts the run's journal, its header naming this
+/// version and the request's folders, then copies the rows with CopyRows under `control`; then,
+/// when asked, points the gamelist at the copies made, writing it as a copy is written (whole
+/// before it is named, in the journal, the gamelist it replaces kept for the undo). A gamelist that
+/// cannot be read is left as it was, and the outcome says why. The lock is held until the run's
+/// journal is complete. Runs on any thread.
 CopyRunResult RunCopy(const CopyRunRequest& request, const CopyControl& control = {});
 
 } // namespace tallowick

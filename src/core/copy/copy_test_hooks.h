@@ -17,11 +17,11 @@ struct CopyTestHooks {
     bool namedTemporaryFiles = false;
     /// Called after each step that makes a copy durable or named has run, with the name it
     /// concerned and its result (0 or the errno): "create" (a copy's file made under a hidden
-    /// name, with that name), "written" (the copy's content, with the target's name), "syncfs" (the
-    /// destination's file system, for a batch of copies), "fsync" (one copy's content, with the
-    /// target's name), "trashinfo" (the .trashinfo of the file a copy replaces, with its name in
-    /// the trash), "link" and "rename" (with the name given), "close" (a copy under a hidden name,
-    /// with that name, before it is renamed) and "sync folder" (the destination folder's entries).
+    /// name, with that name), "written" (the copy's content, with the target's name), "syncfs"
+    /// (the destination's file system, for a batch of copies), "fsync" (one copy's content, with
+    /// the target's name), "link" and "rename" (with the name given), "close" (a copy under a
+    /// hidden name, with that name, before it is renamed) and "sync folder" (the destination
+    /// folder's entries).
     /// "syncfs" and "fsync" come from the thread that makes a batch durable, at the same time as
     /// the next batch is written; "write out" (a stretch of a large copy started for the disk,
     /// without a name) from a thread of its own.

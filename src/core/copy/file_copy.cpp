@@ -140,7 +140,7 @@ CopyStep<PreparedCopy> FileCopier::Prepare(std::string_view sourceName, std::str
     if (!S_ISREG(sourceInfo.st_mode)) {
         return CopyOutcome::Failed("the source is not a regular file");
     }
-    FileIdentity existing;
+    struct stat existing {};
     CopyStep<TargetReplaced> checked = CheckCopy(newName, sourceInfo, existing);
     if (auto* outcome = std::get_if<CopyOutcome>(&checked)) {
         return std::move(*outcome);
@@ -157,7 +157,7 @@ CopyStep<PreparedCopy> FileCopier::PrepareWritten(std::string_view newName,
     if (m_destFolderError != 0 && !FolderToBeMade()) {
         return DestinationFolderFailed();
     }
-    FileIdentity existing;
+    struct stat existing {};
     CopyStep<TargetReplaced> checked = CheckCopy(newName, file.madeFrom, existing);
     if (auto* outcome = std::get_if<CopyOutcome>(&checked)) {
         return std::move(*outcome);
@@ -183,7 +183,7 @@ CopyStep<PreparedCopy> FileCopier::PrepareWritten(std::string_view newName,
 
 CopyStep<TargetReplaced> FileCopier::CheckCopy(std::string_view newName,
                                                const struct stat& sourceInfo,
-                                               FileIdentity& existing) {
+                                               struct stat& existing) {
     if (FolderToBeMade()) {
         return CopyOutcome::Copied(false); // a dry run into a folder it would make
     }
@@ -212,7 +212,7 @@ CopyOutcome FileCopier::DestinationFolderFailed() const {
 
 // A link is looked at, not followed: the copy replaces the link itself.
 CopyOutcome FileCopier::CheckTarget(const std::string& target, const struct stat& sourceInfo,
-                                    FileIdentity& existing) {
+                                    struct stat& existing) {
     struct stat targetInfo {};
     if (fstatat(m_destFolder.Get(), target.c_str(), &targetInfo, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno == ENOENT) {
@@ -220,7 +220,7 @@ CopyOutcome FileCopier::CheckTarget(const std::string& target, const struct stat
         }
         return FailedStep(errno, "cannot look at the target");
     }
-    existing = FileIdentity{targetInfo.st_dev, targetInfo.st_ino};
+    existing = targetInfo;
     // The source already has its new name (copying into the source folder a file named as it
     // should be), or the target is a hard link to it: there is nothing to do, and nothing failed.
     if (targetInfo.st_dev == sourceInfo.st_dev && targetInfo.st_ino == sourceInfo.st_ino) {
@@ -257,8 +257,9 @@ std::optional<std::string> FileCopier::InputRefusal(const std::string& target,
     return std::nullopt;
 }
 
-TargetReplaced FileCopier::Replacing(const std::string& target, FileIdentity existing) const {
-    return m_named.contains(existing) || m_waitingTargets.contains(target)
+TargetReplaced FileCopier::Replacing(const std::string& target, const struct stat& existing) const {
+    return m_named.contains(FileIdentity{existing.st_dev, existing.st_ino}) ||
+                   m_waitingTargets.contains(target)
                ? TargetReplaced::EarlierCopy
                : TargetReplaced::OldFile;
 }
@@ -270,7 +271,8 @@ std::optional<CopyOutcome> FileCopier::ReserveKeeping(detail::PendingFile& file,
         return CopyOutcome::Failed("the file it would replace cannot be kept: " +
                                    m_options.journal->KeepingError());
     }
-    auto slot = keeper->Reserve(JoinPath(keeper->Place().destFolder, RecordName(target)));
+    auto slot =
+        keeper->Reserve(JoinPath(keeper->Place().destFolder, RecordName(target)), time(nullptr));
     if (const int* error = std::get_if<int>(&slot)) {
         return FailedStep(*error, "cannot reserve a place for the file it would replace in " +
                                       keeper->Place().filesFolder);
@@ -295,7 +297,7 @@ FileCopier::NewPendingFile(const std::string& target, TargetReplaced replacing) 
 
 CopyStep<PreparedCopy> FileCopier::WriteContent(int source, const struct stat& sourceInfo,
                                                 const std::string& target, TargetReplaced replacing,
-                                                FileIdentity existing) {
+                                                const struct stat& existing) {
     auto created = NewPendingFile(target, replacing);
     if (auto* outcome = std::get_if<CopyOutcome>(&created)) {
         return std::move(*outcome);
@@ -329,7 +331,7 @@ CopyStep<PreparedCopy> FileCopier::WriteContent(int source, const struct stat& s
 
 CopyStep<PreparedCopy> FileCopier::Finish(std::unique_ptr<detail::PendingFile> pending,
                                           const struct stat& sourceInfo, const std::string& target,
-                                          TargetReplaced replacing, FileIdentity existing,
+                                          TargetReplaced replacing, const struct stat& existing,
                                           std::uint64_t bytes) {
     if (fchmod(pending->Fd(), sourceInfo.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO)) != 0 &&
         !PermissionBitsUnsupported(errno)) {
@@ -399,9 +401,10 @@ CopyOutcome FileCopier::Publish(DurableCopy durable) {
         // The earlier copy to this name was never named: the file there is not this run's.
         return CopyOutcome::Failed("the target changed while the copy was written");
     }
-    const int error = copy.m_file->Slot()
-                          ? copy.m_file->PublishKeeping(copy.m_target)
-                          : copy.m_file->Publish(copy.m_target, m_options.keepExisting, replacing);
+    const std::optional<std::string> slot =
+        copy.m_file->Slot() ? std::optional(copy.m_file->Slot()->name) : std::nullopt;
+    const int error = slot ? copy.m_file->PublishKeeping(copy.m_target)
+                           : copy.m_file->Publish(copy.m_target, m_options.keepExisting, replacing);
     if (error != 0) {
         if (m_options.keepExisting && error == EEXIST) {
             return CopyOutcome::KeptExisting(); // appeared while the copy was being written
@@ -411,7 +414,27 @@ CopyOutcome FileCopier::Publish(DurableCopy durable) {
     }
     copy.m_file.reset();
     m_named.insert(copy.m_identity);
+    if (m_options.journal != nullptr) {
+        NoteNamed(copy, slot);
+    }
     return CopyOutcome::Copied(copy.m_replacing == TargetReplaced::OldFile);
+}
+
+void FileCopier::NoteNamed(const PreparedCopy& copy, const std::optional<std::string>& slot) {
+    struct stat info {};
+    if (fstatat(m_destFolder.Get(), copy.m_target.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        FileIdentity{info.st_dev, info.st_ino} != copy.m_identity) {
+        return;
+    }
+    NamedCopy named{copy.m_recordName, copy.m_identity, info.st_ctim, std::nullopt};
+    const ReplacedFiles* keeper = m_options.journal->Keeper();
+    struct stat kept {};
+    if (slot && keeper != nullptr &&
+        fstatat(keeper->FilesFolder(), slot->c_str(), &kept, AT_SYMLINK_NOFOLLOW) == 0 &&
+        kept.st_dev == copy.m_old.st_dev && kept.st_ino == copy.m_old.st_ino) {
+        named.keptChanged = kept.st_ctim;
+    }
+    m_namedCopies.push_back(std::move(named));
 }
 
 bool FileCopier::NamesEarlierCopy(const std::string& target) const {
@@ -446,13 +469,18 @@ void FileCopier::ReadAhead(std::string_view sourceName, std::string_view newName
     }
 }
 
-int FileCopier::SyncDestinationFolder() const {
+int FileCopier::SyncDestinationFolder() {
+    if (!m_namedCopies.empty()) {
+        // Not synced: a record whose change times are lost is compared without them.
+        m_options.journal->Write(RunJournal::NamedLines(m_namedCopies), false);
+        m_namedCopies.clear();
+    }
     return detail::Reported("sync folder", {}, detail::CallError(fsync(m_destFolder.Get())));
 }
 
 PreparedCopy::PreparedCopy(std::unique_ptr<detail::PendingFile> file, std::string target,
                            std::string recordName, TargetReplaced replacing, std::uint64_t bytes,
-                           const struct stat& copyInfo, FileIdentity old)
+                           const struct stat& copyInfo, const struct stat& old)
     : m_file(std::move(file)), m_target(std::move(target)), m_recordName(std::move(recordName)),
       m_replacing(replacing), m_bytes(bytes), m_identity{copyInfo.st_dev, copyInfo.st_ino},
       m_modified(copyInfo.st_mtim), m_old(old) {}
@@ -465,7 +493,9 @@ CopyRecord PreparedCopy::Record() const {
     record.modified = m_modified;
     record.replaced = m_replacing;
     if (const auto& slot = m_file->Slot()) {
-        record.old = m_old;
+        record.old = FileIdentity{m_old.st_dev, m_old.st_ino};
+        record.oldSize = static_cast<std::uint64_t>(m_old.st_size);
+        record.oldModified = m_old.st_mtim;
         record.keptAt = slot->filePath;
         record.keptInfo = slot->infoPath;
     }

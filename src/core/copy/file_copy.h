@@ -52,7 +52,7 @@ private:
     friend class FileCopier;
     PreparedCopy(std::unique_ptr<detail::PendingFile> file, std::string target,
                  std::string recordName, TargetReplaced replacing, std::uint64_t bytes,
-                 const struct stat& copyInfo, FileIdentity old);
+                 const struct stat& copyInfo, const struct stat& old);
 
     std::unique_ptr<detail::PendingFile> m_file;
     std::string m_target;     ///< the name it gets in the destination folder
@@ -63,7 +63,7 @@ private:
     std::uint64_t m_bytes;         ///< of content
     FileIdentity m_identity;       ///< the copy's own file
     struct timespec m_modified {}; ///< the copy's modification time
-    FileIdentity m_old;            ///< the file the target named when checked
+    struct stat m_old {};          ///< the file the target named when checked
 };
 
 /// A prepared copy whose content is on disk, waiting for its name: only FileCopier::MakeDurable
@@ -156,8 +156,9 @@ public:
     CopyOutcome Publish(DurableCopy durable);
 
     /// Writes the destination folder's entries to disk, so that the names given last through
-    /// a power cut. Gives 0 or the errno.
-    int SyncDestinationFolder() const;
+    /// a power cut, and tells the journal the change times the copies named since have. Gives 0
+    /// or the errno of the sync.
+    int SyncDestinationFolder();
     /// Asks the kernel to start reading the source file `sourceName` into memory, so that its
     /// copy to `newName`, a little later, need not wait for the disk. Only a hint, and only for
     /// a small regular file of the source folder whose copy is to be made: nothing happens in a
@@ -166,23 +167,23 @@ public:
 
 private:
     CopyOutcome CheckTarget(const std::string& target, const struct stat& sourceInfo,
-                            FileIdentity& existing);
+                            struct stat& existing);
     /// What an existing target `existing` of the name `target` is to this run.
-    TargetReplaced Replacing(const std::string& target, FileIdentity existing) const;
+    TargetReplaced Replacing(const std::string& target, const struct stat& existing) const;
     /// The checks every copy makes before its content is written, whatever it is written from.
     CopyStep<TargetReplaced> CheckCopy(std::string_view newName, const struct stat& sourceInfo,
-                                       FileIdentity& existing);
+                                       struct stat& existing);
     /// A pending file in the destination folder, with the place for the file it replaces
     /// reserved; or why there is none.
     CopyStep<std::unique_ptr<detail::PendingFile>> NewPendingFile(const std::string& target,
                                                                   TargetReplaced replacing);
     CopyStep<PreparedCopy> WriteContent(int source, const struct stat& sourceInfo,
                                         const std::string& target, TargetReplaced replacing,
-                                        FileIdentity existing);
+                                        const struct stat& existing);
     /// The last steps of a copy's content: the source's permissions and time, then prepared.
     CopyStep<PreparedCopy> Finish(std::unique_ptr<detail::PendingFile> pending,
                                   const struct stat& sourceInfo, const std::string& target,
-                                  TargetReplaced replacing, FileIdentity existing,
+                                  TargetReplaced replacing, const struct stat& existing,
                                   std::uint64_t bytes);
     /// A dry run into a folder below the destination that is not there yet, and would be made.
     bool FolderToBeMade() const;
@@ -190,6 +191,9 @@ private:
     CopyOutcome DestinationFolderFailed() const;
     /// The path from the run's destination of the target `target` of this copier's folder.
     std::string RecordName(const std::string& target) const;
+    /// Notes the change times of a copy named a moment ago and of the file it replaced, kept
+    /// in `slot`, for the journal: naming a file changes them.
+    void NoteNamed(const PreparedCopy& copy, const std::optional<std::string>& slot);
     /// Whether `target` now names one of the copies this copier named.
     bool NamesEarlierCopy(const std::string& target) const;
     /// Reserves the place for the file the copy replaces; gives why it cannot be kept, or
@@ -223,6 +227,8 @@ private:
     /// Targets of copies prepared and not yet named, with how many copies wait for each: a
     /// later copy to one of them replaces this run's own copy, not a file to keep.
     std::unordered_map<std::string, std::size_t> m_waitingTargets;
+    /// Copies named since the journal was last told of them.
+    std::vector<NamedCopy> m_namedCopies;
     /// Starts the write-out of large copies as they are written. Last, so that its thread ends
     /// before the rest goes.
     WriteOutStarter m_writeOut;

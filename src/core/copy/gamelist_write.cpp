@@ -75,6 +75,9 @@ std::vector<GamelistMedia> MediaOf(const GamelistRequest& request, std::span<con
                                    std::span<const std::size_t> copiedRows) {
     std::vector<GamelistMedia> media;
     for (const std::size_t index : copiedRows) {
+        if (index >= request.romNames.size()) {
+            continue; // a row whose game is not known cannot be entered
+        }
         const CopyRow& row = rows[index];
         std::string_view below = row.folder;
         if (below != request.folder) {

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
-#include <ctime>
 #include <fcntl.h>
 #include <functional>
 #include <random>
@@ -66,30 +65,30 @@ PendingFile::PendingFile(int folder, std::shared_ptr<HiddenNameGuard> guard)
     }
     // Exclusively: never a file or link that is there already, whoever made it. Made by the
     // guard, so that it is watched from its first moment, and a name another file took is not.
-    const int created = WithFreshTempName(m_name, [&](const std::string& name) {
+    const int error = WithFreshTempName(m_name, [&](const std::string& name) {
         if (!m_guard) {
             m_file = FileDescriptor(openat(
                 folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR));
             return m_file.IsOpen() ? 0 : errno;
         }
         auto made = m_guard->Create(name);
-        if (const int* error = std::get_if<int>(&made)) {
-            return *error;
+        if (const int* failed = std::get_if<int>(&made)) {
+            return *failed;
         }
-        auto& [file, ticket] = std::get<HiddenNameGuard::Created>(made);
-        m_file = std::move(file);
-        m_nameTicket = ticket;
+        auto& created = std::get<HiddenNameGuard::Created>(made);
+        m_file = std::move(created.file);
+        m_nameTicket = created.ticket;
         return 0;
     });
-    m_error = Reported("create", m_name, created);
+    m_error = Reported("create", m_name, error);
     if (m_error != 0) {
         m_name.clear();
     }
 }
 
 PendingFile::~PendingFile() {
-    if (m_slot && m_infoWritten) {
-        m_keeper->RemoveInfo(*m_slot);
+    if (m_slot) {
+        m_keeper->Release(*m_slot);
     }
     m_file.Close();
     if (!m_name.empty()) {
@@ -124,17 +123,12 @@ void PendingFile::KeepReplacedIn(ReplacedFiles& keeper, KeepingSlot slot) {
 }
 
 int PendingFile::PublishKeeping(const std::string& target) {
-    int error = Reported("trashinfo", m_slot->name, m_keeper->WriteInfo(*m_slot, time(nullptr)));
-    if (error != 0) {
-        return error;
-    }
-    m_infoWritten = true;
+    int error = 0;
     if (m_name.empty()) {
         error = ExchangeThroughSlot(target);
         if (error != EINVAL && error != ENOTSUP && error != ENOSYS) {
             if (error == 0) {
-                m_keeper->KeepInfo(*m_slot);
-                m_slot.reset();
+                KeptInSlot();
             }
             return error;
         }
@@ -143,11 +137,14 @@ int PendingFile::PublishKeeping(const std::string& target) {
     if ((error = KeepOldFile(target, moved)) != 0) {
         return error;
     }
-    // The slot holds the old file now: whatever happens next, it stays, and so does its
-    // .trashinfo.
-    m_keeper->KeepInfo(*m_slot);
-    m_slot.reset();
+    // The slot holds the old file now: whatever happens next, it stays.
+    KeptInSlot();
     return m_name.empty() ? PublishUnnamed(target, false, !moved) : PublishNamed(target, false);
+}
+
+void PendingFile::KeptInSlot() {
+    m_keeper->Kept(*m_slot);
+    m_slot.reset();
 }
 
 int PendingFile::ExchangeThroughSlot(const std::string& target) {

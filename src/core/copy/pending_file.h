@@ -39,7 +39,7 @@ public:
     int Publish(const std::string& target, bool noReplace, bool targetSeen);
 
     /// From now on the file that the copy replaces goes to `slot` of `keeper`; the slot's
-    /// .trashinfo is written when the copy is named, and removed again if that fails.
+    /// .trashinfo, made when the slot was reserved, is removed again unless the file goes there.
     void KeepReplacedIn(ReplacedFiles& keeper, KeepingSlot slot);
     const std::optional<KeepingSlot>& Slot() const { return m_slot; }
 
@@ -60,6 +60,8 @@ private:
     /// Puts the file that `target` names into the slot; `moved` tells whether the target name
     /// is gone (the file system has no hard links). Gives 0 or the errno.
     int KeepOldFile(const std::string& target, bool& moved) const;
+    /// The old file is in the slot: it and its .trashinfo stay there.
+    void KeptInSlot();
     std::optional<HiddenNameGuard::Ticket> Watch(const std::string& name) const;
     void Forget(std::optional<HiddenNameGuard::Ticket>& ticket) const;
 
@@ -71,7 +73,6 @@ private:
     int m_error = 0;                   ///< errno of the failed creation, 0 once created
     ReplacedFiles* m_keeper = nullptr; ///< where the replaced file goes; not owned
     std::optional<KeepingSlot> m_slot; ///< reserved for it until the copy is named
-    bool m_infoWritten = false;        ///< the slot's .trashinfo is there
 };
 
 } // namespace tallowick::detail

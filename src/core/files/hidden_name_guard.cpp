@@ -43,10 +43,12 @@ struct Message {
     std::array<char, kMaxName> name{};
 };
 
-/// The helper's answer to a request to make a file: 0 and the file itself alongside, or the
-/// errno.
+/// The helper's answer to a request to make a file: 0, the file's identity and the file itself
+/// alongside, or the errno.
 struct Answer {
     std::int32_t error = 0;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
 };
 
 std::size_t TicketCount() {
@@ -55,6 +57,21 @@ std::size_t TicketCount() {
         return kMaxTickets;
     }
     return std::clamp<std::size_t>(static_cast<std::size_t>(limit.rlim_cur), 1, kMaxTickets);
+}
+
+// Writes the whole of `text` to `fd`; gives 0 or the errno.
+int WriteAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t written = write(fd, text.data(), text.size());
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return written < 0 ? errno : EIO;
+        }
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return 0;
 }
 
 // Closes every descriptor but the four kept (-1 for none), without opening any.
@@ -97,9 +114,10 @@ bool HoldsFileOfInfo(int folder, const Message& info) {
     return fstatat(folder, name.data(), &entry, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-// Hands the file `fd` (or, when -1, the failure `error`) to the other end of `channel`.
-void HandOver(int channel, int fd, int error) {
-    const Answer answer{error};
+// Hands the file `fd` of `entry` (or, when -1, the failure `error`) to the other end of
+// `channel`.
+void HandOver(int channel, int fd, const Message& entry, int error) {
+    const Answer answer{error, entry.device, entry.inode};
     iovec part{const_cast<Answer*>(&answer), sizeof answer};
     msghdr message{};
     message.msg_iov = &part;
@@ -131,13 +149,13 @@ void MakeFile(int channel, const std::array<int, 2>& folders, Message& message, 
             close(fd);
         }
         slot.nameSize = 0;
-        HandOver(channel, -1, error);
+        HandOver(channel, -1, message, error);
         return;
     }
     message.device = static_cast<std::uint64_t>(info.st_dev);
     message.inode = static_cast<std::uint64_t>(info.st_ino);
     slot = message;
-    HandOver(channel, fd, 0);
+    HandOver(channel, fd, message, 0);
     close(fd);
 }
 
@@ -237,23 +255,38 @@ std::variant<HiddenNameGuard::Created, int> HiddenNameGuard::Create(std::string_
     return CreateIn(Place::Folder, name);
 }
 
-std::variant<HiddenNameGuard::Created, int> HiddenNameGuard::CreateInfo(std::string_view name) {
+std::variant<HiddenNameGuard::Created, int> HiddenNameGuard::CreateInfo(std::string_view name,
+                                                                        std::string_view text) {
     if (m_infoFolder < 0) {
         return EBADF;
     }
-    if (auto linked = CreateByLink(Place::InfoFolder, name)) {
+    if (auto linked = CreateByLink(Place::InfoFolder, name, text)) {
         return std::move(*linked);
     }
-    return CreateIn(Place::InfoFolder, name);
+    auto created = CreateIn(Place::InfoFolder, name);
+    if (auto* made = std::get_if<Created>(&created)) {
+        if (const int error = WriteAll(made->file.Get(), text)) {
+            unlinkat(m_infoFolder, std::string(name).c_str(), 0);
+            if (made->ticket) {
+                Forget(*made->ticket);
+            }
+            return error;
+        }
+    }
+    return created;
 }
 
 std::optional<std::variant<HiddenNameGuard::Created, int>>
-HiddenNameGuard::CreateByLink(Place place, std::string_view name) {
+HiddenNameGuard::CreateByLink(Place place, std::string_view name, std::string_view text) {
     const int folder = FolderOf(place);
     FileDescriptor file(openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR));
     struct stat info {};
     if (!file.IsOpen() || fstat(file.Get(), &info) != 0) {
         return std::nullopt; // no unnamed files here: the helper makes it
+    }
+    // Whole before it has a name: no program finds it half written.
+    if (const int error = WriteAll(file.Get(), text)) {
+        return error;
     }
     // Watched by its identity before it has the name, and a name that is taken fails the link.
     const std::optional<Ticket> ticket = WatchIn(place, name, {info.st_dev, info.st_ino});
@@ -268,7 +301,7 @@ HiddenNameGuard::CreateByLink(Place place, std::string_view name) {
         }
         return error;
     }
-    return Created{std::move(file), ticket};
+    return Created{std::move(file), ticket, {info.st_dev, info.st_ino}};
 }
 
 std::variant<HiddenNameGuard::Created, int> HiddenNameGuard::CreateIn(Place place,
@@ -298,10 +331,16 @@ HiddenNameGuard::CreateUnwatched(Place place, std::string_view name) const {
     FileDescriptor file(openat(folder, std::string(name).c_str(),
                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                                S_IRUSR | S_IWUSR));
+    struct stat info {};
     if (!file.IsOpen()) {
         return errno;
     }
-    return Created{std::move(file), std::nullopt};
+    if (fstat(file.Get(), &info) != 0) {
+        const int error = errno;
+        unlinkat(folder, std::string(name).c_str(), 0);
+        return error;
+    }
+    return Created{std::move(file), std::nullopt, {info.st_dev, info.st_ino}};
 }
 
 std::variant<HiddenNameGuard::Created, int>
@@ -337,7 +376,9 @@ HiddenNameGuard::CreateThroughHelper(Place place, std::string_view name, Ticket 
     }
     int fd = -1;
     std::memcpy(&fd, CMSG_DATA(header), sizeof fd);
-    return Created{FileDescriptor(fd), ticket};
+    return Created{FileDescriptor(fd),
+                   ticket,
+                   {static_cast<dev_t>(answer.device), static_cast<ino_t>(answer.inode)}};
 }
 
 void HiddenNameGuard::Forget(Ticket ticket) {

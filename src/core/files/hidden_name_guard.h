@@ -47,17 +47,18 @@ public:
     struct Created {
         FileDescriptor file;
         std::optional<Ticket> ticket;
+        FileIdentity identity; ///< the file's own, which its name holds
     };
     /// Makes the file `name` in the folder, only this user's, exclusively (a name that is
     /// there already, a link included, fails with EEXIST), watched from its first moment as
     /// Watch watches. Gives the file or the errno.
     std::variant<Created, int> Create(std::string_view name);
-    /// Makes the .trashinfo `name` in the info folder as Create does (where the file system
-    /// allows, without a name first and linked under it once watched, which costs the helper
-    /// no work). Should this process end, it is removed unless, once the names of the folder
-    /// have been cleaned up, the folder holds the name it tells of (its own without
-    /// ".trashinfo"): the file it tells of came.
-    std::variant<Created, int> CreateInfo(std::string_view name);
+    /// Makes the .trashinfo `name` in the info folder holding `text`, as Create does (where the
+    /// file system allows, without a name first, written, and linked under the name once
+    /// watched, which costs the helper no work). Should this process end, it is removed unless,
+    /// once the names of the folder have been cleaned up, the folder holds the name it tells of
+    /// (its own without ".trashinfo"): the file it tells of came.
+    std::variant<Created, int> CreateInfo(std::string_view name, std::string_view text);
 
     /// The name no longer needs removing: it is gone, or is the name the copy keeps.
     void Forget(Ticket ticket);
@@ -70,9 +71,11 @@ private:
     /// Makes the file as Create does through the helper.
     std::variant<Created, int> CreateIn(Place place, std::string_view name);
     /// Makes the file as Create does without the helper's making it: without a name first
-    /// (O_TMPFILE), watched by its identity, then linked under the name, which fails where the
-    /// name is taken. Nothing where the file system has no unnamed files or /proc is missing.
-    std::optional<std::variant<Created, int>> CreateByLink(Place place, std::string_view name);
+    /// (O_TMPFILE), `text` written, watched by its identity, then linked under the name, which
+    /// fails where the name is taken. Nothing where the file system has no unnamed files or
+    /// /proc is missing.
+    std::optional<std::variant<Created, int>> CreateByLink(Place place, std::string_view name,
+                                                           std::string_view text);
     /// Makes the file as Create does, unwatched, where no helper can watch it.
     std::variant<Created, int> CreateUnwatched(Place place, std::string_view name) const;
     /// Has the helper make the file, with m_mutex held and a ticket taken for it.

@@ -180,16 +180,24 @@ bool HoldsNameColumns(const std::vector<std::string_view>& fields,
 
 std::optional<PlanProblem> ReadCsvNames(std::string& text, NameRowSink& sink) {
     std::optional<std::array<std::size_t, 3>> columns;
+    std::array<std::optional<std::size_t>, kLayoutColumnNames.size()> layoutColumns;
     return ReadCsvRecords(text, [&](std::size_t line, const std::vector<std::string_view>& fields) {
         if (!columns) {
             columns = NameColumns(fields, line, sink);
+            for (std::size_t c = 0; c < layoutColumns.size(); ++c) {
+                layoutColumns[c] = ColumnOf(fields, kLayoutColumnNames[c]);
+            }
             return columns.has_value();
         }
         if (!HoldsNameColumns(fields, *columns)) {
             sink.Problem(line, "the row has too few fields");
             return true;
         }
-        sink.Row(line, fields[(*columns)[0]], fields[(*columns)[1]], fields[(*columns)[2]]);
+        const auto field = [&](std::optional<std::size_t> at) {
+            return at && *at < fields.size() ? fields[*at] : std::string_view();
+        };
+        sink.Row(line, fields[(*columns)[0]], fields[(*columns)[1]], fields[(*columns)[2]],
+                 {field(layoutColumns[0]), field(layoutColumns[1]), field(layoutColumns[2])});
         return true;
     });
 }
@@ -247,19 +255,31 @@ void WriteCsv(std::ostream& out, std::span<const ResultRow> rows, const RowForma
     const auto name = options.toTerminal ? TerminalText : Verbatim;
     const std::size_t candidateColumns = options.candidates;
     const ListExtras* const list = options.list;
+    const LayoutExtras* const layout = options.layout;
     const auto field = [&](std::string_view text) { return CsvField(name(text)); };
-    out << "ROM Name,Closest Match,New Name,Score";
+    out << "ROM Name,Closest Match,New Name" << (layout != nullptr ? ",Target" : "") << ",Score";
     if (options.matchField) {
         out << ",Match";
     }
     for (std::size_t c = 1; c <= candidateColumns; ++c) {
         out << ",Candidate " << c << ",Score " << c;
     }
-    out << (list != nullptr ? ",Decided by hand\r\n" : "\r\n");
+    if (list != nullptr) {
+        out << ",Decided by hand";
+    }
+    if (layout != nullptr) {
+        for (const std::string_view column : kLayoutColumnNames) {
+            out << ',' << column;
+        }
+    }
+    out << "\r\n";
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const ResultRow& row = rows[i];
-        out << field(row.romName) << ',' << field(row.closestMatch) << ',' << field(row.newName)
-            << ',' << RowScore(row);
+        out << field(row.romName) << ',' << field(row.closestMatch) << ',' << field(row.newName);
+        if (layout != nullptr) {
+            out << ',' << field(TargetOf(layout, i));
+        }
+        out << ',' << RowScore(row);
         if (options.matchField) {
             out << ',' << MatchKindText(row.matchedBy);
         }
@@ -273,6 +293,10 @@ void WriteCsv(std::ostream& out, std::span<const ResultRow> rows, const RowForma
         }
         if (list != nullptr) {
             out << ',' << DecidedWord(list, i);
+        }
+        if (layout != nullptr) {
+            out << ',' << field(layout->layout) << ',' << field(layout->system) << ','
+                << field(layout->media);
         }
         out << "\r\n";
     }

@@ -57,7 +57,14 @@ std::vector<std::size_t> ElementLines(std::string_view text) {
     return lines;
 }
 
-constexpr std::array<std::string_view, 3> kJsonKeys = {"romName", "closestMatch", "newName"};
+// The names a plan's row must have, then what it says it was laid out by, which it may have.
+constexpr std::array<std::string_view, 6> kJsonKeys = {"romName", "closestMatch", "newName",
+                                                       "layout",  "system",       "media"};
+
+// What the row says it was laid out by: empty where it says nothing.
+LayoutFields LayoutFieldsOf(const std::array<std::optional<std::string_view>, 6>& names) {
+    return {names[3].value_or(""), names[4].value_or(""), names[5].value_or("")};
+}
 constexpr std::string_view kExpectedObject =
     "expected an object with the strings romName, closestMatch and newName";
 
@@ -142,7 +149,8 @@ public:
     bool end_object() override {
         if (--m_depth == 1) {
             if (m_names[0] && m_names[1] && m_names[2]) {
-                m_sink.Row(m_elementLine, *m_names[0], *m_names[1], *m_names[2]);
+                m_sink.Row(m_elementLine, *m_names[0], *m_names[1], *m_names[2],
+                           LayoutFieldsOf(m_names));
             } else {
                 m_sink.Problem(m_elementLine, std::string(kExpectedObject));
             }
@@ -202,7 +210,7 @@ private:
     int m_depth = 0;           ///< 1 inside the top array, 2 inside one of its objects
     std::size_t m_elementLine = 0;
     std::optional<std::size_t> m_key; ///< which name the value that comes next is
-    std::array<std::optional<std::string_view>, 3> m_names;
+    std::array<std::optional<std::string_view>, kJsonKeys.size()> m_names;
     std::optional<PlanProblem> m_syntaxError;
 };
 
@@ -332,20 +340,22 @@ std::optional<PlanProblem> ReadJsonNames(std::string_view text, NameRowSink& sin
 
 void ReadJsonLinesNames(std::string_view text, NameRowSink& sink) {
     ReadJsonLineValues(text, sink, [&](std::size_t line, const nlohmann::json& object) {
-        std::array<std::string_view, 3> names;
-        bool complete = object.is_object();
-        for (std::size_t i = 0; complete && i < names.size(); ++i) {
-            const auto found = object.find(std::string(kJsonKeys[i]));
-            complete = found != object.end() && found->is_string();
-            if (complete) {
-                names[i] = sink.Keep(found->get_ref<const std::string&>());
-            }
-        }
-        if (!complete) {
+        if (!object.is_object()) {
             sink.Problem(line, std::string(kExpectedObject));
             return;
         }
-        sink.Row(line, names[0], names[1], names[2]);
+        std::array<std::optional<std::string_view>, kJsonKeys.size()> names;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const auto found = object.find(std::string(kJsonKeys[i]));
+            if (found != object.end() && found->is_string()) {
+                names[i] = sink.Keep(found->get_ref<const std::string&>());
+            }
+        }
+        if (!names[0] || !names[1] || !names[2]) {
+            sink.Problem(line, std::string(kExpectedObject));
+            return;
+        }
+        sink.Row(line, *names[0], *names[1], *names[2], LayoutFieldsOf(names));
     });
 }
 
@@ -380,14 +390,18 @@ void WriteJson(std::ostream& out, std::span<const ResultRow> rows,
                const RowFormatOptions& options) {
     const bool withCandidates = options.candidates > 0;
     const ListExtras* const list = options.list;
+    const LayoutExtras* const layout = options.layout;
     out << '[';
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const ResultRow& row = rows[i];
         const std::string score = RowScore(row);
         out << (i == 0 ? "\n" : ",\n") << "  {\"romName\": " << JsonString(row.romName)
             << ", \"closestMatch\": " << JsonString(row.closestMatch)
-            << ", \"newName\": " << JsonString(row.newName)
-            << ", \"score\": " << (score.empty() ? "null" : score);
+            << ", \"newName\": " << JsonString(row.newName);
+        if (layout != nullptr) {
+            out << ", \"target\": " << JsonString(TargetOf(layout, i));
+        }
+        out << ", \"score\": " << (score.empty() ? "null" : score);
         if (options.matchField) {
             const std::string_view match = MatchKindText(row.matchedBy);
             out << ", \"match\": " << (match.empty() ? "null" : JsonString(match));
@@ -409,6 +423,11 @@ void WriteJson(std::ostream& out, std::span<const ResultRow> rows,
             if (i < list->romFolders.size()) {
                 out << ", \"romFolder\": " << JsonString(list->romFolders[i]);
             }
+        }
+        if (layout != nullptr) {
+            out << ", \"layout\": " << JsonString(layout->layout)
+                << ", \"system\": " << JsonString(layout->system)
+                << ", \"media\": " << JsonString(layout->media);
         }
         out << '}';
     }

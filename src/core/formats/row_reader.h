@@ -29,13 +29,24 @@ protected:
     ~ProblemSink() = default;
 };
 
+/// What a row of a listing laid out for a front end says it was laid out by (see LayoutExtras),
+/// as the text holds it; all empty for a row that says nothing of it.
+struct LayoutFields {
+    std::string_view layout;
+    std::string_view system;
+    std::string_view media;
+
+    bool Empty() const { return layout.empty() && system.empty() && media.empty(); }
+};
+
 /// Takes the three names of each row of a plan, in the order of the text.
 class NameRowSink : public ProblemSink {
 public:
-    /// The names of the row on `line`: views that stay valid while the sink lives, of the text
-    /// it was given or of what Keep kept.
+    /// The names of the row on `line`, and what it says it was laid out by: views that stay
+    /// valid while the sink lives, of the text it was given or of what Keep kept. A row's
+    /// target is never read: it follows from the New Name and the layout.
     virtual void Row(std::size_t line, std::string_view romName, std::string_view closestMatch,
-                     std::string_view newName) = 0;
+                     std::string_view newName, const LayoutFields& layout) = 0;
     /// Keeps a name that the text does not hold as it is (a decoded JSON string) for as long as
     /// the sink lives, and gives a view of it.
     virtual std::string_view Keep(std::string_view name) = 0;

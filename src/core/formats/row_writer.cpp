@@ -20,6 +20,11 @@ std::string_view DecidedWord(const ListExtras* list, std::size_t i) {
                : std::string_view();
 }
 
+std::string_view TargetOf(const LayoutExtras* layout, std::size_t i) {
+    return layout != nullptr && i < layout->targets.size() ? std::string_view(layout->targets[i])
+                                                           : std::string_view();
+}
+
 void WriteRows(std::ostream& out, std::span<const ResultRow> rows, RowFormat format,
                const RowFormatOptions& options) {
     switch (format) {

@@ -27,6 +27,19 @@ struct ListExtras {
     std::span<const std::string> romFolders;      ///< one per row, or none: not written
 };
 
+/// What a listing laid out for a front end holds besides its rows (see LaidOutRows): each row's
+/// copy relative to the destination after its New Name (the column "Target" in the table, TSV
+/// and CSV, "target" in JSON), and what the rows were laid out by, the same on every row (the
+/// last columns "Layout", "System" and "Media" in TSV and CSV, "layout", "system" and "media" in
+/// JSON). TSV, which has no header line otherwise, then begins with one that names its columns,
+/// so that a plan read back knows them.
+struct LayoutExtras {
+    std::span<const std::string> targets; ///< one per row; empty where the row has no copy
+    std::string_view layout;              ///< the layout's name: "retroarch"
+    std::string_view system;              ///< the system's id: "mastersystem"
+    std::string_view media;               ///< the media type's name: "screenshot"
+};
+
 /// How the rows are written, beyond their format.
 struct RowFormatOptions {
     /// Names terminal-safe in every format (see TerminalText): the table always shows them so,
@@ -46,6 +59,8 @@ struct RowFormatOptions {
     std::function<RowTint(const ResultRow&)> tint = nullptr;
     /// For a saved list; none for a listing.
     const ListExtras* list = nullptr;
+    /// For a listing laid out for a front end; none for the plain layout.
+    const LayoutExtras* layout = nullptr;
 };
 
 /// Writes the rows in `format`: ROM Name, Closest Match, New Name and the match's score (empty
@@ -63,5 +78,8 @@ std::string RowScore(const ResultRow& row);
 
 /// What of row `i` was decided by hand, as a saved list writes it; empty without one.
 std::string_view DecidedWord(const ListExtras* list, std::size_t i);
+
+/// Row `i`'s target as a listing laid out writes it; empty without one.
+std::string_view TargetOf(const LayoutExtras* layout, std::size_t i);
 
 } // namespace tallowick

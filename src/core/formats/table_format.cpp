@@ -3,6 +3,7 @@
 // table_format.h.
 #include "formats/table_format.h"
 
+#include "formats/text_lines.h"
 #include "output/text_encoders.h"
 #include "rows/score_text.h"
 
@@ -32,31 +33,45 @@ std::string_view TintStart(RowTint tint) {
 }
 constexpr std::string_view kTintEnd = "\x1b[0m";
 constexpr std::size_t kColumnGap = 2;
-constexpr std::size_t kNameColumns = 3; // ROM Name, Closest Match, New Name
 constexpr std::size_t kNarrowestName = 8;
 
-// Narrows the name columns among `widths` (the widest first, all to one cap) until a line of
-// `columns` columns takes no more than `tableWidth`; never below kNarrowestName.
-void FitNameColumns(std::array<std::size_t, 5>& widths, std::size_t columns,
-                    std::size_t tableWidth) {
-    std::size_t fixed = kColumnGap * (columns - 1);
-    for (std::size_t i = kNameColumns; i < columns; ++i) {
-        fixed += widths[i];
+// The table's columns, in their order; Target and Match only where asked for.
+enum Column : std::size_t { kRomName, kClosestMatch, kNewName, kTarget, kScore, kMatch, kColumns };
+using Line = std::array<std::string, kColumns>;
+
+bool IsNameColumn(std::size_t column) {
+    return column <= kTarget;
+}
+
+// Narrows the name columns among the `shown` columns of `widths` (the widest first, all to one
+// cap) until a line takes no more than `tableWidth`; never below kNarrowestName.
+void FitNameColumns(std::array<std::size_t, kColumns>& widths,
+                    const std::vector<std::size_t>& shown, std::size_t tableWidth) {
+    std::size_t fixed = kColumnGap * (shown.size() - 1);
+    std::size_t widest = 0;
+    for (const std::size_t column : shown) {
+        if (IsNameColumn(column)) {
+            widest = std::max(widest, widths[column]);
+        } else {
+            fixed += widths[column];
+        }
     }
     const std::size_t room = tableWidth > fixed ? tableWidth - fixed : 0;
     const auto widthUnder = [&](std::size_t cap) {
         std::size_t total = 0;
-        for (std::size_t i = 0; i < kNameColumns; ++i) {
-            total += std::min(widths[i], cap);
+        for (const std::size_t column : shown) {
+            total += IsNameColumn(column) ? std::min(widths[column], cap) : 0;
         }
         return total;
     };
-    std::size_t cap = *std::max_element(widths.begin(), widths.begin() + kNameColumns);
+    std::size_t cap = widest;
     while (cap > kNarrowestName && widthUnder(cap) > room) {
         --cap;
     }
-    for (std::size_t i = 0; i < kNameColumns; ++i) {
-        widths[i] = std::min(widths[i], cap);
+    for (const std::size_t column : shown) {
+        if (IsNameColumn(column)) {
+            widths[column] = std::min(widths[column], cap);
+        }
     }
 }
 
@@ -64,34 +79,42 @@ void FitNameColumns(std::array<std::size_t, 5>& widths, std::size_t columns,
 
 void WriteTable(std::ostream& out, std::span<const ResultRow> rows,
                 const RowFormatOptions& options) {
-    using Line = std::array<std::string, 5>;
-    const std::size_t columns = options.matchField ? 5 : 4;
+    std::vector<std::size_t> shown = {kRomName, kClosestMatch, kNewName};
+    if (options.layout != nullptr) {
+        shown.push_back(kTarget);
+    }
+    shown.push_back(kScore);
+    if (options.matchField) {
+        shown.push_back(kMatch);
+    }
     std::vector<Line> lines;
     lines.reserve(rows.size() + 1);
-    lines.push_back({"ROM Name", "Closest Match", "New Name", "Score", "Match"});
-    for (const ResultRow& row : rows) {
+    lines.push_back(
+        {"ROM Name", "Closest Match", "New Name", std::string(kTargetColumn), "Score", "Match"});
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const ResultRow& row = rows[i];
         lines.push_back({TerminalText(row.romName), TerminalText(row.closestMatch),
-                         TerminalText(row.newName), RowScore(row),
-                         std::string(MatchKindText(row.matchedBy))});
+                         TerminalText(row.newName), TerminalText(TargetOf(options.layout, i)),
+                         RowScore(row), std::string(MatchKindText(row.matchedBy))});
     }
-    std::array<std::size_t, 5> widths{};
+    std::array<std::size_t, kColumns> widths{};
     for (const Line& line : lines) {
-        for (std::size_t i = 0; i < columns; ++i) {
-            widths[i] = std::max(widths[i], DisplayWidth(line[i]));
+        for (const std::size_t column : shown) {
+            widths[column] = std::max(widths[column], DisplayWidth(line[column]));
         }
     }
     if (options.tableWidth > 0) {
-        FitNameColumns(widths, columns, options.tableWidth);
+        FitNameColumns(widths, shown, options.tableWidth);
     }
     for (std::size_t l = 0; l < lines.size(); ++l) {
         const std::string_view tint =
             l > 0 && options.tint ? TintStart(options.tint(rows[l - 1])) : std::string_view();
         std::string text;
-        for (std::size_t i = 0; i < columns; ++i) {
-            const std::string cell = ElideMiddle(lines[l][i], widths[i]);
-            const bool tinted = i == 1 && !tint.empty();
+        for (const std::size_t column : shown) {
+            const std::string cell = ElideMiddle(lines[l][column], widths[column]);
+            const bool tinted = column == kClosestMatch && !tint.empty();
             text += tinted ? std::string(tint) + cell + std::string(kTintEnd) : cell;
-            text.append(widths[i] - DisplayWidth(cell) + kColumnGap, ' ');
+            text.append(widths[column] - DisplayWidth(cell) + kColumnGap, ' ');
         }
         text.erase(text.find_last_not_of(' ') + 1);
         out << text << '\n';

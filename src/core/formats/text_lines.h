@@ -16,6 +16,11 @@ namespace tallowick {
 inline constexpr std::array<std::string_view, 3> kColumnNames = {"ROM Name", "Closest Match",
                                                                  "New Name"};
 
+/// The columns a listing laid out for a front end adds (see LayoutExtras): the target after the
+/// New Name, and what the rows were laid out by at the end.
+inline constexpr std::string_view kTargetColumn = "Target";
+inline constexpr std::array<std::string_view, 3> kLayoutColumnNames = {"Layout", "System", "Media"};
+
 /// What spreadsheets and editors on some systems put before the text of a UTF-8 file.
 inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 

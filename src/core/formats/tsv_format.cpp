@@ -21,40 +21,6 @@ constexpr std::string_view kBadEscape =
 constexpr std::string_view kTooFewFields =
     "expected ROM Name, Closest Match and New Name, tab-separated";
 
-// Decodes one TSV field of `text` in place, where it stands (decoded, it is never longer); gives
-// the decoded name, or nothing when it holds an escape that tallowick-cli never writes.
-std::optional<std::string_view> DecodeTsvField(std::string& text, std::string_view encoded) {
-    char* field = text.data() + (encoded.data() - text.data());
-    const std::size_t size = encoded.size();
-    std::size_t out = 0;
-    for (std::size_t in = 0; in < size; ++in) {
-        if (field[in] != '\\') {
-            field[out++] = field[in];
-            continue;
-        }
-        if (++in == size) {
-            return std::nullopt;
-        }
-        switch (field[in]) {
-        case 't':
-            field[out++] = '\t';
-            break;
-        case 'n':
-            field[out++] = '\n';
-            break;
-        case 'r':
-            field[out++] = '\r';
-            break;
-        case '\\':
-            field[out++] = '\\';
-            break;
-        default:
-            return std::nullopt;
-        }
-    }
-    return std::string_view(field, out);
-}
-
 // A header line that names the columns as the other formats do, as a spreadsheet adds it.
 bool IsTsvHeader(std::string_view line) {
     for (const std::string_view name : kColumnNames) {
@@ -77,17 +43,16 @@ void DropTsvByteOrderMark(std::string& text) {
 }
 
 // Gives each line of TSV that is not blank, nor a header line at the start, to `take`, with its
-// number and its tab-separated fields as they stand in `text`, still encoded.
-template <typename Take> void ReadTsvRecords(std::string& text, Take take) {
+// number and its tab-separated fields as they stand in `text`, still encoded; the fields of a
+// header line to `takeHeader`.
+template <typename Take, typename TakeHeader>
+void ReadTsvRecords(std::string& text, Take take, TakeHeader takeHeader) {
     DropTsvByteOrderMark(text);
     Lines lines(text);
     std::vector<std::string_view> fields;
     bool firstLine = true;
     for (std::string_view line; lines.Next(line);) {
         if (IsBlank(line)) {
-            continue;
-        }
-        if (std::exchange(firstLine, false) && IsTsvHeader(line)) {
             continue;
         }
         fields.clear();
@@ -99,8 +64,26 @@ template <typename Take> void ReadTsvRecords(std::string& text, Take take) {
             }
             rest.remove_prefix(tab + 1);
         }
+        if (std::exchange(firstLine, false) && IsTsvHeader(line)) {
+            takeHeader(fields);
+            continue;
+        }
         take(lines.Number(), fields);
     }
+}
+
+// Where a header line has the columns of a listing laid out for a front end (see LayoutExtras).
+using LayoutColumns = std::array<std::optional<std::size_t>, kLayoutColumnNames.size()>;
+
+LayoutColumns LayoutColumnsOf(const std::vector<std::string_view>& header) {
+    LayoutColumns columns;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        const auto found = std::find(header.begin(), header.end(), kLayoutColumnNames[c]);
+        if (found != header.end()) {
+            columns[c] = static_cast<std::size_t>(found - header.begin());
+        }
+    }
+    return columns;
 }
 
 // Whether the fifth of a row's TSV fields says how the row matched, as a listing by title writes
@@ -118,68 +101,130 @@ bool HoldsMatchField(const std::vector<std::string_view>& fields) {
     return fields[4].empty() && fields.size() > 5 && !fields[5].empty();
 }
 
+// The header line of a listing laid out for a front end, which names its columns.
+void WriteTsvHeader(std::ostream& out, const RowFormatOptions& options) {
+    std::string line;
+    for (const std::string_view column : kColumnNames) {
+        line += column;
+        line += '\t';
+    }
+    line += kTargetColumn;
+    line += "\tScore";
+    if (options.matchField) {
+        line += "\tMatch";
+    }
+    for (std::size_t c = 1; c <= options.candidates; ++c) {
+        line += "\tCandidate " + std::to_string(c) + "\tScore " + std::to_string(c);
+    }
+    if (options.list != nullptr) {
+        line += "\tDecided by hand";
+    }
+    for (const std::string_view column : kLayoutColumnNames) {
+        line += '\t';
+        line += column;
+    }
+    out << line << '\n';
+}
+
 } // namespace
 
 void ReadTsvNames(std::string& text, NameRowSink& sink) {
-    ReadTsvRecords(text, [&](std::size_t line, const std::vector<std::string_view>& fields) {
-        if (fields.size() < 3) {
-            sink.Problem(line, std::string(kTooFewFields));
-            return;
+    LayoutColumns layoutColumns;
+    const auto takeHeader = [&](const std::vector<std::string_view>& header) {
+        layoutColumns = LayoutColumnsOf(header);
+    };
+    ReadTsvRecords(
+        text,
+        [&](std::size_t line, const std::vector<std::string_view>& fields) {
+            if (fields.size() < 3) {
+                sink.Problem(line, std::string(kTooFewFields));
+                return;
+            }
+            std::array<std::optional<std::string_view>, 3 + kLayoutColumnNames.size()> names;
+            for (std::size_t i = 0; i < 3; ++i) {
+                names[i] = UnescapeTsvInPlace(text, fields[i]);
+            }
+            for (std::size_t c = 0; c < layoutColumns.size(); ++c) {
+                const auto at = layoutColumns[c];
+                names[3 + c] = at && *at < fields.size() ? UnescapeTsvInPlace(text, fields[*at])
+                                                         : std::optional<std::string_view>("");
+            }
+            if (std::find(names.begin(), names.end(), std::nullopt) != names.end()) {
+                sink.Problem(line, std::string(kBadEscape));
+                return;
+            }
+            sink.Row(line, *names[0], *names[1], *names[2], {*names[3], *names[4], *names[5]});
+        },
+        takeHeader);
+}
+
+// The columns of a listing laid out for a front end (its Target and what it was laid out by)
+// that a saved list does not read, by their place in the header, last first; none without one.
+std::vector<std::size_t> LayoutColumnsDropped(const std::vector<std::string_view>& header) {
+    std::vector<std::size_t> dropped;
+    for (std::size_t c = 0; c < header.size(); ++c) {
+        if (header[c] == kTargetColumn ||
+            std::find(kLayoutColumnNames.begin(), kLayoutColumnNames.end(), header[c]) !=
+                kLayoutColumnNames.end()) {
+            dropped.insert(dropped.begin(), c);
         }
-        std::array<std::optional<std::string_view>, 3> names;
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            names[i] = DecodeTsvField(text, fields[i]);
-        }
-        if (!names[0] || !names[1] || !names[2]) {
-            sink.Problem(line, std::string(kBadEscape));
-            return;
-        }
-        sink.Row(line, *names[0], *names[1], *names[2]);
-    });
+    }
+    return dropped;
 }
 
 void ReadTsvList(std::string& text, ListRowSink& sink) {
     std::vector<std::string_view> fields;
-    ReadTsvRecords(text, [&](std::size_t line, const std::vector<std::string_view>& encoded) {
-        fields.clear();
-        for (const std::string_view field : encoded) {
-            const auto decoded = DecodeTsvField(text, field);
-            if (!decoded) {
-                fields.clear();
-                break;
+    std::vector<std::size_t> dropped;
+    ReadTsvRecords(
+        text,
+        [&](std::size_t line, const std::vector<std::string_view>& encoded) {
+            fields.clear();
+            for (const std::string_view field : encoded) {
+                const auto decoded = UnescapeTsvInPlace(text, field);
+                if (!decoded) {
+                    fields.clear();
+                    break;
+                }
+                fields.push_back(*decoded);
             }
-            fields.push_back(*decoded);
-        }
-        if (fields.empty()) {
-            sink.Problem(line, std::string(kBadEscape));
-            return;
-        }
-        if (fields.size() < 3) {
-            sink.Problem(line, std::string(kTooFewFields));
-            return;
-        }
-        if (HoldsMatchField(fields)) {
-            fields.erase(fields.begin() + 4);
-        }
-        ListedRow row;
-        row.row = {std::string(fields[0]), std::string(fields[1]), std::string(fields[2])};
-        // ROM Name, Closest Match, New Name, Score, then pairs of fields, then the decision.
-        const bool decisionWritten = fields.size() > 3 && (fields.size() - 4) % 2 == 1;
-        const std::size_t pairsEnd = fields.size() - (decisionWritten ? 1 : 0);
-        std::optional<std::string> problem =
-            ReadScoreAndDecision(fields.size() > 3 ? fields[3] : std::string_view(),
-                                 decisionWritten ? fields.back() : std::string_view(), row);
-        // Pairs left empty stand for candidates a row has fewer of than others.
-        for (std::size_t f = 4; !problem && f + 1 < pairsEnd && !fields[f].empty(); f += 2) {
-            const auto score = ParseScore(fields[f + 1]);
-            if (!score) {
-                problem = NotAScore(fields[f + 1]);
-                break;
+            if (fields.empty()) {
+                sink.Problem(line, std::string(kBadEscape));
+                return;
             }
-            row.row.candidates.push_back({std::string(fields[f]), *score});
-        }
-        sink.Row(line, std::move(row), std::move(problem));
-    });
+            for (const std::size_t column : dropped) {
+                if (column < fields.size()) {
+                    fields.erase(fields.begin() + static_cast<std::ptrdiff_t>(column));
+                }
+            }
+            if (fields.size() < 3) {
+                sink.Problem(line, std::string(kTooFewFields));
+                return;
+            }
+            if (HoldsMatchField(fields)) {
+                fields.erase(fields.begin() + 4);
+            }
+            ListedRow row;
+            row.row = {std::string(fields[0]), std::string(fields[1]), std::string(fields[2])};
+            // ROM Name, Closest Match, New Name, Score, then pairs of fields, then the decision.
+            const bool decisionWritten = fields.size() > 3 && (fields.size() - 4) % 2 == 1;
+            const std::size_t pairsEnd = fields.size() - (decisionWritten ? 1 : 0);
+            std::optional<std::string> problem =
+                ReadScoreAndDecision(fields.size() > 3 ? fields[3] : std::string_view(),
+                                     decisionWritten ? fields.back() : std::string_view(), row);
+            // Pairs left empty stand for candidates a row has fewer of than others.
+            for (std::size_t f = 4; !problem && f + 1 < pairsEnd && !fields[f].empty(); f += 2) {
+                const auto score = ParseScore(fields[f + 1]);
+                if (!score) {
+                    problem = NotAScore(fields[f + 1]);
+                    break;
+                }
+                row.row.candidates.push_back({std::string(fields[f]), *score});
+            }
+            sink.Row(line, std::move(row), std::move(problem));
+        },
+        [&](const std::vector<std::string_view>& header) {
+            dropped = LayoutColumnsDropped(header);
+        });
 }
 
 // Every row has as many fields as the others: a row with fewer candidates than asked for gets
@@ -191,6 +236,10 @@ void WriteTsv(std::ostream& out, std::span<const ResultRow> rows, const RowForma
     const auto name = options.toTerminal ? TerminalText : EscapeTsv;
     const std::size_t candidateColumns = options.candidates;
     const ListExtras* const list = options.list;
+    const LayoutExtras* const layout = options.layout;
+    if (layout != nullptr) {
+        WriteTsvHeader(out, options);
+    }
     std::string line;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const ResultRow& row = rows[i];
@@ -201,6 +250,10 @@ void WriteTsv(std::ostream& out, std::span<const ResultRow> rows, const RowForma
         line += '\t';
         line += name(row.newName);
         line += '\t';
+        if (layout != nullptr) {
+            line += name(TargetOf(layout, i));
+            line += '\t';
+        }
         line += RowScore(row);
         if (options.matchField) {
             line += '\t';
@@ -220,6 +273,12 @@ void WriteTsv(std::ostream& out, std::span<const ResultRow> rows, const RowForma
         if (list != nullptr) {
             line += '\t';
             line += DecidedWord(list, i);
+        }
+        if (layout != nullptr) {
+            for (const std::string_view field : {layout->layout, layout->system, layout->media}) {
+                line += '\t';
+                line += name(field);
+            }
         }
         line += '\n';
         out.write(line.data(), static_cast<std::streamsize>(line.size()));

@@ -4,6 +4,7 @@
 
 #include "layouts/systems.h"
 #include "rows/name_parts.h"
+#include "rows/plain_name.h"
 
 namespace tallowick {
 
@@ -24,7 +25,9 @@ Placement PlacementOf(const LayoutChoice& choice, const CopyRow& row) {
     if (row.source.empty()) {
         return {};
     }
-    if (choice.layout == Layout::Plain) {
+    // A New Name that is no plain file name (one edited to hold a '/') is left as it is, for
+    // the copy to refuse: a layout must not read its '/' as a folder of its own.
+    if (choice.layout == Layout::Plain || PlainFileNameError(row.newName)) {
         return PlainPlacement(choice, row);
     }
     Placement placement =
@@ -64,7 +67,10 @@ LaidOutRows::LaidOutRows(const LayoutChoice& choice, std::span<const CopyRow> ro
         CopyRow laidOut = rows[i];
         if (!laidOut.source.empty()) {
             const std::string_view target = placement.target;
-            const std::size_t slash = target.rfind('/');
+            // Only a layout's own folders are folders: a plain New Name is one name.
+            const bool placedInFolders =
+                choice.layout != Layout::Plain && !PlainFileNameError(rows[i].newName);
+            const std::size_t slash = placedInFolders ? target.rfind('/') : std::string_view::npos;
             laidOut.folder =
                 slash == std::string_view::npos ? std::string_view{} : target.substr(0, slash);
             laidOut.newName = slash == std::string_view::npos ? target : target.substr(slash + 1);

@@ -33,15 +33,20 @@ std::string_view ParentName(std::string_view path) {
 ToldJob TellJob(const SystemTable& systems, std::string_view romFolder,
                 std::string_view sourceFolder) {
     ToldJob told;
-    for (const std::string_view name :
-         {LastName(romFolder), ParentName(sourceFolder), LastName(sourceFolder)}) {
-        if (told.system == nullptr && !name.empty()) {
-            told.system = systems.Named(name);
+    for (const FolderClue clue : {FolderClue{JobFolder::Rom, LastName(romFolder)},
+                                  FolderClue{JobFolder::SourceParent, ParentName(sourceFolder)},
+                                  FolderClue{JobFolder::Source, LastName(sourceFolder)}}) {
+        if (told.system == nullptr && !clue.name.empty()) {
+            told.system = systems.Named(clue.name);
+            told.systemClue = told.system != nullptr ? std::optional(clue) : std::nullopt;
         }
     }
-    told.media = MediaTypeOfFolder(LastName(sourceFolder));
-    if (!told.media) {
-        told.media = MediaTypeOfFolder(ParentName(sourceFolder));
+    for (const FolderClue clue : {FolderClue{JobFolder::Source, LastName(sourceFolder)},
+                                  FolderClue{JobFolder::SourceParent, ParentName(sourceFolder)}}) {
+        if (!told.media) {
+            told.media = MediaTypeOfFolder(clue.name);
+            told.mediaClue = told.media ? std::optional(clue) : std::nullopt;
+        }
     }
     return told;
 }

@@ -13,10 +13,22 @@ namespace tallowick {
 struct System;
 class SystemTable;
 
+/// Which of a job's folders told what it is.
+enum class JobFolder { Rom, Source, SourceParent };
+
+/// The folder whose name told a value: which one it is, and its name (a view of the path given).
+struct FolderClue {
+    JobFolder folder = JobFolder::Rom;
+    std::string_view name;
+};
+
 /// What the folders' names tell of a job; either may be unknown.
 struct ToldJob {
     const System* system = nullptr;
     std::optional<MediaType> media = std::nullopt;
+    /// Where each was told from, for a front end to say; none when it is unknown.
+    std::optional<FolderClue> systemClue = std::nullopt;
+    std::optional<FolderClue> mediaClue = std::nullopt;
 };
 
 /// The system is told by the ROM folder's name, else by the name of the source folder's parent

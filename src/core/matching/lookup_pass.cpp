@@ -5,6 +5,7 @@
 #include "matching/closest_name_finder.h"
 #include "matching/source_index.h"
 #include "matching/title_match.h"
+#include "matching/work_sharing.h"
 #include "rows/name_parts.h"
 
 #include <algorithm>
@@ -76,18 +77,6 @@ private:
     std::exception_ptr m_error; ///< m_mutex
 };
 
-unsigned ThreadCount(unsigned requested, std::size_t romCount) {
-    const unsigned wanted =
-        requested != 0 ? requested : std::max(1U, std::thread::hardware_concurrency());
-    return static_cast<unsigned>(std::clamp<std::size_t>(romCount, 1, wanted));
-}
-
-void Add(LookupStats& total, const LookupStats& part) {
-    total.pairsScored += part.pairsScored;
-    total.pairsSkippedByIndex += part.pairsSkippedByIndex;
-    total.pairsSkippedByPruning += part.pairsSkippedByPruning;
-}
-
 } // namespace
 
 std::size_t DropMatchesBelow(std::span<ResultRow> rows, double minimumScore) {
@@ -122,7 +111,7 @@ std::vector<ResultRow> LookUpNames(std::span<const std::string> romPaths,
     if (control.onStart) {
         control.onStart(romPaths.size());
     }
-    const unsigned threads = ThreadCount(options.threads, romPaths.size());
+    const unsigned threads = detail::WorkerCount(options.threads, romPaths.size());
     const detail::SourceIndex index(sourcePaths, ignoreBrackets,
                                     threads > 1 ? detail::SourceIndex::BuildThreads::Two
                                                 : detail::SourceIndex::BuildThreads::One);
@@ -157,7 +146,7 @@ std::vector<ResultRow> LookUpNames(std::span<const std::string> romPaths,
             progress.Fail(std::current_exception());
         }
         const std::scoped_lock lock(statsMutex);
-        Add(total, local);
+        total += local;
     };
     {
         // The calling thread is one of the workers; the others join at the end of this block.
@@ -169,7 +158,7 @@ std::vector<ResultRow> LookUpNames(std::span<const std::string> romPaths,
     }
     rows.resize(progress.LeadingDone());
     if (stats != nullptr) {
-        Add(*stats, total);
+        *stats += total;
     }
     return rows;
 }

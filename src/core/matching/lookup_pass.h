@@ -54,6 +54,13 @@ struct LookupStats {
     std::uint64_t pairsScored = 0;           ///< pairs whose LCS was computed
     std::uint64_t pairsSkippedByIndex = 0;   ///< other first byte, or an exact base name hashed
     std::uint64_t pairsSkippedByPruning = 0; ///< in the ROM's group, but could not win
+
+    LookupStats& operator+=(const LookupStats& more) {
+        pairsScored += more.pairsScored;
+        pairsSkippedByIndex += more.pairsSkippedByIndex;
+        pairsSkippedByPruning += more.pairsSkippedByPruning;
+        return *this;
+    }
 };
 
 /// Builds one row per ROM file, in the order of `romPaths`: its name, the closest source file

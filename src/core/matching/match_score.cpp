@@ -12,16 +12,25 @@ std::string_view ScoredPartOf(std::string_view baseName, bool ignoreBrackets) {
 }
 
 float ScoreOf(std::string_view romName, std::string_view sourceFileName, bool ignoreBrackets) {
-    const std::string_view rom = Trim(BaseNameOf(romName));
-    const std::string_view candidate = BaseNameOf(sourceFileName);
-    if (candidate == rom) {
+    RomScorer scorer;
+    scorer.Prepare(romName, ignoreBrackets);
+    return scorer.ScoreOf(BaseNameOf(sourceFileName));
+}
+
+void RomScorer::Prepare(std::string_view romName, bool ignoreBrackets) {
+    m_romBase = Trim(BaseNameOf(romName));
+    m_ignoreBrackets = ignoreBrackets;
+    const std::string_view scored = ScoredPartOf(m_romBase, ignoreBrackets);
+    m_scoredSize = scored.size();
+    m_prepared.Prepare(scored);
+}
+
+float RomScorer::ScoreOf(std::string_view sourceBaseName) {
+    if (sourceBaseName == m_romBase) {
         return kExactMatchScore;
     }
-    const std::string_view scoredRom = ScoredPartOf(rom, ignoreBrackets);
-    const std::string_view scoredCandidate = ScoredPartOf(candidate, ignoreBrackets);
-    PreparedLcs prepared(scoredRom);
-    return StoredPairScore(prepared.LcsLength(scoredCandidate), scoredRom.size(),
-                           scoredCandidate.size());
+    const std::string_view scored = ScoredPartOf(sourceBaseName, m_ignoreBrackets);
+    return StoredPairScore(m_prepared.LcsLength(scored), m_scoredSize, scored.size());
 }
 
 } // namespace tallowick

@@ -4,6 +4,8 @@
 // lookup's index.
 #pragma once
 
+#include "matching/prepared_lcs.h"
+
 #include <string_view>
 
 namespace tallowick {
@@ -23,5 +25,22 @@ std::string_view ScoredPartOf(std::string_view baseName, bool ignoreBrackets);
 /// score of the pair (see StoredPairScore). Whatever the first bytes, so that a source picked by
 /// hand gets a score too.
 float ScoreOf(std::string_view romName, std::string_view sourceFileName, bool ignoreBrackets);
+
+/// ScoreOf for one ROM file and many sources, the ROM's name prepared once.
+class RomScorer {
+public:
+    /// Prepares `romName` (a file name), keeping the storage of the name prepared before.
+    /// `romName` must outlive the scores asked for it.
+    void Prepare(std::string_view romName, bool ignoreBrackets);
+
+    /// ScoreOf the prepared ROM file and the source whose base name is `sourceBaseName`.
+    float ScoreOf(std::string_view sourceBaseName);
+
+private:
+    PreparedLcs m_prepared;
+    std::string_view m_romBase;   ///< trimmed; a view into the prepared ROM file name
+    std::size_t m_scoredSize = 0; ///< bytes of the ROM's scored part
+    bool m_ignoreBrackets = false;
+};
 
 } // namespace tallowick

@@ -30,7 +30,7 @@ std::string LowerWithoutApostrophes(std::string_view title) {
         if (title[i] == '\'') {
             continue;
         }
-        if (title.substr(i).starts_with(kCurlyApostrophe)) {
+        if (title[i] == kCurlyApostrophe.front() && title.substr(i).starts_with(kCurlyApostrophe)) {
             i += kCurlyApostrophe.size() - 1;
             continue;
         }
@@ -39,41 +39,25 @@ std::string LowerWithoutApostrophes(std::string_view title) {
     return text;
 }
 
-// The parts of a title that an article may close: "Legend of Zelda, The - A Link to the Past".
-std::vector<std::string_view> SegmentsOf(std::string_view title) {
+// Calls `add` with each part of the title that an article may close: "Legend of Zelda, The -
+// A Link to the Past" has two. A part ends where the first of the breaks begins.
+template <typename Add> void ForEachSegment(std::string_view title, const Add& add) {
     constexpr std::array<std::string_view, 4> kBreaks{" - ", ": ", "_ ", " ~ "};
-    std::vector<std::string_view> segments;
-    while (true) {
-        std::size_t at = std::string_view::npos;
-        std::size_t length = 0;
+    std::size_t start = 0;
+    for (std::size_t at = 0; at < title.size(); ++at) {
+        if (title[at] != ' ' && title[at] != ':' && title[at] != '_') {
+            continue;
+        }
         for (const std::string_view mark : kBreaks) {
-            const std::size_t found = title.find(mark);
-            if (found < at) {
-                at = found;
-                length = mark.size();
+            if (title.substr(at).starts_with(mark)) {
+                add(title.substr(start, at - start));
+                start = at + mark.size();
+                at = start - 1;
+                break;
             }
         }
-        if (at == std::string_view::npos) {
-            segments.push_back(title);
-            return segments;
-        }
-        segments.push_back(title.substr(0, at));
-        title.remove_prefix(at + length);
     }
-}
-
-// "legend of zelda, the" reads "the legend of zelda".
-std::string ArticleInFront(std::string_view segment) {
-    constexpr std::array<std::string_view, 3> kArticles{"the", "an", "a"};
-    segment = Trim(segment);
-    for (const std::string_view article : kArticles) {
-        const std::string trailing = ", " + std::string(article);
-        if (segment.ends_with(trailing)) {
-            segment.remove_suffix(trailing.size());
-            return std::string(article) + ' ' + std::string(segment);
-        }
-    }
-    return std::string(segment);
+    add(title.substr(start));
 }
 
 // Roman numerals that stand for a number in titles; "i" and "x" are too often a letter.
@@ -91,6 +75,9 @@ std::string_view RomanNumeralValue(std::string_view word) {
         {"xii", "12"},
         {"xiii", "13"},
     }};
+    if (word.size() > 4 || word.find_first_not_of("ivx") != std::string_view::npos) {
+        return {};
+    }
     for (const auto& [numeral, value] : kNumerals) {
         if (word == numeral) {
             return value;
@@ -117,17 +104,17 @@ std::string_view KeyWord(std::string_view word) {
     return word;
 }
 
-void AddWords(std::string_view segment, TitleKey& title) {
-    for (std::size_t i = 0; i < segment.size();) {
-        if (!IsKeyByte(segment[i])) {
+void AddWords(std::string_view text, TitleKey& title) {
+    for (std::size_t i = 0; i < text.size();) {
+        if (!IsKeyByte(text[i])) {
             ++i;
             continue;
         }
         std::size_t end = i;
-        while (end < segment.size() && IsKeyByte(segment[end])) {
+        while (end < text.size() && IsKeyByte(text[end])) {
             ++end;
         }
-        const std::string_view word = KeyWord(segment.substr(i, end - i));
+        const std::string_view word = KeyWord(text.substr(i, end - i));
         title.key += word;
         if (!word.empty() && std::all_of(word.begin(), word.end(), IsDigit)) {
             if (!title.numbers.empty()) {
@@ -137,6 +124,22 @@ void AddWords(std::string_view segment, TitleKey& title) {
         }
         i = end;
     }
+}
+
+// Adds the words of a segment, a trailing ", the", ", an" or ", a" read in front: "legend of
+// zelda, the" reads "the legend of zelda".
+void AddSegment(std::string_view segment, TitleKey& title) {
+    constexpr std::array<std::string_view, 3> kArticles{"the", "an", "a"};
+    segment = Trim(segment);
+    for (const std::string_view article : kArticles) {
+        if (segment.ends_with(article) &&
+            segment.substr(0, segment.size() - article.size()).ends_with(", ")) {
+            AddWords(article, title);
+            AddWords(segment.substr(0, segment.size() - article.size() - 2), title);
+            return;
+        }
+    }
+    AddWords(segment, title);
 }
 
 // Regions by the names and codes that name lists give them. Codes are only read in upper case,
@@ -172,9 +175,16 @@ std::string_view RegionOf(std::string_view tag) {
         {"Portugal", {"PT", "", ""}},
         {"Latin America", {"", "", ""}},
     }};
+    // Most tags are no region: their lengths rule out most comparisons.
+    constexpr std::size_t kLongestCode = 3;
+    static_assert(std::ranges::all_of(kRegions, [](const Region& region) {
+        return std::ranges::all_of(
+            region.codes, [](std::string_view code) { return code.size() <= kLongestCode; });
+    }));
     for (const Region& region : kRegions) {
-        if (EqualIgnoringAsciiCase(tag, region.name) ||
-            std::find(region.codes.begin(), region.codes.end(), tag) != region.codes.end()) {
+        if ((tag.size() == region.name.size() && EqualIgnoringAsciiCase(tag, region.name)) ||
+            (tag.size() <= kLongestCode &&
+             std::find(region.codes.begin(), region.codes.end(), tag) != region.codes.end())) {
             return region.name;
         }
     }
@@ -220,7 +230,7 @@ void AddGroup(std::string_view group, NameTags& tags) {
         return;
     }
     // "(Unknown)" stands where a region would: it names none, and is no tag of its own.
-    if (items.size() == 1 && AsciiLowerOf(items.front()) == "unknown") {
+    if (items.size() == 1 && EqualIgnoringAsciiCase(items.front(), "unknown")) {
         tags.unknownRegion = true;
         return;
     }
@@ -285,20 +295,16 @@ int RegionAgreement(const std::vector<std::string>& rom, const std::vector<std::
 
 std::string ThumbnailFormOf(std::string_view name) {
     std::string form(name);
-    for (char& c : form) {
-        if (std::string_view("&*/:`<>?\\|\"").find(c) != std::string_view::npos) {
-            c = '_';
-        }
-    }
+    std::ranges::transform(form, form.begin(), ThumbnailByte);
     return form;
 }
 
 TitleKey TitleKeyOf(std::string_view baseName) {
     const std::string title = LowerWithoutApostrophes(BracketCut(baseName));
     TitleKey key;
-    for (const std::string_view segment : SegmentsOf(title)) {
-        AddWords(ArticleInFront(segment), key);
-    }
+    // No word grows in the key.
+    key.key.reserve(title.size());
+    ForEachSegment(title, [&](std::string_view segment) { AddSegment(segment, key); });
     return key;
 }
 

@@ -18,6 +18,11 @@ namespace tallowick {
 /// after a game ("Q&A" is pictured as "Q_A").
 std::string ThumbnailFormOf(std::string_view name);
 
+/// One byte as ThumbnailFormOf writes it.
+constexpr char ThumbnailByte(char c) {
+    return std::string_view("&*/:`<>?\\|\"").find(c) != std::string_view::npos ? '_' : c;
+}
+
 /// The title of a base name as matching by title compares it.
 struct TitleKey {
     /// The title's words joined with nothing between: tags dropped (from the first '(' or '['),

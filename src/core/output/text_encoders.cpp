@@ -234,4 +234,36 @@ std::string JsonString(std::string_view name) {
     return json;
 }
 
+std::optional<std::string_view> UnescapeTsvInPlace(std::string& text, std::string_view encoded) {
+    char* field = text.data() + (encoded.data() - text.data());
+    const std::size_t size = encoded.size();
+    std::size_t out = 0;
+    for (std::size_t in = 0; in < size; ++in) {
+        if (field[in] != '\\') {
+            field[out++] = field[in];
+            continue;
+        }
+        if (++in == size) {
+            return std::nullopt;
+        }
+        switch (field[in]) {
+        case 't':
+            field[out++] = '\t';
+            break;
+        case 'n':
+            field[out++] = '\n';
+            break;
+        case 'r':
+            field[out++] = '\r';
+            break;
+        case '\\':
+            field[out++] = '\\';
+            break;
+        default:
+            return std::nullopt;
+        }
+    }
+    return std::string_view(field, out);
+}
+
 } // namespace tallowick

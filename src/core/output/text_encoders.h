@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -46,6 +47,11 @@ std::string ElideMiddle(std::string_view text, std::size_t width);
 /// A name with tab, line feed, carriage return and backslash written as \t, \n, \r and \\;
 /// every other byte as it is, so the name reads back byte for byte.
 std::string EscapeTsv(std::string_view name);
+
+/// Decodes a field EscapeTsv wrote, which `encoded` views within `text`, in place where it
+/// stands (decoded, it is never longer); gives the name, or nothing when it holds an escape that
+/// EscapeTsv never writes.
+std::optional<std::string_view> UnescapeTsvInPlace(std::string& text, std::string_view encoded);
 
 /// A CSV field after RFC 4180: quoted, with quotes doubled, when it holds a comma, a quote or
 /// a line break; else as it is.

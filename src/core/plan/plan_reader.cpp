@@ -6,12 +6,14 @@
 #include "formats/json_format.h"
 #include "formats/text_lines.h"
 #include "formats/tsv_format.h"
+#include "layouts/systems.h"
 #include "output/text_encoders.h"
 #include "rows/name_parts.h"
 #include "rows/plain_name.h"
 
 #include <algorithm>
 #include <utility>
+#include <variant>
 
 namespace tallowick {
 
@@ -27,7 +29,11 @@ public:
     explicit PlanRows(Plan& plan) : m_plan(plan) {}
 
     void Row(std::size_t line, std::string_view romName, std::string_view closestMatch,
-             std::string_view newName) override {
+             std::string_view newName, const LayoutFields& layout) override {
+        if (auto problem = TakeLayout(layout)) {
+            m_plan.problems.push_back({line, std::move(*problem)});
+            return;
+        }
         const bool proposed = newName.empty() && !closestMatch.empty();
         if (proposed) {
             newName = m_plan.names.Keep(std::string(BaseNameOf(romName)) +
@@ -56,6 +62,63 @@ public:
     }
 
 private:
+    // Takes what the row says it was laid out by as the plan's, or why the row cannot be.
+    std::optional<std::string> TakeLayout(const LayoutFields& fields) {
+        if (fields.Empty()) {
+            return std::nullopt;
+        }
+        auto read = ReadLayout(fields);
+        if (auto* problem = std::get_if<std::string>(&read)) {
+            return std::move(*problem);
+        }
+        const PlanLayout& layout = std::get<PlanLayout>(read);
+        if (!m_plan.layout) {
+            m_plan.layout = layout;
+        } else if (layout != *m_plan.layout) {
+            return "the row is laid out for " + Described(fields) + ", the rows before it for " +
+                   Described(*m_plan.layout) + ": a plan is laid out one way";
+        }
+        return std::nullopt;
+    }
+
+    static std::variant<PlanLayout, std::string> ReadLayout(const LayoutFields& fields) {
+        PlanLayout layout;
+        if (!fields.layout.empty()) {
+            const auto named = LayoutNamed(fields.layout);
+            if (!named) {
+                return "the layout '" + MessageText(fields.layout) +
+                       "' is none of those tallowick-cli --layouts lists";
+            }
+            layout.layout = *named;
+        }
+        if (!fields.system.empty()) {
+            layout.system = BuiltInSystems().Named(fields.system);
+            if (layout.system == nullptr) {
+                return "the system '" + MessageText(fields.system) +
+                       "' is none of the table of systems";
+            }
+        }
+        if (!fields.media.empty()) {
+            layout.media = MediaTypeNamed(fields.media);
+            if (!layout.media) {
+                return "the media type '" + MessageText(fields.media) +
+                       "' is none of those tallowick-cli --layouts lists";
+            }
+        }
+        return layout;
+    }
+
+    static std::string Described(const LayoutFields& fields) {
+        return MessageText(fields.layout) + ", " + MessageText(fields.system) + ", " +
+               MessageText(fields.media);
+    }
+
+    static std::string Described(const PlanLayout& layout) {
+        return std::string(LayoutName(layout.layout)) + ", " +
+               (layout.system != nullptr ? layout.system->id : std::string()) + ", " +
+               std::string(layout.media ? MediaTypeName(*layout.media) : std::string_view());
+    }
+
     Plan& m_plan;
 };
 
@@ -69,6 +132,7 @@ void RefuseWholeFor(Plan& plan, std::optional<PlanProblem> error) {
     plan.romNames.clear();
     plan.copies.clear();
     plan.warnings.clear();
+    plan.layout.reset();
     plan.problems = {std::move(*error)};
     plan.refusedWhole = true;
 }

@@ -5,6 +5,8 @@
 
 #include "formats/row_format.h"
 #include "formats/row_reader.h"
+#include "layouts/layout.h"
+#include "layouts/media_type.h"
 #include "rows/copy_row.h"
 
 #include <cstddef>
@@ -38,6 +40,18 @@ private:
     std::vector<std::unique_ptr<std::string>> m_kept; ///< the blocks Keep appends to
 };
 
+struct System;
+
+/// What a plan's rows say they were laid out by: a listing written for a front end names its
+/// layout, its system and its media type on every row.
+struct PlanLayout {
+    Layout layout = Layout::Plain;
+    const System* system = nullptr;                ///< from BuiltInSystems(); none when not named
+    std::optional<MediaType> media = std::nullopt; ///< none when not named
+
+    bool operator==(const PlanLayout&) const = default;
+};
+
 /// What a plan holds, and what of it could not be read. Its rows are three lists side by side,
 /// so that the copies and the ROM names go on to the copy as they are; the names are views of
 /// the plan's own bytes.
@@ -52,6 +66,8 @@ struct Plan {
     /// is given, and the one problem says where and why.
     bool refusedWhole = false;
     NameStore names; ///< what the names are views of
+    /// What the rows say they were laid out by; none for a plan whose rows say nothing of it.
+    std::optional<PlanLayout> layout;
 
     std::size_t RowCount() const { return copies.size(); }
 };
@@ -70,7 +86,10 @@ struct Plan {
 /// says where and why, a line of JSON Lines that is none is refused alone. Rows may be removed or
 /// reordered and columns added; blank lines are passed over. The names of TSV and CSV are decoded
 /// in the text itself, which the plan keeps. A table is no plan: read as one, it gives no row, only
-/// a problem.
+/// a problem. What rows say they were laid out by (the columns Layout, System and Media, named by
+/// a header in TSV and CSV, or "layout", "system" and "media" in JSON) is the plan's layout: a row
+/// that names a layout, system or media type this program does not know, or is laid out otherwise
+/// than the rows before it, is refused; a row that says nothing of it is laid out as the others.
 Plan ReadPlan(std::string text, RowFormat format);
 
 /// Why a row that was read cannot be copied, whatever the folders: its names would lead out of

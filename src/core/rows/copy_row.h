@@ -22,6 +22,9 @@ struct CopyRow {
     /// Why the row is not copied although it has a match (the layout has no place for its
     /// source); empty when it is.
     std::string_view skipped = {};
+    /// The folder `source` is in, where rows come from several (a collection's art folders);
+    /// empty for the run's source folder.
+    std::string_view sourceFolder = {};
 };
 
 /// Views of the Closest Match and New Name of each row of `rows` (any range of rows that have

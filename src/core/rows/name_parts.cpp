@@ -37,7 +37,9 @@ std::string_view ExtensionOf(std::string_view fileName) {
 }
 
 std::string_view BracketCut(std::string_view text) {
-    return text.substr(0, text.find_first_of("(["));
+    // Not find_first_of, which looks each byte up in the set of two by a call of its own.
+    const auto bracket = std::ranges::find_if(text, [](char c) { return c == '(' || c == '['; });
+    return text.substr(0, static_cast<std::size_t>(bracket - text.begin()));
 }
 
 std::string_view WithoutTags(std::string_view text) {

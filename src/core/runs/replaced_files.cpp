@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
-// Finding the trash of a file system, reserving names in it and writing .trashinfo files.
+// Finding the trash of a file system, reserving names in it and writing .trashinfo files. Every
+// folder of a keeping place is opened from the one above it, never through a link, and checked
+// to be this user's before anything goes there.
 #include "runs/replaced_files.h"
 
 #include "files/folders.h"
 #include "files/hidden_name_guard.h"
 #include "rows/name_parts.h"
 
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -15,14 +18,13 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
-#include <utility>
-#include <variant>
 
 namespace tallowick {
 
 namespace {
 
 constexpr std::string_view kInfoSuffix = ".trashinfo";
+constexpr std::string_view kHiddenFolder = ".tallowick-replaced";
 constexpr int kNameAttempts = 1000;
 
 // The device of `path`, or of its nearest folder that exists.
@@ -37,26 +39,6 @@ std::optional<dev_t> DeviceOfNearest(std::string path) {
         }
         path = ParentOf(path);
     }
-}
-
-// A trash folder (files/ and info/ made where missing) that is this user's own and no link.
-std::optional<KeepingPlace> UsableTrash(const std::string& trash, std::string topFolder) {
-    if (!MakeFolders(trash)) {
-        return std::nullopt;
-    }
-    struct stat info {};
-    if (lstat(trash.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid()) {
-        return std::nullopt;
-    }
-    KeepingPlace place{
-        {}, JoinPath(trash, "files"), JoinPath(trash, "info"), std::move(topFolder), {}};
-    for (const std::string& folder : {place.filesFolder, place.infoFolder}) {
-        if ((mkdir(folder.c_str(), S_IRWXU) != 0 && errno != EEXIST) ||
-            access(folder.c_str(), W_OK | X_OK) != 0) {
-            return std::nullopt;
-        }
-    }
-    return place;
 }
 
 std::string DataHome() {
@@ -81,16 +63,130 @@ std::string TopFolderOf(std::string path, dev_t device) {
     return path;
 }
 
-std::optional<KeepingPlace> TopFolderTrash(const std::string& top) {
-    const std::string uid = std::to_string(getuid());
-    const std::string shared = JoinPath(top, ".Trash");
-    struct stat info {};
-    if (lstat(shared.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && (info.st_mode & S_ISVTX)) {
-        if (auto place = UsableTrash(JoinPath(shared, uid), top)) {
-            return place;
-        }
+// The destination as the keeping places are found for it.
+struct Destination {
+    std::string folder; ///< absolute, without links
+    dev_t device = 0;
+    std::string top; ///< the top folder of its file system
+};
+
+// How a folder of a keeping place must be.
+enum class Access {
+    Own,     ///< a real folder of this user's
+    Private, ///< and one nobody else may enter (mode 0700)
+};
+
+// Opens the folder `name` in the open folder `parent` without following a link, made where
+// missing when `make` is set (for this user only); gives it where it is a folder as `access`
+// asks, on `device`, and this user may write into it.
+FileDescriptor OpenFolderIn(int parent, const std::string& name, bool make, Access access,
+                            dev_t device) {
+    if (parent < 0) {
+        return {};
     }
-    return UsableTrash(JoinPath(top, ".Trash-" + uid), top);
+    if (make && mkdirat(parent, name.c_str(), S_IRWXU) != 0 && errno != EEXIST) {
+        return {};
+    }
+    FileDescriptor folder(
+        openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat info {};
+    if (!folder.IsOpen() || fstat(folder.Get(), &info) != 0) {
+        return {};
+    }
+    if (info.st_uid != getuid() || info.st_dev != device || (info.st_mode & S_IRWXU) != S_IRWXU ||
+        (access == Access::Private && (info.st_mode & (S_IRWXG | S_IRWXO)) != 0)) {
+        errno = EPERM;
+        return {};
+    }
+    return folder;
+}
+
+// The trash `name` in the open folder `parent` (at `parentPath`), with its files and info
+// folders, each as `access` asks.
+std::optional<KeepingPlace> TrashIn(int parent, const std::string& parentPath,
+                                    const std::string& name, const Destination& dest, bool make,
+                                    Access access, std::string topFolder) {
+    const FileDescriptor trash = OpenFolderIn(parent, name, make, access, dest.device);
+    KeepingPlace place;
+    place.files = OpenFolderIn(trash.Get(), "files", make, access, dest.device);
+    place.info = OpenFolderIn(trash.Get(), "info", make, access, dest.device);
+    if (!place.files.IsOpen() || !place.info.IsOpen()) {
+        return std::nullopt;
+    }
+    const std::string trashPath = JoinPath(parentPath, name);
+    place.destFolder = dest.folder;
+    place.filesFolder = JoinPath(trashPath, "files");
+    place.infoFolder = JoinPath(trashPath, "info");
+    place.topFolder = std::move(topFolder);
+    return place;
+}
+
+// $XDG_DATA_HOME/Trash, where it is on the destination's file system. The folders above it may
+// be links (a home folder may be); the trash and its folders may not.
+std::optional<KeepingPlace> HomeTrash(const Destination& dest, bool make) {
+    const std::string dataHome = DataHome();
+    if (DeviceOfNearest(dataHome) != dest.device || (make && !MakeFolders(dataHome))) {
+        return std::nullopt;
+    }
+    const FileDescriptor parent(open(dataHome.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return TrashIn(parent.Get(), dataHome, "Trash", dest, make, Access::Own, {});
+}
+
+FileDescriptor OpenTop(const Destination& dest) {
+    return FileDescriptor(open(dest.top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+// $topdir/.Trash/$uid, where $topdir/.Trash is a real folder with the sticky bit.
+std::optional<KeepingPlace> SharedTopTrash(const Destination& dest, bool make) {
+    const FileDescriptor top = OpenTop(dest);
+    const FileDescriptor shared(
+        top.IsOpen() ? openat(top.Get(), ".Trash", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+                     : -1);
+    struct stat info {};
+    if (!shared.IsOpen() || fstat(shared.Get(), &info) != 0 || (info.st_mode & S_ISVTX) == 0 ||
+        info.st_dev != dest.device) {
+        return std::nullopt;
+    }
+    return TrashIn(shared.Get(), JoinPath(dest.top, ".Trash"), std::to_string(getuid()), dest, make,
+                   Access::Private, dest.top);
+}
+
+// $topdir/.Trash-$uid.
+std::optional<KeepingPlace> PrivateTopTrash(const Destination& dest, bool make) {
+    const FileDescriptor top = OpenTop(dest);
+    return TrashIn(top.Get(), dest.top, ".Trash-" + std::to_string(getuid()), dest, make,
+                   Access::Private, dest.top);
+}
+
+// The trashes in the order they are chosen.
+constexpr std::array kTrashes = {HomeTrash, SharedTopTrash, PrivateTopTrash};
+
+// `destFolder`/.tallowick-replaced/`runId`.
+std::variant<KeepingPlace, int> HiddenFolder(const Destination& dest, std::string_view runId,
+                                             bool make) {
+    const FileDescriptor folder(open(dest.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const std::string id(runId);
+    const FileDescriptor hidden =
+        OpenFolderIn(folder.Get(), std::string(kHiddenFolder), make, Access::Own, dest.device);
+    KeepingPlace place;
+    place.files = OpenFolderIn(hidden.Get(), id, make, Access::Own, dest.device);
+    if (!place.files.IsOpen()) {
+        return errno;
+    }
+    place.destFolder = dest.folder;
+    place.filesFolder = JoinPath(JoinPath(dest.folder, kHiddenFolder), id);
+    place.whyNotTrash = "no trash folder can be used on the destination's file system (" +
+                        dest.top + " takes no .Trash-" + std::to_string(getuid()) + ")";
+    return place;
+}
+
+std::variant<Destination, std::string> DestinationOf(const std::string& destFolder) {
+    char resolved[PATH_MAX];
+    struct stat info {};
+    if (realpath(destFolder.c_str(), resolved) == nullptr || stat(resolved, &info) != 0) {
+        return std::generic_category().message(errno);
+    }
+    return Destination{resolved, info.st_dev, TopFolderOf(resolved, info.st_dev)};
 }
 
 bool Exists(int folder, const std::string& name) {
@@ -119,84 +215,75 @@ std::string Candidate(std::string_view name, int attempt) {
     return std::string(base) + suffix + std::string(extension);
 }
 
-void StopWatchingInfo(detail::HiddenNameGuard& guard, KeepingSlot& slot) {
-    if (slot.infoTicket) {
-        guard.Forget(*std::exchange(slot.infoTicket, std::nullopt));
-    }
-}
-
 } // namespace
 
 std::variant<KeepingPlace, std::string> FindKeepingPlace(const std::string& destFolder,
                                                          std::string_view runId) {
-    char resolved[PATH_MAX];
-    if (realpath(destFolder.c_str(), resolved) == nullptr) {
-        return std::generic_category().message(errno);
+    auto found = DestinationOf(destFolder);
+    if (auto* problem = std::get_if<std::string>(&found)) {
+        return std::move(*problem);
     }
-    struct stat destInfo {};
-    if (stat(resolved, &destInfo) != 0) {
-        return std::generic_category().message(errno);
-    }
-    const std::string dataHome = DataHome();
-    if (DeviceOfNearest(dataHome) == destInfo.st_dev) {
-        if (auto place = UsableTrash(JoinPath(dataHome, "Trash"), {})) {
-            place->destFolder = resolved;
+    const Destination& dest = std::get<Destination>(found);
+    for (const auto trash : kTrashes) {
+        if (auto place = trash(dest, true)) {
             return std::move(*place);
         }
     }
-    const std::string top = TopFolderOf(resolved, destInfo.st_dev);
-    if (auto place = TopFolderTrash(top)) {
-        place->destFolder = resolved;
-        return std::move(*place);
+    auto hidden = HiddenFolder(dest, runId, true);
+    if (const int* error = std::get_if<int>(&hidden)) {
+        return "cannot make the folder " + JoinPath(JoinPath(dest.folder, kHiddenFolder), runId) +
+               ": " + std::generic_category().message(*error);
     }
-    KeepingPlace hidden;
-    hidden.destFolder = resolved;
-    hidden.filesFolder = JoinPath(JoinPath(resolved, ".tallowick-replaced"), runId);
-    hidden.whyNotTrash = "no trash folder can be made on the destination's file system (" + top +
-                         " takes no .Trash-" + std::to_string(getuid()) + ")";
-    if (!MakeFolders(hidden.filesFolder)) {
-        return "cannot make the folder " + hidden.filesFolder + ": " +
-               std::generic_category().message(errno);
+    return std::get<KeepingPlace>(std::move(hidden));
+}
+
+std::vector<KeepingPlace> KeepingPlacesOf(const std::string& destFolder, std::string_view runId) {
+    std::vector<KeepingPlace> places;
+    const auto found = DestinationOf(destFolder);
+    if (const auto* dest = std::get_if<Destination>(&found)) {
+        for (const auto trash : kTrashes) {
+            if (auto place = trash(*dest, false)) {
+                places.push_back(std::move(*place));
+            }
+        }
+        if (auto hidden = HiddenFolder(*dest, runId, false);
+            std::holds_alternative<KeepingPlace>(hidden)) {
+            places.push_back(std::get<KeepingPlace>(std::move(hidden)));
+        }
     }
-    return hidden;
+    return places;
 }
 
 ReplacedFiles::ReplacedFiles(KeepingPlace place) : m_place(std::move(place)) {
-    m_files = FileDescriptor(open(m_place.filesFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!m_files.IsOpen()) {
-        m_error = errno;
+    if (!m_place.files.IsOpen() || (m_place.IsTrash() && !m_place.info.IsOpen())) {
+        m_error = EBADF;
         return;
     }
-    if (m_place.IsTrash()) {
-        m_info =
-            FileDescriptor(open(m_place.infoFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (!m_info.IsOpen()) {
-            m_error = errno;
-            m_files.Close();
-            return;
-        }
-    }
-    m_guard = std::make_shared<detail::HiddenNameGuard>(m_files.Get(),
-                                                        m_info.IsOpen() ? m_info.Get() : -1);
+    m_guard = std::make_shared<detail::HiddenNameGuard>(
+        m_place.files.Get(), m_place.IsTrash() ? m_place.info.Get() : -1);
 }
 
 ReplacedFiles::~ReplacedFiles() = default;
 
-std::variant<KeepingSlot, int> ReplacedFiles::Reserve(const std::string& originalPath) {
+std::variant<KeepingSlot, int> ReplacedFiles::Reserve(const std::string& originalPath,
+                                                      time_t deletionTime) {
     if (m_error != 0) {
         return m_error;
     }
     const std::string_view original = FileNameOf(originalPath);
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         std::string name = Candidate(original, attempt);
-        const std::string infoName = name + std::string(kInfoSuffix);
-        if (m_taken.contains(name) || Exists(m_files.Get(), name) ||
-            (m_place.IsTrash() && Exists(m_info.Get(), infoName))) {
+        if (m_taken.contains(name) || Exists(m_place.files.Get(), name)) {
             continue;
         }
-        KeepingSlot slot{name, JoinPath(m_place.filesFolder, name), originalPath, {}, {}};
+        KeepingSlot slot{name, JoinPath(m_place.filesFolder, name), originalPath, {}, {}, {}};
         if (m_place.IsTrash()) {
-            slot.infoPath = JoinPath(m_place.infoFolder, infoName);
+            slot.infoPath = JoinPath(m_place.infoFolder, name + std::string(kInfoSuffix));
+            if (const int error = MakeInfo(slot, deletionTime); error == EEXIST) {
+                continue;
+            } else if (error != 0) {
+                return error;
+            }
         }
         m_taken.insert(std::move(name));
         return slot;
@@ -204,10 +291,7 @@ std::variant<KeepingSlot, int> ReplacedFiles::Reserve(const std::string& origina
     return EEXIST;
 }
 
-int ReplacedFiles::WriteInfo(KeepingSlot& slot, time_t deletionTime) const {
-    if (slot.infoPath.empty()) {
-        return 0;
-    }
+int ReplacedFiles::MakeInfo(KeepingSlot& slot, time_t deletionTime) const {
     std::string_view path = slot.originalPath;
     if (!m_place.topFolder.empty() && path.starts_with(m_place.topFolder)) {
         path.remove_prefix(m_place.topFolder.size());
@@ -215,31 +299,36 @@ int ReplacedFiles::WriteInfo(KeepingSlot& slot, time_t deletionTime) const {
             path.remove_prefix(1);
         }
     }
-    const std::string info = TrashInfoText(TrashInfoPath(path), deletionTime);
-    // Made exclusively: a name that another program took meanwhile is never written over.
-    auto created = m_guard->CreateInfo(FileNameOf(slot.infoPath));
+    // Watched from its first moment: a kill before its file comes leaves none behind.
+    auto created = m_guard->CreateInfo(FileNameOf(slot.infoPath),
+                                       TrashInfoText(TrashInfoPath(path), deletionTime));
     if (const int* error = std::get_if<int>(&created)) {
         return *error;
     }
-    auto& [file, ticket] = std::get<detail::HiddenNameGuard::Created>(created);
-    slot.infoTicket = ticket;
-    if (write(file.Get(), info.data(), info.size()) != static_cast<ssize_t>(info.size())) {
-        const int error = errno != 0 ? errno : EIO;
-        RemoveInfo(slot);
-        return error;
-    }
+    const auto& made = std::get<detail::HiddenNameGuard::Created>(created);
+    slot.info = made.identity;
+    slot.infoWatch = made.ticket;
     return 0;
 }
 
-void ReplacedFiles::KeepInfo(KeepingSlot& slot) const {
-    StopWatchingInfo(*m_guard, slot);
+void ReplacedFiles::Release(const KeepingSlot& slot) const {
+    if (slot.infoPath.empty()) {
+        return;
+    }
+    // Only the .trashinfo this run made: one put there since under that name stays.
+    const std::string infoName(FileNameOf(slot.infoPath));
+    struct stat info {};
+    if (fstatat(m_place.info.Get(), infoName.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        FileIdentity{info.st_dev, info.st_ino} == slot.info) {
+        unlinkat(m_place.info.Get(), infoName.c_str(), 0);
+    }
+    Kept(slot);
 }
 
-void ReplacedFiles::RemoveInfo(KeepingSlot& slot) const {
-    if (!slot.infoPath.empty()) {
-        unlinkat(m_info.Get(), std::string(FileNameOf(slot.infoPath)).c_str(), 0);
+void ReplacedFiles::Kept(const KeepingSlot& slot) const {
+    if (slot.infoWatch) {
+        m_guard->Forget(*slot.infoWatch);
     }
-    StopWatchingInfo(*m_guard, slot);
 }
 
 std::string TrashInfoPath(std::string_view path) {

@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: MIT
-// The journal's lines, written by hand and read back with a JSON parser, and the files that
-// hold them. The format is fixed: journals written by earlier versions must still read.
+// The files that hold the journals: made, written and synced, read back, marked and pruned. The
+// lines themselves are journal_lines.h's.
 #include "runs/run_journal.h"
 
 #include "files/file_descriptor.h"
 #include "files/file_text.h"
 #include "files/folders.h"
-#include "output/text_encoders.h"
 #include "rows/name_parts.h"
 
 #include <algorithm>
@@ -14,7 +13,6 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
-#include <nlohmann/json.hpp>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -23,163 +21,10 @@ namespace tallowick {
 
 namespace {
 
-using Json = nlohmann::json;
-
 constexpr std::string_view kJournalSuffix = ".jsonl";
 // The most bytes a journal is read with: far more than the records of the largest run, and
 // little enough to be read into memory.
 constexpr std::uint64_t kLargestJournal = std::uint64_t{256} << 20;
-
-std::string NameOf(const Json& value) {
-    if (value.is_string()) {
-        return value.get<std::string>();
-    }
-    const auto hex = value.at("hex").get<std::string>();
-    std::string name;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
-        name += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-    }
-    return name;
-}
-
-std::string_view ReplacedText(TargetReplaced replaced) {
-    switch (replaced) {
-    case TargetReplaced::Nothing:
-        return "nothing";
-    case TargetReplaced::OldFile:
-        return "old file";
-    case TargetReplaced::EarlierCopy:
-        return "earlier copy";
-    }
-    return "nothing";
-}
-
-TargetReplaced ReplacedFrom(const std::string& text) {
-    if (text == "old file") {
-        return TargetReplaced::OldFile;
-    }
-    return text == "earlier copy" ? TargetReplaced::EarlierCopy : TargetReplaced::Nothing;
-}
-
-constexpr char kHexDigits[] = "0123456789abcdef";
-
-void AppendHex(std::string& line, unsigned char byte) {
-    line += kHexDigits[byte >> 4U];
-    line += kHexDigits[byte & 0xFU];
-}
-
-bool IsValidUtf8(std::string_view name) {
-    for (std::size_t i = 0; i < name.size();) {
-        const std::size_t length = Utf8SequenceLength(name.substr(i));
-        if (length == 0) {
-            return false;
-        }
-        i += length;
-    }
-    return true;
-}
-
-// Appends `name` as JSON: a string, as the output writes names, where it is valid UTF-8, else
-// {"hex": its bytes in hex}, so that every name reads back byte for byte. Written by hand, not
-// through a JSON object: the journal gets a line per copy, and building an object for each
-// costs more than the rest of the record.
-void AppendName(std::string& line, std::string_view name) {
-    if (IsValidUtf8(name)) {
-        line += JsonString(name);
-        return;
-    }
-    line += "{\"hex\":\"";
-    for (const char character : name) {
-        AppendHex(line, static_cast<unsigned char>(character));
-    }
-    line += "\"}";
-}
-
-// The header's keys in the order the journals have always had them: sorted.
-std::string HeaderLine(const RunHeader& header) {
-    std::string line = "{\"dest\":";
-    AppendName(line, header.destFolder);
-    line += ",\"dest_device\":" + std::to_string(static_cast<std::uint64_t>(header.dest.device)) +
-            ",\"dest_inode\":" + std::to_string(static_cast<std::uint64_t>(header.dest.inode)) +
-            ",\"roms\":[";
-    for (std::size_t i = 0; i < header.romFolders.size(); ++i) {
-        if (i > 0) {
-            line += ',';
-        }
-        AppendName(line, header.romFolders[i]);
-    }
-    line += "],\"run\":";
-    AppendName(line, header.id);
-    line += ",\"source\":";
-    AppendName(line, header.sourceFolder);
-    line += ",\"time\":" + std::to_string(static_cast<std::int64_t>(header.time)) + ",\"version\":";
-    AppendName(line, header.version);
-    line += "}\n";
-    return line;
-}
-
-// A line that marks the whole journal, such as {"undone":<seconds since the epoch>}.
-std::string MarkLine(std::string_view mark, time_t when) {
-    return "{\"" + std::string(mark) + "\":" + std::to_string(static_cast<std::int64_t>(when)) +
-           "}\n";
-}
-
-std::string RecordLine(const CopyRecord& record) {
-    std::string line = "{\"copy\":";
-    AppendName(line, record.target);
-    line += ",\"source\":";
-    AppendName(line, record.source);
-    line += ",\"device\":" + std::to_string(static_cast<std::uint64_t>(record.copy.device)) +
-            ",\"inode\":" + std::to_string(static_cast<std::uint64_t>(record.copy.inode)) +
-            ",\"size\":" + std::to_string(record.size) + ",\"mtime\":[" +
-            std::to_string(static_cast<std::int64_t>(record.modified.tv_sec)) + ',' +
-            std::to_string(static_cast<std::int64_t>(record.modified.tv_nsec)) +
-            "],\"replaced\":\"" + std::string(ReplacedText(record.replaced)) + '"';
-    if (record.replaced == TargetReplaced::OldFile) {
-        line += ",\"old_device\":" + std::to_string(static_cast<std::uint64_t>(record.old.device)) +
-                ",\"old_inode\":" + std::to_string(static_cast<std::uint64_t>(record.old.inode)) +
-                ",\"kept_at\":";
-        AppendName(line, record.keptAt);
-        line += ",\"kept_info\":";
-        AppendName(line, record.keptInfo);
-    }
-    line += "}\n";
-    return line;
-}
-
-RunHeader HeaderFrom(const Json& line) {
-    RunHeader header;
-    header.id = line.at("run").get<std::string>();
-    header.time = static_cast<time_t>(line.at("time").get<std::int64_t>());
-    header.version = line.value("version", "");
-    header.destFolder = NameOf(line.at("dest"));
-    header.dest = {static_cast<dev_t>(line.at("dest_device").get<std::uint64_t>()),
-                   static_cast<ino_t>(line.at("dest_inode").get<std::uint64_t>())};
-    header.sourceFolder = NameOf(line.at("source"));
-    for (const Json& folder : line.at("roms")) {
-        header.romFolders.push_back(NameOf(folder));
-    }
-    return header;
-}
-
-CopyRecord RecordFrom(const Json& line) {
-    CopyRecord record;
-    record.target = NameOf(line.at("copy"));
-    record.source = NameOf(line.at("source"));
-    record.copy = {static_cast<dev_t>(line.at("device").get<std::uint64_t>()),
-                   static_cast<ino_t>(line.at("inode").get<std::uint64_t>())};
-    record.size = line.at("size").get<std::uint64_t>();
-    record.modified.tv_sec = static_cast<time_t>(line.at("mtime").at(0).get<std::int64_t>());
-    record.modified.tv_nsec = static_cast<long>(line.at("mtime").at(1).get<std::int64_t>());
-    record.replaced = ReplacedFrom(line.at("replaced").get<std::string>());
-    if (record.replaced == TargetReplaced::OldFile) {
-        record.old = {static_cast<dev_t>(line.at("old_device").get<std::uint64_t>()),
-                      static_cast<ino_t>(line.at("old_inode").get<std::uint64_t>())};
-        record.keptAt = NameOf(line.at("kept_at"));
-        record.keptInfo = NameOf(line.at("kept_info"));
-    }
-    return record;
-}
 
 int WriteAll(int fd, std::string_view text) {
     while (!text.empty()) {
@@ -193,6 +38,20 @@ int WriteAll(int fd, std::string_view text) {
         text.remove_prefix(static_cast<std::size_t>(written));
     }
     return 0;
+}
+
+// Appends `lines` to the journal at `path` and puts them on disk.
+int AppendLines(const std::string& path, std::string_view lines) {
+    // Without waiting: what stands there now may be no journal, and a named pipe would hold it.
+    const FileDescriptor file(
+        open(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!file.IsOpen()) {
+        return errno;
+    }
+    if (const int error = WriteAll(file.Get(), lines)) {
+        return error;
+    }
+    return fdatasync(file.Get()) == 0 ? 0 : errno;
 }
 
 // Writes `text` as the whole file at `path`, through a new file renamed over it.
@@ -273,7 +132,7 @@ RunJournal::Start(const std::string& runsFolder, RunHeader header) {
             return JournalWriteProblem(runsFolder, std::generic_category().message(errno));
         }
         std::unique_ptr<RunJournal> journal(new RunJournal(std::move(header), runsFolder, fd));
-        if (const int error = journal->WriteLines(HeaderLine(journal->m_header), true)) {
+        if (const int error = journal->WriteLines(JournalHeaderLine(journal->m_header), true)) {
             // A journal without its header is no journal: it would only be in the way.
             unlink(path.c_str());
             return JournalWriteProblem(runsFolder, std::generic_category().message(error));
@@ -323,21 +182,15 @@ ReplacedFiles* RunJournal::Keeper() {
 }
 
 std::string RunJournal::Lines(std::span<const CopyRecord> records) {
-    std::string lines;
-    for (const CopyRecord& record : records) {
-        lines += RecordLine(record);
-    }
-    return lines;
+    return JournalRecordLines(records);
 }
 
 std::string RunJournal::FolderLines(std::span<const std::string> madeFolders) {
-    std::string lines;
-    for (const std::string& folder : madeFolders) {
-        lines += "{\"folder\":";
-        AppendName(lines, folder);
-        lines += "}\n";
-    }
-    return lines;
+    return JournalFolderLines(madeFolders);
+}
+
+std::string RunJournal::NamedLines(std::span<const NamedCopy> named) {
+    return JournalNamedLines(named);
 }
 
 int RunJournal::Write(std::string lines, bool sync) {
@@ -392,37 +245,7 @@ std::optional<RunJournalContents> ReadRunJournal(const std::string& path, std::s
         }
         return std::nullopt;
     }
-    RunJournalContents contents;
-    bool haveHeader = false;
-    std::string_view text = std::get<std::string>(read);
-    // A last line without its line feed was cut short while it was written: it is left out.
-    for (std::size_t end; (end = text.find('\n')) != std::string_view::npos;
-         text.remove_prefix(end + 1)) {
-        const std::string_view line = text.substr(0, end);
-        try {
-            const Json value = Json::parse(line);
-            if (!haveHeader) {
-                contents.header = HeaderFrom(value);
-                haveHeader = true;
-            } else if (value.contains("copy")) {
-                contents.copies.push_back(RecordFrom(value));
-            } else if (value.contains("folder")) {
-                contents.madeFolders.push_back(NameOf(value.at("folder")));
-            } else if (value.contains("undone")) {
-                contents.undone = true;
-            } else if (value.contains("pruned")) {
-                contents.pruned = true;
-            }
-        } catch (const Json::exception&) {
-            if (!haveHeader) {
-                return std::nullopt;
-            }
-        }
-    }
-    if (!haveHeader) {
-        return std::nullopt;
-    }
-    return contents;
+    return ParseRunJournal(std::get<std::string>(read));
 }
 
 std::vector<std::string> RunJournalPaths(const std::string& runsFolder) {
@@ -450,20 +273,18 @@ std::vector<std::string> RunJournalPaths(const std::string& runsFolder) {
 }
 
 int MarkUndone(const std::string& path) {
-    const FileDescriptor file(open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
-    if (!file.IsOpen()) {
-        return errno;
-    }
-    if (const int error = WriteAll(file.Get(), MarkLine("undone", time(nullptr)))) {
-        return error;
-    }
-    return fdatasync(file.Get()) == 0 ? 0 : errno;
+    return AppendLines(path, JournalMarkLine("undone", time(nullptr)));
+}
+
+int NoteRestored(const std::string& path, std::span<const NamedCopy> restored) {
+    return AppendLines(path, JournalRestoredLines(restored));
 }
 
 std::optional<JournalAt> LastRunWithCopies(const std::string& runsFolder) {
     const std::vector<std::string> paths = RunJournalPaths(runsFolder);
     for (auto path = paths.rbegin(); path != paths.rend(); ++path) {
-        if (auto run = ReadRunJournal(*path); run && !run->copies.empty()) {
+        if (auto run = ReadRunJournal(*path);
+            run && (!run->copies.empty() || !run->damaged.empty())) {
             return JournalAt{*path, std::move(*run)};
         }
     }
@@ -484,7 +305,8 @@ void PruneRunJournals(const std::string& runsFolder, std::size_t kept) {
         const std::string_view header = std::string_view(*text).substr(0, text->find('\n'));
         const bool pruned = text->find("\n{\"pruned\"") != std::string::npos;
         if (!pruned && !header.empty()) {
-            ReplaceFile(paths[i], std::string(header) + '\n' + MarkLine("pruned", time(nullptr)));
+            ReplaceFile(paths[i],
+                        std::string(header) + '\n' + JournalMarkLine("pruned", time(nullptr)));
         }
     }
 }

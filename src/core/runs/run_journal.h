@@ -3,7 +3,7 @@
 // read back by the undo and the list of runs. Part of the run's history, not of the copying.
 #pragma once
 
-#include "files/file_identity.h"
+#include "runs/journal_lines.h"
 #include "runs/replaced_files.h"
 
 #include <cstddef>
@@ -22,47 +22,6 @@ namespace tallowick {
 
 /// Journals older than the last this many runs are pruned: they can no longer be undone.
 inline constexpr std::size_t kRunsKept = 50;
-
-/// What one copy did to its target, as the journal records it before the copy gets its name.
-enum class TargetReplaced {
-    Nothing,     ///< the target was new
-    OldFile,     ///< a file that was there before the run: it goes to the keeping place
-    EarlierCopy, ///< a copy that this run made a moment earlier: it is simply replaced
-};
-
-/// One copy of a run.
-struct CopyRecord {
-    std::string target; ///< its name in the destination folder
-    std::string source; ///< the file it was copied from
-    FileIdentity copy;  ///< the copy's own file
-    std::uint64_t size = 0;
-    struct timespec modified {};
-    TargetReplaced replaced = TargetReplaced::Nothing;
-    FileIdentity old;     ///< the file it replaced (OldFile only)
-    std::string keptAt;   ///< where that file is kept (OldFile only)
-    std::string keptInfo; ///< its .trashinfo; empty in the hidden folder
-};
-
-/// The header of a run's journal.
-struct RunHeader {
-    std::string id; ///< also the journal's file name, without ".jsonl"
-    time_t time = 0;
-    std::string version;
-    std::string destFolder;
-    FileIdentity dest;
-    std::string sourceFolder;
-    std::vector<std::string> romFolders;
-};
-
-/// A run's journal as read back.
-struct RunJournalContents {
-    RunHeader header;
-    std::vector<CopyRecord> copies;
-    /// Folders the run made below the destination, relative to it, outermost first.
-    std::vector<std::string> madeFolders;
-    bool undone = false; ///< an undo brought everything back
-    bool pruned = false; ///< the records are gone: it can no longer be undone
-};
 
 /// $XDG_STATE_HOME/tallowick/runs, else ~/.local/state/tallowick/runs.
 std::string RunsFolder();
@@ -96,6 +55,9 @@ public:
     static std::string Lines(std::span<const CopyRecord> records);
     /// The journal's lines of folders the run made below the destination (relative to it).
     static std::string FolderLines(std::span<const std::string> madeFolders);
+    /// The journal's lines of copies once named: written after the names are given, and read
+    /// back with the records they complete.
+    static std::string NamedLines(std::span<const NamedCopy> named);
     /// Writes `lines` and, with `sync`, puts them on disk; from any one thread at a time. Gives
     /// 0 or the errno of the first write that failed since the journal was made: no copy may be
     /// named after that.
@@ -135,10 +97,9 @@ private:
     std::string m_keepingError;
 };
 
-/// Reads the journal at `path`; a line cut short at its end (a run killed while it wrote it)
-/// is left out. Gives nothing when the file cannot be read (it is no regular file, or larger
-/// than a journal can be: `unreadable`, when given, then says why, to follow the path) or has
-/// no header.
+/// Reads the journal at `path` as ParseRunJournal does. Gives nothing when the file cannot be
+/// read (it is no regular file, or larger than a journal can be: `unreadable`, when given, then
+/// says why, to follow the path) or has no header.
 std::optional<RunJournalContents> ReadRunJournal(const std::string& path,
                                                  std::string* unreadable = nullptr);
 
@@ -153,11 +114,16 @@ struct JournalAt {
 
 /// The journal of the last run in `runsFolder` that recorded a copy, read, or nothing when there
 /// is none: the run an undo takes back when none is named. A journal with a header alone (a run
-/// stopped before its first copy) is passed over.
+/// stopped before its first copy) is passed over; one with damaged lines is not, so that an undo
+/// says what it cannot read rather than take an earlier run back.
 std::optional<JournalAt> LastRunWithCopies(const std::string& runsFolder);
 
 /// Appends to the journal at `path` that an undo brought everything back.
 int MarkUndone(const std::string& path);
+
+/// Appends to the journal at `path` the files an undo of its run put back, with their change
+/// times then: an undo of an earlier run finds among them its copies, moved but unchanged.
+int NoteRestored(const std::string& path, std::span<const NamedCopy> restored);
 
 /// Writes nothing but the header and a mark that the run was pruned over the journals beyond
 /// the last `kept` in `runsFolder`.

@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: MIT
-// See undo_run.h: each step is one rename or removal, checked against the journal's records.
+// See undo_run.h: each step is one rename or removal, taken only while the files it moves are
+// those the journal's records describe, in places the journal cannot choose.
 #include "runs/undo_run.h"
 
 #include "files/file_descriptor.h"
+#include "files/file_state.h"
 #include "files/folders_below.h"
 #include "rows/name_parts.h"
+#include "runs/replaced_files.h"
 #include "runs/run_journal.h"
+#include "runs/undo_test_hooks.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -18,7 +22,18 @@
 
 namespace tallowick {
 
+namespace detail {
+
+UndoTestHooks& UndoHooks() {
+    static UndoTestHooks hooks;
+    return hooks;
+}
+
+} // namespace detail
+
 namespace {
+
+constexpr std::string_view kHiddenFolder = ".tallowick-replaced";
 
 // What a name holds now: nothing, or the file lstat describes.
 struct Entry {
@@ -43,27 +58,59 @@ struct TargetPlace {
     std::string name;
 };
 
-bool IsTheCopy(const Entry& entry, const CopyRecord& record) {
+// Where a record's kept file is: the keeping place's folders, open, and its names there.
+struct KeptPlace {
+    int files = -1;
+    int info = -1; ///< -1 in the hidden folder
+    std::string name;
+    std::string infoName;
+};
+
+// The copy the run made, whose change time alone may have moved on: it was moved since (by an
+// undo, by a later run that kept it).
+bool IsTheCopyButForItsChangeTime(const Entry& entry, const CopyRecord& record) {
     return entry.Is(record.copy) && static_cast<std::uint64_t>(entry.info.st_size) == record.size &&
-           entry.info.st_mtim.tv_sec == record.modified.tv_sec &&
-           entry.info.st_mtim.tv_nsec == record.modified.tv_nsec;
+           SameTime(entry.info.st_mtim, record.modified);
+}
+
+// The file the run kept, as it was when kept.
+bool IsTheKeptFile(const Entry& entry, const CopyRecord& record) {
+    return entry.Is(record.old) &&
+           (!record.oldSize || static_cast<std::uint64_t>(entry.info.st_size) == *record.oldSize) &&
+           (!record.oldModified || SameTime(entry.info.st_mtim, *record.oldModified)) &&
+           (!record.oldChanged || SameTime(entry.info.st_ctim, *record.oldChanged));
 }
 
 std::string ErrorText(int error) {
     return std::generic_category().message(error);
 }
 
+// renameat2, which the tests' seam can make refuse its flags.
+int Rename(int from, const std::string& fromName, int to, const std::string& toName,
+           unsigned flags) {
+    if (flags != 0 && detail::UndoHooks().renameFlagsRefused) {
+        errno = EINVAL;
+        return -1;
+    }
+    return renameat2(from, fromName.c_str(), to, toName.c_str(), flags);
+}
+
+// The errors by which a file system says it cannot take a rename's flags.
+bool RenameFlagsUnsupported(int error) {
+    return error == EINVAL || error == ENOTSUP || error == ENOSYS;
+}
+
 class RunUndo {
 public:
-    RunUndo(const RunJournalContents& run, int dest, bool dryRun)
-        : m_run(run), m_dest(dest), m_dryRun(dryRun) {}
+    RunUndo(const RunJournalContents& run, const std::string& journalPath, int dest, bool dryRun)
+        : m_run(run), m_journalPath(journalPath), m_dest(dest), m_dryRun(dryRun),
+          m_places(KeepingPlacesOf(run.header.destFolder, run.header.id)) {}
+
+    /// The files this undo put back, with their change times then.
+    const std::vector<NamedCopy>& Restored() const { return m_restored; }
 
     UndoReport UndoAll() {
         for (auto record = m_run.copies.rbegin(); record != m_run.copies.rend(); ++record) {
-            if (!IsPathBelow(record->target)) {
-                Leave(*record, "its path in the journal leads out of the destination folder");
-                continue;
-            }
             const TargetPlace place = PlaceOf(record->target);
             if (record->replaced == TargetReplaced::OldFile) {
                 PutBack(*record, place);
@@ -97,17 +144,72 @@ private:
         return {open.IsOpen() ? open.Get() : -1, target.substr(slash + 1)};
     }
 
+    // The copy as the run named it: nothing about it has changed since, but for the change
+    // time an undo of a later run gave it by putting it back where that run had replaced it.
+    bool IsTheCopy(const Entry& entry, const CopyRecord& record) {
+        if (!IsTheCopyButForItsChangeTime(entry, record)) {
+            return false;
+        }
+        return !record.changed || SameTime(entry.info.st_ctim, *record.changed) ||
+               PutBackByALaterUndo(record.target, entry);
+    }
+
+    // Whether an undo of a later run into this destination put back the file `entry` at
+    // `target`, and nothing changed it since.
+    bool PutBackByALaterUndo(const std::string& target, const Entry& entry) {
+        if (!m_laterRestored) {
+            m_laterRestored.emplace();
+            for (const std::string& path : RunJournalPaths(FolderOfPath(m_journalPath))) {
+                const bool isLater = FileNameOf(path) > FileNameOf(m_journalPath);
+                const auto later = isLater ? ReadRunJournal(path) : std::nullopt;
+                if (later && later->header.dest == m_run.header.dest) {
+                    for (const NamedCopy& restored : later->restored) {
+                        m_laterRestored->emplace(restored.target, restored);
+                    }
+                }
+            }
+        }
+        const auto [first, last] = m_laterRestored->equal_range(target);
+        return std::any_of(first, last, [&](const auto& restored) {
+            return entry.Is(restored.second.copy) &&
+                   SameTime(entry.info.st_ctim, restored.second.changed);
+        });
+    }
+
+    // Notes the change time the file put back at `place` has now.
+    void RememberPutBack(const TargetPlace& place, const CopyRecord& record) {
+        const Entry back = EntryAt(place.folder, place.name);
+        if (!m_dryRun && back.Is(record.old)) {
+            m_restored.push_back({record.target, record.old, back.info.st_ctim, std::nullopt});
+        }
+    }
+
+    // The keeping place the record's kept file is in: one of the destination's, with the file's
+    // .trashinfo beside it in that trash; nothing for any other path.
+    std::optional<KeptPlace> KeptPlaceOf(const CopyRecord& record) const {
+        const std::string name(FileNameOf(record.keptAt));
+        for (const KeepingPlace& place : m_places) {
+            if (FolderOfPath(record.keptAt) != place.filesFolder) {
+                continue;
+            }
+            const std::string infoName = place.IsTrash() ? name + ".trashinfo" : std::string();
+            const std::string info = place.IsTrash() ? JoinPath(place.infoFolder, infoName) : "";
+            if (record.keptInfo == info) {
+                return KeptPlace{place.files.Get(), place.info.Get(), name, infoName};
+            }
+        }
+        return std::nullopt;
+    }
+
     // The folders the run made, innermost first, once they are empty again: a folder that
-    // holds anything (a file put there since, a copy left as it is) stays.
+    // holds anything (a file put there since, a copy left as it is) stays. Then the run's own
+    // hidden folder, once empty.
     void RemoveMadeFolders() {
         if (m_dryRun) {
             return;
         }
         m_targetFolders.clear();
         for (auto made = m_run.madeFolders.rbegin(); made != m_run.madeFolders.rend(); ++made) {
-            if (!IsPathBelow(*made)) {
-                continue;
-            }
             const std::size_t slash = made->rfind('/');
             if (slash == std::string::npos) {
                 unlinkat(m_dest, made->c_str(), AT_REMOVEDIR);
@@ -117,6 +219,11 @@ private:
             if (parent.folder.IsOpen()) {
                 unlinkat(parent.folder.Get(), made->substr(slash + 1).c_str(), AT_REMOVEDIR);
             }
+        }
+        const FileDescriptor hidden(openat(m_dest, std::string(kHiddenFolder).c_str(),
+                                           O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (hidden.IsOpen() && unlinkat(hidden.Get(), m_run.header.id.c_str(), AT_REMOVEDIR) == 0) {
+            unlinkat(m_dest, std::string(kHiddenFolder).c_str(), AT_REMOVEDIR);
         }
     }
 
@@ -135,53 +242,56 @@ private:
 
     // A copy that replaced a file: the kept file takes its name back.
     void PutBack(const CopyRecord& record, const TargetPlace& place) {
-        const int kept = KeptFolder(record.keptAt);
-        const std::string keptName(FileNameOf(record.keptAt));
+        const std::optional<KeptPlace> kept = KeptPlaceOf(record);
+        if (!kept) {
+            Leave(record, "line " + std::to_string(record.line) +
+                              " of the journal says the file it replaced is at " + record.keptAt +
+                              ", which is no trash or hidden folder of this run; nothing was "
+                              "changed");
+            return;
+        }
         const Entry target = EntryAt(place.folder, place.name);
-        const Entry keptFile = kept >= 0 ? EntryAt(kept, keptName) : Entry{};
-        const bool holdsOld = keptFile.exists && !keptFile.Is(record.copy);
+        const Entry keptFile = EntryAt(kept->files, kept->name);
+        const bool holdsOld = IsTheKeptFile(keptFile, record);
         if (IsTheCopy(target, record)) {
             if (!holdsOld) {
-                Leave(record, "the file it replaced is no longer at " + record.keptAt +
-                                  "; the copy is kept");
-                return;
-            }
-            // One exchange: the name holds the copy or the old file, never neither.
-            if (Done(
-                    [&] {
-                        return renameat2(kept, keptName.c_str(), place.folder, place.name.c_str(),
-                                         RENAME_EXCHANGE);
-                    },
-                    record, "cannot put back the file it replaced")) {
+                Leave(record, keptFile.exists
+                                  ? "the file at " + record.keptAt +
+                                        " is not the one it replaced (changed, or another's); "
+                                        "both are kept"
+                                  : "the file it replaced is no longer at " + record.keptAt +
+                                        "; the copy is kept");
+            } else if (Done([&] { return PutBackOverCopy(*kept, place, record); }, record,
+                            "cannot put back the file it replaced")) {
                 ++m_report.removed;
                 ++m_report.restored;
-                Forget(kept, keptName, record);
+                ForgetInfo(*kept);
+                RememberPutBack(place, record);
             }
         } else if (!target.exists) {
             if (holdsOld) {
-                if (Done(
-                        [&] {
-                            return renameat2(kept, keptName.c_str(), place.folder,
-                                             place.name.c_str(), RENAME_NOREPLACE);
-                        },
-                        record, "cannot put back the file it replaced")) {
+                if (Done([&] { return PutBackInPlace(*kept, place); }, record,
+                         "cannot put back the file it replaced")) {
                     ++m_report.restored;
-                    ForgetInfo(record);
+                    ForgetInfo(*kept);
+                    RememberPutBack(place, record);
                 }
-            } else {
-                Forget(kept, keptName, record);
-                Leave(record, "neither the copy nor the file it replaced is there any more");
+                return;
             }
+            ForgetCopy(*kept, keptFile, record);
+            Leave(record, "neither the copy nor the file it replaced is there any more");
         } else if (target.Is(record.old)) {
             // Back already, or never gone (the run stopped before this copy was named): what
-            // is left at the kept place is a second link to it, or the copy.
-            if (!keptFile.exists || keptFile.Is(record.copy) || keptFile.Is(record.old)) {
-                Forget(kept, keptName, record);
+            // is left at the kept place is the copy, or a second link to the file back there.
+            if (!keptFile.exists) {
+                ForgetInfo(*kept);
+            } else if (keptFile.Is(record.old)) {
+                Forget(*kept);
+            } else {
+                ForgetCopy(*kept, keptFile, record);
             }
         } else if (!IsLaterCopy(record, target)) {
-            if (keptFile.Is(record.copy)) {
-                Forget(kept, keptName, record);
-            }
+            ForgetCopy(*kept, keptFile, record);
             Leave(record, holdsOld ? "changed since the run; it is kept as it is, and the file "
                                      "it replaced is at " +
                                          record.keptAt
@@ -189,17 +299,54 @@ private:
         }
     }
 
-    // Removes what is left at the kept place of `record` once the target is back.
-    void Forget(int kept, const std::string& keptName, const CopyRecord& record) {
-        if (!m_dryRun && kept >= 0) {
-            unlinkat(kept, keptName.c_str(), 0);
+    // Gives the kept file the target's name in place of the copy: by one exchange where the
+    // file system has it, so that the name holds one of the two whole files at every instant,
+    // and the copy, now at the kept place, is removed; else by one rename over the copy, as a
+    // copy itself is named where names cannot be exchanged. Gives 0 or -1 with errno.
+    int PutBackOverCopy(const KeptPlace& kept, const TargetPlace& place, const CopyRecord& record) {
+        if (Rename(kept.files, kept.name, place.folder, place.name, RENAME_EXCHANGE) == 0) {
+            if (IsTheCopyButForItsChangeTime(EntryAt(kept.files, kept.name), record)) {
+                unlinkat(kept.files, kept.name.c_str(), 0);
+            }
+            return 0;
         }
-        ForgetInfo(record);
+        if (!RenameFlagsUnsupported(errno)) {
+            return -1;
+        }
+        return renameat(kept.files, kept.name.c_str(), place.folder, place.name.c_str());
     }
 
-    void ForgetInfo(const CopyRecord& record) const {
-        if (!m_dryRun && !record.keptInfo.empty()) {
-            unlink(record.keptInfo.c_str());
+    // Gives the kept file the target's name, which nothing has: a file put there meanwhile is
+    // not replaced where the file system can refuse to; elsewhere it was just seen to be free,
+    // as close as it gets there.
+    static int PutBackInPlace(const KeptPlace& kept, const TargetPlace& place) {
+        if (Rename(kept.files, kept.name, place.folder, place.name, RENAME_NOREPLACE) == 0) {
+            return 0;
+        }
+        if (!RenameFlagsUnsupported(errno)) {
+            return -1;
+        }
+        return renameat(kept.files, kept.name.c_str(), place.folder, place.name.c_str());
+    }
+
+    // Removes what is at the kept place when it is the run's copy, moved there by an undo.
+    void ForgetCopy(const KeptPlace& kept, const Entry& keptFile, const CopyRecord& record) {
+        if (IsTheCopyButForItsChangeTime(keptFile, record)) {
+            Forget(kept);
+        }
+    }
+
+    // Removes the kept place's file and its .trashinfo: the target is back.
+    void Forget(const KeptPlace& kept) {
+        if (!m_dryRun) {
+            unlinkat(kept.files, kept.name.c_str(), 0);
+        }
+        ForgetInfo(kept);
+    }
+
+    void ForgetInfo(const KeptPlace& kept) const {
+        if (!m_dryRun && kept.info >= 0) {
+            unlinkat(kept.info, kept.infoName.c_str(), 0);
         }
     }
 
@@ -217,18 +364,6 @@ private:
         m_report.leftAsIs.push_back(record.target + ": " + std::string(why));
     }
 
-    int KeptFolder(const std::string& keptAt) {
-        const std::string folder = keptAt.substr(0, keptAt.size() - FileNameOf(keptAt).size());
-        auto found = m_keptFolders.find(folder);
-        if (found == m_keptFolders.end()) {
-            found = m_keptFolders
-                        .emplace(folder, FileDescriptor(open(folder.c_str(),
-                                                             O_RDONLY | O_DIRECTORY | O_CLOEXEC)))
-                        .first;
-        }
-        return found->second.Get();
-    }
-
     // Whether the target is what a later copy of the run to the same name left there, which
     // that copy's own record has dealt with.
     bool IsLaterCopy(const CopyRecord& record, const Entry& target) const {
@@ -237,21 +372,26 @@ private:
     }
 
     const RunJournalContents& m_run;
+    const std::string& m_journalPath;
     int m_dest;
     bool m_dryRun;
+    /// The keeping places a kept file may be taken back from.
+    std::vector<KeepingPlace> m_places;
     /// Target name → the copies to it of the records already walked (the later ones).
     std::unordered_multimap<std::string, FileIdentity> m_laterCopies;
-    std::map<std::string, FileDescriptor> m_keptFolders;
     /// Folders below the destination that hold targets, by their path relative to it.
     std::map<std::string, FolderBelow> m_targetFolders;
+    /// Files put back by undos of later runs, by target; read when first needed.
+    std::optional<std::unordered_multimap<std::string, NamedCopy>> m_laterRestored;
+    std::vector<NamedCopy> m_restored;
     UndoReport m_report;
 };
 
 } // namespace
 
-UndoReport UndoRun(const std::string& journalPath, bool dryRun) {
+UndoReport UndoRun(const std::string& journalPath, bool dryRun, const LockWaiting& waiting) {
     UndoReport report;
-    const auto run = ReadRunJournal(journalPath);
+    auto run = ReadRunJournal(journalPath);
     if (!run) {
         report.problem = "cannot read the journal " + journalPath;
         return report;
@@ -273,8 +413,33 @@ UndoReport UndoRun(const std::string& journalPath, bool dryRun) {
             "the folder " + run->header.destFolder + " is no longer the folder the run copied into";
         return report;
     }
-    report = RunUndo(*run, dest.Get(), dryRun).UndoAll();
+    std::optional<DestinationLock> lock;
+    if (!dryRun) {
+        lock.emplace(dest.Get(), waiting);
+        if (!lock->Held()) {
+            report.problem =
+                lock->Error() != 0
+                    ? "cannot lock the destination folder " + run->header.destFolder + ": " +
+                          ErrorText(lock->Error())
+                    : "stopped while another run into " + run->header.destFolder + " went on";
+            return report;
+        }
+        // Read again: a run that held the lock may have undone or pruned this one meanwhile.
+        run = ReadRunJournal(journalPath);
+        if (!run || run->pruned) {
+            report.problem =
+                !run ? "cannot read the journal " + journalPath
+                     : "the run " + run->header.id + " was pruned; it can no longer be undone";
+            return report;
+        }
+    }
+    RunUndo undo(*run, journalPath, dest.Get(), dryRun);
+    report = undo.UndoAll();
+    if (!undo.Restored().empty()) {
+        NoteRestored(journalPath, undo.Restored());
+    }
     report.wasUndone = run->undone;
+    report.damaged = run->damaged;
     if (!dryRun && report.Complete() && !run->undone) {
         MarkUndone(journalPath);
     }

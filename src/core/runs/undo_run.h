@@ -2,6 +2,9 @@
 // Taking a copy run back from its journal. Needs the run's history only, none of the copying.
 #pragma once
 
+#include "runs/destination_lock.h"
+#include "runs/journal_lines.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -17,20 +20,27 @@ struct UndoReport {
     /// is gone: one line each, for a person to read, with the names as they are (to be made
     /// safe for where they are shown).
     std::vector<std::string> leftAsIs;
+    /// Lines of the journal that could not be read: what they record is left as it is.
+    std::vector<DamagedLine> damaged;
     /// Why the undo could not start at all (no such run, pruned, destination not the run's).
     std::optional<std::string> problem;
     bool wasUndone = false; ///< an earlier undo had already brought everything back
 
-    bool Complete() const { return !problem && leftAsIs.empty(); }
+    bool Complete() const { return !problem && leftAsIs.empty() && damaged.empty(); }
 };
 
 /// Undoes the run whose journal is at `journalPath`, walking its copies from the last to the
-/// first: a target that is still the copy the run made (same device, inode, size and
-/// modification time) is removed; a file a copy replaced comes back under its name from where
-/// it was kept (its .trashinfo goes with it); a target that changed since the run is left as
-/// it is and reported. Each step is one rename or removal, so an undo cut short is finished by
-/// the next; an undo of a run undone already changes nothing. With `dryRun`, changes nothing
-/// and says what it would do.
-UndoReport UndoRun(const std::string& journalPath, bool dryRun = false);
+/// first, with the destination's lock held (waiting for it as `waiting` says). The journal is
+/// untrusted: a path is used only below the destination, a kept file only in a keeping place of
+/// the destination that is this user's now (see KeepingPlacesOf) and at the name its record
+/// gives, each opened without following a link. A target that is still the copy the run made
+/// (same device, inode, size, modification and change time) is removed; a file a copy replaced
+/// comes back under its name from where it was kept, while it is the file the run kept there
+/// (its .trashinfo goes with it); anything else is left as it is and reported. Each step is one
+/// rename or removal, so an undo cut short is finished by the next; an undo of a run undone
+/// already changes nothing. A run with damaged lines is undone as far as its records go and not
+/// marked undone. With `dryRun`, changes nothing, takes no lock and says what it would do.
+UndoReport UndoRun(const std::string& journalPath, bool dryRun = false,
+                   const LockWaiting& waiting = {});
 
 } // namespace tallowick

@@ -3,6 +3,7 @@
 #include "ui/commands/copy_controller.h"
 
 #include "copy/copy_run.h"
+#include "layouts/laid_out_rows.h"
 #include "runs/run_journal.h"
 #include "runs/undo_run.h"
 #include "ui/commands/window_action.h"
@@ -12,6 +13,7 @@
 #include "ui/list/byte_names.h"
 #include "ui/list/result_list_model.h"
 #include "ui/list/row_selection.h"
+#include "ui/session/layout_names.h"
 #include "ui/session/session.h"
 
 #include <optional>
@@ -40,7 +42,7 @@ CopyController::CopyController(QWidget& window, Session& session, JobRunner& job
 }
 
 void CopyController::CopyAllRows() {
-    if (!ConfirmNewNames()) {
+    if (!LayoutIsComplete() || !ConfirmNewNames()) {
         return;
     }
     // Every row that the list holds, as it shows them. The last pass's row count would leave
@@ -49,7 +51,29 @@ void CopyController::CopyAllRows() {
 }
 
 void CopyController::RenameSelectedRows() {
-    CopyRowsAndReport(m_model.ResultRows(m_selection.SelectedRows()));
+    if (LayoutIsComplete()) {
+        CopyRowsAndReport(m_model.ResultRows(m_selection.SelectedRows()));
+    }
+}
+
+bool CopyController::LayoutIsComplete() {
+    const tallowick::LayoutChoice& layout = m_session.CopyLayout();
+    const std::vector<std::string_view> missing = tallowick::MissingForLayout(layout);
+    if (missing.empty()) {
+        return true;
+    }
+    QStringList what;
+    QStringList where;
+    for (const std::string_view thing : missing) {
+        what << ShownName(thing);
+        where << (thing == "the system" ? tr("“System:”") : tr("“Media:”"));
+    }
+    Tell(QMessageBox::Warning, QStringLiteral("layoutIncomplete"),
+         tr("Nothing was copied: the %1 layout needs %2. Choose %3 in %4 on the line above the "
+            "list.")
+             .arg(LayoutShownName(layout.layout), what.join(tr(" and ")),
+                  missing.size() == 1 ? tr("it") : tr("them"), where.join(tr(" and "))));
+    return false;
 }
 
 bool CopyController::ConfirmNewNames() {
@@ -96,19 +120,49 @@ void CopyController::CopyRowsAndReport(const std::vector<tallowick::ResultRow>& 
                                       .destFolder = m_session.DestFolder().Bytes(),
                                       .romFolders = m_session.RomFolderBytes(),
                                       .options = m_session.InputsToKeep()};
+    const tallowick::LayoutChoice layout = m_session.CopyLayout();
     tallowick::CopyRunResult run;
+    CopyRunNotes notes;
     const bool ran = m_jobs.Run(
         rows.size(), tr("Copying files..."), tr("The copy stopped: %1"), [&](JobState& state) {
             state.total = rows.size(); // the progress window counts "n of m"
-            const tallowick::CopyControl control{[&](const tallowick::RowCopyReport& report) {
-                                                     m_jobs.ReportDone(state, report.rowsDone);
-                                                 },
-                                                 &state.cancelRequested};
+            const tallowick::CopyControl control{
+                [&](const tallowick::RowCopyReport& report) {
+                    if (report.status == tallowick::CopyStatus::SkippedByLayout) {
+                        notes.skippedByLayout.push_back({report.row,
+                                                         std::string(report.sourcePath),
+                                                         {},
+                                                         std::string(report.reason)});
+                    }
+                    m_jobs.ReportDone(state, report.rowsDone);
+                },
+                &state.cancelRequested};
             const std::vector<tallowick::CopyRow> copies = tallowick::CopyRowsOf(rows);
-            request.rows = copies;
+            // The plain folder takes the rows as they are: a New Name is the whole file name,
+            // never a folder and a name.
+            std::optional<tallowick::LaidOutRows> laidOut;
+            if (layout.layout != tallowick::Layout::Plain) {
+                laidOut.emplace(layout, copies);
+            }
+            request.rows = laidOut ? laidOut->Rows() : std::span<const tallowick::CopyRow>(copies);
+            std::vector<std::string_view> romNames;
+            if (std::string folder = tallowick::GamelistFolder(layout); !folder.empty()) {
+                for (const tallowick::ResultRow& row : rows) {
+                    romNames.push_back(row.romName);
+                }
+                request.gamelist = tallowick::GamelistRequest{
+                    .folder = std::move(folder), .media = *layout.media, .romNames = romNames};
+            }
             run = tallowick::RunCopy(request, control);
         });
     if (!ran) {
+        return;
+    }
+    if (run.lockProblem) {
+        Tell(QMessageBox::Critical, QStringLiteral("lockFailed"),
+             tr("Nothing was copied: no other copy or undo into the destination folder can be "
+                "kept out while this one runs (%1).")
+                 .arg(ShownName(*run.lockProblem)));
         return;
     }
     if (run.journalProblem) {
@@ -121,8 +175,9 @@ void CopyController::CopyRowsAndReport(const std::vector<tallowick::ResultRow>& 
     const tallowick::CopySummary& summary = run.summary;
     const tallowick::ReplacedFiles* keeper =
         summary.replacedExisting > 0 && run.journal ? run.journal->Keeper() : nullptr;
-    CopySummaryDialog dialog(summary, rows.size(), keeper != nullptr ? &keeper->Place() : nullptr,
-                             summary.copied > 0, &m_window);
+    notes.kept = keeper != nullptr ? &keeper->Place() : nullptr;
+    notes.gamelist = std::move(run.gamelist);
+    CopySummaryDialog dialog(summary, rows.size(), notes, summary.copied > 0, &m_window);
     if (dialog.exec() == CopySummaryDialog::kUndoAsked && run.journal) {
         UndoAndReport(run.journal->Path());
     }
@@ -180,8 +235,12 @@ void CopyController::UndoLastCopy() {
 
 void CopyController::UndoAndReport(const std::string& journalPath) {
     tallowick::UndoReport report;
-    const bool ran = m_jobs.Run(1, tr("Undoing the copy..."), tr("The undo stopped: %1"),
-                                [&](JobState&) { report = tallowick::UndoRun(journalPath); });
+    const bool ran =
+        m_jobs.Run(1, tr("Undoing the copy..."), tr("The undo stopped: %1"), [&](JobState& state) {
+            // Esc ends a wait for another run into the folder too.
+            report = tallowick::UndoRun(journalPath, false,
+                                        {.onWait = nullptr, .cancel = &state.cancelRequested});
+        });
     if (!ran) {
         return;
     }
@@ -202,6 +261,17 @@ void CopyController::UndoAndReport(const std::string& journalPath) {
         text += QLatin1Char('\n') +
                 Counted(left.size(), tr("1 file changed since the copy was left as it is."),
                         tr("%1 files changed since the copy were left as they are."));
+    }
+    if (!report.damaged.empty()) {
+        text += QLatin1Char('\n') +
+                Counted(report.damaged.size(),
+                        tr("1 line of the copy's journal cannot be read: what it records was left "
+                           "as it is, and the copy is not marked undone."),
+                        tr("%1 lines of the copy's journal cannot be read: what they record was "
+                           "left as it is, and the copy is not marked undone."));
+        for (const tallowick::DamagedLine& damaged : report.damaged) {
+            left << tr("Line %1 of the journal: %2").arg(damaged.line).arg(ShownName(damaged.why));
+        }
     }
     Tell(left.empty() ? QMessageBox::Information : QMessageBox::Warning,
          QStringLiteral("undoResult"), text, left.join(QLatin1Char('\n')));

@@ -22,7 +22,7 @@ class RowSelection;
 class Session;
 
 /// What the main window writes: the copies of "Go!" and "Rename" under the progress window,
-/// with the warning before "Go!" and the summary after.
+/// laid out as the session's layout says, with the warning before "Go!" and the summary after.
 class CopyController : public QObject {
     Q_OBJECT
 
@@ -36,7 +36,8 @@ public:
     QAction& UndoLastCopyAction() const { return *m_undoLastCopyAction; }
 
     /// "Go!": copies every row the list holds, as it shows them, once the user agrees to copy
-    /// rows that share a New Name or have one that cannot be a file name.
+    /// rows that share a New Name or have one that cannot be a file name. A layout that lacks
+    /// the system or the media type copies nothing, and the user is told what to choose.
     void CopyAllRows();
     /// "Rename": copies the files of the selected rows at once, the way "Go!" copies every row.
     void RenameSelectedRows();
@@ -49,11 +50,15 @@ signals:
     void showRowsAsked(RowsShown rows);
 
 private:
+    /// Whether the layout has what it needs to place the copies; when not, says what to choose
+    /// and where.
+    bool LayoutIsComplete();
     /// Before "Go!" copies: when rows share a New Name or have one that cannot be a file name,
     /// says so and lets the user copy anyway (true) or see those rows instead (false).
     bool ConfirmNewNames();
-    /// Copies the rows' files under the progress window as one journaled run, then tells the
-    /// user what was done, with the offer to undo it.
+    /// Copies the rows' files under the progress window as one journaled run, laid out by the
+    /// session's layout (with the gamelist of a layout that keeps one), then tells the user what
+    /// was done, with the offer to undo it.
     void CopyRowsAndReport(const std::vector<tallowick::ResultRow>& rows);
     /// Undoes the run whose journal is at `journalPath` under the progress window, then tells
     /// the user what came back and what was left as it was.

@@ -32,7 +32,8 @@ QString CopySummaryTitle(const tallowick::CopySummary& summary) {
 }
 
 QString CopySummaryText(const tallowick::CopySummary& summary, std::size_t rowCount,
-                        const tallowick::KeepingPlace* kept) {
+                        const CopyRunNotes& notes) {
+    const tallowick::KeepingPlace* kept = notes.kept;
     QStringList sentences;
     if (summary.destinationProblem) {
         sentences << QObject::tr("Stopped after %1 of %2 rows: the destination folder takes no "
@@ -76,6 +77,12 @@ QString CopySummaryText(const tallowick::CopySummary& summary, std::size_t rowCo
                                             .arg(files, ShownName(kept->filesFolder),
                                                  ShownName(kept->whyNotTrash)));
     }
+    if (summary.converted > 0) {
+        sentences << (summary.converted == 1
+                          ? QObject::tr("1 of them was converted to a PNG picture.")
+                          : QObject::tr("%1 of them were converted to PNG pictures.")
+                                .arg(Grouped(summary.converted)));
+    }
     if (summary.alreadyInPlace > 0) {
         sentences << (summary.alreadyInPlace == 1
                           ? QObject::tr("1 file had its New Name already.")
@@ -88,11 +95,30 @@ QString CopySummaryText(const tallowick::CopySummary& summary, std::size_t rowCo
                                   ? QObject::tr("1 row")
                                   : QObject::tr("%1 rows").arg(Grouped(summary.skippedNoMatch)));
     }
+    if (summary.skippedByLayout > 0) {
+        sentences << QObject::tr("Skipped %1 that the layout has no place for.")
+                         .arg(summary.skippedByLayout == 1
+                                  ? QObject::tr("1 row")
+                                  : QObject::tr("%1 rows").arg(Grouped(summary.skippedByLayout)));
+    }
     if (!summary.replaced.empty()) {
         sentences << QObject::tr("%1 replaced the copy of an earlier row with the same New Name.")
                          .arg(summary.replaced.size() == 1
                                   ? QObject::tr("1 copy")
                                   : QObject::tr("%1 copies").arg(Grouped(summary.replaced.size())));
+    }
+    if (const auto& gamelist = notes.gamelist) {
+        const QString path = ShownName(gamelist->path);
+        if (gamelist->written) {
+            sentences << (gamelist->replaced
+                              ? QObject::tr("Updated the gamelist %1 (Undo puts back the one "
+                                            "that was there).")
+                                    .arg(path)
+                              : QObject::tr("Wrote the gamelist %1.").arg(path));
+        } else if (!gamelist->problem.empty()) {
+            sentences << QObject::tr("Left the gamelist %1 as it was: %2.")
+                             .arg(path, ShownName(gamelist->problem));
+        }
     }
     if (summary.failures.empty()) {
         sentences << QObject::tr("Nothing failed.");
@@ -115,14 +141,22 @@ QString CopyFailuresText(const tallowick::CopySummary& summary) {
     return blocks.join(QStringLiteral("\n\n"));
 }
 
+QString SkippedByLayoutText(const CopyRunNotes& notes) {
+    QStringList blocks;
+    for (const tallowick::CopyFailure& skipped : notes.skippedByLayout) {
+        blocks << QObject::tr("Source: %1\nReason: %2")
+                      .arg(ShownName(skipped.sourcePath), ShownName(skipped.reason));
+    }
+    return blocks.join(QStringLiteral("\n\n"));
+}
+
 CopySummaryDialog::CopySummaryDialog(const tallowick::CopySummary& summary, std::size_t rowCount,
-                                     const tallowick::KeepingPlace* kept, bool undoable,
-                                     QWidget* parent)
+                                     const CopyRunNotes& notes, bool undoable, QWidget* parent)
     : QDialog(parent) {
     setWindowTitle(CopySummaryTitle(summary));
     auto* layout = new QVBoxLayout(this);
 
-    auto* text = new QLabel(CopySummaryText(summary, rowCount, kept), this);
+    auto* text = new QLabel(CopySummaryText(summary, rowCount, notes), this);
     text->setObjectName(QStringLiteral("summaryText"));
     text->setTextFormat(Qt::PlainText);
     layout->addWidget(text);
@@ -134,6 +168,18 @@ CopySummaryDialog::CopySummaryDialog(const tallowick::CopySummary& summary, std:
         failures->setLineWrapMode(QPlainTextEdit::NoWrap);
         failures->setMinimumSize(640, 180);
         layout->addWidget(failures);
+    }
+
+    if (!notes.skippedByLayout.empty()) {
+        // Below the failures, which the text's last sentence leads to.
+        auto* heading = new QLabel(tr("Skipped by the layout:"), this);
+        layout->addWidget(heading);
+        auto* skipped = new QPlainTextEdit(SkippedByLayoutText(notes), this);
+        skipped->setObjectName(QStringLiteral("skippedList"));
+        skipped->setReadOnly(true);
+        skipped->setLineWrapMode(QPlainTextEdit::NoWrap);
+        skipped->setMinimumSize(640, 120);
+        layout->addWidget(skipped);
     }
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);

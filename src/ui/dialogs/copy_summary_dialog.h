@@ -3,30 +3,46 @@
 // their wording can be tested without a window; the dialog shows them, with its Undo button.
 #pragma once
 
-#include "copy/copy_rows.h"
+#include "copy/copy_run.h"
 #include "runs/replaced_files.h"
 
 #include <cstddef>
+#include <optional>
+#include <vector>
 
 #include <QDialog>
 #include <QString>
+
+/// What a summary tells of a run besides its counts.
+struct CopyRunNotes {
+    /// Where the files the run replaced went, if it kept any.
+    const tallowick::KeepingPlace* kept = nullptr;
+    /// The rows the layout had no place for, each with its source and why (no target).
+    std::vector<tallowick::CopyFailure> skippedByLayout = {};
+    /// The gamelist the run was asked to update, once it copied something.
+    std::optional<tallowick::GamelistOutcome> gamelist = std::nullopt;
+};
 
 /// The summary's title: whether the run was done, done with failures, stopped by the user, or
 /// failed because the destination folder took no more files.
 QString CopySummaryTitle(const tallowick::CopySummary& summary);
 
 /// What a copy run did, in a few sentences: where and why a stopped run stopped, the files
-/// copied and how many of them replaced files that were there, the rows skipped for want of a
-/// match, the copies that replaced an earlier one, and how many failed. `rowCount` is the
-/// number of rows the run was given; `kept` is where the files it replaced went, if it kept any.
+/// copied, how many of them replaced files that were there and how many were converted to PNG,
+/// the rows skipped for want of a match or of a place in the layout, the copies that replaced an
+/// earlier one, the gamelist updated or left as it was and why, and how many copies failed.
+/// `rowCount` is the number of rows the run was given.
 QString CopySummaryText(const tallowick::CopySummary& summary, std::size_t rowCount,
-                        const tallowick::KeepingPlace* kept = nullptr);
+                        const CopyRunNotes& notes = {});
 
 /// Every failed copy with its source, its target and why it failed, a line each.
 QString CopyFailuresText(const tallowick::CopySummary& summary);
 
-/// Tells the user what "Go!" or "Rename" did; lists every failed copy when there is any. With
-/// `undoable`, its "Undo" button ends it with kUndoAsked.
+/// Every row the layout skipped, with its source and why, a line each.
+QString SkippedByLayoutText(const CopyRunNotes& notes);
+
+/// Tells the user what "Go!" or "Rename" did; lists every failed copy, and every row the layout
+/// skipped, when there is any. With `undoable`, its "Undo" button ends it with kUndoAsked.
 class CopySummaryDialog : public QDialog {
     Q_OBJECT
 
@@ -35,6 +51,6 @@ public:
     static constexpr int kUndoAsked = 2;
 
     CopySummaryDialog(const tallowick::CopySummary& summary, std::size_t rowCount,
-                      const tallowick::KeepingPlace* kept = nullptr, bool undoable = false,
+                      const CopyRunNotes& notes = {}, bool undoable = false,
                       QWidget* parent = nullptr);
 };

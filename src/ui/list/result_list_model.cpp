@@ -4,6 +4,7 @@
 
 #include "ui/list/byte_names.h"
 #include "ui/list/match_band_style.h"
+#include "ui/list/row_target.h"
 #include "ui/list/row_tooltip.h"
 
 #include <algorithm>
@@ -47,7 +48,9 @@ QVariant ResultListModel::data(const QModelIndex& index, int role) const {
     case BandRole:
         return static_cast<int>(Band(*row));
     case Qt::ToolTipRole:
-        return RowToolTip(*row, m_romFolders.value(row->romFolder), Band(*row), DoubtfulBelow());
+        return RowToolTip(*row, m_romFolders.value(row->romFolder), Band(*row), DoubtfulBelow(),
+                          m_layout.layout == tallowick::Layout::Plain ? QString()
+                                                                      : TargetText(*row, m_layout));
     case Qt::BackgroundRole:
         return index.column() == kColumnClosestMatch ? QVariant(QBrush(BandTint(Band(*row))))
                                                      : QVariant();
@@ -66,6 +69,9 @@ QVariant ResultListModel::data(const QModelIndex& index, int role) const {
     }
     if (index.column() == m_matchedByColumn) {
         return role == Qt::DisplayRole ? QVariant(MatchedByText(*row)) : QVariant();
+    }
+    if (index.column() == m_targetColumn) {
+        return role == Qt::DisplayRole ? QVariant(TargetText(*row, m_layout)) : QVariant();
     }
     const std::string& text = row->Text(index.column());
     switch (role) {
@@ -130,6 +136,19 @@ void ResultListModel::SetRomFolders(QStringList folders) {
 
 int ResultListModel::AppendMatchedByColumn(const QString& heading) {
     return AppendColumnOfOurOwn(heading, m_matchedByColumn);
+}
+
+int ResultListModel::AppendTargetColumn(const QString& heading) {
+    return AppendColumnOfOurOwn(heading, m_targetColumn);
+}
+
+void ResultListModel::SetCopyLayout(const tallowick::LayoutChoice& choice) {
+    m_layout = choice;
+    // Every target may change, and the tooltips that name them.
+    if (rowCount() > 0) {
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1),
+                         {Qt::DisplayRole, Qt::ToolTipRole});
+    }
 }
 
 int ResultListModel::AppendScoreColumn(const QString& heading) {

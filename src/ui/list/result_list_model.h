@@ -4,6 +4,7 @@
 // only when a view asks for a cell; the review's rules and counts come from ListTally.
 #pragma once
 
+#include "layouts/laid_out_rows.h"
 #include "matching/match_band.h"
 #include "rows/result_row.h"
 #include "ui/list/list_row.h"
@@ -79,6 +80,15 @@ public:
     int AppendMatchedByColumn(const QString& heading);
     /// The "Matched by" column's index, or -1.
     int MatchedByColumn() const { return m_matchedByColumn; }
+    /// Adds a column at the end that says where each row is copied to in the layout chosen (see
+    /// SetCopyLayout and TargetText), and gives its index.
+    int AppendTargetColumn(const QString& heading);
+    /// The Target column's index, or -1.
+    int TargetColumn() const { return m_targetColumn; }
+    /// How the copies are laid out, for the Target column; with a layout other than the plain
+    /// one, the tooltips name each row's target too.
+    void SetCopyLayout(const tallowick::LayoutChoice& choice);
+    const tallowick::LayoutChoice& CopyLayout() const { return m_layout; }
     /// The names of the ROM folders that ListRow::romFolder counts, for the ROM folder column
     /// and the tooltips.
     void SetRomFolders(QStringList folders);
@@ -165,6 +175,8 @@ private:
     int m_scoreColumn = -1;
     int m_romFolderColumn = -1;
     int m_matchedByColumn = -1;
+    int m_targetColumn = -1;
+    tallowick::LayoutChoice m_layout;
     QStringList m_romFolders;
     std::vector<ListRow> m_rows;
     std::vector<RowId> m_ids;   ///< of each row, in row order

@@ -18,7 +18,7 @@ QString Tr(const char* text, int count = -1) {
 } // namespace
 
 QString RowToolTip(const ListRow& row, const QString& romFolder, tallowick::MatchBand band,
-                   double doubtfulBelow) {
+                   double doubtfulBelow, const QString& target) {
     QStringList lines;
     lines << Tr("ROM Name: %1").arg(ShownName(row.result.romName));
     if (!romFolder.isEmpty()) {
@@ -33,6 +33,9 @@ QString RowToolTip(const ListRow& row, const QString& romFolder, tallowick::Matc
     lines << (row.newNameOrigin == NewNameOrigin::Edited
                   ? Tr("New Name: %1 (edited by hand)").arg(newName)
                   : Tr("New Name: %1").arg(newName));
+    if (!target.isEmpty()) {
+        lines << Tr("Target: %1").arg(target);
+    }
     if (band == tallowick::MatchBand::Title) {
         // Its score is no band's: it tells only how alike the whole names are.
         lines << Tr("Matched by title; names alike %1").arg(ShortScoreString(row.result.score));

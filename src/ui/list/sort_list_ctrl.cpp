@@ -15,6 +15,23 @@
 #include <QMenu>
 #include <QPainter>
 #include <QSettings>
+#include <QStyledItemDelegate>
+
+namespace {
+
+/// Draws a cell's text cut short in its middle where it has not the room.
+class MiddleElidingDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->textElideMode = Qt::ElideMiddle;
+    }
+};
+
+} // namespace
 
 CSortListCtrl::CSortListCtrl(int controlId, QWidget* parent)
     : QTreeView(parent), m_model(new ResultListModel(this)),
@@ -77,6 +94,30 @@ void CSortListCtrl::AppendMatchedByColumn(const QString& heading, int width) {
     m_header->setSectionHidden(column, true);
 }
 
+void CSortListCtrl::AppendTargetColumn(const QString& heading, int width) {
+    const int column = m_model->AppendTargetColumn(heading);
+    m_header->resizeSection(column, width);
+    m_header->setSectionHidden(column, true);
+    // Shown right after the names, of which the New Name is the last: where it goes.
+    m_header->moveSection(m_header->visualIndex(column), m_columnCount);
+    // Cut short in its middle: its start is the same folders in every row, its end the name.
+    setItemDelegateForColumn(column, new MiddleElidingDelegate(this));
+}
+
+void CSortListCtrl::SetCopyLayout(const tallowick::LayoutChoice& choice) {
+    m_model->SetCopyLayout(choice);
+    const int column = m_model->TargetColumn();
+    const bool hidden = choice.layout == tallowick::Layout::Plain;
+    if (column < 0 || m_header->isSectionHidden(column) == hidden) {
+        return;
+    }
+    // Widened to fill the list, the columns are widened again with the Target column or without.
+    const bool filled = FillsWidth();
+    SetFillWidth(false);
+    m_header->setSectionHidden(column, hidden);
+    SetFillWidth(filled);
+}
+
 int CSortListCtrl::ScoreColumn() const {
     return m_model->ScoreColumn();
 }
@@ -119,8 +160,9 @@ bool CSortListCtrl::DeleteAllRows() {
 bool CSortListCtrl::SortByColumn(int column, bool ascending) {
     const bool byScore = column >= 0 && column == ScoreColumn();
     // Columns of our own that are sorted by the text they show.
-    const bool byOwnColumn = column >= 0 && (column == m_model->RomFolderColumn() ||
-                                             column == m_model->MatchedByColumn());
+    const bool byOwnColumn =
+        column >= 0 && (column == m_model->RomFolderColumn() ||
+                        column == m_model->MatchedByColumn() || column == m_model->TargetColumn());
     if (!byScore && !byOwnColumn && (column < 0 || column >= m_columnCount)) {
         return false;
     }
@@ -311,31 +353,44 @@ void CSortListCtrl::SetFillWidth(bool fill) {
     }
     if (!fill) {
         for (int column = 0; column < m_header->count(); ++column) {
-            m_header->resizeSection(column, m_widthsBeforeFill[static_cast<std::size_t>(column)]);
+            if (const int width = m_widthsBeforeFill[static_cast<std::size_t>(column)];
+                width >= 0) {
+                m_header->resizeSection(column, width);
+            }
         }
         m_widthsBeforeFill.clear();
         return;
     }
+    // A hidden column tells no width (its size reads 0), and keeps the one it has for when it
+    // is shown again: it is left as it is.
     for (int column = 0; column < m_header->count(); ++column) {
-        m_widthsBeforeFill.push_back(m_header->sectionSize(column));
+        m_widthsBeforeFill.push_back(
+            m_header->isSectionHidden(column) ? -1 : m_header->sectionSize(column));
     }
     FillWidth();
 }
 
 void CSortListCtrl::FillWidth() {
+    // The columns shown since the fill began keep the width they have, and take room from it.
+    const auto filled = [this](int column) {
+        return !m_header->isSectionHidden(column) &&
+               m_widthsBeforeFill[static_cast<std::size_t>(column)] >= 0;
+    };
     int total = 0;
+    int room = viewport()->width();
     for (int column = 0; column < m_header->count(); ++column) {
-        total += m_header->isSectionHidden(column)
-                     ? 0
-                     : m_widthsBeforeFill[static_cast<std::size_t>(column)];
+        if (filled(column)) {
+            total += m_widthsBeforeFill[static_cast<std::size_t>(column)];
+        } else if (!m_header->isSectionHidden(column)) {
+            room -= m_header->sectionSize(column);
+        }
     }
-    const int room = viewport()->width();
     if (total <= 0 || room <= total) {
         return;
     }
     for (int column = 0; column < m_header->count(); ++column) {
-        const int width = m_widthsBeforeFill[static_cast<std::size_t>(column)];
-        if (!m_header->isSectionHidden(column)) {
+        if (filled(column)) {
+            const int width = m_widthsBeforeFill[static_cast<std::size_t>(column)];
             m_header->resizeSection(column, static_cast<int>(qint64{width} * room / total));
         }
     }

@@ -4,6 +4,7 @@
 // person sees and picks them.
 #pragma once
 
+#include "layouts/laid_out_rows.h"
 #include "ui/list/row_filter_proxy.h"
 #include "ui/list/row_selection.h"
 #include "ui/list/text_collation.h"
@@ -49,6 +50,13 @@ public:
     /// Adds a column that says how each row's match was found, `width` pixels wide; hidden at
     /// first, like the score column.
     void AppendMatchedByColumn(const QString& heading, int width);
+    /// Adds a column that says where each row is copied to, `width` pixels wide, shown right
+    /// after the text columns: only while a layout other than the plain one is chosen (see
+    /// SetCopyLayout), not from the header's context menu.
+    void AppendTargetColumn(const QString& heading, int width);
+    /// Lays the rows' copies out by `choice` in the Target column, which shows only for a layout
+    /// other than the plain one.
+    void SetCopyLayout(const tallowick::LayoutChoice& choice);
 
     /// Applies the widths stored under "ListCtrls/<control id>" in the application's settings
     /// to the text columns (see CSortHeaderCtrl::ReadColumnWidths). The settings are never
@@ -166,7 +174,8 @@ private:
     CSortHeaderCtrl* m_header; ///< owned by this list as its Qt child
     TextCollation m_collation;
     QString m_emptyText;
-    std::vector<int> m_widthsBeforeFill; ///< every column's, while the columns fill the width
+    /// Every column's, while the columns fill the width; -1 for a column hidden when they began.
+    std::vector<int> m_widthsBeforeFill;
     int m_markBeforeFilter = -1; ///< the current row when the rows shown last began to change
     int m_controlId;
     int m_columnCount = 0;

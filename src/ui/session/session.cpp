@@ -68,3 +68,7 @@ bool Session::IsSourceFolder(const std::string& folder) const {
            ::stat(m_strSourceFolder.Bytes().c_str(), &otherStat) == 0 &&
            oneStat.st_dev == otherStat.st_dev && oneStat.st_ino == otherStat.st_ino;
 }
+
+const FolderPath& Session::RomFolderOfJob() const {
+    return m_romFolders.empty() ? m_strRomFolder : m_romFolders.back();
+}

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
-// The state the main window's parts share besides the rows: the folders picked, and the files a
-// copy must only read. Kept below the parts so that none of them includes the window.
+// The state the main window's parts share besides the rows: the folders picked, the files a copy
+// must only read, and how the copies are laid out. Kept below the parts so that none of them
+// includes the window.
 #pragma once
 
 #include "copy/copy_outcome.h"
+#include "layouts/laid_out_rows.h"
 #include "listing/file_listing.h"
 #include "pipeline/folder_lookup.h"
 #include "ui/session/folder_path.h"
@@ -13,8 +15,8 @@
 #include <vector>
 
 /// What the main window's commands work on besides the rows: the three folders, the ROM folders
-/// whose rows the list holds, the files that a copy must never replace, and the row count of the
-/// last lookup pass. Folders are empty until picked.
+/// whose rows the list holds, the files that a copy must never replace, the row count of the
+/// last lookup pass, and the layout the copies are made in. Folders are empty until picked.
 class Session {
 public:
     const FolderPath& SourceFolder() const { return m_strSourceFolder; }
@@ -56,6 +58,13 @@ public:
     /// True when `folder` is the source folder, however it is spelt.
     bool IsSourceFolder(const std::string& folder) const;
 
+    /// The ROM folder that tells the job's system: the last one the list holds rows of, else the
+    /// one picked last; empty when there is none.
+    const FolderPath& RomFolderOfJob() const;
+    /// How "Go!" and "Rename" lay the copies out; the plain folder until a layout is chosen.
+    const tallowick::LayoutChoice& CopyLayout() const { return m_copyLayout; }
+    void SetCopyLayout(const tallowick::LayoutChoice& choice) { m_copyLayout = choice; }
+
 private:
     FolderPath m_strSourceFolder;
     FolderPath m_strRomFolder; ///< picked last
@@ -67,4 +76,5 @@ private:
     /// list was last emptied.
     std::vector<std::string> m_listedSourcePaths;
     std::vector<std::string> m_listedRomPaths;
+    tallowick::LayoutChoice m_copyLayout;
 };

@@ -4,6 +4,8 @@
 // window's size.
 #include "ui/window/tallowick_dlg.h"
 
+#include "layouts/systems.h"
+#include "layouts/told_job.h"
 #include "ui/commands/copy_controller.h"
 #include "ui/commands/list_edits.h"
 #include "ui/commands/list_file_actions.h"
@@ -19,12 +21,14 @@
 #include "ui/window/counts_line.h"
 #include "ui/window/find_line.h"
 #include "ui/window/folder_lines.h"
+#include "ui/window/layout_controls.h"
 #include "ui/window/result_list_actions.h"
 
 #include <algorithm>
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -122,7 +126,14 @@ void CTallowickDlg::CreateControls() {
     MakeCaption(tr("Destination Folder\r(renamed files will be copied here)"),
                 units.ToPixels(189, 0, 119, 17), this);
     m_browseDestButton = MakeButton(tr("Browse"), QStringLiteral("browseDestButton"),
-                                    units.ToPixels(220, 20, 50, 14), this);
+                                    units.ToPixels(189, 20, 50, 14), this);
+    // Beside the destination's Browse, under its caption: how the copies are laid out in it.
+    m_layoutControls = new LayoutControls(*this);
+    QComboBox& layoutBox = m_layoutControls->LayoutBox();
+    const QRect besideBrowse = units.ToPixels(243, 20, 66, 14);
+    const int layoutBoxHeight = std::max(besideBrowse.height(), layoutBox.sizeHint().height());
+    layoutBox.setGeometry(besideBrowse.x(), besideBrowse.center().y() - layoutBoxHeight / 2,
+                          besideBrowse.width(), layoutBoxHeight);
 
     // In the free space right of the option, up to the list's right edge (see LayoutList).
     m_countsLine = new CountsLine(this);
@@ -173,7 +184,11 @@ void CTallowickDlg::ConnectCommands() {
             &CountsLine::SetRowsShown);
     connect(m_listActions, &ResultListActions::renameAsked, m_copies,
             &CopyController::RenameSelectedRows);
-    connect(m_listFiles, &ListFileActions::listOpened, this, &CTallowickDlg::ShowFolders);
+    connect(m_listFiles, &ListFileActions::listOpened, this, [this] {
+        ShowFolders();
+        TellLayoutOfJob(true);
+    });
+    connect(m_layoutControls, &LayoutControls::choiceChanged, this, &CTallowickDlg::UseCopyLayout);
     connect(m_findLine, &FindLine::openChanged, this, [this](bool open) {
         m_countsLine->setVisible(!open);
         m_listActions->SetReviewKeysEnabled(!open);
@@ -193,6 +208,7 @@ void CTallowickDlg::OnInitDialog() {
                                          DialogUnits(font()).ToPixels(120, 0).width());
     m_listResults->AppendMatchedByColumn(tr("Matched by"),
                                          DialogUnits(font()).ToPixels(50, 0).width());
+    m_listResults->AppendTargetColumn(tr("Target"), DialogUnits(font()).ToPixels(200, 0).width());
     m_listResults->RestoreColumnWidths();
     // What the user gave the window and its columns last time, over the stored widths.
     window_settings::RestoreColumns(*m_listResults);
@@ -209,6 +225,8 @@ void CTallowickDlg::OnInitDialog() {
         m_matchByTitleCheck->setChecked(window_settings::MatchByTitle());
     }
     m_countsLine->Follow(*m_listResults);
+    m_layoutControls->SetLayout(window_settings::CopyLayout());
+    UseCopyLayout(); // over the Target column's visibility that the columns kept
     m_session.ClearDestFolder();
     m_goButton->setEnabled(false);
     LayoutList(false);
@@ -243,8 +261,14 @@ void CTallowickDlg::LayoutList(bool record) {
         m_layoutRecorded = true;
     } else {
         // A client area smaller than the margins (a minimised window) gives an empty list.
-        const int top = checkBottom + m_listTopGap;
         const int width = std::max(0, client.width() - m_listRightMargin - m_listLeftMargin);
+        // The layout's line, while shown, takes a line from the top of the list.
+        QWidget& layoutLine = m_layoutControls->Line();
+        const int layoutHeight = layoutLine.isHidden() ? 0 : layoutLine.sizeHint().height();
+        layoutLine.setGeometry(m_listLeftMargin + 2, checkBottom + m_listTopGap,
+                               std::max(0, width - 4), layoutHeight);
+        const int top =
+            checkBottom + m_listTopGap + (layoutHeight > 0 ? layoutHeight + m_listTopGap : 0);
         // Until a folder is picked, the list has all of its room.
         const int foldersHeight =
             m_folderLines->isHidden() ? 0 : m_folderLines->sizeHint().height();
@@ -308,12 +332,31 @@ void CTallowickDlg::UseSourceFolder(const std::string& folder) {
     m_session.SetSourceFolder(FolderPath(folder));
     m_lookups->UseNewSourceFolder();
     ShowFolders();
+    TellLayoutOfJob(true); // the list was emptied: the rows to come are a new job's
 }
 
 void CTallowickDlg::UseRomFolder(const std::string& folder) {
     m_session.SetRomFolder(FolderPath(folder));
     m_lookups->AppendLookupOfRomFolder();
     ShowFolders();
+    TellLayoutOfJob(false);
+}
+
+void CTallowickDlg::TellLayoutOfJob(bool newJob) {
+    m_layoutControls->Tell(tallowick::TellJob(tallowick::BuiltInSystems(),
+                                              m_session.RomFolderOfJob().Bytes(),
+                                              m_session.SourceFolder().Bytes()),
+                           newJob);
+}
+
+void CTallowickDlg::UseCopyLayout() {
+    const tallowick::LayoutChoice choice = m_layoutControls->Choice();
+    m_session.SetCopyLayout(choice);
+    m_listResults->SetCopyLayout(choice);
+    window_settings::SetCopyLayout(choice.layout);
+    if (m_layoutRecorded) {
+        LayoutList(false); // the layout's line comes or goes
+    }
 }
 
 void CTallowickDlg::UseDestFolder(const std::string& folder) {
@@ -327,9 +370,10 @@ void CTallowickDlg::OnGo() {
 }
 
 void CTallowickDlg::SetJobCommandsEnabled(bool enabled) {
-    const std::initializer_list<QWidget*> jobStarters = {m_browseSourceButton, m_browseRomButton,
-                                                         m_browseDestButton, m_ignoreBracketsCheck,
-                                                         m_matchByTitleCheck};
+    const std::initializer_list<QWidget*> jobStarters = {
+        m_browseSourceButton,     m_browseRomButton,   m_browseDestButton,
+        m_ignoreBracketsCheck,    m_matchByTitleCheck, &m_layoutControls->LayoutBox(),
+        &m_layoutControls->Line()};
     for (QWidget* control : jobStarters) {
         control->setEnabled(enabled);
     }

@@ -18,6 +18,7 @@ class FolderLines;
 class CSortListCtrl;
 class FolderPicker;
 class JobRunner;
+class LayoutControls;
 class ListEdits;
 class ListFileActions;
 class LookupController;
@@ -27,7 +28,8 @@ class QPushButton;
 class ResultListActions;
 class RowDecisions;
 
-/// The main window: three folder pickers, "Go!" and the result list. Esc and the close box end
+/// The main window: three folder pickers, the layout of the copies beside the destination's,
+/// "Go!" and the result list. Esc and the close box end
 /// it (rejected), once the user has saved or given up the decisions made by hand that were not
 /// saved; Enter and "Go!" never close it. It holds the controls and wires them to the
 /// parts that do the work: the lookups, the copies, the review of the rows and the preview, all
@@ -70,6 +72,8 @@ public:
 
     /// The line under the list that shows the folders picked.
     FolderLines& Folders() const { return *m_folderLines; }
+    /// The layout of the copies, and the system and media type it needs.
+    LayoutControls& CopyLayout() const { return *m_layoutControls; }
 
 public slots:
     /// Enter never closes the main window.
@@ -79,7 +83,7 @@ public slots:
     /// not saved, the user is asked first: "Save the review?".
     void reject() override;
     /// Keeps the window's size and place, the list's columns and "Match by title" for the next
-    /// run.
+    /// run (the layout is kept as it is chosen).
     void done(int result) override;
 
 protected:
@@ -101,6 +105,11 @@ private:
     std::optional<std::string> PickFolder(const QString& title, window_settings::Browse browse);
     void SetJobCommandsEnabled(bool enabled);
     void ShowFolders();
+    /// Presets the layout's system and media type from the folders' names; `newJob` after a new
+    /// source folder or a list opened.
+    void TellLayoutOfJob(bool newJob);
+    /// Passes the layout chosen on to the copies and the list, and keeps it for the next run.
+    void UseCopyLayout();
     /// Records the list's distances to the dialog's edges (`record`), or places the list by
     /// them so that it follows the dialog's size.
     void LayoutList(bool record);
@@ -119,6 +128,7 @@ private:
     CountsLine* m_countsLine;
     FindLine* m_findLine; ///< in the counts line's place while open
     FolderLines* m_folderLines;
+    LayoutControls* m_layoutControls; ///< its line above the list, shown for a front end's layout
 
     JobRunner* m_jobs;
     ListEdits* m_edits;
@@ -131,7 +141,7 @@ private:
 
     // The list's distances to the dialog's edges, in pixels, recorded once.
     int m_listLeftMargin = 0;
-    int m_listTopGap = 0; ///< from the bottom of the option check box
+    int m_listTopGap = 0; ///< from the bottom of the option check box, or of the layout's line
     int m_listRightMargin = 0;
     int m_listBottomMargin = 0;
     bool m_layoutRecorded = false;

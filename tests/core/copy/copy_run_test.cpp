@@ -5,12 +5,16 @@
 #include "child_process.h"
 #include "copy/copy_run.h"
 #include "copy_folders.h"
+#include "files/file_descriptor.h"
 #include "folder_contents.h"
 #include "runs/undo_run.h"
 
+#include <atomic>
 #include <cstdlib>
+#include <fcntl.h>
 #include <sstream>
 #include <string>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <utility>
@@ -71,6 +75,32 @@ TEST_F(CopyRunTest, StartsTheJournalWithTheRequestsHeaderAndCopiesTheRows) {
     EXPECT_EQ(journal->copies[0].source, m_root / "src/a.png");
     EXPECT_EQ(journal->copies[1].replaced, TargetReplaced::OldFile);
     EXPECT_EQ(ReadFile(journal->copies[1].keptAt), "old b");
+}
+
+// Another run holds the destination: the run waits, says so once, and a request to stop ends
+// the waiting with nothing copied and no journal.
+TEST_F(CopyRunTest, ARunStoppedWhileItWaitsForTheDestinationCopiesNothing) {
+    const auto before = testing_support::EntriesIn(Dest());
+    const FileDescriptor held(open(Dest().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_EQ(flock(held.Get(), LOCK_EX), 0);
+    std::atomic<bool> stop = false;
+    int waits = 0;
+    CopyControl control;
+    control.cancelRequested = &stop;
+    control.onWaiting = [&] {
+        ++waits;
+        stop = true;
+    };
+
+    const CopyRunResult run = RunCopy(Request(), control);
+
+    EXPECT_EQ(waits, 1);
+    EXPECT_TRUE(run.summary.cancelled);
+    EXPECT_EQ(run.summary.rowsNotTried, m_rows.size());
+    EXPECT_FALSE(run.journal);
+    EXPECT_FALSE(run.journalProblem || run.lockProblem);
+    EXPECT_EQ(testing_support::EntriesIn(Dest()), before);
+    EXPECT_TRUE(RunJournalPaths(RunsFolder()).empty());
 }
 
 TEST_F(CopyRunTest, ADryRunKeepsNoJournalAndChangesNothing) {

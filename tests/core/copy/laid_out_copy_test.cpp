@@ -146,6 +146,27 @@ TEST_F(LaidOutCopyTest, CopiesIntoFoldersMadeBelowTheDestinationAndTheUndoTakesT
     EXPECT_EQ(TreeOf(Dest()), before);
 }
 
+// A collection's rows come from several art folders, copied in one run with one journal.
+TEST_F(LaidOutCopyTest, RowsWithSourceFoldersOfTheirOwnAreCopiedFromThere) {
+    AddSource("same.png", "from src");
+    m_root.AddFolder("other art");
+    m_root.AddFile("other art/same.png", "from other art");
+    const std::string otherArt = m_root / "other art";
+
+    const CopyRunResult run = Run({{"same.png", "A.png", "snap"},
+                                   {"same.png", "B.png", "title", false, {}, otherArt},
+                                   {"same.png", "C.png", "snap", false, {}, otherArt}});
+
+    EXPECT_EQ(run.summary.copied, 3U);
+    EXPECT_EQ(ReadFile(Target("snap/A.png")), "from src");
+    EXPECT_EQ(ReadFile(Target("title/B.png")), "from other art");
+    EXPECT_EQ(ReadFile(Target("snap/C.png")), "from other art");
+    const auto journal = ReadRunJournal(run.journal->Path());
+    ASSERT_TRUE(journal);
+    ASSERT_EQ(journal->copies.size(), 3U);
+    EXPECT_EQ(journal->copies[2].source, otherArt + "/same.png");
+}
+
 TEST_F(LaidOutCopyTest, UndoKeepsAFolderItMadeThatNowHoldsSomeoneElsesFile) {
     AddSource("a.png", "new a");
     Run({{"a.png", "A.png", "sys/snap"}});

@@ -70,9 +70,10 @@ TEST(HiddenNameGuardTest, MakesFilesExclusivelyAndWatchesThemFromTheStart) {
         EXPECT_EQ(std::get<int>(guard.Create(".link.tmp")), EEXIST);
         auto made = guard.Create(".made.tmp");
         ASSERT_TRUE(std::holds_alternative<HiddenNameGuard::Created>(made));
-        const auto& [file, ticket] = std::get<HiddenNameGuard::Created>(made);
-        ASSERT_TRUE(ticket);
-        ASSERT_EQ(write(file.Get(), "copy", 4), 4);
+        const auto& created = std::get<HiddenNameGuard::Created>(made);
+        ASSERT_TRUE(created.ticket);
+        EXPECT_EQ(created.identity, IdentityOf(root / ".made.tmp"));
+        ASSERT_EQ(write(created.file.Get(), "copy", 4), 4);
         EXPECT_EQ(testing_support::ReadFile(root / ".made.tmp"), "copy");
         auto kept = guard.Create(".kept.tmp");
         ASSERT_TRUE(std::holds_alternative<HiddenNameGuard::Created>(kept));
@@ -95,7 +96,7 @@ std::string TrashAfterTheEnd(const TempDir& root) {
         HiddenNameGuard guard(files.Get(), info.Get());
         for (const char* name : {"came.png", "never.png", "copy.png"}) {
             if (!std::holds_alternative<HiddenNameGuard::Created>(
-                    guard.CreateInfo(std::string(name) + ".trashinfo"))) {
+                    guard.CreateInfo(std::string(name) + ".trashinfo", "[Trash Info]\n"))) {
                 return "no .trashinfo made";
             }
         }
@@ -111,7 +112,7 @@ std::string TrashAfterTheEnd(const TempDir& root) {
             names += folder + '/' + name + ' ';
         }
     }
-    return names;
+    return names + testing_support::ReadFile(root / "info/came.png.trashinfo");
 }
 
 // A .trashinfo tells of a file in the trash: at the end it goes unless its file came, also when
@@ -119,7 +120,7 @@ std::string TrashAfterTheEnd(const TempDir& root) {
 TEST(HiddenNameGuardTest, RemovesTheTrashInfoWhoseFileDidNotCome) {
     const TempDir root;
 
-    EXPECT_EQ(TrashAfterTheEnd(root), "files/came.png info/came.png.trashinfo ");
+    EXPECT_EQ(TrashAfterTheEnd(root), "files/came.png info/came.png.trashinfo [Trash Info]\n");
 }
 
 // Where /proc cannot tell the path of a file without a name, the helper makes the .trashinfo
@@ -135,7 +136,7 @@ TEST(HiddenNameGuardTest, WithoutProcTheHelperMakesTheTrashInfo) {
         GTEST_SKIP() << "cannot hide /proc in a mount namespace here (needs root)";
     }
     ASSERT_TRUE(child.finished);
-    EXPECT_EQ(child.text, "files/came.png info/came.png.trashinfo ");
+    EXPECT_EQ(child.text, "files/came.png info/came.png.trashinfo [Trash Info]\n");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Where each layout puts a copy: its folders and names exactly as the front end reads them, the
 // formats it keeps and those it converts, and why it has no place for some files.
+#include "layouts/laid_out_rows.h"
 #include "layouts/layout.h"
 #include "layouts/systems.h"
 
@@ -159,6 +160,42 @@ TEST(MediaTypeNamed, ReadsEveryCommandLineName) {
     }
     EXPECT_EQ(MediaTypeNamed("Title"), MediaType::TitleScreen);
     EXPECT_EQ(MediaTypeNamed("snapshot"), std::nullopt);
+}
+
+// Rows laid out: a layout's folders become the row's folder; a New Name holding a '/' (edited so)
+// is never read as folders, in any layout, and is left for the copy to refuse.
+TEST(LaidOutRowsTest, OnlyTheLayoutsOwnFoldersBecomeFolders) {
+    const std::vector<CopyRow> rows = {{"a.jpg", "Game.jpg"}, {"b.png", "sub/Game.png"}, {"", ""}};
+
+    const LaidOutRows plain({}, rows);
+    const LaidOutRows esDe({.layout = Layout::EsDe,
+                            .system = &MasterSystem(),
+                            .media = MediaType::Screenshot,
+                            .maxWidth = 0},
+                           rows);
+
+    for (const LaidOutRows* laidOut : {&plain, &esDe}) {
+        EXPECT_EQ(laidOut->Rows()[1].folder, "");
+        EXPECT_EQ(laidOut->Rows()[1].newName, "sub/Game.png");
+        EXPECT_EQ(laidOut->Rows()[2].source, "");
+    }
+    EXPECT_EQ(plain.Rows()[0].folder, "");
+    EXPECT_EQ(plain.Rows()[0].newName, "Game.jpg");
+    EXPECT_EQ(esDe.Rows()[0].folder, "mastersystem/screenshots");
+    EXPECT_EQ(esDe.Rows()[0].newName, "Game.jpg");
+    EXPECT_EQ(esDe.Target(0), "mastersystem/screenshots/Game.jpg");
+}
+
+TEST(LaidOutRowsTest, AMaximumWidthConvertsEveryPictureToPng) {
+    const std::vector<CopyRow> rows = {{"a.jpg", "Game.jpg"}, {"clip.mp4", "Game.mp4"}};
+
+    const LaidOutRows plain(
+        {.layout = Layout::Plain, .system = nullptr, .media = {}, .maxWidth = 512}, rows);
+
+    EXPECT_EQ(plain.Rows()[0].newName, "Game.png");
+    EXPECT_TRUE(plain.Rows()[0].convertToPng);
+    EXPECT_EQ(plain.Rows()[1].newName, "Game.mp4");
+    EXPECT_FALSE(plain.Rows()[1].convertToPng);
 }
 
 } // namespace

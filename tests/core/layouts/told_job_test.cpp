@@ -35,7 +35,26 @@ TEST(TellJob, TellsTheSystemAndTheMediaTypeFromTheFoldersNames) {
         EXPECT_EQ(told.system != nullptr ? told.system->id : "", c.system)
             << c.rom << " " << c.source;
         EXPECT_EQ(told.media, c.media) << c.rom << " " << c.source;
+        EXPECT_EQ(told.systemClue.has_value(), told.system != nullptr);
+        EXPECT_EQ(told.mediaClue.has_value(), told.media.has_value());
     }
+}
+
+TEST(TellJob, SaysWhichFolderToldWhat) {
+    const SystemTable& systems = BuiltInSystems();
+    const ToldJob fromRoms = TellJob(systems, "/games/Master System/", "/art/Named_Snaps");
+    ASSERT_TRUE(fromRoms.systemClue && fromRoms.mediaClue);
+    EXPECT_EQ(fromRoms.systemClue->folder, JobFolder::Rom);
+    EXPECT_EQ(fromRoms.systemClue->name, "Master System");
+    EXPECT_EQ(fromRoms.mediaClue->folder, JobFolder::Source);
+    EXPECT_EQ(fromRoms.mediaClue->name, "Named_Snaps");
+
+    const ToldJob fromPack = TellJob(systems, "/roms", "/art/Named_Snaps/SMS/");
+    ASSERT_TRUE(fromPack.systemClue && fromPack.mediaClue);
+    EXPECT_EQ(fromPack.systemClue->folder, JobFolder::Source);
+    EXPECT_EQ(fromPack.systemClue->name, "SMS");
+    EXPECT_EQ(fromPack.mediaClue->folder, JobFolder::SourceParent);
+    EXPECT_EQ(fromPack.mediaClue->name, "Named_Snaps");
 }
 
 } // namespace

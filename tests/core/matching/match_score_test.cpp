@@ -50,5 +50,28 @@ TEST(ScoreOfTest, GivesEveryListedCandidateTheScoreThePassStored) {
     }
 }
 
+// One scorer prepared for ROM file after ROM file, short and long, with the bracket option and
+// without, scores every source as ScoreOf scores the pair on its own.
+TEST(RomScorerTest, ScoresAsScoreOfWhateverItWasPreparedForBefore) {
+    testing_support::RandomNames names(33);
+    RomScorer scorer;
+    int fuzzy = 0;
+    for (int round = 0; round < 2000; ++round) {
+        const bool ignoreBrackets = names.Chance(2);
+        const std::string romName = names.FileName(names.BaseName());
+        scorer.Prepare(romName, ignoreBrackets);
+        for (int i = 0; i < 20; ++i) {
+            const std::string sourceName = names.FileName(
+                names.Chance(8) ? romName.substr(0, romName.rfind('.')) : names.BaseName());
+            const float score = ScoreOf(romName, sourceName, ignoreBrackets);
+            ASSERT_EQ(scorer.ScoreOf(sourceName.substr(0, sourceName.rfind('.'))), score)
+                << "ROM " << romName << ", source " << sourceName
+                << (ignoreBrackets ? ", ignoring brackets" : "");
+            fuzzy += score > 0.0F && score < kExactMatchScore ? 1 : 0;
+        }
+    }
+    EXPECT_GT(fuzzy, 10000);
+}
+
 } // namespace
 } // namespace tallowick

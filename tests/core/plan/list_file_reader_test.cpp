@@ -80,21 +80,27 @@ TEST(ReadListFileTest, ReadsAListingOfTheCommandLine) {
         {"B.zip", "", "", 0.0F, {{"Be.png", 1.0F}}},
     };
     rows[0].matchedBy = MatchKind::Exact;
-    // A listing by title has how each row matched after the score: not a decision either.
+    // A listing by title has how each row matched after the score: not a decision either; nor
+    // are the target and the layout of a listing laid out for a front end.
+    const std::vector<std::string> targets = {"Sega - Master System - Mark III/Named_Snaps/A.png",
+                                              ""};
+    const LayoutExtras laidOut{targets, "retroarch", "mastersystem", "screenshot"};
     for (const bool byTitle : {false, true})
-        for (const RowFormat format : {RowFormat::Tsv, RowFormat::Csv, RowFormat::Json}) {
-            SCOPED_TRACE(static_cast<int>(format) + (byTitle ? 10 : 0));
-            std::ostringstream out;
-            WriteRows(out, rows, format, {.candidates = 9, .matchField = byTitle});
-            const ListFile list = ReadListFile(out.str(), DetectRowFormat(out.str()));
-            ASSERT_EQ(list.rows.size(), 2U);
-            EXPECT_TRUE(list.problems.empty());
-            EXPECT_EQ(list.rows[0].row.candidates, rows[0].candidates);
-            EXPECT_EQ(list.rows[0].row.score, 2.0F);
-            EXPECT_EQ(list.rows[0].decided, DecidedByHand::Nothing);
-            EXPECT_EQ(list.rows[1].decided, DecidedByHand::Nothing);
-            EXPECT_EQ(list.rows[1].row.candidates, rows[1].candidates);
-        }
+        for (const LayoutExtras* layout : {static_cast<const LayoutExtras*>(nullptr), &laidOut})
+            for (const RowFormat format : {RowFormat::Tsv, RowFormat::Csv, RowFormat::Json}) {
+                SCOPED_TRACE(static_cast<int>(format) + (byTitle ? 10 : 0) + (layout ? 100 : 0));
+                std::ostringstream out;
+                WriteRows(out, rows, format,
+                          {.candidates = 9, .matchField = byTitle, .layout = layout});
+                const ListFile list = ReadListFile(out.str(), DetectRowFormat(out.str()));
+                ASSERT_EQ(list.rows.size(), 2U);
+                EXPECT_TRUE(list.problems.empty());
+                EXPECT_EQ(list.rows[0].row.candidates, rows[0].candidates);
+                EXPECT_EQ(list.rows[0].row.score, 2.0F);
+                EXPECT_EQ(list.rows[0].decided, DecidedByHand::Nothing);
+                EXPECT_EQ(list.rows[1].decided, DecidedByHand::Nothing);
+                EXPECT_EQ(list.rows[1].row.candidates, rows[1].candidates);
+            }
 }
 
 // What cannot be read refuses its row, with its line; the other rows are read.

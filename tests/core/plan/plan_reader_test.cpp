@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "formats/format_test_support.h"
+#include "layouts/systems.h"
 #include "plan/plan_reader.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +95,63 @@ TEST(ReadPlanTest, WarnsOnlyOfRowsItKeeps) {
     EXPECT_EQ(plan.RowCount(), 0U);
     EXPECT_EQ(ProblemLines(plan), (std::vector<std::size_t>{1, 2}));
     EXPECT_TRUE(plan.warnings.empty()) << plan.warnings.front().reason;
+}
+
+// A listing laid out for a front end, written in each format a plan is read from, reads back
+// as the layout it was written with, with the same names; its targets are never read.
+TEST(ReadPlanTest, ReadsBackTheLayoutAListingWasWrittenWith) {
+    std::vector<ResultRow> rows(2);
+    rows[0].romName = "Rockman & Forte (Japan).sms";
+    rows[0].closestMatch = "Rockman & Forte.jpg";
+    rows[0].newName = "Rockman & Forte (Japan).jpg";
+    rows[0].score = 1.8F;
+    rows[1].romName = "Tab\there.sms"; // a name TSV escapes
+    const std::vector<std::string> targets = {
+        "Sega - Master System - Mark III/Named_Snaps/Rockman _ Forte (Japan).png", ""};
+    const LayoutExtras layout{targets, "retroarch", "mastersystem", "screenshot"};
+    for (const RowFormat format : {RowFormat::Tsv, RowFormat::Csv, RowFormat::Json}) {
+        SCOPED_TRACE(static_cast<int>(format));
+        std::ostringstream out;
+        WriteRows(out, rows, format, RowFormatOptions{.candidates = 2, .layout = &layout});
+        const std::string text = out.str();
+        EXPECT_EQ(DetectRowFormat(text), format);
+        const Plan plan = ReadPlan(text, format);
+        ASSERT_TRUE(plan.problems.empty()) << plan.problems.front().reason << "\n" << text;
+        ASSERT_EQ(plan.RowCount(), 2U) << text;
+        EXPECT_EQ(plan.copies[0].newName, "Rockman & Forte (Japan).jpg");
+        EXPECT_EQ(plan.copies[0].folder, "") << "a target is never taken from the plan";
+        EXPECT_EQ(plan.romNames[1], "Tab\there.sms");
+        ASSERT_TRUE(plan.layout.has_value()) << text;
+        EXPECT_EQ(plan.layout->layout, Layout::RetroArch);
+        EXPECT_EQ(plan.layout->system, BuiltInSystems().WithId("mastersystem"));
+        EXPECT_EQ(plan.layout->media, MediaType::Screenshot);
+    }
+    // Written plain, a listing says nothing of a layout, in TSV no header line either.
+    EXPECT_FALSE(ReadPlan(Written(rows, RowFormat::Tsv), RowFormat::Tsv).layout.has_value());
+    EXPECT_FALSE(Written(rows, RowFormat::Tsv).starts_with("ROM Name"));
+}
+
+TEST(ReadPlanTest, RefusesRowsOfAnUnknownOrAnotherLayout) {
+    const std::string header = "ROM Name,Closest Match,New Name,Target,Score,Layout,System,Media\n";
+    const Plan plan = ReadPlan(header + "a.sms,a.png,a.png,,2,ES-DE,Master System,screenshot\n" // 2
+                                        "b.sms,b.png,b.png,,2,,,\n" // says nothing: kept
+                                        "c.sms,c.png,c.png,,2,retroarch2,mastersystem,screenshot\n"
+                                        "d.sms,d.png,d.png,,2,es-de,atari9000,screenshot\n"
+                                        "e.sms,e.png,e.png,,2,es-de,mastersystem,snapshots\n"
+                                        "f.sms,f.png,f.png,,2,es-de,megadrive,screenshot\n" // 7
+                                        "g.sms,g.png,g.png,,2,es-de,sms,screenshot\n",
+                               RowFormat::Csv);
+    EXPECT_EQ(RowsOf(plan), (std::vector<Names>{{2, "a.sms", "a.png", "a.png"},
+                                                {3, "b.sms", "b.png", "b.png"},
+                                                {8, "g.sms", "g.png", "g.png"}}));
+    ASSERT_EQ(ProblemLines(plan), (std::vector<std::size_t>{4, 5, 6, 7}));
+    EXPECT_NE(plan.problems[0].reason.find("the layout 'retroarch2'"), std::string::npos);
+    EXPECT_NE(plan.problems[1].reason.find("the system 'atari9000'"), std::string::npos);
+    EXPECT_NE(plan.problems[2].reason.find("the media type 'snapshots'"), std::string::npos);
+    EXPECT_NE(plan.problems[3].reason.find("a plan is laid out one way"), std::string::npos)
+        << plan.problems[3].reason;
+    ASSERT_TRUE(plan.layout.has_value());
+    EXPECT_EQ(plan.layout->layout, Layout::EsDe);
 }
 
 } // namespace

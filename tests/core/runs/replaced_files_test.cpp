@@ -71,7 +71,7 @@ TEST_F(ReplacedFilesTest, EachReplacedFileGetsANameOfItsOwnInTheTrash) {
         {Dest("other.png"), "other.2.png"}, // in the trash already
     };
     for (const Case& c : cases) {
-        auto reserved = keeper.Reserve(c.original);
+        auto reserved = keeper.Reserve(c.original, 0);
         ASSERT_TRUE(std::holds_alternative<KeepingSlot>(reserved));
         const auto& slot = std::get<KeepingSlot>(reserved);
         EXPECT_EQ(slot.name, c.expected);
@@ -80,19 +80,34 @@ TEST_F(ReplacedFilesTest, EachReplacedFileGetsANameOfItsOwnInTheTrash) {
     }
 }
 
+// Two runs at once keep files of one name in the same trash (into two destinations on one file
+// system, or a file manager trashing meanwhile): each gets a name of its own.
+TEST_F(ReplacedFilesTest, TwoRunsAtOnceNeverReserveTheSameNameInOneTrash) {
+    ReplacedFiles first(Place());
+    ReplacedFiles second(Place());
+
+    auto one = first.Reserve(Dest("G.png"), 0);
+    auto other = second.Reserve(m_root / "elsewhere/G.png", 0);
+
+    ASSERT_TRUE(std::holds_alternative<KeepingSlot>(one));
+    ASSERT_TRUE(std::holds_alternative<KeepingSlot>(other));
+    EXPECT_EQ(std::get<KeepingSlot>(one).name, "G.png");
+    EXPECT_EQ(std::get<KeepingSlot>(other).name, "G.2.png");
+}
+
 TEST_F(ReplacedFilesTest, AReplacedFileGoesToTheTrashAndTheUndoPutsItBack) {
     const std::string target = Dest("caf\xe9 #1.png");
     m_root.AddFile("dest/caf\xe9 #1.png", "old");
     ReplacedFiles keeper(Place());
-    auto reserved = keeper.Reserve(target);
+    auto reserved = keeper.Reserve(target, 0);
     ASSERT_TRUE(std::holds_alternative<KeepingSlot>(reserved));
     auto slot = std::get<KeepingSlot>(reserved);
 
     // What a copy does with the file it replaces, before its own file takes the name.
-    ASSERT_EQ(keeper.WriteInfo(slot, 0), 0);
     struct stat oldInfo {};
     const FileIdentity old = IdentityOf(target, oldInfo);
     ASSERT_EQ(std::rename(target.c_str(), slot.filePath.c_str()), 0);
+    keeper.Kept(slot);
     m_root.AddFile("dest/caf\xe9 #1.png", "the copy");
     EXPECT_EQ(ReadFile(slot.filePath), "old");
     EXPECT_EQ(ReadFile(slot.infoPath), TrashInfoText(TrashInfoPath(target), 0));

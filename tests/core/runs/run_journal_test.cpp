@@ -106,7 +106,9 @@ TEST_F(RunJournalTest, ReadsBackEveryNameByteForByte) {
     ASSERT_TRUE(journal);
     std::vector<CopyRecord> records;
     for (const std::string& name : kOddNames) {
-        records.push_back(Record(name, TargetReplaced::OldFile));
+        if (!name.empty()) { // no copy has an empty name; a folder may
+            records.push_back(Record(name, TargetReplaced::OldFile));
+        }
     }
     ASSERT_EQ(journal->Write(RunJournal::Lines(records)), 0);
 

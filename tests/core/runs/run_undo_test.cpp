@@ -4,8 +4,8 @@
 #include "child_process.h"
 #include "copy/copy_run.h"
 #include "copy/copy_test_hooks.h"
-#include "copy_folders.h"
 #include "folder_contents.h"
+#include "journaled_copy.h"
 #include "runs/run_journal.h"
 #include "runs/undo_run.h"
 #include "tmpfs.h"
@@ -27,70 +27,10 @@ namespace tallowick {
 namespace {
 
 using testing_support::EntriesIn;
+using testing_support::JournaledCopyTest;
 using testing_support::NamesIn;
+using testing_support::NumberedRows;
 using testing_support::ReadFile;
-
-// A source folder, a destination and a home of their own: the trash and the journals of a
-// test are in the test's temporary folder, on the destination's file system.
-class JournaledCopyTest : public testing_support::CopyFolders {
-protected:
-    void SetUp() override {
-        CopyFolders::SetUp();
-        m_root.AddFolder("home");
-        setenv("HOME", (m_root / "home").c_str(), 1);
-        setenv("XDG_DATA_HOME", (m_root / "home/data").c_str(), 1);
-        setenv("XDG_STATE_HOME", (m_root / "home/state").c_str(), 1);
-    }
-    void TearDown() override { detail::TestHooks() = {}; }
-
-    std::string Trash(std::string_view part) const {
-        return m_root / ("home/data/Trash/" + std::string(part));
-    }
-
-    // Copies the rows into the destination as one journaled run; gives the journal's path.
-    std::string Run(const std::vector<CopyRow>& rows, CopySummary* summary = nullptr,
-                    std::string dest = {}) {
-        const CopyRunResult run = RunCopy({.rows = rows,
-                                           .sourceFolder = m_root / "src",
-                                           .destFolder = dest.empty() ? Dest() : dest,
-                                           .romFolders = {},
-                                           .options = {}});
-        if (run.journalProblem) {
-            ADD_FAILURE() << *run.journalProblem;
-            return {};
-        }
-        if (summary != nullptr) {
-            *summary = run.summary;
-        }
-        return run.journal ? run.journal->Path() : std::string();
-    }
-};
-
-// Sources "new-N.png" for targets "game-N.png" of which the first `existing` are there
-// already, each with content of its own.
-class NumberedRows {
-public:
-    NumberedRows(const testing_support::TempDir& root, std::size_t count, std::size_t existing) {
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::string n = std::to_string(i);
-            m_sources.push_back("new-" + n + ".png");
-            m_targets.push_back("game-" + n + ".png");
-            root.AddFile("src/" + m_sources.back(), "new content " + n);
-            if (i < existing) {
-                root.AddFile("dest/" + m_targets.back(), "old content " + n);
-            }
-        }
-        for (std::size_t i = 0; i < count; ++i) {
-            m_rows.push_back({m_sources[i], m_targets[i]});
-        }
-    }
-    const std::vector<CopyRow>& Rows() const { return m_rows; }
-
-private:
-    std::vector<std::string> m_sources;
-    std::vector<std::string> m_targets;
-    std::vector<CopyRow> m_rows;
-};
 
 TEST_F(JournaledCopyTest, UndoOfARunOverTwoThousandTargetsGivesTheDestinationBackByteForByte) {
     const NumberedRows rows(m_root, 2'050, 2'000);
@@ -285,6 +225,26 @@ TEST_F(JournaledCopyTest, AnUndoCutShortIsFinishedByTheNext) {
     EXPECT_TRUE(UndoRun(journal).Complete());
     EXPECT_EQ(EntriesIn(Dest()), before);
     EXPECT_TRUE(NamesIn(Trash("files")).empty());
+}
+
+// Where renames take no flags, so that two names can be neither exchanged nor kept from being
+// replaced (FAT through FUSE, some network file systems), each replaced file comes back by one
+// rename over the copy, as the copy itself was named there, or where nothing is.
+TEST_F(JournaledCopyTest, WhereRenamesTakeNoFlagsTheUndoPutsBackAllTheSame) {
+    const NumberedRows rows(m_root, 40, 30);
+    const auto before = EntriesIn(Dest());
+    const std::string journal = Run(rows.Rows());
+    std::filesystem::remove(Target("game-3.png")); // its replaced file comes back where none is
+    detail::UndoHooks().renameFlagsRefused = true;
+
+    const UndoReport undo = UndoRun(journal);
+
+    EXPECT_TRUE(undo.Complete()) << (undo.problem ? *undo.problem : undo.leftAsIs.front());
+    EXPECT_EQ(undo.removed, 39U);
+    EXPECT_EQ(undo.restored, 30U);
+    EXPECT_EQ(EntriesIn(Dest()), before);
+    EXPECT_TRUE(NamesIn(Trash("files")).empty());
+    EXPECT_TRUE(NamesIn(Trash("info")).empty());
 }
 
 // On another file system than the home folder, the trash is at the top of that file system;

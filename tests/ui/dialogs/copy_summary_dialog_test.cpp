@@ -7,6 +7,7 @@
 using tallowick::CopySummary;
 
 Q_DECLARE_METATYPE(tallowick::CopySummary)
+Q_DECLARE_METATYPE(CopyRunNotes)
 
 class CopySummaryDlgTest : public QObject {
     Q_OBJECT
@@ -94,6 +95,81 @@ private slots:
         QCOMPARE(CopySummaryText(summary, std::size_t(rowCount)), text);
     }
 
+    // A front end's layout adds the pictures converted, the rows it had no place for and the
+    // gamelist it was to update.
+    void saysWhatTheLayoutDid_data() {
+        QTest::addColumn<CopySummary>("summary");
+        QTest::addColumn<CopyRunNotes>("notes");
+        QTest::addColumn<QString>("text");
+
+        CopySummary laidOut;
+        laidOut.rowsDone = 7;
+        laidOut.copied = 5;
+        laidOut.converted = 3;
+        laidOut.skippedByLayout = 2;
+        QTest::newRow("converted and skipped")
+            << laidOut << CopyRunNotes{}
+            << "Copied 5 files.\n3 of them were converted to PNG pictures.\nSkipped 2 rows that "
+               "the layout has no place for.\nNothing failed.";
+        CopySummary one;
+        one.rowsDone = 2;
+        one.copied = 1;
+        one.converted = 1;
+        one.skippedByLayout = 1;
+        QTest::newRow("one of each")
+            << one << CopyRunNotes{}
+            << "Copied 1 file.\n1 of them was converted to a PNG picture.\nSkipped 1 row that "
+               "the layout has no place for.\nNothing failed.";
+
+        CopySummary copied;
+        copied.rowsDone = 2;
+        copied.copied = 2;
+        const auto gamelist = [](bool written, bool replaced, std::string problem) {
+            return CopyRunNotes{
+                .gamelist = tallowick::GamelistOutcome{.path = "/d/mastersystem/gamelist.xml",
+                                                       .written = written,
+                                                       .replaced = replaced,
+                                                       .problem = std::move(problem)}};
+        };
+        QTest::newRow("a gamelist made")
+            << copied << gamelist(true, false, {})
+            << "Copied 2 files.\nWrote the gamelist /d/mastersystem/gamelist.xml.\nNothing "
+               "failed.";
+        QTest::newRow("a gamelist updated")
+            << copied << gamelist(true, true, {})
+            << "Copied 2 files.\nUpdated the gamelist /d/mastersystem/gamelist.xml (Undo puts back "
+               "the one that was there).\nNothing failed.";
+        QTest::newRow("a gamelist left as it was")
+            << copied << gamelist(false, false, "line 3: not XML")
+            << "Copied 2 files.\nLeft the gamelist /d/mastersystem/gamelist.xml as it was: line "
+               "3: not XML.\nNothing failed.";
+    }
+
+    void saysWhatTheLayoutDid() {
+        QFETCH(CopySummary, summary);
+        QFETCH(CopyRunNotes, notes);
+        QFETCH(QString, text);
+        QCOMPARE(CopySummaryText(summary, summary.rowsDone, notes), text);
+    }
+
+    // As the failures are listed, but without a target: the layout gave them none.
+    void listsEveryRowTheLayoutSkippedWithWhy() {
+        CopySummary summary;
+        summary.copied = 1;
+        summary.skippedByLayout = 2;
+        const CopyRunNotes notes{
+            .skippedByLayout = {{1, "/s/a.mp4", {}, "RetroArch shows no videos"},
+                                {4, "/s/b.pdf", {}, "not a picture (screenshots were asked for)"}}};
+        CopySummaryDialog dialog(summary, 3, notes);
+        const auto* list = dialog.findChild<QPlainTextEdit*>("skippedList");
+        QVERIFY(list != nullptr);
+        QCOMPARE(list->toPlainText(),
+                 "Source: /s/a.mp4\nReason: RetroArch shows no videos\n\n"
+                 "Source: /s/b.pdf\nReason: not a picture (screenshots were asked for)");
+        QCOMPARE(dialog.findChild<QPlainTextEdit*>("failureList"), nullptr);
+        QCOMPARE(dialog.windowTitle(), "Copying done");
+    }
+
     void listsEveryFailureWithSourceTargetAndReason() {
         CopySummary summary;
         summary.failures = {{3, "/s/a.png", "/d/b.png", "No space left on device"},
@@ -143,6 +219,7 @@ private slots:
         summary.copied = 4;
         CopySummaryDialog dialog(summary, 4);
         QCOMPARE(dialog.findChild<QPlainTextEdit*>("failureList"), nullptr);
+        QCOMPARE(dialog.findChild<QPlainTextEdit*>("skippedList"), nullptr);
         QCOMPARE(dialog.windowTitle(), "Copying done");
     }
 };

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "layouts/systems.h"
 #include "ui/list/match_band_style.h"
 #include "ui/list/result_list_model.h"
 
@@ -20,6 +21,8 @@ using tallowick::ResultRow;
 
 Q_DECLARE_METATYPE(MatchBand)
 Q_DECLARE_METATYPE(tallowick::MatchKind)
+Q_DECLARE_METATYPE(tallowick::Layout)
+Q_DECLARE_METATYPE(tallowick::ResultRow)
 
 namespace {
 
@@ -155,6 +158,90 @@ private slots:
         list.model.SetText(0, kColumnNewName, "Mine.png");
         QVERIFY(italic(kColumnNewName));
         QVERIFY(!italic(kColumnRomName) && !italic(kColumnClosestMatch));
+    }
+
+    // The Target column places each row's copy in the layout chosen, from its match and its New
+    // Name as they stand.
+    void eachRowTellsItsTarget_data() {
+        QTest::addColumn<tallowick::Layout>("layout");
+        QTest::addColumn<QString>("system");
+        QTest::addColumn<ResultRow>("row");
+        QTest::addColumn<QString>("target");
+        using enum tallowick::Layout;
+        const ResultRow game{"Game (USA).sms", "Game (Japan).jpg", "Game (USA).jpg", 1.8F};
+        QTest::newRow("RetroArch: its thumbnail folders, as PNG")
+            << RetroArch << "mastersystem" << game
+            << "Sega - Master System - Mark III/Named_Snaps/Game (USA).png";
+        QTest::newRow("RetroArch: its name rule")
+            << RetroArch << "mastersystem"
+            << ResultRow{"A & B: C.sms", "A & B C.png", "A & B: C.png", 1.8F}
+            << "Sega - Master System - Mark III/Named_Snaps/A _ B_ C.png";
+        QTest::newRow("ES-DE keeps JPEG")
+            << EsDe << "mastersystem" << game << "mastersystem/screenshots/Game (USA).jpg";
+        QTest::newRow("no match, no target")
+            << RetroArch << "mastersystem" << ResultRow{"Game (USA).sms", "", "", 0.0F} << "";
+        QTest::newRow("no place for a video among screenshots")
+            << RetroArch << "mastersystem"
+            << ResultRow{"Game (USA).sms", "Game (USA).mp4", "Game (USA).mp4", 1.8F}
+            << "skipped: not a picture (screenshots were asked for)";
+        QTest::newRow("no system")
+            << RetroArch << "" << game << "needs the system and the media type";
+        QTest::newRow("plain: the New Name") << Plain << "" << game << "Game (USA).jpg";
+    }
+
+    void eachRowTellsItsTarget() {
+        QFETCH(tallowick::Layout, layout);
+        QFETCH(QString, system);
+        QFETCH(ResultRow, row);
+        QFETCH(QString, target);
+        ResultModel list;
+        const int column = list.model.AppendTargetColumn(QStringLiteral("Target"));
+        list.Append(row);
+        const tallowick::System* known = tallowick::BuiltInSystems().WithId(system.toStdString());
+        list.model.SetCopyLayout({.layout = layout,
+                                  .system = known,
+                                  .media = known != nullptr
+                                               ? std::optional(tallowick::MediaType::Screenshot)
+                                               : std::nullopt});
+        QCOMPARE(list.Data(0, column, Qt::DisplayRole).toString(), target);
+    }
+
+    // A new layout, a new match or a new New Name changes the target, and the views are told;
+    // the tooltip names the target too, but in the plain folder, where it is the New Name.
+    void theTargetFollowsTheLayoutAndTheNames() {
+        ResultModel list;
+        const int column = list.model.AppendTargetColumn(QStringLiteral("Target"));
+        list.Append({"Game (USA).sms", "Game (Japan).png", "Game (USA).png", 1.8F});
+        list.Append({"Other (USA).sms", "Other (USA).png", "Other (USA).png", 2.0F});
+        QSignalSpy changes(&list.model, &QAbstractItemModel::dataChanged);
+        const auto told = [&](int row) {
+            return std::ranges::any_of(changes, [&](const QList<QVariant>& change) {
+                const QModelIndex first = change[0].toModelIndex();
+                const QModelIndex last = change[1].toModelIndex();
+                return first.row() <= row && row <= last.row() && first.column() <= column &&
+                       column <= last.column();
+            });
+        };
+        QVERIFY(!list.Data(0, 0, Qt::ToolTipRole).toString().contains("Target"));
+
+        list.model.SetCopyLayout({.layout = tallowick::Layout::EsDe,
+                                  .system = tallowick::BuiltInSystems().WithId("snes"),
+                                  .media = tallowick::MediaType::BoxFront});
+        QVERIFY(told(0) && told(1));
+        QCOMPARE(list.Data(1, column, Qt::DisplayRole).toString(), "snes/covers/Other (USA).png");
+        const QString tip = list.Data(1, 0, Qt::ToolTipRole).toString();
+        QVERIFY2(tip.contains("Target: snes/covers/Other (USA).png"), qPrintable(tip));
+
+        changes.clear();
+        list.model.SetText(1, kColumnNewName, "Renamed.png");
+        QVERIFY(told(1));
+        QCOMPARE(list.Data(1, column, Qt::DisplayRole).toString(), "snes/covers/Renamed.png");
+        const MatchChoice choice[] = {{0, "Other (USA).png", 1.0F}};
+        list.model.ChooseMatches(choice);
+        QCOMPARE(list.Data(0, column, Qt::DisplayRole).toString(), "snes/covers/Game (USA).png");
+        const MatchChoice none[] = {{0, "", 0.0F}};
+        list.model.ChooseMatches(none);
+        QCOMPARE(list.Data(0, column, Qt::DisplayRole).toString(), "");
     }
 
     void doubtfulThresholdRetintsTheList() {

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "layouts/systems.h"
 #include "modal_answerer.h"
 #include "temporary_settings.h"
 #include "ui/list/result_list_model.h"
@@ -406,6 +407,59 @@ private slots:
         QCOMPARE(ColumnTexts(*m_list, 0), (QStringList{"c.zip", "b.zip", "d.zip", "a.zip"}));
         QCOMPARE(m_list->SortColumn(), 3);
         QCOMPARE(m_list->model()->index(0, 3).data().toString(), "2");
+    }
+
+    // A column hidden while the columns fill the list's width has no width to read (its size
+    // reads 0): it keeps the one it had for when it is shown again.
+    void aHiddenColumnKeepsItsWidthThroughAFill() {
+        FillResultList();
+        m_list->AppendScoreColumn("Score", 60);
+        m_list->SetFillWidth(true);
+        QVERIFY(m_list->Header().sectionSize(kColumnRomName) > 240);
+        m_list->SetFillWidth(false);
+        m_list->Header().setSectionHidden(m_list->ScoreColumn(), false);
+        QCOMPARE(m_list->Header().sectionSize(m_list->ScoreColumn()), 60);
+        QCOMPARE(m_list->Header().sectionSize(kColumnRomName), 240);
+    }
+
+    // The Target column comes with a front end's layout, right after the names, and goes with
+    // the plain folder; the other columns keep their widths, also while they fill the list.
+    void theTargetColumnComesAndGoesWithTheLayout() {
+        FillResultList();
+        m_list->AppendScoreColumn("Score", 60);
+        m_list->AppendTargetColumn("Target", 300);
+        CSortHeaderCtrl& header = m_list->Header();
+        const int target = m_list->Model().TargetColumn();
+        const tallowick::LayoutChoice retroArch{
+            .layout = tallowick::Layout::RetroArch,
+            .system = tallowick::BuiltInSystems().WithId("mastersystem"),
+            .media = tallowick::MediaType::Screenshot};
+        QVERIFY(header.isSectionHidden(target));
+
+        m_list->SetCopyLayout(retroArch);
+        QVERIFY(!header.isSectionHidden(target));
+        QCOMPARE(header.visualIndex(target), kColumnNewName + 1);
+        QCOMPARE(header.sectionSize(target), 300);
+        QCOMPARE(m_list->model()->index(0, target).data().toString(),
+                 "Sega - Master System - Mark III/Named_Snaps/Charlie.png");
+        ClickHeader(*m_list, target);
+        QCOMPARE(ColumnTexts(*m_list, 0),
+                 (QStringList{"alpha.zip", "Bravo.zip", "Charlie.zip", "delta.zip"}));
+
+        m_list->SetFillWidth(true);
+        m_list->SetCopyLayout({});
+        QVERIFY(header.isSectionHidden(target));
+        int filled = 0;
+        for (const int column : {kColumnRomName, kColumnClosestMatch, kColumnNewName}) {
+            filled += header.sectionSize(column);
+        }
+        QVERIFY2(filled >= m_list->viewport()->width() - 3, qPrintable(QString::number(filled)));
+        m_list->SetCopyLayout(retroArch);
+        m_list->SetFillWidth(false);
+        for (const int column : {kColumnRomName, kColumnClosestMatch, kColumnNewName}) {
+            QCOMPARE(header.sectionSize(column), 240);
+        }
+        QCOMPARE(header.sectionSize(target), 300);
     }
 
     void reportsKeysAndDoubleClicks() {

@@ -2,6 +2,7 @@
 #include "listing/file_listing.h"
 #include "matching/lookup_pass.h"
 #include "modal_answerer.h"
+#include "runs/run_journal.h"
 #include "scripted_folder_picker.h"
 #include "temp_dir.h"
 #include "temporary_settings.h"
@@ -765,6 +766,36 @@ private slots:
         QCOMPARE(Checksums(m_dest->Path()), copied);
         undoLastCopy(true);
         QCOMPARE(Checksums(m_dest->Path()), before);
+    }
+
+    // A journal with a line that cannot be read is undone as far as its records go, and the
+    // result says which line was left and that the copy is not marked undone.
+    void undoOfAJournalWithADamagedLineSaysSo() {
+        PickAll();
+        PressGo();
+        const auto last = tallowick::LastRunWithCopies(tallowick::RunsFolder());
+        QVERIFY(last.has_value());
+        std::ofstream(last->path, std::ios::app) << "{\"copy\":{\"hex\":\"zz\"}}\n";
+        QString result;
+        QString details;
+        {
+            const ModalAnswerer user([&](QWidget* window) {
+                if (qobject_cast<QMenu*>(window) != nullptr) {
+                    return;
+                }
+                if (window->objectName() == "undoResult") {
+                    result = qobject_cast<QMessageBox*>(window)->text();
+                    details = qobject_cast<QMessageBox*>(window)->detailedText();
+                }
+                QTest::keyClick(window, Qt::Key_Return);
+            });
+            RightClick("Undo Last Copy...");
+        }
+        QVERIFY2(result.startsWith("Removed 4 copies"), qPrintable(result));
+        QVERIFY2(result.contains("1 line of the copy's journal cannot be read"),
+                 qPrintable(result));
+        QVERIFY2(details.startsWith("Line "), qPrintable(details));
+        QCOMPARE(Checksums(m_dest->Path()).size(), std::size_t(0));
     }
 
     // "Go!" on a list emptied by a new source pick copies nothing and records no run, so the

@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: MIT
+// A collection's folders paired before any lookup: each system's ROM folder (a subfolder of the
+// ROM root) with the art folders of that system (found below the art roots, laid out by system
+// and media type the way the front ends and the art packs lay them out), one pair per system and
+// media type. Folders that pair with nothing are listed with why, never dropped.
+#pragma once
+
+#include "layouts/media_type.h"
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tallowick {
+
+struct System;
+class SystemTable;
+
+/// One system and media type of a collection: the ROM folder and the art folder of its pictures.
+struct CollectionPair {
+    const System* system = nullptr;
+    MediaType media = MediaType::Screenshot;
+    std::string romFolder; ///< full path
+    std::string artFolder; ///< full path
+    std::size_t romFiles = 0;
+    std::size_t artFiles = 0;
+};
+
+/// A folder that holds files but pairs with nothing, and why.
+struct UnpairedFolder {
+    std::string folder; ///< full path
+    std::string why;
+};
+
+/// A collection's pairs, ordered by system (as the table orders them) and media type, and the
+/// folders left unpaired, in the order they were found.
+struct CollectionPairing {
+    std::vector<CollectionPair> pairs;
+    std::vector<UnpairedFolder> unpaired;
+};
+
+/// Pairs the ROM folders below `romRoot`, each named after a system of `systems`, with the art
+/// folders below each of `artRoots`: an art folder is one that holds files, its system told by
+/// the name of the folder or of one of the folders above it up to its art root (the art root's
+/// own name included), its media type the same way, the nearest name that tells one winning
+/// ("thumbnails/Sega - Master System - Mark III/Named_Snaps",
+/// "downloaded_media/mastersystem/screenshots", "roms/mastersystem/media/box2dfront",
+/// "snaps/Master System"). Folders are looked into to a depth of four below each root; hidden
+/// ones, and the ROM folders themselves (an art root may be the ROM root), are not art
+/// folders. Links to folders are followed to that depth.
+CollectionPairing PairCollection(const SystemTable& systems, std::string_view romRoot,
+                                 std::span<const std::string> artRoots);
+
+} // namespace tallowick
