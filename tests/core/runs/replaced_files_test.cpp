@@ -101,7 +101,7 @@ TEST_F(ReplacedFilesTest, AReplacedFileGoesToTheTrashAndTheUndoPutsItBack) {
     ReplacedFiles keeper(Place());
     auto reserved = keeper.Reserve(target, 0);
     ASSERT_TRUE(std::holds_alternative<KeepingSlot>(reserved));
-    auto slot = std::get<KeepingSlot>(reserved);
+    const auto slot = std::get<KeepingSlot>(reserved);
 
     // What a copy does with the file it replaces, before its own file takes the name.
     struct stat oldInfo {};
