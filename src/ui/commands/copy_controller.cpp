@@ -18,6 +18,7 @@
 
 #include <optional>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -29,6 +30,13 @@ namespace {
 
 QString Counted(std::size_t count, const QString& one, const QString& many) {
     return count == 1 ? one : many.arg(QLocale().toString(static_cast<qulonglong>(count)));
+}
+
+// What a copy or an undo says while another run into the same folder keeps it waiting.
+QString WaitingText() {
+    return QCoreApplication::translate(
+        "CopyController", "Waiting for another copy or undo into the destination folder to "
+                          "finish...");
 }
 
 } // namespace
@@ -126,7 +134,7 @@ void CopyController::CopyRowsAndReport(const std::vector<tallowick::ResultRow>& 
     const bool ran = m_jobs.Run(
         rows.size(), tr("Copying files..."), tr("The copy stopped: %1"), [&](JobState& state) {
             state.total = rows.size(); // the progress window counts "n of m"
-            const tallowick::CopyControl control{
+            tallowick::CopyControl control{
                 [&](const tallowick::RowCopyReport& report) {
                     if (report.status == tallowick::CopyStatus::SkippedByLayout) {
                         notes.skippedByLayout.push_back({report.row,
@@ -137,6 +145,7 @@ void CopyController::CopyRowsAndReport(const std::vector<tallowick::ResultRow>& 
                     m_jobs.ReportDone(state, report.rowsDone);
                 },
                 &state.cancelRequested};
+            control.onWaiting = [this] { m_jobs.ShowStatus(WaitingText()); };
             const std::vector<tallowick::CopyRow> copies = tallowick::CopyRowsOf(rows);
             // The plain folder takes the rows as they are: a New Name is the whole file name,
             // never a folder and a name.
@@ -239,7 +248,8 @@ void CopyController::UndoAndReport(const std::string& journalPath) {
         m_jobs.Run(1, tr("Undoing the copy..."), tr("The undo stopped: %1"), [&](JobState& state) {
             // Esc ends a wait for another run into the folder too.
             report = tallowick::UndoRun(journalPath, false,
-                                        {.onWait = nullptr, .cancel = &state.cancelRequested});
+                                        {.onWait = [this] { m_jobs.ShowStatus(WaitingText()); },
+                                         .cancel = &state.cancelRequested});
         });
     if (!ran) {
         return;

@@ -52,6 +52,18 @@ private:
 
 JobRunner::JobRunner(QWidget& owner) : QObject(&owner), m_owner(owner) {}
 
+void JobRunner::ShowStatus(const QString& status) {
+    // The progress window belongs to the user-interface thread: the text is set there.
+    QMetaObject::invokeMethod(
+        this,
+        [this, status] {
+            if (m_progress) {
+                m_progress->SetTexts(status, m_progress->Detail());
+            }
+        },
+        Qt::QueuedConnection);
+}
+
 bool JobRunner::Run(std::size_t itemCount, const QString& status, const QString& failure,
                     const std::function<void(JobState&)>& work) {
     std::optional<QString> error;

@@ -37,6 +37,9 @@ public:
 
     /// Records `done` for the progress window and tells the work observer; on the job's thread.
     void ReportDone(JobState& state, std::size_t done) const;
+    /// Shows `status` in the running job's progress window in place of what it said, from the
+    /// job's thread: for a job that has to wait (for another run into the same folder).
+    void ShowStatus(const QString& status);
     /// Called on the job's thread each time it has finished an item, with the number done so
     /// far; lets tests act at a known point of the work.
     void SetWorkObserver(std::function<void(std::size_t done)> observer);

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
+#include "files/file_descriptor.h"
 #include "listing/file_listing.h"
 #include "matching/lookup_pass.h"
 #include "modal_answerer.h"
+#include "runs/destination_lock.h"
 #include "runs/run_journal.h"
 #include "scripted_folder_picker.h"
 #include "temp_dir.h"
@@ -20,6 +22,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -766,6 +769,35 @@ private slots:
         QCOMPARE(Checksums(m_dest->Path()), copied);
         undoLastCopy(true);
         QCOMPARE(Checksums(m_dest->Path()), before);
+    }
+
+    // A copy into a folder that another run holds waits for it, and its progress window says so
+    // until the other run lets the folder go.
+    void goWaitsForAnotherRunIntoTheDestinationSayingSo() {
+        PickAll();
+        const tallowick::FileDescriptor dest(
+            open(m_dest->Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        auto otherRun =
+            std::make_unique<tallowick::DestinationLock>(dest.Get(), tallowick::LockWaiting{});
+        QVERIFY(otherRun->Held());
+        QString shown;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, [&] {
+            const auto* progress = m_dialog->findChild<CProgressDlg*>();
+            if (otherRun && progress != nullptr && progress->Status().startsWith("Waiting")) {
+                shown = progress->Status();
+                otherRun.reset();
+            }
+        });
+        poll.start(10);
+        // Should the copy not wait, the other run lets go at the end all the same.
+        QTimer::singleShot(5000, [&] { otherRun.reset(); });
+
+        const CopySummaryShown summary = PressGo();
+
+        QCOMPARE(shown,
+                 "Waiting for another copy or undo into the destination folder to finish...");
+        QVERIFY2(summary.text.startsWith("Copied 4 files."), qPrintable(summary.text));
     }
 
     // A journal with a line that cannot be read is undone as far as its records go, and the
