@@ -5,20 +5,16 @@
 
 #include "cli/copy_mode.h"
 #include "cli/layout_choice.h"
-#include "files/file_descriptor.h"
+#include "files/file_text.h"
 #include "listing/file_listing.h"
 #include "output/text_encoders.h"
 #include "plan/plan_reader.h"
 #include "rows/name_parts.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
 #include <iterator>
 #include <optional>
 #include <span>
-#include <sys/stat.h>
-#include <system_error>
 #include <unistd.h>
 #include <unordered_set>
 #include <variant>
@@ -30,40 +26,10 @@ namespace {
 // A plan named "-" is read from standard input.
 constexpr std::string_view kStandardInput = "-";
 
-// The whole file (standard input for "-"), read at its size in one piece (a string grown as it
-// reads would take twice the memory at its peak), or the errno of the step that failed.
-std::variant<std::string, int> ReadWholeFile(const std::string& path) {
-    const FileDescriptor opened(path == kStandardInput ? -1
-                                                       : open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    const int file = path == kStandardInput ? STDIN_FILENO : opened.Get();
-    struct stat info {};
-    if (file < 0 || fstat(file, &info) != 0) {
-        return errno;
-    }
-    if (S_ISDIR(info.st_mode)) {
-        return EISDIR;
-    }
-    std::string text;
-    text.resize(static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)));
-    std::size_t filled = 0;
-    for (;;) {
-        if (filled == text.size()) {
-            text.resize(text.size() + (std::size_t{1} << 16)); // it grew, or tells no size
-        }
-        const ssize_t got = read(file, text.data() + filled, text.size() - filled);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            return errno;
-        }
-        if (got == 0) {
-            break;
-        }
-        filled += static_cast<std::size_t>(got);
-    }
-    text.resize(filled);
-    return text;
+// The plan's whole text: of the regular file `path`, or of standard input for "-".
+std::variant<std::string, UnreadText> ReadPlanText(const std::string& path) {
+    return path == kStandardInput ? ReadStream(STDIN_FILENO, kLargestPlan, kLongestPlanLine)
+                                  : ReadRegularFile(path, kLargestPlan);
 }
 
 // The files directly inside a folder, as the listing found them.
@@ -136,11 +102,15 @@ int RunApplyMode(const CliOptions& options, std::ostream& out, std::ostream& err
     const std::string& planPath = *options.applyPlan;
     const std::string planName =
         planPath == kStandardInput ? "(standard input)" : MessageText(planPath);
-    auto read = ReadWholeFile(planPath);
-    if (const int* error = std::get_if<int>(&read)) {
-        err << kProgram << ": cannot read the plan " << (planPath == kStandardInput ? "" : "'")
-            << planName << (planPath == kStandardInput ? "" : "'") << ": "
-            << std::generic_category().message(*error) << '\n';
+    auto read = ReadPlanText(planPath);
+    if (const auto* unread = std::get_if<UnreadText>(&read)) {
+        err << kProgram << ": "
+            << (planPath == kStandardInput ? "the plan on standard input" : "'" + planName + "'")
+            << ' ' << UnreadTextReason(*unread, "a plan");
+        if (unread->why == UnreadText::Why::NotRegularFile) {
+            err << "; a plan that comes through a pipe is read from standard input, given as -";
+        }
+        err << '\n';
         return kExitUsage;
     }
     if (!CheckFolderReadable(options.sourceFolder, "source", err) ||
@@ -160,6 +130,13 @@ int RunApplyMode(const CliOptions& options, std::ostream& out, std::ostream& err
     std::string& text = std::get<std::string>(read);
     const RowFormat format = options.planFormat.value_or(DetectRowFormat(text, planPath));
     Plan plan = ReadPlan(std::move(text), format);
+    if (plan.refusedWhole) {
+        const PlanProblem& broken = plan.problems.front();
+        err << kProgram << ": " << planName << ':' << broken.line
+            << ": the plan cannot be read to its end: " << broken.reason
+            << "; no row of it is copied\n";
+        return kExitFailure;
+    }
     if (plan.RowCount() == 0 && plan.problems.empty()) {
         err << kProgram << ": " << planName << ": the plan holds no rows\n";
         return kExitFailure;
@@ -178,16 +155,20 @@ int RunApplyMode(const CliOptions& options, std::ostream& out, std::ostream& err
             layout = std::get<ChosenLayout>(std::move(chosen));
         }
     }
-    for (const PlanProblem& warning : plan.warnings) {
-        err << kProgram << ": " << planName << ':' << warning.line
-            << ": warning: " << warning.reason << '\n';
-    }
     std::vector<PlanProblem> refused = std::move(plan.problems);
     std::vector<PlanProblem> unusable = TakeOutRefusedRows(plan, SourceNames(sources));
     refused.insert(refused.end(), std::make_move_iterator(unusable.begin()),
                    std::make_move_iterator(unusable.end()));
     std::sort(refused.begin(), refused.end(),
               [](const PlanProblem& a, const PlanProblem& b) { return a.line < b.line; });
+    // Only of rows that are copied: a refused row is said once, as refused.
+    const std::unordered_set<std::size_t> copiedLines(plan.lines.begin(), plan.lines.end());
+    for (const PlanProblem& warning : plan.warnings) {
+        if (copiedLines.contains(warning.line)) {
+            err << kProgram << ": " << planName << ':' << warning.line
+                << ": warning: " << warning.reason << '\n';
+        }
+    }
     for (const PlanProblem& problem : refused) {
         err << kProgram << ": " << planName << ':' << problem.line << ": "
             << (options.dryRun ? "would refuse: " : "refused: ") << problem.reason << '\n';

@@ -246,6 +246,12 @@ void ReportStop(std::ostream& err, const CopySummary& summary, const CliOptions&
         err << kProgram << ": stopped: this program may open no more files ("
             << MessageText(*summary.processProblem) << "; see ulimit -n); " << summary.rowsNotTried
             << " of " << rowCount << " ROM files not tried\n";
+    } else if (summary.journalProblem) {
+        // No copy is named that the journal does not name: those named are in it.
+        err << kProgram << ": stopped: " << MessageText(*summary.journalProblem) << "; "
+            << summary.copied << " of " << rowCount << " ROM files copied"
+            << (summary.copied > 0 ? " (the journal names them: they can be undone), " : ", ")
+            << summary.rowsNotTried << " not tried\n";
     } else if (interrupted) {
         err << kProgram << ": interrupted after " << summary.rowsDone << " of " << rowCount
             << " ROM files\n";
@@ -374,8 +380,7 @@ int RunCopyMode(const CliOptions& options, const CopyInput& input, std::ostream&
                                        .gamelist = GamelistOf(input)},
                                       control);
     if (run.journalProblem) {
-        err << kProgram << ": cannot copy: the run's journal cannot be kept: "
-            << MessageText(*run.journalProblem) << '\n';
+        err << kProgram << ": " << MessageText(*run.journalProblem) << "; nothing was copied\n";
         return kExitFailure;
     }
     if (run.lockProblem) {
@@ -401,8 +406,10 @@ int RunCopyMode(const CliOptions& options, const CopyInput& input, std::ostream&
     if (interrupted) {
         return StopSignalCatcher::ExitStatus();
     }
-    return summary.failures.empty() && input.refusedRows == 0 && gamelistDone ? kExitSuccess
-                                                                              : kExitFailure;
+    return summary.failures.empty() && !summary.journalProblem && input.refusedRows == 0 &&
+                   gamelistDone
+               ? kExitSuccess
+               : kExitFailure;
 }
 
 } // namespace tallowick::cli

@@ -67,21 +67,22 @@ With --copy, every matched file of SOURCE_DIR is copied into DEST_DIR under its
 new name, in that order; files of SOURCE_DIR and ROM_DIR are only read. Each
 copy replaces an existing file of that name whole, or leaves it as it was when
 the copy fails; the file it replaces goes to the trash (see Undo below). A copy
-cut short by a kill, SIGKILL included, leaves nothing
-behind: a hidden .tallowick-*.tmp file it has for a moment is removed by a
-helper process; only a power cut may leave one. A copy is refused when its
-target is one of the files of SOURCE_DIR or ROM_DIR (so DEST_DIR may be either
-folder; a source that has its new name there already is counted as already in
-place), when the new name is not a plain file name, and a copy fails when its
-source changes while it is copied. Failed copies are reported on stderr as they
-happen and the others go on, unless DEST_DIR takes no more files (full,
-read-only, removed, or a file over the size limit) or no more files can be
-opened: then the copy stops there. Two ROM files that give the same new name
-are reported too (the later copy replaces the earlier). At the end a summary
-goes to stdout: copied, replaced (existing), skipped, already in place, failed,
-not done (given up by a second Ctrl-C), not tried. Progress (files, bytes, rate,
-time left) is shown on stderr when it is a terminal and the copy takes more
-than 2 seconds; --progress and --no-progress decide otherwise.
+cut short by a kill, SIGKILL included, leaves nothing behind: a hidden
+.tallowick-*.tmp file it has for a moment, or a .trashinfo whose file is not in
+the trash yet, is removed by a helper process; only a power cut may leave one.
+A copy is refused when its target is one of the files of SOURCE_DIR or ROM_DIR
+(so DEST_DIR may be either folder; a source that has its new name there already
+is counted as already in place), when the new name is not a plain file name,
+and a copy fails when its source changes while it is copied. Failed copies are
+reported on stderr as they happen and the others go on, unless DEST_DIR takes
+no more files (full, read-only, removed, or a file over the size limit), no
+more files can be opened, or the run's journal cannot be written: then the copy
+stops there. Two ROM files that give the same new name are reported too (the
+later copy replaces the earlier). At the end a summary goes to stdout: copied,
+replaced (existing), skipped, already in place, failed, not done (given up by a
+second Ctrl-C), not tried. Progress (files, bytes, rate, time left) is shown on
+stderr when it is a terminal and the copy takes more than 2 seconds; --progress
+and --no-progress decide otherwise.
 
 Columns: ROM Name, Closest Match, New Name, Score. The score is the similarity
 of the two base names (0 to 2; 2 for an identical base name); a match needs at

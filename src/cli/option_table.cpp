@@ -207,7 +207,11 @@ const std::array<OptionSpec, 25> kOptions = {{
      "lookup would; one that does not end as its match is copied\n"
      "as written, with a warning. A row that cannot be read or\n"
      "used is refused with its line number; the others are\n"
-     "copied. Use tsv to keep every byte of every name. No file\n"
+     "copied. A plan that cannot be read to its end (no valid\n"
+     "JSON, a CSV quote left open) is refused whole, with the\n"
+     "line where it broke. PLAN is a regular file (a named pipe\n"
+     "or a device is refused: pipe a plan into \"-\") of at most\n"
+     "1 GiB. Use tsv to keep every byte of every name. No file\n"
      "of SOURCE_DIR is replaced; without --rom-dir, neither is a\n"
      "file of DEST_DIR named like one of the plan's ROM Names\n"
      "(it may be that ROM)",

@@ -83,8 +83,9 @@ int RunUndoMode(const CliOptions& options, std::ostream& out, std::ostream& err)
             << Plural(report.restored, "replaced file", "replaced files") << ".\n";
     }
     if (!report.leftAsIs.empty()) {
-        out << Plural(report.leftAsIs.size(), "file was", "files were")
-            << " left as they were (see above).\n";
+        const std::size_t left = report.leftAsIs.size();
+        out << left << (left == 1 ? " file was left as it was" : " files were left as they were")
+            << " (see above).\n";
     }
     if (!report.damaged.empty()) {
         out << Plural(report.damaged.size(), "line", "lines")
@@ -106,10 +107,11 @@ int RunListRuns(std::ostream& out, std::ostream& err) {
         << "DESTINATION\n";
     bool allRead = true;
     for (const std::string& path : journals) {
-        const auto run = ReadRunJournal(path);
+        std::string unreadable;
+        const auto run = ReadRunJournal(path, &unreadable);
         if (!run) {
-            err << kProgram << ": cannot read the journal " << MessageText(path)
-                << ": it starts with no run's header\n";
+            err << kProgram << ": cannot read the journal " << MessageText(path) << ": it "
+                << (unreadable.empty() ? "starts with no run's header" : unreadable) << '\n';
             const std::string_view name = FileNameOf(path);
             out << std::left << std::setw(23) << TerminalText(name.substr(0, name.size() - 6))
                 << std::setw(20) << "?" << std::right << std::setw(7) << "?" << std::setw(10) << "?"

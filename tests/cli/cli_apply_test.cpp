@@ -268,8 +268,7 @@ TEST(CliApplyOptionsTest, PlansFromStandardInputAndPlansThatHoldNothing) {
     };
     const Case cases[] = {
         {root / "empty.csv", kExitFailure, "empty.csv: the plan holds no rows"},
-        {root / "a folder", kExitUsage,
-         "cannot read the plan '" + root / "a folder" + "': Is a directory"},
+        {root / "a folder", kExitUsage, "'" + root / "a folder" + "' is not a regular file"},
         {root / "missing.tsv", kExitUsage, "No such file or directory"},
     };
     for (const Case& c : cases) {
@@ -297,6 +296,61 @@ TEST(CliApplyOptionsTest, AnotherExtensionIsCopiedAsWrittenWithAWarning) {
               std::string::npos)
         << run.err;
     EXPECT_EQ(ReadFile(root / "dest/A.jpg"), "a");
+}
+
+// A row refused is said once, as refused: not also as copied as written.
+TEST(CliApplyOptionsTest, RowsRefusedAreNotWarnedOfAsCopied) {
+    const TempDir root;
+    root.AddFolder("shots");
+    root.AddFolder("dest");
+    root.AddFile("shots/a.png", "a");
+    root.AddFile("plan.tsv", "A.zip\tmissing.png\tA.jpg\nB.zip\ta.png\t../B.jpg\n");
+
+    const CliRun run =
+        RunWith({"--apply", root / "plan.tsv", root / "shots", "--copy", root / "dest"});
+
+    EXPECT_EQ(run.status, kExitFailure);
+    EXPECT_NE(run.err.find("plan.tsv:1: refused: "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("plan.tsv:2: refused: "), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("warning"), std::string::npos) << run.err;
+}
+
+// A plan that cannot be read to its end is refused whole, with the line where it broke: the
+// rows before that line may be a part of it only.
+TEST(CliApplyOptionsTest, PlanThatCannotBeReadToItsEndCopiesNothing) {
+    const TempDir root;
+    root.AddFolder("shots");
+    root.AddFolder("dest");
+    std::string csv = "ROM Name,Closest Match,New Name\n";
+    std::string json = "[\n";
+    for (const char game : std::string("abcdef")) {
+        const std::string name(1, game);
+        root.AddFile("shots/" + name + ".png", name);
+        csv += (game == 'c' ? "\"" : "") + name + ".zip," + name + ".png," + name + ".png\n";
+        json += (game == 'a' ? "" : ",\n") + std::string("{\"romName\": \"") + name + ".zip\"" +
+                (game == 'c' ? " " : ", ") + "\"closestMatch\": \"" + name +
+                ".png\", \"newName\": \"" + name + ".png\"}";
+    }
+    root.AddFile("plan.csv", csv);
+    root.AddFile("plan.json", json + "\n]\n");
+    struct Case {
+        const char* plan;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"plan.csv", "plan.csv:4: the plan cannot be read to its end: a quote opened in the row on "
+                     "this line is never closed, so nothing after it can be read; no row of it is "
+                     "copied\n"},
+        {"plan.json", "plan.json:4: the plan cannot be read to its end: not valid JSON at column "},
+    };
+    for (const Case& c : cases) {
+        const CliRun run =
+            RunWith({"--apply", root / c.plan, root / "shots", "--copy", root / "dest"});
+
+        EXPECT_EQ(run.status, kExitFailure) << c.plan;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_TRUE(NamesIn(root / "dest").empty()) << c.plan;
+    }
 }
 
 // A name in a refusal is shown as the terminal-safe text, whichever check refused it: a plan

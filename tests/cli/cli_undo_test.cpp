@@ -110,6 +110,8 @@ TEST_F(CliUndoTest, UndoLeavesATargetChangedSinceTheRunAndSaysSo) {
     EXPECT_NE(undo.err.find("left as it is: Beta Racer (USA).png: changed since the run"),
               std::string::npos)
         << undo.err;
+    EXPECT_NE(undo.out.find("\n1 file was left as it was (see above).\n"), std::string::npos)
+        << undo.out;
     EXPECT_EQ(ReadFile(Media("Beta Racer (USA).png")), "edited after the run");
     EXPECT_EQ(ReadFile(Media("Alpha Quest (USA).png")), "hand-picked Alpha");
     EXPECT_FALSE(std::filesystem::exists(Media("Gamma Force (USA).png")));

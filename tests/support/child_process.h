@@ -4,7 +4,9 @@
 #include <csignal>
 #include <functional>
 #include <optional>
+#include <sched.h>
 #include <string>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -83,6 +85,15 @@ inline std::optional<int> RunWithErrorsPiped(const std::function<void()>& work) 
 /// Whether a wait status is that of a process killed by SIGKILL.
 inline bool KilledBySigkill(std::optional<int> status) {
     return status && WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL;
+}
+
+/// Puts this process in a mount namespace of its own whose /proc is an empty folder, as on a
+/// system without /proc (no path of an open file to link it by); true when it could, which
+/// needs root. For a child process only: the namespace is for good.
+inline bool HideProc() {
+    return unshare(CLONE_NEWNS) == 0 &&
+           mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           mount("none", "/proc", "tmpfs", 0, nullptr) == 0;
 }
 
 /// Gives up root for good, as the user "nobody"; true for a process that is not root anyway.

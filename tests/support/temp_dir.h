@@ -16,8 +16,9 @@ namespace tallowick::testing_support {
 /// destruction. Paths are plain byte strings, so names that are not valid UTF-8 work too.
 class TempDir {
 public:
-    TempDir() {
-        std::string pattern = std::filesystem::temp_directory_path().string() + "/tallowick-XXXXXX";
+    /// A folder in `base`, by default the system's temporary folder.
+    explicit TempDir(const std::string& base = std::filesystem::temp_directory_path().string()) {
+        std::string pattern = base + "/tallowick-XXXXXX";
         if (mkdtemp(pattern.data()) == nullptr) {
             throw std::runtime_error("cannot create a temporary folder");
         }

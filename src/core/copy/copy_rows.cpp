@@ -18,7 +18,6 @@
 #include <mutex>
 #include <optional>
 #include <sys/stat.h>
-#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <unordered_map>
@@ -59,6 +58,10 @@ constexpr std::size_t kDescriptorsWanted = 2 * kLargestBatch.files + kSpareDescr
 
 bool IsSet(const std::atomic<bool>* flag) {
     return flag != nullptr && flag->load();
+}
+
+bool StoppedByAProblem(const CopySummary& summary) {
+    return summary.destinationProblem || summary.processProblem || summary.journalProblem;
 }
 
 // One row of a batch: what became of it, or the copy it waits with.
@@ -133,8 +136,8 @@ public:
     }
 
     bool Stopping() const {
-        return m_summary.destinationProblem || m_summary.processProblem ||
-               IsSet(m_control.cancelRequested) || IsSet(m_control.abandonRequested);
+        return StoppedByAProblem(m_summary) || IsSet(m_control.cancelRequested) ||
+               IsSet(m_control.abandonRequested);
     }
 
 private:
@@ -243,9 +246,8 @@ private:
     // is given up.
     void NameAndReport(std::vector<BatchRow>& rows, std::vector<CopyStep<DurableCopy>> durable) {
         // No copy is named that its journal may not name.
-        if (const int error = m_options.journal != nullptr ? m_options.journal->Error() : 0) {
-            m_summary.processProblem =
-                "cannot write the run's journal: " + std::generic_category().message(error);
+        if (m_options.journal != nullptr && m_options.journal->Error() != 0) {
+            m_summary.journalProblem = m_options.journal->WriteProblem();
             m_droppedOnStop = true;
         }
         const bool stopBeforeNaming = Stopping();
@@ -497,8 +499,8 @@ CopySummary CopyRows(std::span<const CopyRow> rows, std::string_view sourceFolde
                      const CopyControl& control) {
     CopySummary summary;
     const auto stopped = [&] {
-        return summary.destinationProblem || summary.processProblem ||
-               IsSet(control.cancelRequested) || IsSet(control.abandonRequested);
+        return StoppedByAProblem(summary) || IsSet(control.cancelRequested) ||
+               IsSet(control.abandonRequested);
     };
     const FileDescriptor destination(destFolder.empty() ? -1
                                                         : open(std::string(destFolder).c_str(),
@@ -520,7 +522,7 @@ CopySummary CopyRows(std::span<const CopyRow> rows, std::string_view sourceFolde
         CopyRun(groupSource, destFolder, std::move(below), options, control, summary)
             .CopyAll(rows, group.rows);
     }
-    summary.cancelled = !summary.destinationProblem && !summary.processProblem &&
+    summary.cancelled = !StoppedByAProblem(summary) &&
                         (IsSet(control.cancelRequested) || IsSet(control.abandonRequested)) &&
                         summary.rowsDone < rows.size();
     summary.rowsNotTried = rows.size() - summary.rowsDone - summary.abandoned;

@@ -78,6 +78,10 @@ struct CopySummary {
     /// Why the loop stopped although nobody asked it to and the destination was fine: this
     /// process may open no more files. Its row is among the failures.
     std::optional<std::string> processProblem;
+    /// Why the loop stopped although nobody asked it to: the run's journal cannot be written
+    /// ("cannot write the run's journal in FOLDER: ..."), and no copy is named that it does not
+    /// name. The copies named before stay in it, to be undone; the rows after are not tried.
+    std::optional<std::string> journalProblem;
     std::size_t rowsNotTried = 0; ///< rows the loop did not reach when it stopped early
 };
 
@@ -91,13 +95,13 @@ struct CopySummary {
 /// the pictures decoded and encoded on all cores ahead of the copy; a picture that cannot be
 /// decoded fails its row. Rows with an empty Closest Match or skipped by their layout are
 /// skipped; a failed copy is recorded and the
-/// loop goes on, unless the destination folder cannot take files at all or this process may
-/// open no more files: then the loop stops there (see CopySummary::destinationProblem and
-/// processProblem). A file larger than the process may write (RLIMIT_FSIZE) fails its copy
-/// (EFBIG) rather than end the process. Either folder may end in '/' or not; an empty
-/// source folder fails every row that has a match. After the last copy the destination
-/// folder's entries are flushed to disk once. Runs on any thread; `control` is called on that
-/// thread.
+/// loop goes on, unless the destination folder cannot take files at all, this process may
+/// open no more files or the journal cannot be written: then the loop stops there (see
+/// CopySummary::destinationProblem, processProblem and journalProblem). A file larger than the
+/// process may write (RLIMIT_FSIZE) fails its copy (EFBIG) rather than end the process. Either
+/// folder may end in '/' or not; an empty source folder fails every row that has a match. After the
+/// last copy the destination folder's entries are flushed to disk once. Runs on any thread;
+/// `control` is called on that thread.
 CopySummary CopyRows(std::span<const CopyRow> rows, std::string_view sourceFolder,
                      std::string_view destFolder, const CopyOptions& options = {},
                      const CopyControl& control = {});

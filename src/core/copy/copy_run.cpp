@@ -3,6 +3,7 @@
 #include "copy/copy_run.h"
 
 #include "copy/gamelist_write.h"
+#include "copy/process_limits.h"
 #include "files/file_descriptor.h"
 #include "runs/destination_lock.h"
 
@@ -44,6 +45,9 @@ bool LockDestination(const CopyRunRequest& request, const CopyControl& control,
 } // namespace
 
 CopyRunResult RunCopy(const CopyRunRequest& request, const CopyControl& control) {
+    // The journal is a file too: past the size limit, its writes fail rather than end the
+    // process without a word, from its header to the pruning.
+    const detail::FileSizeSignalIgnored fileSizeSignalIgnored;
     CopyRunResult result;
     std::optional<DestinationLock> lock;
     if (!LockDestination(request, control, lock, result)) {

@@ -53,8 +53,9 @@ struct CopyRunResult {
     /// The run's journal, made in RunsFolder(): none in a dry run, which changes nothing, nor
     /// when it could not be made, nor when the run recorded no copy (its file is removed).
     std::unique_ptr<RunJournal> journal;
-    /// Why the journal could not be made; then nothing was copied, as a replaced file would
-    /// be lost.
+    /// Why the journal could not be made ("cannot write the run's journal in FOLDER: ..."); then
+    /// nothing was copied, as a replaced file would be lost. A journal that cannot be written
+    /// later stops the copies there: see CopySummary::journalProblem.
     std::optional<std::string> journalProblem;
     /// Why the destination could not be locked for the run; then nothing was copied.
     std::optional<std::string> lockProblem;

@@ -16,13 +16,15 @@ struct CopyTestHooks {
     /// Writes every copy under a hidden name first, as on a file system without unnamed files.
     bool namedTemporaryFiles = false;
     /// Called after each step that makes a copy durable or named has run, with the name it
-    /// concerned and its result (0 or the errno): "written" (the copy's content, with the
-    /// target's name), "syncfs" (the destination's file system, for a batch of copies), "fsync"
-    /// (one copy's content, with the target's name), "link" and "rename" (with the name given),
-    /// "close" (a copy under a hidden name, with that name, before it is renamed) and "sync
-    /// folder" (the destination folder's entries). "syncfs" and "fsync" come from the thread
-    /// that makes a batch durable, at the same time as the next batch is written; "write out"
-    /// (a stretch of a large copy started for the disk, without a name) from a thread of its own.
+    /// concerned and its result (0 or the errno): "create" (a copy's file made under a hidden
+    /// name, with that name), "written" (the copy's content, with the target's name), "syncfs"
+    /// (the destination's file system, for a batch of copies), "fsync" (one copy's content, with
+    /// the target's name), "link" and "rename" (with the name given), "close" (a copy under a
+    /// hidden name, with that name, before it is renamed) and "sync folder" (the destination
+    /// folder's entries).
+    /// "syncfs" and "fsync" come from the thread that makes a batch durable, at the same time as
+    /// the next batch is written; "write out" (a stretch of a large copy started for the disk,
+    /// without a name) from a thread of its own.
     void (*onStep)(std::string_view step, std::string_view name, int error) = nullptr;
     /// Called just before a durable copy is given its name, with that name.
     void (*beforeName)(std::string_view name) = nullptr;

@@ -31,11 +31,12 @@ bool ProcessOutOfFiles(int error) {
     return error == EMFILE || error == ENFILE;
 }
 
-// A step that failed with `error`. Unless the caller knows how far the failure reaches, a
-// process out of descriptors stops every later copy too.
+// A step that failed with `error`, whose failure reaches as far as `reach` says. A process out
+// of descriptors stops every later copy, whatever the step: it is the process that is out of
+// them, even where the step opened the destination folder.
 CopyOutcome FailedStep(int error, std::string_view step,
                        FailureReach reach = FailureReach::ThisCopy) {
-    if (reach == FailureReach::ThisCopy && ProcessOutOfFiles(error)) {
+    if (ProcessOutOfFiles(error)) {
         reach = FailureReach::Process;
     }
     return CopyOutcome::Failed(std::string(step) + ": " + std::generic_category().message(error),
@@ -50,6 +51,12 @@ bool HoldsNul(std::string_view path) {
 // limit of this process (EFBIG) counts too: the copies after it are most often as large.
 bool FolderCannotTakeFiles(int error) {
     return error == ENOSPC || error == EDQUOT || error == EROFS || error == EFBIG;
+}
+
+// Errors by which a file system says it has no permission bits to set (FAT through FUSE among
+// them): the copy keeps those the file system gives every file.
+bool PermissionBitsUnsupported(int error) {
+    return error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS;
 }
 
 FileDescriptor OpenFolder(const std::string& folder) {
@@ -326,7 +333,8 @@ CopyStep<PreparedCopy> FileCopier::Finish(std::unique_ptr<detail::PendingFile> p
                                           const struct stat& sourceInfo, const std::string& target,
                                           TargetReplaced replacing, const struct stat& existing,
                                           std::uint64_t bytes) {
-    if (fchmod(pending->Fd(), sourceInfo.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO)) != 0) {
+    if (fchmod(pending->Fd(), sourceInfo.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO)) != 0 &&
+        !PermissionBitsUnsupported(errno)) {
         return FailedStep(errno, "cannot set the copy's permissions");
     }
     const struct timespec times[2] = {{0, UTIME_OMIT}, sourceInfo.st_mtim};

@@ -13,6 +13,7 @@
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <variant>
 
 namespace tallowick::detail {
 
@@ -62,18 +63,27 @@ PendingFile::PendingFile(int folder, std::shared_ptr<HiddenNameGuard> guard)
             return;
         }
     }
-    // O_EXCL: never a file or link that is there already, whoever made it.
-    m_error = WithFreshTempName(m_name, [&](const std::string& name) {
-        m_file = FileDescriptor(openat(folder, name.c_str(),
-                                       O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR));
-        return m_file.IsOpen() ? 0 : errno;
+    // Exclusively: never a file or link that is there already, whoever made it. Made by the
+    // guard, so that it is watched from its first moment, and a name another file took is not.
+    const int error = WithFreshTempName(m_name, [&](const std::string& name) {
+        if (!m_guard) {
+            m_file = FileDescriptor(openat(
+                folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR));
+            return m_file.IsOpen() ? 0 : errno;
+        }
+        auto made = m_guard->Create(name);
+        if (const int* failed = std::get_if<int>(&made)) {
+            return *failed;
+        }
+        auto& created = std::get<HiddenNameGuard::Created>(made);
+        m_file = std::move(created.file);
+        m_nameTicket = created.ticket;
+        return 0;
     });
+    m_error = Reported("create", m_name, error);
     if (m_error != 0) {
         m_name.clear();
-        return;
     }
-    // Watched once made, not before: a name taken meanwhile by another file is never removed.
-    m_nameTicket = Watch(m_name);
 }
 
 PendingFile::~PendingFile() {

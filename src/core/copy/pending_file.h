@@ -18,8 +18,10 @@ namespace tallowick::detail {
 /// system allows, it has no name until then (O_TMPFILE), so that a copy cut short, even by
 /// SIGKILL or a power cut, leaves nothing behind; elsewhere it has a hidden name, removed again
 /// unless the file is given the target's name. Every hidden name it takes, also the one it has
-/// for the moment of replacing a target, is watched by `guard`, which removes it should the
-/// process be killed meanwhile.
+/// for the moment of replacing a target, is watched by `guard` from its first moment (the
+/// guard makes a file that is made under a hidden name), which removes it should the process be
+/// killed meanwhile; so is the .trashinfo of the file it replaces, until that file is in the
+/// trash.
 class PendingFile {
 public:
     PendingFile(int folder, std::shared_ptr<HiddenNameGuard> guard);

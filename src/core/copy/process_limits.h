@@ -27,9 +27,9 @@ public:
     OpenFileLimitRaised& operator=(const OpenFileLimitRaised&) = delete;
 };
 
-/// While a copy loop runs, a file over the size limit (RLIMIT_FSIZE) fails its copy with EFBIG
-/// instead of ending the process without a word. Loops running at the same time share it: the
-/// last one to end puts back what the program had.
+/// While a copy run or its loop runs, a file over the size limit (RLIMIT_FSIZE), a copy or the
+/// run's journal, fails its write with EFBIG instead of ending the process without a word. Runs
+/// and loops at the same time share it: the last one to end puts back what the program had.
 class FileSizeSignalIgnored {
 public:
     FileSizeSignalIgnored();

@@ -119,8 +119,8 @@ void ReadCsvRecord(std::string& text, std::size_t start, char separator, CsvReco
 
 // Reads `text` as CSV, its separator told by its header line: gives each record that is not
 // blank to `take`, with the line it starts on, until `take` says to stop. A quote left open ends
-// the reading, said to `problems`.
-template <typename Take> void ReadCsvRecords(std::string& text, ProblemSink& problems, Take take) {
+// the reading: gives where, or nothing.
+template <typename Take> std::optional<PlanProblem> ReadCsvRecords(std::string& text, Take take) {
     DropByteOrderMark(text);
     const std::size_t headerStart = std::min(text.find_first_not_of(" \r\n"), text.size());
     const char separator = CsvSeparator(std::string_view(text).substr(headerStart));
@@ -129,8 +129,9 @@ template <typename Take> void ReadCsvRecords(std::string& text, ProblemSink& pro
     for (std::size_t start = 0; start < text.size(); start += record.length) {
         ReadCsvRecord(text, start, separator, record);
         if (!record.closed) {
-            problems.Problem(line, "a quoted field is not closed");
-            return;
+            // Whatever follows the quote is one field up to the end: no row after it is read.
+            return PlanProblem{line, "a quote opened in the row on this line is never closed, so "
+                                     "nothing after it can be read"};
         }
         const std::size_t recordLine = line;
         line += record.lineEnds;
@@ -138,9 +139,10 @@ template <typename Take> void ReadCsvRecords(std::string& text, ProblemSink& pro
             continue; // a blank line
         }
         if (!take(recordLine, record.fields)) {
-            return;
+            break;
         }
     }
+    return std::nullopt;
 }
 
 // Where the header `fields` has the column `name`, or nothing.
@@ -176,10 +178,10 @@ bool HoldsNameColumns(const std::vector<std::string_view>& fields,
 
 } // namespace
 
-void ReadCsvNames(std::string& text, NameRowSink& sink) {
+std::optional<PlanProblem> ReadCsvNames(std::string& text, NameRowSink& sink) {
     std::optional<std::array<std::size_t, 3>> columns;
     std::array<std::optional<std::size_t>, kLayoutColumnNames.size()> layoutColumns;
-    ReadCsvRecords(text, sink, [&](std::size_t line, const std::vector<std::string_view>& fields) {
+    return ReadCsvRecords(text, [&](std::size_t line, const std::vector<std::string_view>& fields) {
         if (!columns) {
             columns = NameColumns(fields, line, sink);
             for (std::size_t c = 0; c < layoutColumns.size(); ++c) {
@@ -200,12 +202,12 @@ void ReadCsvNames(std::string& text, NameRowSink& sink) {
     });
 }
 
-void ReadCsvList(std::string& text, ListRowSink& sink) {
+std::optional<PlanProblem> ReadCsvList(std::string& text, ListRowSink& sink) {
     std::optional<std::array<std::size_t, 3>> names;
     std::optional<std::size_t> scoreColumn;
     std::optional<std::size_t> decidedColumn;
     std::vector<std::pair<std::size_t, std::size_t>> candidateColumns; // name, score
-    ReadCsvRecords(text, sink, [&](std::size_t line, const std::vector<std::string_view>& fields) {
+    return ReadCsvRecords(text, [&](std::size_t line, const std::vector<std::string_view>& fields) {
         if (!names) {
             names = NameColumns(fields, line, sink);
             scoreColumn = ColumnOf(fields, "Score");

@@ -7,6 +7,7 @@
 #include "formats/row_reader.h"
 #include "formats/row_writer.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,12 +23,13 @@ bool IsCsvHeader(std::string_view line);
 
 /// Reads the names of each row of CSV, decoded in `text` itself: the columns are taken by the
 /// header's names, the fields separated by ',' or by ';' as the header is, quoted or not. A
-/// quote left open ends the reading.
-void ReadCsvNames(std::string& text, NameRowSink& sink);
+/// quote left open ends the reading, as the rest of the text cannot be told apart: gives where,
+/// or nothing when the text was read to its end.
+std::optional<PlanProblem> ReadCsvNames(std::string& text, NameRowSink& sink);
 
 /// Reads each row of a list saved as CSV whole, decoded in `text` itself: besides the names,
 /// the columns "Score", "Candidate n", "Score n" and "Decided by hand" where the header has
-/// them.
-void ReadCsvList(std::string& text, ListRowSink& sink);
+/// them. Gives where a quote left open ended the reading, as ReadCsvNames does.
+std::optional<PlanProblem> ReadCsvList(std::string& text, ListRowSink& sink);
 
 } // namespace tallowick

@@ -140,6 +140,11 @@ void ListCandidates(const TitleIndex& index, std::size_t rom, std::size_t candid
 TitleSteps RunTitleSteps(const TitleIndex& index, TitleTags& titleTags, std::size_t rom,
                          std::size_t candidateCount, StepSpace& space) {
     TitleSteps steps;
+    // A blank name names nothing, nor is anything close to it: the picture of no name is no
+    // picture of this game (nor is the step after this one asked).
+    if (index.RomBase(rom).empty()) {
+        return steps;
+    }
     if ((steps.pick = index.NamedAfter(rom))) {
         steps.kind = MatchKind::Exact;
         steps.score = kExactMatchScore;
@@ -237,7 +242,8 @@ std::vector<std::uint32_t> RunFirstSteps(const TitleIndex& index, std::size_t ca
                 row.matchedBy = steps.kind;
             }
             row.candidates = std::move(steps.candidates);
-            if (!steps.pick || row.candidates.size() < candidateCount) {
+            if (!index.RomBase(rom).empty() &&
+                (!steps.pick || row.candidates.size() < candidateCount)) {
                 toFallBack[rom] = 1;
             } else {
                 done.push_back(rom);

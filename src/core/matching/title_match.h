@@ -28,6 +28,7 @@ inline constexpr double kTitleFallbackScore = 1.7;
 ///    sources whose title key is that of any ROM file of `romPaths` (the picture of another
 ///    listed game) and those whose title numbers differ from the ROM's ("Double Dragon 2" is
 ///    no "Double Dragon 3"); taken when it scores at least kTitleFallbackScore.
+/// A ROM file whose trimmed base name is empty (" .zip") has no title and matches nothing.
 /// The candidates (options.candidates) are the exact sources, by step then listing order, then
 /// the sources of the ROM's title as ranked, then the third step's ranking. `control` and the
 /// other options act as for LookUpNames; progress is reported as the steps complete rows.

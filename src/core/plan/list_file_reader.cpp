@@ -48,7 +48,11 @@ ListFile ReadListFile(std::string text, RowFormat format) {
         ReadTsvList(text, rows);
         break;
     case RowFormat::Csv:
-        ReadCsvList(text, rows);
+        // Cut short by a quote left open, the rows read may not be what they seem: none is shown.
+        if (auto error = ReadCsvList(text, rows)) {
+            list.rows.clear();
+            list.problems = {std::move(*error)};
+        }
         break;
     case RowFormat::Json:
         ReadJsonList(text, rows, list.sourceFolder);

@@ -28,7 +28,8 @@ struct ListFile {
 /// "Score", "Candidate n", "Score n" and "Decided by hand" where the header has them; JSON takes
 /// "score", "candidates", "decidedByHand", "sourceFolder" and "romFolder". A score that is no
 /// number, or a decision that is none of "", "match", "name" and "both", refuses its row. A
-/// table is no list: read as one, it gives no row, only a problem.
+/// text that cannot be read to its end (no valid JSON, a CSV quote left open) gives no row, only
+/// the problem. A table is no list: read as one, it gives no row, only a problem.
 ListFile ReadListFile(std::string text, RowFormat format);
 
 } // namespace tallowick

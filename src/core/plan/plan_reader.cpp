@@ -34,19 +34,21 @@ public:
             m_plan.problems.push_back({line, std::move(*problem)});
             return;
         }
-        if (newName.empty() && !closestMatch.empty()) {
+        const bool proposed = newName.empty() && !closestMatch.empty();
+        if (proposed) {
             newName = m_plan.names.Keep(std::string(BaseNameOf(romName)) +
                                         std::string(ExtensionOf(closestMatch)));
-        } else if (!closestMatch.empty() &&
-                   !EqualIgnoringAsciiCase(ExtensionOf(newName), ExtensionOf(closestMatch))) {
-            m_plan.warnings.push_back({line, "the new name '" + MessageText(newName) +
-                                                 "' does not end as its closest match '" +
-                                                 MessageText(closestMatch) +
-                                                 "' does; it is copied as written"});
         }
         if (auto problem = UnusableRow(closestMatch, newName)) {
             m_plan.problems.push_back({line, std::move(*problem)});
             return;
+        }
+        if (!proposed && !closestMatch.empty() &&
+            !EqualIgnoringAsciiCase(ExtensionOf(newName), ExtensionOf(closestMatch))) {
+            m_plan.warnings.push_back({line, "the new name '" + MessageText(newName) +
+                                                 "' does not end as its closest match '" +
+                                                 MessageText(closestMatch) +
+                                                 "' does; it is copied as written"});
         }
         m_plan.lines.push_back(line);
         m_plan.romNames.push_back(romName);
@@ -120,6 +122,21 @@ private:
     Plan& m_plan;
 };
 
+// A plan that cannot be read to its end (`error` says where and why) may be cut short or
+// garbled: none of it is copied.
+void RefuseWholeFor(Plan& plan, std::optional<PlanProblem> error) {
+    if (!error) {
+        return;
+    }
+    plan.lines.clear();
+    plan.romNames.clear();
+    plan.copies.clear();
+    plan.warnings.clear();
+    plan.layout.reset();
+    plan.problems = {std::move(*error)};
+    plan.refusedWhole = true;
+}
+
 } // namespace
 
 std::string& NameStore::Adopt(std::string text) {
@@ -162,17 +179,11 @@ Plan ReadPlan(std::string text, RowFormat format) {
         ReadTsvNames(plan.names.Adopt(std::move(text)), rows);
         break;
     case RowFormat::Csv:
-        ReadCsvNames(plan.names.Adopt(std::move(text)), rows);
+        RefuseWholeFor(plan, ReadCsvNames(plan.names.Adopt(std::move(text)), rows));
         break;
     case RowFormat::Json:
         // The names are copied out of the text: it goes.
-        if (auto error = ReadJsonNames(text, rows)) {
-            // A plan that is no valid JSON may be cut short or garbled: none of it is copied.
-            plan.lines.clear();
-            plan.romNames.clear();
-            plan.copies.clear();
-            plan.problems = {std::move(*error)};
-        }
+        RefuseWholeFor(plan, ReadJsonNames(text, rows));
         break;
     case RowFormat::JsonLines:
         ReadJsonLinesNames(text, rows);

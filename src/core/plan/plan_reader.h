@@ -10,6 +10,7 @@
 #include "rows/copy_row.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +18,14 @@
 #include <vector>
 
 namespace tallowick {
+
+/// The most bytes a plan or a saved list may hold, all of which is read into memory: a list of
+/// the largest collections of ROM files, with their candidates, holds far less.
+inline constexpr std::uint64_t kLargestPlan = std::uint64_t{1} << 30;
+/// The longest line of a plan read from a stream, which has no size to be looked at before it
+/// is read and may never end: long enough for a JSON array written on one line (as jq -c
+/// writes it) of many thousand rows.
+inline constexpr std::uint64_t kLongestPlanLine = std::uint64_t{16} << 20;
 
 /// Bytes that names are views of, kept in place as long as the store lives, moves included.
 class NameStore {
@@ -53,6 +62,9 @@ struct Plan {
     std::vector<PlanProblem> problems;
     /// Rows that are copied, but not quite as their New Name may have been meant.
     std::vector<PlanProblem> warnings;
+    /// The text cannot be read to its end (a JSON syntax error, a CSV quote left open): no row
+    /// is given, and the one problem says where and why.
+    bool refusedWhole = false;
     NameStore names; ///< what the names are views of
     /// What the rows say they were laid out by; none for a plan whose rows say nothing of it.
     std::optional<PlanLayout> layout;
@@ -70,14 +82,14 @@ struct Plan {
 /// CSV takes its columns by the header's names, fields separated by ',' or by ';' as the header
 /// is, quoted or not; JSON and JSON Lines take "romName", "closestMatch" and "newName" of each
 /// object (bytes that were not UTF-8 came out as U+FFFD and stay so); a JSON plan that is no
-/// valid JSON gives no row and says where and why, a line of JSON Lines that is none is refused
-/// alone. Rows may be removed or reordered and columns added; blank lines are passed over. The
-/// names of TSV and CSV are decoded in the text itself, which the plan keeps. A table is no
-/// plan: read as one, it gives no row, only a problem. What rows say they were laid out by (the
-/// columns Layout, System and Media, named by a header in TSV and CSV, or "layout", "system"
-/// and "media" in JSON) is the plan's layout: a row that names a layout, system or media type
-/// this program does not know, or is laid out otherwise than the rows before it, is refused; a
-/// row that says nothing of it is laid out as the others.
+/// valid JSON, or a CSV plan with a quote left open, is refused whole (Plan::refusedWhole) and
+/// says where and why, a line of JSON Lines that is none is refused alone. Rows may be removed or
+/// reordered and columns added; blank lines are passed over. The names of TSV and CSV are decoded
+/// in the text itself, which the plan keeps. A table is no plan: read as one, it gives no row, only
+/// a problem. What rows say they were laid out by (the columns Layout, System and Media, named by
+/// a header in TSV and CSV, or "layout", "system" and "media" in JSON) is the plan's layout: a row
+/// that names a layout, system or media type this program does not know, or is laid out otherwise
+/// than the rows before it, is refused; a row that says nothing of it is laid out as the others.
 Plan ReadPlan(std::string text, RowFormat format);
 
 /// Why a row that was read cannot be copied, whatever the folders: its names would lead out of

@@ -215,55 +215,6 @@ std::string Candidate(std::string_view name, int attempt) {
     return std::string(base) + suffix + std::string(extension);
 }
 
-int WriteAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t written = write(fd, text.data(), text.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return written < 0 ? errno : EIO;
-        }
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return 0;
-}
-
-// Makes the file `name` in `folder` holding `text`, where no file has that name (EEXIST), and
-// has `guard` watch it from its first moment under that name: a kill leaves none behind. Where
-// the file system has unnamed files, the file is whole before it is named; elsewhere it is
-// made under its name and watched as soon as it is known. Gives 0 or the errno; `made` and
-// `watch` say what it is and how it is watched.
-int MakeWatchedFile(int folder, const std::string& name, std::string_view text,
-                    detail::HiddenNameGuard& guard, FileIdentity& made,
-                    std::optional<detail::HiddenNameGuard::Ticket>& watch) {
-    const bool unnamed = access("/proc/self/fd", X_OK) == 0;
-    FileDescriptor file(
-        unnamed ? openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR) : -1);
-    const bool named = !file.IsOpen();
-    if (named) {
-        file = FileDescriptor(openat(folder, name.c_str(),
-                                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                                     S_IRUSR | S_IWUSR));
-    }
-    struct stat info {};
-    if (!file.IsOpen() || fstat(file.Get(), &info) != 0) {
-        return errno;
-    }
-    made = FileIdentity{info.st_dev, info.st_ino};
-    watch = guard.Watch(name, made);
-    int error = WriteAll(file.Get(), text);
-    if (error == 0 && !named) {
-        const std::string self = "/proc/self/fd/" + std::to_string(file.Get());
-        error = linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0
-                    ? 0
-                    : errno;
-    } else if (error != 0 && named) {
-        unlinkat(folder, name.c_str(), 0);
-    }
-    return error;
-}
-
 } // namespace
 
 std::variant<KeepingPlace, std::string> FindKeepingPlace(const std::string& destFolder,
@@ -308,10 +259,8 @@ ReplacedFiles::ReplacedFiles(KeepingPlace place) : m_place(std::move(place)) {
         m_error = EBADF;
         return;
     }
-    m_guard = std::make_shared<detail::HiddenNameGuard>(m_place.files.Get());
-    if (m_place.IsTrash()) {
-        m_infoGuard = std::make_shared<detail::HiddenNameGuard>(m_place.info.Get());
-    }
+    m_guard = std::make_shared<detail::HiddenNameGuard>(
+        m_place.files.Get(), m_place.IsTrash() ? m_place.info.Get() : -1);
 }
 
 ReplacedFiles::~ReplacedFiles() = default;
@@ -350,15 +299,16 @@ int ReplacedFiles::MakeInfo(KeepingSlot& slot, time_t deletionTime) const {
             path.remove_prefix(1);
         }
     }
-    const std::string infoName(FileNameOf(slot.infoPath));
-    const int error = MakeWatchedFile(m_place.info.Get(), infoName,
-                                      TrashInfoText(TrashInfoPath(path), deletionTime),
-                                      *m_infoGuard, slot.info, slot.infoWatch);
-    if (error != 0 && slot.infoWatch) {
-        m_infoGuard->Forget(*slot.infoWatch);
-        slot.infoWatch.reset();
+    // Watched from its first moment: a kill before its file comes leaves none behind.
+    auto created = m_guard->CreateInfo(FileNameOf(slot.infoPath),
+                                       TrashInfoText(TrashInfoPath(path), deletionTime));
+    if (const int* error = std::get_if<int>(&created)) {
+        return *error;
     }
-    return error;
+    const auto& made = std::get<detail::HiddenNameGuard::Created>(created);
+    slot.info = made.identity;
+    slot.infoWatch = made.ticket;
+    return 0;
 }
 
 void ReplacedFiles::Release(const KeepingSlot& slot) const {
@@ -377,7 +327,7 @@ void ReplacedFiles::Release(const KeepingSlot& slot) const {
 
 void ReplacedFiles::Kept(const KeepingSlot& slot) const {
     if (slot.infoWatch) {
-        m_infoGuard->Forget(*slot.infoWatch);
+        m_guard->Forget(*slot.infoWatch);
     }
 }
 

@@ -93,7 +93,8 @@ public:
     /// The slot holds its file now: its .trashinfo stays, whatever happens to this process.
     void Kept(const KeepingSlot& slot) const;
 
-    /// Watches names in the files folder for the moment a copy holds them.
+    /// Watches names in the files folder for the moment a copy holds them, and the .trashinfo
+    /// files until their files come.
     const std::shared_ptr<detail::HiddenNameGuard>& Guard() const { return m_guard; }
 
 private:
@@ -103,9 +104,9 @@ private:
 
     KeepingPlace m_place;
     int m_error = 0;
+    /// Removes what a killed run leaves in the files folder, and the .trashinfo files of slots
+    /// whose file has not come.
     std::shared_ptr<detail::HiddenNameGuard> m_guard;
-    /// Removes the .trashinfo files of slots whose file has not come should this process end.
-    std::shared_ptr<detail::HiddenNameGuard> m_infoGuard;
     std::unordered_set<std::string> m_taken; ///< names reserved in this run
 };
 

@@ -4,6 +4,7 @@
 #include "runs/run_journal.h"
 
 #include "files/file_descriptor.h"
+#include "files/file_text.h"
 #include "files/folders.h"
 #include "rows/name_parts.h"
 
@@ -12,8 +13,6 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
-#include <fstream>
-#include <iterator>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -23,6 +22,9 @@ namespace tallowick {
 namespace {
 
 constexpr std::string_view kJournalSuffix = ".jsonl";
+// The most bytes a journal is read with: far more than the records of the largest run, and
+// little enough to be read into memory.
+constexpr std::uint64_t kLargestJournal = std::uint64_t{256} << 20;
 
 int WriteAll(int fd, std::string_view text) {
     while (!text.empty()) {
@@ -40,7 +42,9 @@ int WriteAll(int fd, std::string_view text) {
 
 // Appends `lines` to the journal at `path` and puts them on disk.
 int AppendLines(const std::string& path, std::string_view lines) {
-    const FileDescriptor file(open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+    // Without waiting: what stands there now may be no journal, and a named pipe would hold it.
+    const FileDescriptor file(
+        open(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!file.IsOpen()) {
         return errno;
     }
@@ -53,8 +57,10 @@ int AppendLines(const std::string& path, std::string_view lines) {
 // Writes `text` as the whole file at `path`, through a new file renamed over it.
 int ReplaceFile(const std::string& path, std::string_view text) {
     const std::string temporary = path + ".new";
+    // Neither through a link nor into a named pipe, which would hold the open.
     const FileDescriptor file(
-        open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, S_IRUSR | S_IWUSR));
+        open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+             S_IRUSR | S_IWUSR));
     if (!file.IsOpen()) {
         return errno;
     }
@@ -76,6 +82,10 @@ std::string NewRunId(const struct timespec& now) {
     return text;
 }
 
+std::string JournalWriteProblem(const std::string& runsFolder, std::string_view reason) {
+    return "cannot write the run's journal in " + runsFolder + ": " + std::string(reason);
+}
+
 } // namespace
 
 std::string RunsFolder() {
@@ -90,8 +100,8 @@ std::string RunsFolder() {
 std::variant<std::unique_ptr<RunJournal>, std::string>
 RunJournal::Start(const std::string& runsFolder, RunHeader header) {
     if (!MakeFolders(runsFolder)) {
-        return "cannot make the folder " + runsFolder + ": " +
-               std::generic_category().message(errno);
+        return JournalWriteProblem(runsFolder, "the folder cannot be made (" +
+                                                   std::generic_category().message(errno) + ")");
     }
     // Absolute, so that an undo from another working folder finds the same folders.
     for (std::string* folder : {&header.destFolder, &header.sourceFolder}) {
@@ -119,13 +129,13 @@ RunJournal::Start(const std::string& runsFolder, RunHeader header) {
             continue;
         }
         if (fd < 0) {
-            return "cannot make the journal " + path + ": " +
-                   std::generic_category().message(errno);
+            return JournalWriteProblem(runsFolder, std::generic_category().message(errno));
         }
         std::unique_ptr<RunJournal> journal(new RunJournal(std::move(header), runsFolder, fd));
         if (const int error = journal->WriteLines(JournalHeaderLine(journal->m_header), true)) {
-            return "cannot write the journal " + path + ": " +
-                   std::generic_category().message(error);
+            // A journal without its header is no journal: it would only be in the way.
+            unlink(path.c_str());
+            return JournalWriteProblem(runsFolder, std::generic_category().message(error));
         }
         // The journal's own name is on disk before any copy it names.
         const FileDescriptor folder(open(runsFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -134,7 +144,7 @@ RunJournal::Start(const std::string& runsFolder, RunHeader header) {
         }
         return journal;
     }
-    return "cannot find a free name for the journal in " + runsFolder;
+    return JournalWriteProblem(runsFolder, "no name is free");
 }
 
 RunJournal::RunJournal(RunHeader header, std::string folder, int fd)
@@ -185,8 +195,14 @@ std::string RunJournal::NamedLines(std::span<const NamedCopy> named) {
 
 int RunJournal::Write(std::string lines, bool sync) {
     const std::lock_guard lock(m_mutex);
-    m_recorded = m_recorded || !lines.empty();
-    return WriteLines(lines, sync);
+    // Records that did not all reach the journal name no copy: none is named after them.
+    const int error = WriteLines(lines, sync);
+    m_recorded = m_recorded || (error == 0 && !lines.empty());
+    return error;
+}
+
+std::string RunJournal::WriteProblem() const {
+    return JournalWriteProblem(m_folder, std::generic_category().message(Error()));
 }
 
 int RunJournal::WriteLines(std::string_view lines, bool sync) {
@@ -221,13 +237,15 @@ int RunJournal::Error() const {
     return m_error;
 }
 
-std::optional<RunJournalContents> ReadRunJournal(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+std::optional<RunJournalContents> ReadRunJournal(const std::string& path, std::string* unreadable) {
+    auto read = ReadRegularFile(path, kLargestJournal);
+    if (const auto* unread = std::get_if<UnreadText>(&read)) {
+        if (unreadable != nullptr) {
+            *unreadable = UnreadTextReason(*unread, "a journal");
+        }
         return std::nullopt;
     }
-    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    return ParseRunJournal(text);
+    return ParseRunJournal(std::get<std::string>(read));
 }
 
 std::vector<std::string> RunJournalPaths(const std::string& runsFolder) {
@@ -235,7 +253,11 @@ std::vector<std::string> RunJournalPaths(const std::string& runsFolder) {
     if (DIR* folder = opendir(runsFolder.c_str())) {
         while (const dirent* entry = readdir(folder)) {
             const std::string_view name = entry->d_name;
-            if (name.size() > kJournalSuffix.size() && name.ends_with(kJournalSuffix)) {
+            // What is no regular file is no journal: a named pipe would stall its reader, a
+            // device without end exhaust it. Looked at, not opened.
+            struct stat info {};
+            if (name.size() > kJournalSuffix.size() && name.ends_with(kJournalSuffix) &&
+                fstatat(dirfd(folder), entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode)) {
                 names.emplace_back(name);
             }
         }
@@ -275,17 +297,16 @@ void PruneRunJournals(const std::string& runsFolder, std::size_t kept) {
         return;
     }
     for (std::size_t i = 0; i + kept < paths.size(); ++i) {
-        std::ifstream file(paths[i], std::ios::binary);
-        std::string header;
-        std::string line;
-        std::getline(file, header);
-        bool pruned = false;
-        while (std::getline(file, line)) {
-            pruned = pruned || line.starts_with("{\"pruned\"");
+        const auto read = ReadRegularFile(paths[i], kLargestJournal);
+        const std::string* text = std::get_if<std::string>(&read);
+        if (text == nullptr) {
+            continue; // a journal that cannot be read whole is left as it is
         }
-        file.close();
+        const std::string_view header = std::string_view(*text).substr(0, text->find('\n'));
+        const bool pruned = text->find("\n{\"pruned\"") != std::string::npos;
         if (!pruned && !header.empty()) {
-            ReplaceFile(paths[i], header + '\n' + JournalMarkLine("pruned", time(nullptr)));
+            ReplaceFile(paths[i],
+                        std::string(header) + '\n' + JournalMarkLine("pruned", time(nullptr)));
         }
     }
 }

@@ -33,9 +33,10 @@ class RunJournal {
 public:
     /// Makes the journal of a new run in `runsFolder` (made where missing), with the header's
     /// id, time and destination identity filled in and its folders made absolute. Gives the
-    /// journal, or why it cannot be made. The journals beyond the last kRunsKept are pruned once
-    /// the run has recorded a copy (see PruneRunJournals), not before: a run that copies nothing
-    /// must not push a run that did out of the runs kept.
+    /// journal, or why it cannot be made ("cannot write the run's journal in FOLDER: ...");
+    /// a journal whose header could not be written is removed again. The journals beyond the last
+    /// kRunsKept are pruned once the run has recorded a copy (see PruneRunJournals), not before: a
+    /// run that copies nothing must not push a run that did out of the runs kept.
     static std::variant<std::unique_ptr<RunJournal>, std::string>
     Start(const std::string& runsFolder, RunHeader header);
     ~RunJournal();
@@ -67,7 +68,10 @@ public:
     /// puts what was written on disk too.
     dev_t Device() const { return m_device; }
     int Error() const;
-    /// True once a record of a copy was written, after the header.
+    /// "cannot write the run's journal in FOLDER: " and what Error() says.
+    std::string WriteProblem() const;
+    /// True once the records of a copy were written, after the header; records whose write
+    /// failed count for nothing, as no copy they name is named.
     bool HasRecords() const;
     /// Removes the journal's file, for a run that recorded no copy and so leaves nothing to
     /// undo. False when the file could not be removed.
@@ -94,10 +98,12 @@ private:
 };
 
 /// Reads the journal at `path` as ParseRunJournal does. Gives nothing when the file cannot be
-/// read or has no header.
-std::optional<RunJournalContents> ReadRunJournal(const std::string& path);
+/// read (it is no regular file, or larger than a journal can be: `unreadable`, when given, then
+/// says why, to follow the path) or has no header.
+std::optional<RunJournalContents> ReadRunJournal(const std::string& path,
+                                                 std::string* unreadable = nullptr);
 
-/// The journals of `runsFolder`, oldest first.
+/// The journals of `runsFolder`, oldest first: its regular files named RUN.jsonl.
 std::vector<std::string> RunJournalPaths(const std::string& runsFolder);
 
 /// A journal as read back, and where it lies.

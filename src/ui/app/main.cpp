@@ -4,6 +4,9 @@
 #include "ui/app/tallowick_app.h"
 
 int main(int argc, char** argv) {
+    if (const auto status = CTallowickApp::AnswerWithoutWindow(argc, argv)) {
+        return *status;
+    }
     CTallowickApp app(argc, argv);
     return app.InitInstance();
 }

@@ -8,23 +8,53 @@
 
 #include <cstdio>
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QTimer>
 
+namespace {
+
+// What the running application, whichever it is, calls itself.
+void NameApplication() {
+    QCoreApplication::setOrganizationName(QString::fromLatin1(CTallowickApp::kOrganisation));
+    QCoreApplication::setApplicationName(
+        QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+    QCoreApplication::setApplicationVersion(QStringLiteral(TALLOWICK_VERSION));
+}
+
+void Print(const StartRequest& request) {
+    std::fputs(request.output.toLocal8Bit().constData(), stdout);
+    std::fputs(request.error.toLocal8Bit().constData(), stderr);
+}
+
+} // namespace
+
 CTallowickApp::CTallowickApp(int& argc, char** argv)
     : QApplication(argc, argv), m_arguments(argv, argv + argc) {
-    setOrganizationName(QString::fromLatin1(kOrganisation));
-    setApplicationName(QFileInfo(applicationFilePath()).fileName());
-    setApplicationVersion(QStringLiteral(TALLOWICK_VERSION));
+    NameApplication();
     setWindowIcon(AppIcon());
+}
+
+std::optional<int> CTallowickApp::AnswerWithoutWindow(int& argc, char** argv) {
+    const QCoreApplication application(argc, argv);
+    NameApplication();
+    const StartRequest request = ParseStartArguments(QCoreApplication::arguments(),
+                                                     std::vector<std::string>(argv, argv + argc));
+    // Only an exit at once with success is --help or --version. Anything else, a command line
+    // it cannot use included, is for the application to read: it knows the options of Qt's
+    // own (-platform among them) that this one does not.
+    if (request.exitStatus != 0) {
+        return std::nullopt;
+    }
+    Print(request);
+    return 0;
 }
 
 int CTallowickApp::InitInstance() {
     const StartRequest request = ParseStartArguments(arguments(), m_arguments);
     if (request.exitStatus) {
-        std::fputs(request.output.toLocal8Bit().constData(), stdout);
-        std::fputs(request.error.toLocal8Bit().constData(), stderr);
+        Print(request);
         return *request.exitStatus;
     }
     CTallowickDlg dialog;

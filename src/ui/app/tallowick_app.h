@@ -3,6 +3,7 @@
 // run of the main window. main.cpp only makes one and runs it.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,11 @@ public:
     static constexpr const char* kOrganisation = "Local AppWizard-Generated Applications";
 
     CTallowickApp(int& argc, char** argv);
+
+    /// Answers --help and --version without a display, before the application (which needs
+    /// one) is made: gives the exit status when the command line asks for either, having
+    /// printed the answer, else nothing.
+    static std::optional<int> AnswerWithoutWindow(int& argc, char** argv);
 
     /// Runs the main dialog until the user closes it, with the folders the command line gives
     /// picked at start; gives the process's exit status: 0, or 2 for a command line it cannot

@@ -21,7 +21,7 @@ QString Grouped(std::size_t count) {
 } // namespace
 
 QString CopySummaryTitle(const tallowick::CopySummary& summary) {
-    if (summary.destinationProblem || summary.processProblem) {
+    if (summary.destinationProblem || summary.processProblem || summary.journalProblem) {
         return QObject::tr("Copying failed");
     }
     if (summary.cancelled) {
@@ -47,6 +47,12 @@ QString CopySummaryText(const tallowick::CopySummary& summary, std::size_t rowCo
                          .arg(Grouped(summary.rowsDone))
                          .arg(Grouped(rowCount))
                          .arg(ShownName(*summary.processProblem));
+    } else if (summary.journalProblem) {
+        sentences << QObject::tr("Stopped after %1 of %2 rows: %3. The files copied before "
+                                 "can be undone.")
+                         .arg(Grouped(summary.rowsDone))
+                         .arg(Grouped(rowCount))
+                         .arg(ShownName(*summary.journalProblem));
     } else if (summary.cancelled) {
         sentences << QObject::tr("Stopped after %1 of %2 rows.")
                          .arg(Grouped(summary.rowsDone))

@@ -2,6 +2,9 @@
 // The list saved and opened; see list_file.h.
 #include "ui/list/list_file.h"
 
+#include "files/file_text.h"
+#include "plan/plan_reader.h"
+
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -59,15 +62,15 @@ std::optional<QString> SaveListFile(const QString& path, std::span<const tallowi
 }
 
 std::variant<tallowick::ListFile, QString> OpenListFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return file.errorString();
+    // Looked at before it is read, without waiting: a named pipe or a device without end would
+    // hold the window or fill the memory.
+    auto read =
+        tallowick::ReadRegularFile(QFile::encodeName(path).toStdString(), tallowick::kLargestPlan);
+    if (const auto* unread = std::get_if<tallowick::UnreadText>(&read)) {
+        return QObject::tr("it %1").arg(
+            QString::fromStdString(tallowick::UnreadTextReason(*unread, "a list")));
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        return file.errorString();
-    }
-    std::string text = bytes.toStdString();
+    std::string& text = std::get<std::string>(read);
     const tallowick::RowFormat format = tallowick::DetectRowFormat(text);
     return tallowick::ReadListFile(std::move(text), format);
 }

@@ -31,5 +31,7 @@ std::optional<QString> SaveListFile(const QString& path, std::span<const tallowi
                                     const tallowick::ListExtras* extras = nullptr);
 
 /// Reads the list saved at `path`, in the format its text shows (see DetectRowFormat): the list,
-/// or why the file could not be read.
+/// or why the file could not be read, to follow "could not be opened: ". What is no regular file
+/// (a named pipe, a device, a folder) is refused at once, as is a file larger than a list may be
+/// (kLargestPlan), with its size.
 std::variant<tallowick::ListFile, QString> OpenListFile(const QString& path);

@@ -504,27 +504,33 @@ bool LimitOpenFilesTo(std::size_t more) {
     return setrlimit(RLIMIT_NOFILE, &limits) == 0;
 }
 
-// Out of descriptors, no copy of the job can succeed: one message, not one per row.
+// Out of descriptors, no copy of the job can succeed: one message, not one per row, and one
+// that blames the process, whichever open failed (the folders' or a file's).
 TEST_F(CopyLimitsTest, NoDescriptorLeftStopsTheLoopOnce) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizers open descriptors of their own when they need them, and "
                     "report an error when they cannot";
 #endif
     const std::vector<ResultRow> rows = RowsOfNewFiles(5, 100);
+    static std::size_t descriptorsLeft = 0;
+    // None for the job's folders; one or two, not enough for them; three, the last for them (the
+    // destination, held for the whole run, and the source and destination of its group).
+    for (const std::size_t left : {0, 1, 2, 3}) {
+        SCOPED_TRACE(std::to_string(left) + " descriptors left");
+        descriptorsLeft = left;
 
-    // The job's folders take the last three descriptors: the destination, held for the whole run
-    // (its layout's folders are opened below it), and the source and destination of its group.
-    const ChildSummary child =
-        CopyRowsInChild([] { return LimitOpenFilesTo(3); }, rows, m_root / "src", Dest());
+        const ChildSummary child = CopyRowsInChild([] { return LimitOpenFilesTo(descriptorsLeft); },
+                                                   rows, m_root / "src", Dest());
 
-    ASSERT_TRUE(child.prepared);
-    ASSERT_TRUE(child.finished);
-    EXPECT_EQ(child.failed, 1U);
-    EXPECT_EQ(child.copied + child.failed + child.notTried, rows.size());
-    EXPECT_GE(child.notTried, 3U);
-    EXPECT_NE(child.processProblem.find("Too many open files"), std::string::npos)
-        << child.processProblem;
-    EXPECT_TRUE(child.destinationProblem.empty()) << child.destinationProblem;
+        ASSERT_TRUE(child.prepared);
+        ASSERT_TRUE(child.finished);
+        EXPECT_EQ(child.failed, 1U);
+        EXPECT_EQ(child.copied + child.failed + child.notTried, rows.size());
+        EXPECT_GE(child.notTried, 3U);
+        EXPECT_NE(child.processProblem.find("Too many open files"), std::string::npos)
+            << child.processProblem;
+        EXPECT_TRUE(child.destinationProblem.empty()) << child.destinationProblem;
+    }
 }
 
 // The batch holds a descriptor per copy: it is sized from those still free, not from the limit

@@ -2,16 +2,21 @@
 // The one call both front ends make for a copy run: the journal it starts holds the header the
 // request gave and a record of each copy; a dry run keeps none; a journal that cannot be kept
 // stops the run before anything is copied.
+#include "child_process.h"
 #include "copy/copy_run.h"
 #include "copy_folders.h"
 #include "files/file_descriptor.h"
 #include "folder_contents.h"
+#include "runs/undo_run.h"
 
 #include <atomic>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sstream>
 #include <string>
 #include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -21,7 +26,10 @@
 namespace tallowick {
 namespace {
 
+using testing_support::EntriesIn;
+using testing_support::NamesIn;
 using testing_support::ReadFile;
+using testing_support::RunInChild;
 
 class CopyRunTest : public testing_support::CopyFolders {
 protected:
@@ -114,7 +122,8 @@ TEST_F(CopyRunTest, AJournalThatCannotBeKeptStopsTheRunBeforeAnyCopy) {
     const CopyRunResult run = RunCopy(Request());
 
     ASSERT_TRUE(run.journalProblem);
-    EXPECT_NE(run.journalProblem->find("cannot make the folder"), std::string::npos);
+    EXPECT_EQ(*run.journalProblem, "cannot write the run's journal in " + RunsFolder() +
+                                       ": the folder cannot be made (Not a directory)");
     EXPECT_FALSE(run.journal);
     EXPECT_EQ(run.summary.rowsDone, 0U);
     EXPECT_EQ(testing_support::EntriesIn(Dest()), before);
@@ -151,6 +160,109 @@ TEST_F(CopyRunTest, RunsThatCopyNothingLeaveNoJournalAndPruneNone) {
 }
 
 // A journal with a header alone (a run stopped before its first copy) is no run to undo.
+// A process that may write no file at all cannot write the journal's header: the signal past
+// the size limit does not end it, the run stops before any copy, and no empty journal is left
+// behind. In a child process, which takes the limit.
+TEST_F(CopyRunTest, AJournalWhoseHeaderCannotBeWrittenLeavesNoJournal) {
+    const auto before = EntriesIn(Dest());
+
+    const testing_support::ChildRun child = RunInChild(
+        [] {
+            const rlimit nothing{0, 0};
+            return setrlimit(RLIMIT_FSIZE, &nothing) == 0;
+        },
+        [&] { return RunCopy(Request()).journalProblem.value_or("no problem"); });
+
+    ASSERT_TRUE(child.prepared);
+    ASSERT_TRUE(child.finished) << "the child process was ended by a signal";
+    EXPECT_EQ(child.text, "cannot write the run's journal in " + RunsFolder() + ": File too large");
+    EXPECT_TRUE(NamesIn(RunsFolder()).empty());
+    EXPECT_EQ(EntriesIn(Dest()), before);
+}
+
+// The file size limit set, in a child process, where the journal ends once the first copy is
+// named: the next records cannot be written.
+bool g_limitSet = false;
+
+void LimitFileSizeToTheJournal(const RowCopyReport&) {
+    struct stat journal {};
+    if (!std::exchange(g_limitSet, true) &&
+        stat(RunJournalPaths(RunsFolder()).back().c_str(), &journal) == 0) {
+        const rlimit limit{static_cast<rlim_t>(journal.st_size), RLIM_INFINITY};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+}
+
+// A journal that cannot take the records of the next copies stops the run before any of them is
+// named: every copy made is in the journal, and its undo takes the run back whole.
+TEST_F(CopyRunTest, AJournalThatCannotBeWrittenStopsTheRunBeforeTheNextCopy) {
+    constexpr std::size_t kRows = 300;
+    std::vector<std::string> sources;
+    std::vector<std::string> targets;
+    for (std::size_t i = 0; i < kRows; ++i) {
+        sources.push_back("shot " + std::to_string(i) + ".png");
+        targets.push_back("game " + std::to_string(i) + ".png");
+        AddSource(sources.back(), "new " + std::to_string(i));
+        if (i % 2 == 0) {
+            AddTarget(targets.back(), "old " + std::to_string(i));
+        }
+    }
+    std::vector<CopyRow> copies;
+    for (std::size_t i = 0; i < kRows; ++i) {
+        copies.push_back({sources[i], targets[i]});
+    }
+    const auto before = EntriesIn(Dest());
+
+    const testing_support::ChildRun child =
+        RunInChild([] { return true; },
+                   [&] {
+                       CopyRunRequest request = Request();
+                       request.rows = copies;
+                       const CopyRunResult run =
+                           RunCopy(request, {.onProgress = LimitFileSizeToTheJournal});
+                       std::ostringstream text;
+                       text << run.summary.copied << ' ' << run.summary.failures.size() << ' '
+                            << run.summary.rowsNotTried << ' '
+                            << (run.journal ? run.journal->Path() : "none") << '\n'
+                            << run.summary.journalProblem.value_or("no problem");
+                       return text.str();
+                   });
+
+    ASSERT_TRUE(child.finished) << "the child process was ended by a signal";
+    std::istringstream text(child.text);
+    std::size_t copied = 0;
+    std::size_t failed = 0;
+    std::size_t notTried = 0;
+    std::string journal;
+    std::string problem;
+    text >> copied >> failed >> notTried >> journal;
+    text.ignore();
+    std::getline(text, problem);
+    EXPECT_EQ(problem, "cannot write the run's journal in " + RunsFolder() + ": File too large");
+    EXPECT_GT(copied, 0U);
+    EXPECT_LT(copied, kRows);
+    EXPECT_EQ(failed, 0U);
+    EXPECT_EQ(copied + notTried, kRows);
+    const auto contents = ReadRunJournal(journal);
+    ASSERT_TRUE(contents);
+    std::size_t named = 0;
+    for (const CopyRecord& record : contents->copies) {
+        named += ReadFile(Target(record.target)).starts_with("new ") ? 1 : 0;
+    }
+    EXPECT_EQ(named, copied);
+    std::size_t newFiles = 0;
+    for (const auto& [name, content] : EntriesIn(Dest())) {
+        newFiles += content.starts_with("new ") ? 1 : 0;
+    }
+    EXPECT_EQ(newFiles, copied);
+
+    const UndoReport undo = UndoRun(journal);
+
+    EXPECT_TRUE(undo.Complete());
+    EXPECT_EQ(undo.removed, copied);
+    EXPECT_EQ(EntriesIn(Dest()), before);
+}
+
 TEST_F(CopyRunTest, TheLastRunWithCopiesPassesOverAJournalWithAHeaderAlone) {
     const CopyRunResult copied = RunCopy(Request());
     ASSERT_TRUE(copied.journal);

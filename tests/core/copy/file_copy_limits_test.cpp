@@ -9,12 +9,18 @@
 #include "tmpfs.h"
 
 #include <csignal>
+#include <cstddef>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/syscall.h>
+#include <system_error>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -119,6 +125,54 @@ TEST(FileSizeLimitTest, LeavesTheOldTargetAndNoTemporaryFile) {
     EXPECT_NE(child.reason.find("File too large"), std::string::npos) << child.reason;
     EXPECT_EQ(ReadFile(root / "old.png"), "old");
     EXPECT_EQ(NamesIn(root.Path()), (std::vector<std::string>{"old.png", "shot.png"}));
+}
+
+// Makes every call that changes a file's permission bits fail with `error`, as on a file system
+// that has none (some FUSE file systems); for this process only, and for good.
+bool PermissionChangesFailWith(int error) {
+    const auto fails = static_cast<std::uint32_t>(SECCOMP_RET_ERRNO | (error & SECCOMP_RET_DATA));
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_fchmod, 2, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_fchmodat, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_RET | BPF_K, fails),
+    };
+    const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+struct PermissionCase {
+    int error;
+    bool copied; ///< a file system without permission bits takes the copy without them
+};
+
+// A file system that has no permission bits to set takes copies all the same; one that refuses
+// to set them fails the copy, which would be less than the source allows.
+TEST(PermissionBitsTest, AreLeftAsTheyAreWhereTheFileSystemHasNone) {
+    const PermissionCase cases[] = {{ENOSYS, true}, {EOPNOTSUPP, true}, {EPERM, false}};
+    for (const PermissionCase& c : cases) {
+        SCOPED_TRACE(std::generic_category().message(c.error));
+        const TempDir root;
+        root.AddFile("shot.png", "new");
+        root.AddFile("old.png", "old");
+        static int error = 0;
+        error = c.error;
+
+        const ChildCopy child = CopyInChildProcess(
+            [] { return PermissionChangesFailWith(error); },
+            [&] { return CopyFileInto(root / "shot.png", root.Path(), "old.png"); });
+
+        ASSERT_TRUE(child.ran) << "cannot filter the calls of a child process here";
+        EXPECT_EQ(child.failed, !c.copied) << child.reason;
+        EXPECT_EQ(ReadFile(root / "old.png"), c.copied ? "new" : "old");
+        if (!c.copied) {
+            EXPECT_EQ(child.reason, "cannot set the copy's permissions: " +
+                                        std::generic_category().message(c.error));
+        }
+        EXPECT_EQ(NamesIn(root.Path()), (std::vector<std::string>{"old.png", "shot.png"}));
+    }
 }
 
 // Root writes into any folder, so the child gives up root first.

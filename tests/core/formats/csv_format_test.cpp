@@ -45,9 +45,29 @@ TEST(ReadPlanTest, CsvTakesItsColumnsByTheHeader) {
 
     EXPECT_EQ(ProblemLines(ReadPlan("ROM Name,New Name\r\na,b\r\n", RowFormat::Csv)),
               (std::vector<std::size_t>{1}));
-    EXPECT_EQ(
-        ProblemLines(ReadPlan("ROM Name,Closest Match,New Name\r\n\"open,a,b\r\n", RowFormat::Csv)),
-        (std::vector<std::size_t>{2}));
+}
+
+// A quote left open makes the rest of the text one field: the rows before it may be all the
+// plan seems to hold, or a part. The plan is refused whole, with the line of the quote.
+TEST(ReadPlanTest, CsvWithAQuoteLeftOpenIsRefusedWhole) {
+    const Plan plan = ReadPlan("ROM Name,Closest Match,New Name\r\n"
+                               "A.zip,a.png,A.png\r\n"
+                               "\"B.zip,b.png,B.png\r\n"
+                               "C.zip,c.png,C.png\r\n"
+                               "D.zip,d.png,D.jpg\r\n",
+                               RowFormat::Csv);
+
+    EXPECT_TRUE(plan.refusedWhole);
+    EXPECT_EQ(plan.RowCount(), 0U);
+    EXPECT_TRUE(plan.warnings.empty());
+    ASSERT_EQ(plan.problems.size(), 1U);
+    EXPECT_EQ(plan.problems[0].line, 3U);
+    EXPECT_EQ(plan.problems[0].reason,
+              "a quote opened in the row on this line is never closed, so nothing after it can be "
+              "read");
+    EXPECT_FALSE(
+        ReadPlan("ROM Name,Closest Match,New Name\r\nA.zip,a.png,A.png\r\n", RowFormat::Csv)
+            .refusedWhole);
 }
 
 } // namespace

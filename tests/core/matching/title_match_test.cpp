@@ -87,6 +87,19 @@ INSTANTIATE_TEST_SUITE_P(
                               {"Spy vs. Spy (World).png", "Spy Vs Spy (World).png"},
                               "Spy Vs Spy (World).png"}));
 
+// A ROM file whose name is blank but for its extension has no title: no picture is named after
+// it, whatever blank or empty names the pictures have.
+TEST(ExactStepTest, BlankNameMatchesNothing) {
+    for (const std::string rom : {"   .zip", ".zip", "\t.zip"}) {
+        SCOPED_TRACE("'" + rom + "'");
+        const auto rows = ByTitle({rom}, {"   .png", ".png", " .png", "\t.png"}, 3);
+        ASSERT_EQ(rows.size(), 1U);
+        EXPECT_EQ(rows[0].closestMatch, "");
+        EXPECT_EQ(rows[0].matchedBy, MatchKind::None);
+        EXPECT_TRUE(rows[0].candidates.empty()) << rows[0].candidates.front().fileName;
+    }
+}
+
 TEST(TitleStepTest, TakesThePictureOfTheTitleWhoseTagsAgreeBest) {
     const auto rows = ByTitle({"Alex Kidd in Miracle World (USA, Europe) (Rev 1).sms"},
                               {"Alex Kidd in Miracle World (Japan).png",

@@ -138,5 +138,18 @@ TEST(ReadListFileTest, RefusesRowsItCannotRead) {
     }
 }
 
+// A list that cannot be read to its end shows no row, as its rows may be a part of it only.
+TEST(ReadListFileTest, ListCutShortByAQuoteLeftOpenShowsNoRow) {
+    const ListFile list = ReadListFile("ROM Name,Closest Match,New Name,Score\r\n"
+                                       "A.zip,A.png,A.png,2\r\n"
+                                       "\"B.zip,B.png,B.png,2\r\n"
+                                       "C.zip,C.png,C.png,2\r\n",
+                                       RowFormat::Csv);
+
+    EXPECT_TRUE(list.rows.empty());
+    ASSERT_EQ(list.problems.size(), 1U);
+    EXPECT_EQ(list.problems[0].line, 3U);
+}
+
 } // namespace
 } // namespace tallowick

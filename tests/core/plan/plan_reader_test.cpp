@@ -86,6 +86,17 @@ TEST(ReadPlanTest, ProposesEmptyNewNamesAndWarnsOfAnotherExtension) {
     EXPECT_NE(plan.warnings[0].reason.find("copied as written"), std::string::npos);
 }
 
+// A refused row is not copied at all: it is not warned of as copied.
+TEST(ReadPlanTest, WarnsOnlyOfRowsItKeeps) {
+    const Plan plan = ReadPlan("Out (USA).sms\tOut.png\t../Out (USA).jpg\n"
+                               "In (USA).sms\t../In.png\tIn (USA).jpg\n",
+                               RowFormat::Tsv);
+
+    EXPECT_EQ(plan.RowCount(), 0U);
+    EXPECT_EQ(ProblemLines(plan), (std::vector<std::size_t>{1, 2}));
+    EXPECT_TRUE(plan.warnings.empty()) << plan.warnings.front().reason;
+}
+
 // A listing laid out for a front end, written in each format a plan is read from, reads back
 // as the layout it was written with, with the same names; its targets are never read.
 TEST(ReadPlanTest, ReadsBackTheLayoutAListingWasWrittenWith) {

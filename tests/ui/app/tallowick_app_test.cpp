@@ -3,6 +3,7 @@
 #include "ui/app/tallowick_app.h"
 
 #include <QDialog>
+#include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
@@ -62,6 +63,36 @@ private slots:
         QCOMPARE(static_cast<CTallowickApp*>(qApp)->InitInstance(), 0);
         QVERIFY(!modal);
         QCOMPARE(type, Qt::Window);
+    }
+
+    // Asked for help or its version, the program answers where there is no display at all.
+    void answersHelpAndVersionWithoutADisplay_data() {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("answer");
+
+        QTest::newRow("help") << "--help"
+                              << " [options] [SOURCE_DIR [ROM_DIR [DEST_DIR]]]\n";
+        QTest::newRow("version") << "--version"
+                                 << "tallowick " TALLOWICK_VERSION "\n";
+    }
+
+    void answersHelpAndVersionWithoutADisplay() {
+        QFETCH(QString, option);
+        QFETCH(QString, answer);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+            environment.remove(QString::fromLatin1(name));
+        }
+        QProcess program;
+        program.setProcessEnvironment(environment);
+
+        program.start(QStringLiteral(TALLOWICK_PROGRAM), {option});
+
+        QVERIFY(program.waitForFinished(10000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        const QString output = QString::fromLocal8Bit(program.readAllStandardOutput());
+        QVERIFY2(output.contains(answer), qPrintable(output));
     }
 
     void runsTheDialogUntilEscape() {

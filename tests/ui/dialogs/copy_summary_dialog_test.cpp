@@ -74,6 +74,18 @@ private slots:
             << outOfFiles << 914
             << "Stopped after 1 of 914 rows: the program may open no more files (cannot open the "
                "source file: Too many open files).\nCopied 0 files.\n1 copy failed:";
+
+        CopySummary journalFull;
+        journalFull.rowsDone = 64;
+        journalFull.copied = 64;
+        journalFull.journalProblem = "cannot write the run's journal in /state/tallowick/runs: No "
+                                     "space left on device";
+        journalFull.rowsNotTried = 436;
+        QTest::newRow("journal that cannot be written")
+            << journalFull << 500
+            << "Stopped after 64 of 500 rows: cannot write the run's journal in "
+               "/state/tallowick/runs: No space left on device. The files copied before can be "
+               "undone.\nCopied 64 files.\nNothing failed.";
     }
 
     void saysWhatWasDone() {
@@ -196,6 +208,9 @@ private slots:
         QCOMPARE(CopySummaryTitle(summary), "Copying failed");
         summary.destinationProblem.reset();
         summary.processProblem = "Too many open files";
+        QCOMPARE(CopySummaryTitle(summary), "Copying failed");
+        summary.processProblem.reset();
+        summary.journalProblem = "cannot write the run's journal in /state: File too large";
         QCOMPARE(CopySummaryTitle(summary), "Copying failed");
     }
 

@@ -3,11 +3,14 @@
 #include "formats/row_writer.h"
 #include "matching/lookup_pass.h"
 #include "temp_dir.h"
+#include "time_bound.h"
 #include "tmpfs.h"
 #include "ui/list/list_file.h"
 
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include <QFile>
@@ -20,6 +23,7 @@ using tallowick::testing_support::NamesIn;
 using tallowick::testing_support::ReadFile;
 using tallowick::testing_support::TempDir;
 using tallowick::testing_support::Tmpfs;
+using tallowick::testing_support::WithinSeconds;
 
 Q_DECLARE_METATYPE(RowFormat)
 
@@ -155,6 +159,50 @@ private slots:
         QVERIFY(!failure->isEmpty());
         QVERIFY(EntriesIn(dir.Path()) == before);
         QVERIFY(EntriesIn(dir / "folder.tsv") == inside);
+    }
+
+    // What is no list is refused before anything is read, so that the window never waits for
+    // a named pipe nor fills the memory with a device; with a time bound, in a child process.
+    void refusesWhatCannotBeAListAtOnce_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+
+        QTest::newRow("named pipe") << "pipe"
+                                    << "it is not a regular file";
+        QTest::newRow("link to a device without end") << "device"
+                                                      << "it is not a regular file";
+        QTest::newRow("folder") << "folder"
+                                << "it is not a regular file";
+        QTest::newRow("larger than a list may be")
+            << "large"
+            << "it is larger than 1024 MiB (1025 MiB); it cannot be a list";
+    }
+
+    void refusesWhatCannotBeAListAtOnce() {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        const TempDir dir;
+        const std::string path = dir / "list.tsv";
+        if (kind == QLatin1String("pipe")) {
+            QCOMPARE(mkfifo(path.c_str(), 0644), 0);
+        } else if (kind == QLatin1String("device")) {
+            dir.AddLink("list.tsv", "/dev/zero");
+        } else if (kind == QLatin1String("folder")) {
+            dir.AddFolder("list.tsv");
+        } else {
+            // Sparse: only its size is looked at.
+            dir.AddFile("list.tsv");
+            QCOMPARE(truncate(path.c_str(), (std::int64_t{1} << 30) + 1), 0);
+        }
+
+        const auto opened = WithinSeconds(5, [&] {
+            const auto list = OpenListFile(PathOf(path));
+            const auto* why = std::get_if<QString>(&list);
+            return why != nullptr ? why->toStdString() : std::string("opened");
+        });
+
+        QVERIFY2(opened, "the list was not refused in time");
+        QCOMPARE(QString::fromStdString(*opened), reason);
     }
 
     void fullDiskLeavesTheOldFile() {
