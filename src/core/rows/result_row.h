@@ -43,6 +43,11 @@ struct ResultRow {
     /// listing position; none that scores 0. The first is the closest match when there is one.
     std::vector<Candidate> candidates = {};
     MatchKind matchedBy = MatchKind::None; ///< None exactly when closestMatch is empty
+    /// In a collection's job, the system ("mastersystem") and media type ("screenshot") of the
+    /// pair of folders the row was looked up in, by their command-line names; empty in a job of
+    /// one pair of folders.
+    std::string system = {};
+    std::string media = {};
 
     bool operator==(const ResultRow&) const = default;
 };
