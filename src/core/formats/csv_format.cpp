@@ -295,8 +295,8 @@ void WriteCsv(std::ostream& out, std::span<const ResultRow> rows, const RowForma
             out << ',' << DecidedWord(list, i);
         }
         if (layout != nullptr) {
-            out << ',' << field(layout->layout) << ',' << field(layout->system) << ','
-                << field(layout->media);
+            out << ',' << field(layout->layout) << ',' << field(SystemOf(*layout, row)) << ','
+                << field(MediaOf(*layout, row));
         }
         out << "\r\n";
     }

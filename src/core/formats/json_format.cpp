@@ -426,8 +426,8 @@ void WriteJson(std::ostream& out, std::span<const ResultRow> rows,
         }
         if (layout != nullptr) {
             out << ", \"layout\": " << JsonString(layout->layout)
-                << ", \"system\": " << JsonString(layout->system)
-                << ", \"media\": " << JsonString(layout->media);
+                << ", \"system\": " << JsonString(SystemOf(*layout, row))
+                << ", \"media\": " << JsonString(MediaOf(*layout, row));
         }
         out << '}';
     }

@@ -275,7 +275,8 @@ void WriteTsv(std::ostream& out, std::span<const ResultRow> rows, const RowForma
             line += DecidedWord(list, i);
         }
         if (layout != nullptr) {
-            for (const std::string_view field : {layout->layout, layout->system, layout->media}) {
+            for (const std::string_view field :
+                 {layout->layout, SystemOf(*layout, row), MediaOf(*layout, row)}) {
                 line += '\t';
                 line += name(field);
             }
