@@ -136,6 +136,21 @@ TEST_F(CliCollectionTest, PrintsThePairingFirstWithEveryFolderLeftUnpaired) {
         << lines.back();
 }
 
+// One progress for the whole job: pairs done of all, and ROM files.
+TEST_F(CliCollectionTest, ShowsOneProgressForAllPairsWhenAskedTo) {
+    const CliRun shown = RunWith(Collection({"--format", "tsv", "--progress"}));
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    const std::size_t line = shown.err.find("\nlooking up: ");
+    ASSERT_NE(line, std::string::npos) << shown.err;
+    EXPECT_NE(shown.err.find(" of " + std::to_string(m_collection.pairs) + " pairs, ", line),
+              std::string::npos)
+        << shown.err;
+
+    const CliRun atTerminal =
+        RunWith(Collection({"--format", "tsv", "--no-progress"}), {.out = false, .err = true});
+    EXPECT_EQ(atTerminal.err.find("looking up: "), std::string::npos) << atTerminal.err;
+}
+
 // The differential test: each pair's rows in the collection's listing are, field for field,
 // those of tallowick-cli over that pair's art folder and ROM folder alone.
 TEST_F(CliCollectionTest, EveryPairsRowsAreThoseOfASingleFolderRunOfThePair) {
