@@ -51,10 +51,13 @@ public:
             return;
         }
         m_lastShown = now;
-        const std::string line = "looking up: " + std::to_string(progress.pairsDone) + " of " +
-                                 std::to_string(progress.pairs) + " pairs, " +
-                                 std::to_string(progress.romFilesDone) + " of " +
-                                 std::to_string(progress.romFiles) + " ROM files";
+        std::string line = "looking up: " + std::to_string(progress.pairsDone) + " of " +
+                           std::to_string(progress.pairs) + " pairs";
+        // The files of a pairing read from a file are not counted before they are looked up.
+        if (progress.romFiles > 0) {
+            line += ", " + std::to_string(progress.romFilesDone) + " of " +
+                    std::to_string(progress.romFiles) + " ROM files";
+        }
         if (m_terminal) {
             m_err << '\r' << line
                   << std::string(m_shownWidth > line.size() ? m_shownWidth - line.size() : 0, ' ')
