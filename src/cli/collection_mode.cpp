@@ -251,7 +251,8 @@ int RunCollectionMode(const CliOptions& options, std::ostream& out, std::ostream
     }
     if (options.writePairing) {
         return WriteToFile(*options.writePairing, out, err,
-                           [&](std::ostream& file) { file << PairingFileText(*pairing); })
+                           [&](std::ostream& file) { file << PairingFileText(*pairing); }) &&
+                       rootsRead
                    ? kExitSuccess
                    : kExitFailure;
     }
