@@ -21,6 +21,7 @@
 #include "ui/window/app_icon.h"
 #include "ui/window/counts_line.h"
 #include "ui/window/find_line.h"
+#include "ui/window/folder_drops.h"
 #include "ui/window/folder_lines.h"
 #include "ui/window/layout_controls.h"
 #include "ui/window/result_list_actions.h"
@@ -200,6 +201,11 @@ void CTallowickDlg::ConnectCommands() {
         m_goButton->setEnabled(!m_session.DestFolder().IsEmpty());
     });
     connect(m_autosave, &ReviewAutosave::failed, m_countsLine, &CountsLine::ShowNote);
+    new FolderDrops(*this, *m_listResults,
+                    {FolderField{m_browseSourceButton, [this](auto& f) { UseSourceFolder(f); }},
+                     FolderField{m_browseRomButton, [this](auto& f) { UseRomFolder(f); }},
+                     FolderField{m_browseDestButton, [this](auto& f) { UseDestFolder(f); }}},
+                    [this](const QString& note) { m_countsLine->ShowNote(note); });
     connect(m_findLine, &FindLine::openChanged, this, [this](bool open) {
         m_countsLine->setVisible(!open);
         m_listActions->SetReviewKeysEnabled(!open);
