@@ -114,10 +114,7 @@ review_record::ReviewFolders ReviewAutosave::FoldersNow() const {
     for (const FolderPath& folder : m_session.RomFolders()) {
         folders.roms.push_back(folder.Picked());
     }
-    const tallowick::Layout layout = m_session.CopyLayout().layout;
-    if (layout != tallowick::Layout::Plain) {
-        folders.layout = std::string(tallowick::LayoutName(layout));
-    }
+    folders.layout = std::string(tallowick::LayoutName(m_session.CopyLayout().layout));
     return folders;
 }
 
@@ -256,7 +253,10 @@ void ReviewAutosave::Fail(const std::string& why) {
 bool ReviewAutosave::OfferUnownedReview() {
     for (ReviewFile& file : ReviewFile::ClaimUnowned(m_folder)) {
         const std::optional<std::string> text = file.ReadAll();
-        const auto review = text ? review_record::ReadReview(*text) : std::nullopt;
+        if (!text) {
+            continue; // left for a later start, when the disk may read again
+        }
+        const auto review = review_record::ReadReview(*text);
         if (!review || review->rows.empty()) {
             file.Remove(); // nothing in it to bring back
             continue;

@@ -48,8 +48,8 @@ public:
     const std::string& Path() const;
 
 signals:
-    /// A review was restored with the layout named `layout` (empty for the plain one): the
-    /// window shows its folders and layout.
+    /// A review was restored with the layout named `layout` ("plain", "retroarch"): the window
+    /// shows its folders and layout.
     void restored(const QString& layout);
     /// The review could not be kept on disk: what failed, for the user.
     void failed(const QString& message);

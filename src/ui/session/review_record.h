@@ -26,7 +26,7 @@ struct ReviewFolders {
     std::string romPickedLast;
     std::string dest;
     std::vector<std::string> roms; ///< the ROM folders the rows count (ListRow::romFolder)
-    std::string layout;            ///< the layout's name ("retroarch"), empty for the plain one
+    std::string layout;            ///< the layout's name: "plain", "retroarch"
 
     bool operator==(const ReviewFolders&) const = default;
 };

@@ -14,6 +14,7 @@
 #include "ui/list/sort_list_ctrl.h"
 #include "ui/session/review_autosave.h"
 #include "ui/session/review_file.h"
+#include "ui/window/layout_controls.h"
 #include "ui/window/tallowick_dlg.h"
 
 #include <cstdio>
@@ -87,6 +88,7 @@ int RunChild(int argc, char** argv) {
     dialog.UseSourceFolder(argv[3]);
     dialog.UseRomFolder(argv[4]);
     dialog.UseDestFolder(argv[5]);
+    dialog.CopyLayout().SetLayout(tallowick::Layout::RetroArch);
     ResultListModel& model = dialog.ResultList().Model();
     RowDecisions& decisions = dialog.Decisions();
     ListEdits& edits = dialog.Edits();
@@ -241,6 +243,7 @@ private slots:
         QCOMPARE(dialog.State().DestFolder().Picked(), m_dest);
         QCOMPARE(dialog.State().RomFolders().size(), std::size_t{1});
         QCOMPARE(dialog.State().RomFolders().front().Picked(), m_roms);
+        QVERIFY(dialog.State().CopyLayout().layout == tallowick::Layout::RetroArch);
         QVERIFY(dialog.Edits().HasUnsavedHandEdits());
         // Taken over: the window's own review in place of the one it was restored from.
         const std::vector<std::string> now = ReviewsOnDisk();
