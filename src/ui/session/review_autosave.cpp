@@ -172,8 +172,12 @@ std::string ReviewAutosave::ChangedRecords() {
                 takeOut(id);
             }
         }
+        // Rows put back are those not written: the others need not be looked at again.
         for (int row = 0; row < m_model.rowCount(); ++row) {
-            m_dirty.push_back(m_model.IdOf(row));
+            const review_record::RowId id = m_model.IdOf(row);
+            if (id >= m_written.size() || m_written[id] == 0) {
+                m_dirty.push_back(id);
+            }
         }
         m_rowsMoved = false;
     }
