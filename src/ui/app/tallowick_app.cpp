@@ -3,6 +3,7 @@
 #include "ui/app/tallowick_app.h"
 
 #include "ui/app/start_folders.h"
+#include "ui/session/review_autosave.h"
 #include "ui/window/app_icon.h"
 #include "ui/window/tallowick_dlg.h"
 
@@ -74,9 +75,13 @@ int CTallowickApp::InitInstance() {
     QEventLoop loop;
     QObject::connect(&dialog, &QDialog::finished, &loop, &QEventLoop::quit);
     dialog.show();
-    // Once the window is up, so that a lookup shows its progress over it.
-    QTimer::singleShot(0, &dialog,
-                       [&dialog, &request] { UseStartFolders(dialog, request.folders); });
+    // Once the window is up, so that a lookup shows its progress over it. A review brought
+    // back after a crash is the job the user goes on with, in place of the folders given.
+    QTimer::singleShot(0, &dialog, [&dialog, &request] {
+        if (!dialog.Autosave().OfferUnownedReview()) {
+            UseStartFolders(dialog, request.folders);
+        }
+    });
     loop.exec();
     return 0;
 }

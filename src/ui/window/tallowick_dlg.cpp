@@ -17,9 +17,11 @@
 #include "ui/list/sort_header_ctrl.h"
 #include "ui/list/sort_list_ctrl.h"
 #include "ui/preview/preview_controller.h"
+#include "ui/session/review_autosave.h"
 #include "ui/window/app_icon.h"
 #include "ui/window/counts_line.h"
 #include "ui/window/find_line.h"
+#include "ui/window/folder_drops.h"
 #include "ui/window/folder_lines.h"
 #include "ui/window/layout_controls.h"
 #include "ui/window/result_list_actions.h"
@@ -166,6 +168,7 @@ void CTallowickDlg::CreateParts() {
     m_copies->SetFolderPicker(*m_folderPicker);
     m_decisions->SetFolderPicker(*m_folderPicker);
     m_listFiles->SetFolderPicker(*m_folderPicker);
+    m_autosave = new ReviewAutosave(*this, model, selection, m_session, *m_edits);
 }
 
 void CTallowickDlg::ConnectCommands() {
@@ -189,6 +192,20 @@ void CTallowickDlg::ConnectCommands() {
         TellLayoutOfJob(true);
     });
     connect(m_layoutControls, &LayoutControls::choiceChanged, this, &CTallowickDlg::UseCopyLayout);
+    connect(m_autosave, &ReviewAutosave::restored, this, [this](const QString& layout) {
+        if (const auto named = tallowick::LayoutNamed(layout.toStdString())) {
+            m_layoutControls->SetLayout(*named);
+        }
+        ShowFolders();
+        TellLayoutOfJob(true);
+        m_goButton->setEnabled(!m_session.DestFolder().IsEmpty());
+    });
+    connect(m_autosave, &ReviewAutosave::failed, m_countsLine, &CountsLine::ShowNote);
+    new FolderDrops(*this, *m_listResults,
+                    {FolderField{m_browseSourceButton, [this](auto& f) { UseSourceFolder(f); }},
+                     FolderField{m_browseRomButton, [this](auto& f) { UseRomFolder(f); }},
+                     FolderField{m_browseDestButton, [this](auto& f) { UseDestFolder(f); }}},
+                    [this](const QString& note) { m_countsLine->ShowNote(note); });
     connect(m_findLine, &FindLine::openChanged, this, [this](bool open) {
         m_countsLine->setVisible(!open);
         m_listActions->SetReviewKeysEnabled(!open);
@@ -303,6 +320,7 @@ std::optional<std::string> CTallowickDlg::PickFolder(const QString& title,
 }
 
 void CTallowickDlg::ShowFolders() {
+    m_autosave->NoteFolders();
     m_folderLines->Show(m_session);
     LayoutList(false); // the first folder picked takes a line from the list
 }
@@ -354,6 +372,7 @@ void CTallowickDlg::UseCopyLayout() {
     m_session.SetCopyLayout(choice);
     m_listResults->SetCopyLayout(choice);
     window_settings::SetCopyLayout(choice.layout);
+    m_autosave->NoteFolders();
     if (m_layoutRecorded) {
         LayoutList(false); // the layout's line comes or goes
     }

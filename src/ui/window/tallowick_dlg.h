@@ -26,6 +26,7 @@ class PreviewController;
 class QCheckBox;
 class QPushButton;
 class ResultListActions;
+class ReviewAutosave;
 class RowDecisions;
 
 /// The main window: three folder pickers, the layout of the copies beside the destination's,
@@ -61,6 +62,8 @@ public:
     ListFileActions& ListFiles() const { return *m_listFiles; }
     CopyController& Copies() const { return *m_copies; }
     PreviewController& Preview() const { return *m_preview; }
+    /// The review kept on disk as it is made, and offered back after a crash.
+    ReviewAutosave& Autosave() const { return *m_autosave; }
 
     void SetFolderPicker(std::unique_ptr<FolderPicker> picker);
 
@@ -138,6 +141,7 @@ private:
     ResultListActions* m_listActions;
     ListFileActions* m_listFiles;
     PreviewController* m_preview;
+    ReviewAutosave* m_autosave;
 
     // The list's distances to the dialog's edges, in pixels, recorded once.
     int m_listLeftMargin = 0;
