@@ -4,6 +4,7 @@
 
 #include "cli/collection_report.h"
 #include "cli/copy_mode.h"
+#include "cli/status_line.h"
 #include "collection/collection_lookup.h"
 #include "collection/collection_rows.h"
 #include "collection/coverage.h"
@@ -15,7 +16,6 @@
 #include "matching/lookup_pass.h"
 #include "output/text_encoders.h"
 
-#include <chrono>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -37,20 +37,16 @@ std::string Quoted(std::string_view path) {
 // line redrawn in place and wiped at the end; elsewhere, when asked for, a line every 5 s.
 class LookupProgress {
 public:
-    using Clock = std::chrono::steady_clock;
-
     LookupProgress(std::ostream& err, bool enabled, bool terminal)
-        : m_err(err), m_enabled(enabled), m_terminal(terminal) {}
+        : m_line(err, terminal), m_enabled(enabled) {}
     LookupProgress(const LookupProgress&) = delete;
     LookupProgress& operator=(const LookupProgress&) = delete;
     ~LookupProgress() { Clear(); }
 
     void Show(const CollectionProgress& progress) {
-        const Clock::time_point now = Clock::now();
-        if (!m_enabled || now - m_lastShown < (m_terminal ? kRedrawEvery : kLineEvery)) {
+        if (!m_enabled || !m_line.Due()) {
             return;
         }
-        m_lastShown = now;
         std::string line = "looking up: " + std::to_string(progress.pairsDone) + " of " +
                            std::to_string(progress.pairs) + " pairs";
         // The files of a pairing read from a file are not counted before they are looked up.
@@ -58,32 +54,14 @@ public:
             line += ", " + std::to_string(progress.romFilesDone) + " of " +
                     std::to_string(progress.romFiles) + " ROM files";
         }
-        if (m_terminal) {
-            m_err << '\r' << line
-                  << std::string(m_shownWidth > line.size() ? m_shownWidth - line.size() : 0, ' ')
-                  << std::flush;
-            m_shownWidth = std::max(m_shownWidth, line.size());
-        } else {
-            m_err << line << '\n' << std::flush;
-        }
+        m_line.Show(line);
     }
 
-    void Clear() {
-        if (m_shownWidth > 0) {
-            m_err << '\r' << std::string(m_shownWidth, ' ') << '\r' << std::flush;
-            m_shownWidth = 0;
-        }
-    }
+    void Clear() { m_line.Clear(); }
 
 private:
-    static constexpr std::chrono::milliseconds kRedrawEvery{100};
-    static constexpr std::chrono::seconds kLineEvery{5};
-
-    std::ostream& m_err;
+    StatusLine m_line;
     bool m_enabled;
-    bool m_terminal;
-    Clock::time_point m_lastShown;
-    std::size_t m_shownWidth = 0;
 };
 
 // Writes `write`'s text to the file `path`, or to `out` for "-"; false, said on `err`, when it

@@ -3,6 +3,7 @@
 #include "cli/copy_mode.h"
 
 #include "cli/cli_common.h"
+#include "cli/status_line.h"
 #include "copy/copy_run.h"
 #include "copy/file_copy.h"
 #include "output/text_encoders.h"
@@ -108,7 +109,7 @@ public:
     using Clock = std::chrono::steady_clock;
 
     ProgressLine(std::ostream& err, bool enabled, bool terminal, bool atOnce, std::size_t total)
-        : m_err(err), m_enabled(enabled), m_terminal(terminal), m_atOnce(atOnce), m_total(total) {}
+        : m_line(err, terminal), m_enabled(enabled), m_atOnce(atOnce), m_total(total) {}
 
     // Counts a copy's bytes, by its source's size, and shows the line when it is time to.
     void Follow(const RowCopyReport& report) {
@@ -120,35 +121,17 @@ public:
             stat(std::string(report.sourcePath).c_str(), &info) == 0) {
             m_bytes += static_cast<std::uint64_t>(info.st_size);
         }
-        const Clock::time_point now = Clock::now();
-        const auto elapsed = now - m_start;
-        if ((!m_atOnce && elapsed < kQuietStart) ||
-            now - m_lastShown < (m_terminal ? kRedrawEvery : kLineEvery)) {
+        const auto elapsed = Clock::now() - m_start;
+        if ((!m_atOnce && elapsed < kQuietStart) || !m_line.Due()) {
             return;
         }
-        m_lastShown = now;
-        const std::string line = Text(report.rowsDone, elapsed);
-        if (m_terminal) {
-            m_err << '\r' << line
-                  << std::string(m_shownWidth > line.size() ? m_shownWidth - line.size() : 0, ' ')
-                  << std::flush;
-            m_shownWidth = std::max(m_shownWidth, line.size());
-        } else {
-            m_err << line << '\n' << std::flush;
-        }
+        m_line.Show(Text(report.rowsDone, elapsed));
     }
 
-    void Clear() {
-        if (m_shownWidth > 0) {
-            m_err << '\r' << std::string(m_shownWidth, ' ') << '\r' << std::flush;
-            m_shownWidth = 0;
-        }
-    }
+    void Clear() { m_line.Clear(); }
 
 private:
     static constexpr std::chrono::seconds kQuietStart{2};
-    static constexpr std::chrono::milliseconds kRedrawEvery{100};
-    static constexpr std::chrono::seconds kLineEvery{5};
 
     std::string Text(std::size_t done, Clock::duration elapsed) const {
         const double seconds = std::chrono::duration<double>(elapsed).count();
@@ -166,15 +149,12 @@ private:
         return text;
     }
 
-    std::ostream& m_err;
+    StatusLine m_line;
     bool m_enabled;
-    bool m_terminal;
     bool m_atOnce;
     std::size_t m_total;
     std::uint64_t m_bytes = 0;
     Clock::time_point m_start = Clock::now();
-    Clock::time_point m_lastShown;
-    std::size_t m_shownWidth = 0; ///< columns of the line on screen; 0 when none is
 };
 
 std::string Quoted(std::string_view path) {
