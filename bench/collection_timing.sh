@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Times tallowick-cli --collection end to end (pairing, every pair's lookup, the listing) on a
+# collection made of the repository's name lists as empty files (every system with pictures, its
+# snaps and titles below RetroArch's thumbnails, its box art below ES-DE's downloaded_media, its
+# logos beside the ROMs), against `ls -R` of the same roots: what reading the folders' names alone
+# costs. Medians of 7 runs. Usage: collection_timing.sh CLI DATA_DIR
+set -euo pipefail
+cli=${1:?usage: collection_timing.sh CLI DATA_DIR}
+data=${2:?usage: collection_timing.sh CLI DATA_DIR}
+systems=$(dirname "$0")/../data/systems.tsv
+if [[ ! -f "$data/combined/roms.txt" || ! -f "$systems" ]]; then
+    echo "${0##*/}: no name lists at $data or no $systems" >&2
+    exit 2
+fi
+data=$(cd "$data" && pwd)
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# A folder of empty files, one per name of the list (names holding a '/' left out).
+add_names() {
+    [[ -f "$1" ]] || return 0
+    mkdir -p "$2"
+    (cd "$2" && grep -v / "$1" | tr '\n' '\0' | xargs -0 -r touch --)
+}
+
+while IFS=$'\t' read -r id esde retroarch _; do
+    lists="$data/$id"
+    [[ -f "$lists/snaps.txt" ]] || continue
+    add_names "$lists/roms.txt" "$work/roms/$id"
+    add_names "$lists/snaps.txt" "$work/thumbnails/$retroarch/Named_Snaps"
+    add_names "$lists/titles.txt" "$work/thumbnails/$retroarch/Named_Titles"
+    add_names "$lists/boxarts.txt" "$work/downloaded_media/$esde/covers"
+    add_names "$lists/logos.txt" "$work/roms/$id/media/wheel"
+done < <(grep -v '^#' "$systems" | tail -n +2)
+
+source "$(dirname "$0")/timing.sh"
+roots=("$work/roms" "$work/thumbnails" "$work/downloaded_media")
+list_roots() { ls -R "${roots[@]}"; }
+
+echo "tallowick-cli --collection: $(find "$work" -type f | wc -l) files below ${#roots[@]} roots"
+"$cli" --collection "${roots[@]}" >/dev/null 2>&1 # warm the directory caches
+cli_runs=()
+ls_runs=()
+for run in 1 2 3 4 5 6 7; do
+    cli_runs+=("$(quiet_seconds "$cli" --collection "${roots[@]}")")
+    ls_runs+=("$(seconds list_roots)")
+done
+cli_median=$(printf '%s\n' "${cli_runs[@]}" | median)
+ls_median=$(printf '%s\n' "${ls_runs[@]}" | median)
+printf '  tallowick-cli --collection %6.3f s  (%.2fx ls -R of the roots, %.3f s)\n' "$cli_median" \
+    "$(echo "$cli_median / $ls_median" | bc -l)" "$ls_median"
