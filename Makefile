@@ -70,9 +70,9 @@ fuzz: deps $(FUZZ_DIR)/build.ninja
 DATA_DIR ?= data/names
 
 # Every benchmark program (the lookup one holds the engine against the literal search on real
-# name lists), then the command line on real folders against ls -f and on a whole collection against
-# ls -R of its roots, then the conversion of 2,000
-# JPEG screenshots to PNG against ImageMagick's mogrify (about five minutes).
+# name lists), then the command line on real folders against ls -f and on a whole collection
+# against ls -R of its roots, then the conversion of 2,000 JPEG screenshots to PNG against
+# ImageMagick's mogrify (about five minutes).
 bench: build
 	@for program in $(BUILD_DIR)/bench/*_bench; do echo "== $$program"; "$$program" || exit 1; done
 	bench/cli_timing.sh $(BUILD_DIR)/src/cli/tallowick-cli $(DATA_DIR)
