@@ -24,21 +24,37 @@ add_names() {
     (cd "$2" && grep -v / "$1" | tr '\n' '\0' | xargs -0 -r touch --)
 }
 
-while IFS=$'\t' read -r id esde retroarch _; do
-    lists="$data/$id"
+# The systems table's line of a name-list folder: its id, or one of its other names, compared
+# with case and punctuation aside.
+system_of() {
+    awk -F'\t' -v name="$1" '
+        function key(text) { text = tolower(text); gsub(/[^a-z0-9]/, "", text); return text }
+        !/^#/ && NR > 1 {
+            count = split($6, others, "|")
+            found = key($1) == key(name)
+            for (i = 1; i <= count && !found; i++) found = key(others[i]) == key(name)
+            if (found) { print; exit }
+        }' "$systems"
+}
+
+for lists in "$data"/*/; do
+    folder=$(basename "$lists")
     [[ -f "$lists/snaps.txt" ]] || continue
-    add_names "$lists/roms.txt" "$work/roms/$id"
+    IFS=$'\t' read -r _ esde retroarch _ < <(system_of "$folder") || continue
+    add_names "$lists/roms.txt" "$work/roms/$folder"
     add_names "$lists/snaps.txt" "$work/thumbnails/$retroarch/Named_Snaps"
     add_names "$lists/titles.txt" "$work/thumbnails/$retroarch/Named_Titles"
     add_names "$lists/boxarts.txt" "$work/downloaded_media/$esde/covers"
-    add_names "$lists/logos.txt" "$work/roms/$id/media/wheel"
-done < <(grep -v '^#' "$systems" | tail -n +2)
+    add_names "$lists/logos.txt" "$work/roms/$folder/media/wheel"
+done
 
 source "$(dirname "$0")/timing.sh"
-roots=("$work/roms" "$work/thumbnails" "$work/downloaded_media")
-list_roots() { ls -R "${roots[@]}"; }
+# The ROM root is an art root too: the logos lie beside the ROMs.
+roots=("$work/roms" "$work/thumbnails" "$work/downloaded_media" "$work/roms")
+list_roots() { ls -R "$work/roms" "$work/thumbnails" "$work/downloaded_media"; }
 
-echo "tallowick-cli --collection: $(find "$work" -type f | wc -l) files below ${#roots[@]} roots"
+pairs=$("$cli" --collection --write-pairing - "${roots[@]}" | grep -vc '^#')
+echo "tallowick-cli --collection: $(find "$work" -type f | wc -l) files, $pairs pairs"
 "$cli" --collection "${roots[@]}" >/dev/null 2>&1 # warm the directory caches
 cli_runs=()
 ls_runs=()
