@@ -250,13 +250,6 @@ int RunCollectionApply(const CliOptions& options, std::string text, std::ostream
     Plan& plan = *read;
     const Layout layout =
         options.layout.value_or(plan.layout ? plan.layout->layout : Layout::Plain);
-    if (layout == Layout::Batocera) {
-        err << kProgram
-            << ": the plan is laid out for batocera, whose gamelist.xml a "
-               "collection's run does not write: apply it a system at a time, or "
-               "choose another --layout\n";
-        return kExitUsage;
-    }
     if (options.verbosity != Verbosity::Quiet) {
         WritePairing(out, *pairing, !options.pairingFile);
     }
@@ -284,12 +277,14 @@ int RunCollectionApply(const CliOptions& options, std::string text, std::ostream
         romFolders.push_back(pairs[p].romFolder);
     }
     const CollectionCopyRows copies(layout, options.maxWidth, pairs, rows);
+    const std::vector<GamelistRequest> gamelists = copies.Gamelists(plan.romNames);
     const CollectionCopy collection{.layout = layout,
                                     .maxWidth = options.maxWidth,
                                     .artFolder = options.artRoots.empty()
                                                      ? std::string_view(pairs.front().artFolder)
                                                      : std::string_view(options.artRoots.front()),
-                                    .romFolders = romFolders};
+                                    .romFolders = romFolders,
+                                    .gamelists = gamelists};
     const int status = RunCopyMode(options,
                                    {.rows = copies.Rows(),
                                     .romNames = plan.romNames,

@@ -151,17 +151,11 @@ std::optional<UsageError> CheckCollectionOnly(const CliOptions& options) {
     return std::nullopt;
 }
 
-// A collection's pairs tell each row's system and media type; batocera's gamelist is one
-// system's, which a collection's run does not write.
+// A collection's pairs tell each row's system and media type.
 std::optional<UsageError> CheckCollectionLayout(const CliOptions& options) {
     if (options.system != nullptr || options.media) {
         return UsageError{"--system and --media are told by each pair of a collection's folders: "
                           "correct them in a pairing file (--write-pairing, --pairing)"};
-    }
-    if (options.layout == Layout::Batocera) {
-        return UsageError{"--layout batocera writes each system's gamelist.xml, which a "
-                          "collection's run does not: copy a system at a time, without "
-                          "--collection"};
     }
     return std::nullopt;
 }

@@ -145,12 +145,14 @@ int CopyCollection(const CliOptions& options, std::span<const CollectionPair> pa
         romNames.push_back(row.romName);
     }
     const std::vector<std::string> romFolders = RomFoldersOf(pairs);
+    const std::vector<GamelistRequest> gamelists = copies.Gamelists(romNames);
     const CollectionCopy collection{.layout = layout,
                                     .maxWidth = options.maxWidth,
                                     .artFolder = options.artRoots.empty()
                                                      ? std::string_view(pairs.front().artFolder)
                                                      : std::string_view(options.artRoots.front()),
-                                    .romFolders = romFolders};
+                                    .romFolders = romFolders,
+                                    .gamelists = gamelists};
     return RunCopyMode(options,
                        {.rows = copies.Rows(),
                         .romNames = romNames,

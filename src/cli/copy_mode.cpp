@@ -189,19 +189,23 @@ bool ReportGamelist(std::ostream& out, std::ostream& err, const GamelistOutcome&
     return true;
 }
 
-// The gamelist the layout points at the copies, where it has one.
-std::optional<GamelistRequest> GamelistOf(const CopyInput& input) {
+// The gamelists the layout points at the copies, where it has them: a collection's, one per
+// system, or the one system's.
+std::vector<GamelistRequest> GamelistsOf(const CopyInput& input) {
+    if (input.collection != nullptr) {
+        return {input.collection->gamelists.begin(), input.collection->gamelists.end()};
+    }
     if (input.layout == nullptr) {
-        return std::nullopt;
+        return {};
     }
     const LayoutChoice& choice = input.layout->choice;
     std::string folder = GamelistFolder(choice);
     if (folder.empty() || !choice.media) {
-        return std::nullopt;
+        return {};
     }
-    return GamelistRequest{.folder = std::move(folder),
-                           .media = *choice.media,
-                           .romNames = input.romNames.first(input.rows.size())};
+    return {GamelistRequest{.folder = std::move(folder),
+                            .media = *choice.media,
+                            .romNames = input.romNames.first(input.rows.size())}};
 }
 
 void ReportReplaced(std::ostream& err, const CopySummary& summary, const CopyInput& input,
@@ -372,7 +376,7 @@ int RunCopyMode(const CliOptions& options, const CopyInput& input, std::ostream&
          .destFolder = destFolder,
          .romFolders = RomFoldersOf(options, input),
          .options = copyOptions,
-         .gamelist = GamelistOf(input)},
+         .gamelists = GamelistsOf(input)},
         control);
     if (run.journalProblem) {
         err << kProgram << ": " << MessageText(*run.journalProblem) << "; nothing was copied\n";
@@ -392,8 +396,10 @@ int RunCopyMode(const CliOptions& options, const CopyInput& input, std::ostream&
     if (!quiet) {
         WriteSummary(out, summary, options, input);
     }
-    const bool gamelistDone =
-        !run.gamelist || ReportGamelist(out, err, *run.gamelist, options.dryRun, quiet);
+    bool gamelistsDone = true;
+    for (const GamelistOutcome& gamelist : run.gamelists) {
+        gamelistsDone = ReportGamelist(out, err, gamelist, options.dryRun, quiet) && gamelistsDone;
+    }
     if (run.journal && !quiet) {
         WriteUndoNote(out, summary, *run.journal);
     }
@@ -402,7 +408,7 @@ int RunCopyMode(const CliOptions& options, const CopyInput& input, std::ostream&
         return StopSignalCatcher::ExitStatus();
     }
     return summary.failures.empty() && !summary.journalProblem && input.refusedRows == 0 &&
-                   gamelistDone
+                   gamelistsDone
                ? kExitSuccess
                : kExitFailure;
 }

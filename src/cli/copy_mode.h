@@ -7,6 +7,7 @@
 #include "cli/cli_options.h"
 #include "cli/layout_choice.h"
 #include "copy/copy_rows.h"
+#include "copy/copy_run.h"
 
 #include <cstdint>
 #include <ostream>
@@ -20,9 +21,10 @@ namespace tallowick::cli {
 /// its pair's art folder.
 struct CollectionCopy {
     Layout layout = Layout::Plain;
-    std::uint32_t maxWidth = 0;              ///< pictures wider are scaled down; 0 for none
-    std::string_view artFolder;              ///< the one the run's journal names
-    std::span<const std::string> romFolders; ///< the pairs' ROM folders, for the journal
+    std::uint32_t maxWidth = 0;                      ///< pictures wider are scaled down; 0 for none
+    std::string_view artFolder;                      ///< the one the run's journal names
+    std::span<const std::string> romFolders;         ///< the pairs' ROM folders, for the journal
+    std::span<const GamelistRequest> gamelists = {}; ///< see CollectionCopyRows::Gamelists
 };
 
 /// The rows to copy and the files they were made from, which a copy never replaces.

@@ -240,6 +240,41 @@ TEST_F(CliCollectionTest, CopiesInOneRunThatTheUndoTakesBackExactly) {
     EXPECT_EQ(TreeOf(m_root / "dest"), before);
 }
 
+// Laid out for Batocera, each system's gamelist points at every copy of the system, of whichever
+// media type, with the element of the copy's own media type.
+TEST_F(CliCollectionTest, EachSystemsGamelistPointsAtItsCopiesOfEveryMediaType) {
+    const CliRun copy = RunWith(Collection({"--layout", "batocera", "--copy", m_root / "dest"}));
+    ASSERT_EQ(copy.status, 0) << copy.err;
+    EXPECT_EQ(Journals(), 1U);
+
+    std::size_t gamelists = 0;
+    for (const auto& [path, content] : TreeOf(m_root / "dest")) {
+        if (!path.ends_with("/gamelist.xml")) {
+            continue;
+        }
+        ++gamelists;
+        const std::string system = path.substr(0, path.find('/'));
+        std::size_t copies = 0;
+        for (const auto& [other, unused] : TreeOf(m_root / "dest/" + system)) {
+            copies += other.starts_with("images/") ? 1 : 0;
+        }
+        std::size_t entries = 0;
+        for (std::size_t at = content.find(">./images/"); at != std::string::npos;
+             at = content.find(">./images/", at + 1)) {
+            ++entries;
+        }
+        EXPECT_EQ(entries, copies) << path;
+        for (const std::string_view element : {"<image>./images/", "<titleshot>./images/"}) {
+            EXPECT_NE(content.find(element), std::string::npos) << path << ": " << element;
+        }
+    }
+    EXPECT_GE(gamelists, 5U);
+
+    const CliRun undo = RunWith({"--undo"});
+    EXPECT_EQ(undo.status, 0) << undo.err;
+    EXPECT_TRUE(TreeOf(m_root / "dest").empty());
+}
+
 TEST_F(CliCollectionTest, APlanOfTheCollectionIsAppliedEachRowFromItsPairsArtFolder) {
     const CliRun listing = RunWith(Collection({"--format", "csv", "--layout", "es-de"}));
     ASSERT_EQ(listing.status, 0) << listing.err;

@@ -138,8 +138,6 @@ TEST(ParseCommandLineTest, RefusesWithAReason) {
          "--coverage prints the coverage instead of the rows"},
         {{"--collection", "roms", "art", "--layout", "es-de", "--system", "snes"},
          "told by each pair"},
-        {{"--collection", "roms", "art", "--layout", "batocera", "--copy", "d"},
-         "copy a system at a time"},
         {{"--collection", "roms", "art", "--dry-run"}, "--dry-run needs --copy"},
         {{"--coverage", "a", "b"}, "need --collection"},
         {{"--pairing", "p", "a", "b"}, "need --collection"},

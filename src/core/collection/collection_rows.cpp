@@ -4,6 +4,7 @@
 
 #include "layouts/systems.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace tallowick {
@@ -65,13 +66,17 @@ CollectionCopyRows::CollectionCopyRows(Layout layout, std::uint32_t maxWidth,
     for (std::size_t p = 0; p < pairs.size(); ++p) {
         const LayoutChoice choice{layout, pairs[p].system, pairs[p].media, maxWidth};
         m_pairs[p].laidOut = std::make_unique<LaidOutRows>(choice, rowsOfPair[p]);
+        m_pairs[p].gamelistFolder = GamelistFolder(choice);
         if (layout == Layout::Plain) {
             m_pairs[p].plainFolder = std::string(SystemName(pairs[p])) + "/" +
                                      std::string(MediaTypeName(pairs[p].media));
         }
     }
     m_rows.reserve(rows.size());
+    m_rowMedia.reserve(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
+        // A row of no pair is never copied: its media type is never read.
+        m_rowMedia.push_back(m_pairOfRow[i] ? pairs[*m_pairOfRow[i]].media : MediaType{});
         if (!m_pairOfRow[i]) {
             m_rows.push_back({.source = rows[i].closestMatch,
                               .newName = rows[i].newName,
@@ -95,6 +100,23 @@ std::string CollectionCopyRows::Target(std::size_t row) const {
     const PairRows& pair = m_pairs[*m_pairOfRow[row]];
     const std::string target = pair.laidOut->Target(m_indexInPair[row]);
     return pair.plainFolder.empty() ? target : pair.plainFolder + "/" + target;
+}
+
+std::vector<GamelistRequest>
+CollectionCopyRows::Gamelists(std::span<const std::string_view> romNames) const {
+    std::vector<GamelistRequest> gamelists;
+    for (const PairRows& pair : m_pairs) {
+        const bool listed = std::any_of(gamelists.begin(), gamelists.end(), [&](const auto& g) {
+            return g.folder == pair.gamelistFolder;
+        });
+        if (!pair.gamelistFolder.empty() && !listed) {
+            gamelists.push_back({.folder = pair.gamelistFolder,
+                                 .media = MediaType::Screenshot,
+                                 .romNames = romNames,
+                                 .rowMedia = m_rowMedia});
+        }
+    }
+    return gamelists;
 }
 
 } // namespace tallowick

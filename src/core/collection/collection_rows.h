@@ -4,6 +4,7 @@
 #pragma once
 
 #include "collection/collection_pairing.h"
+#include "copy/copy_run.h"
 #include "layouts/laid_out_rows.h"
 #include "pipeline/folder_lookup.h"
 #include "rows/copy_row.h"
@@ -50,16 +51,23 @@ public:
     /// The pair of each row given, or nothing for a row of no pair.
     std::optional<std::size_t> PairOf(std::size_t row) const { return m_pairOfRow[row]; }
 
+    /// The gamelists the layout points at the copies (Batocera's), one for each system of the
+    /// pairs, each entry of the media type of its row's pair; `romNames` names the game of each
+    /// row given, in order, and must outlive the requests.
+    std::vector<GamelistRequest> Gamelists(std::span<const std::string_view> romNames) const;
+
 private:
     /// The laid-out rows of one pair and where each of its rows lies in them.
     struct PairRows {
         std::unique_ptr<LaidOutRows> laidOut;
-        std::string plainFolder; ///< "<system>/<media>" in the Plain layout; else empty
+        std::string plainFolder;    ///< "<system>/<media>" in the Plain layout; else empty
+        std::string gamelistFolder; ///< the folder of the system's gamelist, or empty
     };
 
     std::vector<PairRows> m_pairs;
     std::vector<std::optional<std::size_t>> m_pairOfRow;
     std::vector<std::size_t> m_indexInPair; ///< the row's index in its pair's laid-out rows
+    std::vector<MediaType> m_rowMedia;      ///< the media type of each row's pair
     std::vector<CopyRow> m_rows;
 };
 

@@ -72,7 +72,7 @@ CopyRunResult RunCopy(const CopyRunRequest& request, const CopyControl& control)
     // The rows copied, for the gamelist to point at.
     std::vector<std::size_t> copiedRows;
     CopyControl following = control;
-    if (request.gamelist) {
+    if (!request.gamelists.empty()) {
         following.onProgress = [&](const RowCopyReport& report) {
             if (report.status == CopyStatus::Copied) {
                 copiedRows.push_back(report.row);
@@ -84,9 +84,10 @@ CopyRunResult RunCopy(const CopyRunRequest& request, const CopyControl& control)
     }
     result.summary =
         CopyRows(request.rows, request.sourceFolder, request.destFolder, options, following);
-    if (request.gamelist && !copiedRows.empty()) {
-        result.gamelist =
-            WriteGamelist(*request.gamelist, request.rows, copiedRows, request.destFolder, options);
+    for (const GamelistRequest& gamelist :
+         copiedRows.empty() ? std::span<const GamelistRequest>() : request.gamelists) {
+        result.gamelists.push_back(
+            WriteGamelist(gamelist, request.rows, copiedRows, request.destFolder, options));
     }
     if (result.journal) {
         if (result.journal->HasRecords()) {

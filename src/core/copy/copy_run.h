@@ -25,6 +25,9 @@ struct GamelistRequest {
     MediaType media = MediaType::Screenshot;
     /// The ROM file name of each row, in the rows' order: the game a copy belongs to.
     std::span<const std::string_view> romNames;
+    /// The media type of each row, in the rows' order, where the rows are of several (a
+    /// collection's); empty when every row is of `media`.
+    std::span<const MediaType> rowMedia = {};
 };
 
 /// What became of a gamelist the run was asked to update.
@@ -43,8 +46,9 @@ struct CopyRunRequest {
     std::vector<std::string> romFolders; ///< the folders the rows' ROM files are in
     /// How the rows are copied; its journal is left out, as the run gives it its own.
     CopyOptions options;
-    /// The gamelist to update once the rows are copied; none for most layouts.
-    std::optional<GamelistRequest> gamelist = std::nullopt;
+    /// The gamelists to update once the rows are copied, a system's each; none for most
+    /// layouts.
+    std::vector<GamelistRequest> gamelists = {};
 };
 
 /// What a copy run did.
@@ -59,8 +63,8 @@ struct CopyRunResult {
     std::optional<std::string> journalProblem;
     /// Why the destination could not be locked for the run; then nothing was copied.
     std::optional<std::string> lockProblem;
-    /// The gamelist updated when the request asked for one and a copy was made.
-    std::optional<GamelistOutcome> gamelist;
+    /// The gamelists updated, one for each the request asked for when a copy was made.
+    std::vector<GamelistOutcome> gamelists;
 };
 
 /// Takes the destination's lock (unless it is a dry run), waiting while another copy run or undo

@@ -86,7 +86,9 @@ std::vector<GamelistMedia> MediaOf(const GamelistRequest& request, std::span<con
         }
         std::string path = "./";
         path += below.empty() ? std::string(row.newName) : JoinPath(below, row.newName);
-        media.push_back({std::string(request.romNames[index]), request.media, std::move(path)});
+        const MediaType type =
+            index < request.rowMedia.size() ? request.rowMedia[index] : request.media;
+        media.push_back({std::string(request.romNames[index]), type, std::move(path)});
     }
     return media;
 }

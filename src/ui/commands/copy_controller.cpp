@@ -159,8 +159,8 @@ void CopyController::CopyRowsAndReport(const std::vector<tallowick::ResultRow>& 
                 for (const tallowick::ResultRow& row : rows) {
                     romNames.push_back(row.romName);
                 }
-                request.gamelist = tallowick::GamelistRequest{
-                    .folder = std::move(folder), .media = *layout.media, .romNames = romNames};
+                request.gamelists.push_back(tallowick::GamelistRequest{
+                    .folder = std::move(folder), .media = *layout.media, .romNames = romNames});
             }
             run = tallowick::RunCopy(request, control);
         });
@@ -185,7 +185,10 @@ void CopyController::CopyRowsAndReport(const std::vector<tallowick::ResultRow>& 
     const tallowick::ReplacedFiles* keeper =
         summary.replacedExisting > 0 && run.journal ? run.journal->Keeper() : nullptr;
     notes.kept = keeper != nullptr ? &keeper->Place() : nullptr;
-    notes.gamelist = std::move(run.gamelist);
+    // One system's job points one gamelist at its copies.
+    if (!run.gamelists.empty()) {
+        notes.gamelist = std::move(run.gamelists.front());
+    }
     CopySummaryDialog dialog(summary, rows.size(), notes, summary.copied > 0, &m_window);
     if (dialog.exec() == CopySummaryDialog::kUndoAsked && run.journal) {
         UndoAndReport(run.journal->Path());

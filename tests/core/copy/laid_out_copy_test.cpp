@@ -105,7 +105,8 @@ protected:
                         .destFolder = Dest(),
                         .romFolders = {},
                         .options = options,
-                        .gamelist = std::move(gamelist)});
+                        .gamelists = gamelist ? std::vector<GamelistRequest>{std::move(*gamelist)}
+                                              : std::vector<GamelistRequest>{}});
     }
 
     static UndoReport UndoLast() {
@@ -305,9 +306,9 @@ TEST_F(LaidOutCopyTest, GamelistPointsAtTheCopiesKeepsWhatItHeldAndComesBackOnUn
                                    {"sonic.png", "Sonic-image.png", "mastersystem/images"}},
                                   {}, Gamelist(romNames));
 
-    ASSERT_TRUE(run.gamelist);
-    EXPECT_TRUE(run.gamelist->written) << run.gamelist->problem;
-    EXPECT_TRUE(run.gamelist->replaced);
+    ASSERT_EQ(run.gamelists.size(), 1U);
+    EXPECT_TRUE(run.gamelists[0].written) << run.gamelists[0].problem;
+    EXPECT_TRUE(run.gamelists[0].replaced);
     const std::string gamelist = ReadFile(Target("mastersystem/gamelist.xml"));
     for (const std::string_view kept :
          {"<!-- kept by hand -->", "<rating>0.8</rating>", "<custom-element>mine</custom-element>",
@@ -331,9 +332,9 @@ TEST_F(LaidOutCopyTest, BrokenGamelistIsLeftAsItWasAndTheCopiesStillLand) {
     const CopyRunResult run =
         Run({{"alex.png", "Alex Kidd-image.png", "mastersystem/images"}}, {}, Gamelist(romNames));
 
-    ASSERT_TRUE(run.gamelist);
-    EXPECT_FALSE(run.gamelist->written);
-    EXPECT_FALSE(run.gamelist->problem.empty());
+    ASSERT_EQ(run.gamelists.size(), 1U);
+    EXPECT_FALSE(run.gamelists[0].written);
+    EXPECT_FALSE(run.gamelists[0].problem.empty());
     EXPECT_EQ(ReadFile(Target("mastersystem/gamelist.xml")), "<gameList><game>");
     EXPECT_EQ(ReadFile(Target("mastersystem/images/Alex Kidd-image.png")), "alex");
 }
