@@ -79,7 +79,12 @@ void ResultListActions::CreateActions() {
         if (swatch) {
             action->setIcon(BandSwatch(*swatch));
         }
-        connect(action, &QAction::triggered, this, [this, rows] { ShowRows(rows); });
+        connect(action, &QAction::triggered, this, [this, rows] {
+            if (rows == RowsShown::All) {
+                m_collectionFilter->Clear(); // every row: of every system and media type too
+            }
+            ShowRows(rows);
+        });
         m_showActions[rows] = action;
     };
     makeShow(tr("All Rows"), Qt::Key_1, RowsShown::All);

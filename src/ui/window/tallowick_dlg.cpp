@@ -207,6 +207,12 @@ void CTallowickDlg::ConnectCommands() {
         TellLayoutOfJob(true);
     });
     connect(m_layoutControls, &LayoutControls::choiceChanged, this, &CTallowickDlg::UseCopyLayout);
+    connect(&m_listActions->Collection(), &CollectionFilter::changed, m_countsLine, [this] {
+        const CollectionFilter& filter = m_listActions->Collection();
+        m_countsLine->SetNarrowedTo(
+            QString::fromUtf8(QByteArray::fromStdString(filter.System() + ' ' + filter.Media()))
+                .trimmed());
+    });
     connect(m_findLine, &FindLine::openChanged, this, [this](bool open) {
         m_countsLine->setVisible(!open);
         m_listActions->SetReviewKeysEnabled(!open);

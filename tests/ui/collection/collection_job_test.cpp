@@ -18,6 +18,9 @@
 #include "ui/list/result_list_model.h"
 #include "ui/list/sort_header_ctrl.h"
 #include "ui/list/sort_list_ctrl.h"
+#include "ui/preview/preview_controller.h"
+#include "ui/preview/preview_window.h"
+#include "ui/window/counts_line.h"
 #include "ui/window/result_list_actions.h"
 #include "ui/window/tallowick_dlg.h"
 
@@ -29,6 +32,8 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QImage>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
@@ -233,14 +238,25 @@ private slots:
 
         filter.SetSystem("megadrive");
         QCOMPARE(List().ShownRowCount(), 4);
+        QCOMPARE(m_dialog->Counts().FilterLine(),
+                 "Showing 4 of 10 rows: megadrive · Show All: Ctrl+1");
         filter.SetMedia("logo");
         QCOMPARE(List().ShownRowCount(), 2);
         // With the Show menu's own: the megadrive logos without a match.
         m_dialog->ListActions().ShowRows(RowsShown::WithoutMatch);
         QCOMPARE(List().ShownRowCount(), 1);
         QVERIFY(List().IsRowShown(RowOf("megadrive", "logo", "Delta (USA).md")));
+        QVERIFY(m_dialog->Counts().FilterLine().endsWith(" · megadrive logo only"));
         filter.Clear();
-        QCOMPARE(List().ShownRowCount(), 4); // mastersystem has two rows without a logo
+        QCOMPARE(List().ShownRowCount(), 4); // of every system and media type
+        // "All Rows" shows every row, of every system and media type.
+        filter.SetSystem("megadrive");
+        m_dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+        QTest::keyClick(&List(), Qt::Key_1, Qt::ControlModifier);
+        QCOMPARE(List().ShownRowCount(), 10);
+        QVERIFY(!filter.IsActive());
+        QCOMPARE(m_dialog->Counts().FilterLine(), QString());
 
         // A job of one source folder has neither column.
         m_picker->Answer(Shown(Path("art/mastersystem/screenshots")));
@@ -252,20 +268,21 @@ private slots:
     // undone, the row is as it was.
     void otherFileTakesTheRowsOwnArtFolder() {
         LookUpCollection();
-        const int charlie = RowOf("mastersystem", "logo", "Charlie.sms");
-        QVERIFY(!Model().Row(charlie)->HasMatch());
-        m_picker->Answer(Shown(Path("art/mastersystem/logos/Alpha (USA).png")));
-        m_dialog->Decisions().ChooseOtherFile({charlie});
-        QCOMPARE(m_picker->m_fileFolders.last(), Shown(Path("art/mastersystem/logos/")));
-        QCOMPARE(Model().Row(charlie)->result.closestMatch, std::string("Alpha (USA).png"));
-        m_dialog->Edits().Undo();
-        QVERIFY(!Model().Row(charlie)->HasMatch());
-
         QStringList told;
         const ModalAnswerer user([&](QWidget* window) {
             told << window->objectName();
             qobject_cast<QDialog*>(window)->accept();
         });
+        const int charlie = RowOf("mastersystem", "logo", "Charlie.sms");
+        QVERIFY(!Model().Row(charlie)->HasMatch());
+        m_picker->Answer(Shown(Path("art/mastersystem/logos/Alpha (USA).png")));
+        m_dialog->Decisions().ChooseOtherFile({charlie});
+        QCOMPARE(m_picker->m_fileFolders, QStringList{Shown(Path("art/mastersystem/logos/"))});
+        QCOMPARE(told, QStringList());
+        QCOMPARE(Model().Row(charlie)->result.closestMatch, std::string("Alpha (USA).png"));
+        m_dialog->Edits().Undo();
+        QVERIFY(!Model().Row(charlie)->HasMatch());
+
         // A file of the same system's screenshots is not of this row's folder.
         m_picker->Answer(Shown(Path("art/mastersystem/screenshots/Bravo (Europe).png")));
         m_dialog->Decisions().ChooseOtherFile({charlie});
@@ -275,6 +292,22 @@ private slots:
         QCOMPARE(m_picker->m_titles.size(), asked);
         QCOMPARE(told, (QStringList{"otherFileRefused", "otherFileRefused"}));
         QVERIFY(!Model().Row(charlie)->HasMatch());
+    }
+
+    // The preview reads the row's match from the row's own art folder: a logo, where the
+    // screenshot of the same name is another picture.
+    void thePreviewReadsTheRowsOwnArtFolder() {
+        QImage(16, 8, QImage::Format_RGB32)
+            .save(QString::fromStdString(Path("art/megadrive/logos/Echo.png")));
+        QImage(32, 24, QImage::Format_RGB32)
+            .save(QString::fromStdString(Path("art/megadrive/screenshots/Echo.png")));
+        LookUpCollection();
+        List().GoToRow(RowOf("megadrive", "logo", "Echo.md"));
+        m_dialog->Preview().Show(true);
+        const auto* details = m_dialog->Preview().Window()->findChild<QLabel*>("matchDetails");
+        QTRY_VERIFY(details->text().startsWith("16 × 8"));
+        List().GoToRow(RowOf("megadrive", "screenshot", "Echo.md"));
+        QTRY_VERIFY(details->text().startsWith("32 × 24"));
     }
 
     // "Go!" copies every pair's rows in one run, each from its own art folder into
