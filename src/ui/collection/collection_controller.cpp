@@ -102,6 +102,9 @@ void CollectionController::Start() {
 
 bool CollectionController::PairAndLookUp(const std::string& romRoot,
                                          const std::vector<std::string>& artRoots) {
+    if (m_mayReplaceRows && !m_mayReplaceRows()) {
+        return false;
+    }
     PairingDialog pairing(romRoot, artRoots, *m_picker, &m_window);
     if (pairing.exec() != QDialog::Accepted) {
         return false;

@@ -8,6 +8,7 @@
 #include "pipeline/folder_lookup.h"
 #include "rows/result_row.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,12 +36,18 @@ public:
                          const QCheckBox& matchByTitle, ListEdits& edits);
 
     void SetFolderPicker(FolderPicker& picker) { m_picker = &picker; }
+    /// Asked before a new job's pairing is shown, since its rows would replace the list's: true
+    /// when they may (nothing made by hand is left unsaved, or the user saved or gave it up).
+    void SetRowsGuard(std::function<bool()> mayReplaceRows) {
+        m_mayReplaceRows = std::move(mayReplaceRows);
+    }
 
     /// "Collection...": asks for the ROM root and an art root, shows their pairing, and looks
     /// up the pairs the user confirms.
     void Start();
-    /// Shows the pairing of the folders below `romRoot` with those below `artRoots`, and looks
-    /// up the pairs the user confirms; false when the user cancelled.
+    /// Once the rows guard agrees, shows the pairing of the folders below `romRoot` with those
+    /// below `artRoots`, and looks up the pairs the user confirms; false when the user
+    /// cancelled.
     bool PairAndLookUp(const std::string& romRoot, const std::vector<std::string>& artRoots);
     /// Looks up every pair in one job and puts their rows in the list in place of those it
     /// held; false when the job failed, or was stopped before any row was found.
@@ -73,5 +80,6 @@ private:
     const QCheckBox& m_matchByTitle;
     ListEdits& m_edits;
     FolderPicker* m_picker = nullptr; ///< the window's; not owned
-    QAction* m_coverageAction;        ///< a Qt child of the window
+    std::function<bool()> m_mayReplaceRows;
+    QAction* m_coverageAction; ///< a Qt child of the window
 };

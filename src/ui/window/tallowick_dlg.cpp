@@ -179,6 +179,7 @@ void CTallowickDlg::CreateParts() {
     m_decisions->SetFolderPicker(*m_folderPicker);
     m_listFiles->SetFolderPicker(*m_folderPicker);
     m_collection->SetFolderPicker(*m_folderPicker);
+    m_collection->SetRowsGuard([this] { return m_listFiles->MayClose(); });
 }
 
 void CTallowickDlg::ConnectCommands() {

@@ -209,6 +209,26 @@ private slots:
         QVERIFY(pairing.result() != QDialog::Accepted);
     }
 
+    // A new collection's rows would replace the decisions made by hand: the user is asked
+    // first, and the list stays as it is when the user cancels.
+    void aNewJobAsksBeforeDecisionsMadeByHandAreLost() {
+        LookUpCollection();
+        const int echo = RowOf("megadrive", "screenshot", "Echo.md");
+        m_dialog->Decisions().ChooseNoMatchFor({echo});
+        QStringList told;
+        const ModalAnswerer user([&](QWidget* window) {
+            told << window->objectName();
+            if (auto* box = qobject_cast<QMessageBox*>(window)) {
+                box->escapeButton()->click();
+            } else {
+                qobject_cast<QDialog*>(window)->reject();
+            }
+        });
+        QVERIFY(!m_dialog->Collection().PairAndLookUp(Path("roms"), {Path("art")}));
+        QCOMPARE(told, QStringList{"saveReview"});
+        QVERIFY(!Model().Row(echo)->HasMatch());
+    }
+
     // Rows of a collection carry their system and media type in columns of their own, shown
     // only then, sortable, and in the tooltip; the list filters by either, beside the Show
     // menu's filters.
