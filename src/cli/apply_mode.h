@@ -15,7 +15,9 @@ namespace tallowick::cli {
 /// edited) from options.sourceFolder into options.copyFolder, through the same copy as --copy.
 /// A row is refused, with its line number and why, when it cannot be read, when its Closest
 /// Match is not a plain file name of the source folder, or when its New Name cannot be used;
-/// the other rows are copied. Gives the exit status.
+/// the other rows are copied. With --collection, each row is copied from the art folder of the
+/// pair its System and Media name (a row of no pair is refused), laid out for that pair, all in
+/// one run. Gives the exit status.
 int RunApplyMode(const CliOptions& options, std::ostream& out, std::ostream& err,
                  const Terminals& terminals);
 

@@ -5,6 +5,7 @@
 
 #include "cli/apply_mode.h"
 #include "cli/cli_options.h"
+#include "cli/collection_mode.h"
 #include "cli/copy_mode.h"
 #include "cli/layout_choice.h"
 #include "cli/undo_mode.h"
@@ -187,6 +188,11 @@ int RunCli(std::span<const std::string> arguments, std::ostream& out, std::ostre
         }
         if (options.applyPlan) {
             const int status = RunApplyMode(options, out, err, terminals);
+            const int output = FinishOutput(out, err);
+            return status != kExitSuccess ? status : output;
+        }
+        if (options.collection) {
+            const int status = RunCollectionMode(options, out, err, terminals);
             const int output = FinishOutput(out, err);
             return status != kExitSuccess ? status : output;
         }

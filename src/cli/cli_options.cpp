@@ -116,11 +116,104 @@ std::optional<UsageError> CheckCopyOptions(const CliOptions& options, bool forma
     return std::nullopt;
 }
 
-// A plan names the files it copies: only the source folder is given, the copy is asked for, and
-// nothing that shapes a lookup applies.
+// A collection's folders: its ROM root and its art roots, or none where a pairing file names
+// them.
+std::optional<UsageError> TakeCollectionFolders(CliOptions& options,
+                                                const std::vector<std::string>& folders) {
+    if (options.pairingFile) {
+        if (options.writePairing) {
+            return UsageError{"--write-pairing writes the pairing that --pairing would replace: "
+                              "give one of them"};
+        }
+        if (!folders.empty()) {
+            return UsageError{"--pairing names the folders of the collection: give no folder "
+                              "besides, got " +
+                              std::to_string(folders.size())};
+        }
+        return std::nullopt;
+    }
+    if (folders.size() < 2) {
+        return UsageError{"--collection expects ROM_ROOT and one ART_ROOT or more, got " +
+                          std::to_string(folders.size()) + " folder" +
+                          (folders.size() == 1 ? "" : "s")};
+    }
+    options.romRoot = folders[0];
+    options.artRoots.assign(folders.begin() + 1, folders.end());
+    return std::nullopt;
+}
+
+// What only a collection's job has: the options given without --collection.
+std::optional<UsageError> CheckCollectionOnly(const CliOptions& options) {
+    if (options.pairingFile || options.writePairing || options.coverage || options.missingFile) {
+        return UsageError{"--pairing, --write-pairing, --coverage and --missing need --collection "
+                          "ROM_ROOT ART_ROOT..."};
+    }
+    return std::nullopt;
+}
+
+// A collection's pairs tell each row's system and media type; batocera's gamelist is one
+// system's, which a collection's run does not write.
+std::optional<UsageError> CheckCollectionLayout(const CliOptions& options) {
+    if (options.system != nullptr || options.media) {
+        return UsageError{"--system and --media are told by each pair of a collection's folders: "
+                          "correct them in a pairing file (--write-pairing, --pairing)"};
+    }
+    if (options.layout == Layout::Batocera) {
+        return UsageError{"--layout batocera writes each system's gamelist.xml, which a "
+                          "collection's run does not: copy a system at a time, without "
+                          "--collection"};
+    }
+    return std::nullopt;
+}
+
+std::variant<CliOptions, UsageError> CheckCollectionOptions(CliOptions options,
+                                                            const std::vector<std::string>& folders,
+                                                            bool formatGiven) {
+    if (auto error = TakeCollectionFolders(options, folders)) {
+        return *error;
+    }
+    if (options.writePairing && (options.copyFolder || options.coverage || options.missingFile)) {
+        return UsageError{"--write-pairing only writes the pairing: nothing is looked up or "
+                          "copied"};
+    }
+    if (options.coverage && (options.copyFolder || formatGiven || options.candidates > 0)) {
+        return UsageError{"--coverage prints the coverage instead of the rows: --copy, --format "
+                          "and --candidates do not apply"};
+    }
+    if (options.ignoreBrackets && options.match == MatchMode::Title) {
+        return UsageError{"--ignore-brackets sets how --match name scores names; --match title "
+                          "always compares titles without their tags"};
+    }
+    if (auto error = CheckCollectionLayout(options)) {
+        return *error;
+    }
+    if (auto error = CheckCopyOptions(options, formatGiven)) {
+        return *error;
+    }
+    return options;
+}
+
+// A plan names the files it copies: only the source folder is given (a collection's folders
+// with --collection), the copy is asked for, and nothing that shapes a lookup applies.
 std::variant<CliOptions, UsageError>
 CheckApplyOptions(CliOptions options, const std::vector<std::string>& folders, bool formatGiven) {
-    if (folders.size() != 1) {
+    if (options.collection) {
+        if (options.writePairing || options.coverage || options.missingFile) {
+            return UsageError{"--apply copies the rows of its plan: --write-pairing, --coverage "
+                              "and --missing do not apply"};
+        }
+        if (auto error = TakeCollectionFolders(options, folders)) {
+            return *error;
+        }
+        if (auto error = CheckCollectionLayout(options)) {
+            return *error;
+        }
+        if (options.applyRomFolder) {
+            return UsageError{"--rom-dir is told by each pair of a collection's folders"};
+        }
+    } else if (auto error = CheckCollectionOnly(options)) {
+        return *error;
+    } else if (folders.size() != 1) {
         return UsageError{"--apply expects one folder, SOURCE_DIR, got " +
                           std::to_string(folders.size())};
     }
@@ -132,7 +225,9 @@ CheckApplyOptions(CliOptions options, const std::vector<std::string>& folders, b
         return UsageError{"--apply copies the rows of its plan: --format, --candidates, "
                           "--ignore-brackets, --min-score and --match do not apply"};
     }
-    options.sourceFolder = folders[0];
+    if (!options.collection) {
+        options.sourceFolder = folders[0];
+    }
     return options;
 }
 
@@ -234,6 +329,12 @@ std::variant<CliOptions, UsageError> ParseCommandLine(std::span<const std::strin
     }
     if (options.applyRomFolder) {
         return UsageError{"--rom-dir needs --apply PLAN"};
+    }
+    if (options.collection) {
+        return CheckCollectionOptions(std::move(options), folders, formatGiven);
+    }
+    if (auto error = CheckCollectionOnly(options)) {
+        return *error;
     }
     if (folders.size() != 2) {
         return UsageError{"expected two folders, SOURCE_DIR and ROM_DIR, got " +

@@ -69,6 +69,14 @@ struct CliOptions {
     std::optional<MediaType> media = std::nullopt; ///< --media; else told by the folders
     std::uint32_t maxWidth = 0; ///< --max-width: pictures wider are scaled down; 0 for none
     bool listLayouts = false;   ///< --layouts: list the layouts and the media types
+    /// --collection: a whole collection, its folders paired by system and media type
+    bool collection = false;
+    std::string romRoot = {}; ///< with --collection: the folder of the systems' ROM folders
+    std::vector<std::string> artRoots = {}; ///< with --collection: the folders the art is below
+    std::optional<std::string> pairingFile = std::nullopt;  ///< --pairing: the pairs to use
+    std::optional<std::string> writePairing = std::nullopt; ///< --write-pairing: write it there
+    bool coverage = false;                                  ///< --coverage: instead of the rows
+    std::optional<std::string> missingFile = std::nullopt;  ///< --missing: ROMs without art
 };
 
 /// A command line that cannot be used, with the reason to tell the user.

@@ -258,6 +258,14 @@ void ReportStop(std::ostream& err, const CopySummary& summary, const CliOptions&
     }
 }
 
+// The layout the rows were laid out by.
+Layout LaidOutFor(const CopyInput& input) {
+    if (input.collection != nullptr) {
+        return input.collection->layout;
+    }
+    return input.layout != nullptr ? input.layout->choice.layout : Layout::Plain;
+}
+
 void WriteSummary(std::ostream& out, const CopySummary& summary, const CliOptions& options,
                   const CopyInput& input) {
     const auto line = [&](std::string_view label, std::size_t count) {
@@ -270,7 +278,7 @@ void WriteSummary(std::ostream& out, const CopySummary& summary, const CliOption
         line(options.dryRun ? "would replace:" : "replaced (existing):", summary.replacedExisting);
     }
     line("skipped (no match):", summary.skippedNoMatch);
-    if (input.layout != nullptr && input.layout->choice.layout != Layout::Plain) {
+    if (LaidOutFor(input) != Layout::Plain) {
         line("skipped (layout):", summary.skippedByLayout);
     }
     if (summary.converted > 0) {
@@ -292,7 +300,10 @@ void WriteSummary(std::ostream& out, const CopySummary& summary, const CliOption
 }
 
 // The folders the rows' ROM files are in, for the run's journal.
-std::vector<std::string> RomFoldersOf(const CliOptions& options) {
+std::vector<std::string> RomFoldersOf(const CliOptions& options, const CopyInput& input) {
+    if (input.collection != nullptr) {
+        return {input.collection->romFolders.begin(), input.collection->romFolders.end()};
+    }
     if (!options.romFolder.empty()) {
         return {options.romFolder};
     }
@@ -370,15 +381,19 @@ int RunCopyMode(const CliOptions& options, const CopyInput& input, std::ostream&
         .sourceFiles = input.sourceFiles,
         .romFiles = input.romFiles,
         .romNames = input.protectRomNames ? input.romNames : std::span<const std::string_view>{},
-        .maxPictureWidth = input.layout != nullptr ? input.layout->choice.maxWidth : 0};
+        .maxPictureWidth = input.collection != nullptr ? input.collection->maxWidth
+                           : input.layout != nullptr   ? input.layout->choice.maxWidth
+                                                       : 0};
     const StopSignalCatcher stopSignals;
-    const CopyRunResult run = RunCopy({.rows = rows,
-                                       .sourceFolder = options.sourceFolder,
-                                       .destFolder = destFolder,
-                                       .romFolders = RomFoldersOf(options),
-                                       .options = copyOptions,
-                                       .gamelist = GamelistOf(input)},
-                                      control);
+    const CopyRunResult run = RunCopy(
+        {.rows = rows,
+         .sourceFolder = input.collection != nullptr ? std::string(input.collection->artFolder)
+                                                     : options.sourceFolder,
+         .destFolder = destFolder,
+         .romFolders = RomFoldersOf(options, input),
+         .options = copyOptions,
+         .gamelist = GamelistOf(input)},
+        control);
     if (run.journalProblem) {
         err << kProgram << ": " << MessageText(*run.journalProblem) << "; nothing was copied\n";
         return kExitFailure;

@@ -8,12 +8,22 @@
 #include "cli/layout_choice.h"
 #include "copy/copy_rows.h"
 
+#include <cstdint>
 #include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
 
 namespace tallowick::cli {
+
+/// A collection's copies: its rows laid out pair by pair (see CollectionCopyRows), each from
+/// its pair's art folder.
+struct CollectionCopy {
+    Layout layout = Layout::Plain;
+    std::uint32_t maxWidth = 0;              ///< pictures wider are scaled down; 0 for none
+    std::string_view artFolder;              ///< the one the run's journal names
+    std::span<const std::string> romFolders; ///< the pairs' ROM folders, for the journal
+};
 
 /// The rows to copy and the files they were made from, which a copy never replaces.
 struct CopyInput {
@@ -28,6 +38,8 @@ struct CopyInput {
     std::size_t refusedRows = 0; ///< rows of a plan refused before the copy; a failure each
     /// The layout the rows were laid out by (see LaidOutRows); none for the plain copies.
     const ChosenLayout* layout = nullptr;
+    /// A collection's copies; then `layout` is none.
+    const CollectionCopy* collection = nullptr;
 };
 
 /// Copies the matched files of the rows into options.copyFolder (or, with --dry-run, prints

@@ -53,6 +53,10 @@ std::string HelpText() {
                      [--skip-existing] SOURCE_DIR --copy DEST_DIR
        tallowick-cli --layout NAME [--system NAME] [--media NAME]
                      [--max-width N] SOURCE_DIR ROM_DIR [--copy DEST_DIR]
+       tallowick-cli --collection [--layout NAME] [--coverage] [--missing FILE]
+                     ROM_ROOT ART_ROOT... [--copy DEST_DIR]
+       tallowick-cli --collection --write-pairing FILE ROM_ROOT ART_ROOT...
+       tallowick-cli --collection --pairing FILE [--copy DEST_DIR]
        tallowick-cli --layouts
        tallowick-cli --undo [RUN]
        tallowick-cli --runs
@@ -112,6 +116,16 @@ read, it is left as it was and the exit status is 1). Without --copy,
 a listing adds each row's Target, relative to DEST_DIR, after its New Name, and
 the fields layout, system and media (in tsv after a header line), which --apply
 reads back to lay the rows out again from their New Names.
+
+Collections: --collection pairs each system's ROM folder (a subfolder of
+ROM_ROOT named after the system) with each of its art folders below the
+ART_ROOTs, a pair per system and media type, prints the pairing with every
+folder that pairs with nothing and why, looks every pair up as a single job
+would, and lists all rows, each with its Target, layout, system and media;
+--copy copies them in one run, which one --undo takes back. For example:
+  tallowick-cli --collection roms thumbnails downloaded_media --copy art
+puts the copies in art/SYSTEM/TYPE/ (--layout lays them out for a front end).
+--write-pairing and --pairing let a person correct the pairing first.
 
 Options may come before, between or after the folders, and "--" ends them. A
 long option may be shortened to any start that no other option shares

@@ -36,7 +36,7 @@ std::string NamesOf(std::span<const Value> values, NameOf nameOf) {
     return names;
 }
 
-const std::array<OptionSpec, 25> kOptions = {{
+const std::array<OptionSpec, 30> kOptions = {{
     {"--match", "", "MODE",
      "name (default): the source whose name is most like the\n"
      "ROM's (an identical base name first; see Columns)\n"
@@ -194,6 +194,66 @@ const std::array<OptionSpec, 25> kOptions = {{
              return UsageError{"--max-width needs a positive whole number of pixels"};
          }
          o.maxWidth = *width;
+         return std::nullopt;
+     }},
+    {"--collection", "", "",
+     "a whole collection: the folders are ROM_ROOT, whose\n"
+     "subfolders are the systems' ROM folders (named as any\n"
+     "front end names the system), then one or more ART_ROOT\n"
+     "laid out by system and media type (Named_Snaps below\n"
+     "a system's folder, downloaded_media/SYSTEM/covers, a\n"
+     "plain SYSTEM/TYPE tree ...). Each system's ROM folder is\n"
+     "paired with each of its art folders, one lookup per\n"
+     "pair; the pairing is printed first (on stderr for a\n"
+     "listing), with every folder that pairs with nothing and\n"
+     "why. Rows then carry their system and media type, and\n"
+     "--copy makes one run for the whole collection: plain\n"
+     "puts the copies in DEST_DIR/SYSTEM/TYPE/",
+     [](CliOptions& o, std::string_view) -> std::optional<UsageError> {
+         o.collection = true;
+         return std::nullopt;
+     }},
+    {"--pairing", "", "FILE",
+     "with --collection: use the pairs of FILE (as\n"
+     "--write-pairing writes them, corrected) instead of\n"
+     "pairing the folders; no folder is given then",
+     [](CliOptions& o, std::string_view value) -> std::optional<UsageError> {
+         if (value.empty()) {
+             return UsageError{"--pairing needs a pairing file"};
+         }
+         o.pairingFile = std::string(value);
+         return std::nullopt;
+     }},
+    {"--write-pairing", "", "FILE",
+     "with --collection: write the pairing to FILE (\"-\":\n"
+     "standard output) to be corrected, a line per pair\n"
+     "(system, media type, ROM folder, art folder, separated\n"
+     "by tabs), and look nothing up",
+     [](CliOptions& o, std::string_view value) -> std::optional<UsageError> {
+         if (value.empty()) {
+             return UsageError{"--write-pairing needs a file"};
+         }
+         o.writePairing = std::string(value);
+         return std::nullopt;
+     }},
+    {"--coverage", "", "",
+     "with --collection: print how far the art covers the\n"
+     "ROMs instead of the rows: per system and media type,\n"
+     "the ROM files, those matched, those matched doubtfully\n"
+     "(below a score of 1.5) and those without art",
+     [](CliOptions& o, std::string_view) -> std::optional<UsageError> {
+         o.coverage = true;
+         return std::nullopt;
+     }},
+    {"--missing", "", "FILE",
+     "with --collection: also write the ROM files still\n"
+     "without art to FILE (\"-\": standard output), as tsv\n"
+     "with a header line: System, Media, ROM Name",
+     [](CliOptions& o, std::string_view value) -> std::optional<UsageError> {
+         if (value.empty()) {
+             return UsageError{"--missing needs a file"};
+         }
+         o.missingFile = std::string(value);
          return std::nullopt;
      }},
     {"--apply", "", "PLAN",

@@ -92,7 +92,11 @@ int RunUndoMode(const CliOptions& options, std::ostream& out, std::ostream& err)
             << " of its journal could not be read (see above): the run is not marked undone.\n";
     }
     out.flush();
-    return report.Complete() ? kExitSuccess : kExitFailure;
+    if (report.journalProblem) {
+        err << kProgram << ": " << MessageText(*report.journalProblem)
+            << "; --runs still lists the run as not undone\n";
+    }
+    return report.Complete() && !report.journalProblem ? kExitSuccess : kExitFailure;
 }
 
 int RunListRuns(std::ostream& out, std::ostream& err) {

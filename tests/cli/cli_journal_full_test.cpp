@@ -9,6 +9,7 @@
 #include "tmpfs.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <sys/resource.h>
 
 #include <gtest/gtest.h>
@@ -103,6 +104,37 @@ TEST_F(CliJournalFullTest, JournalThatFillsItsFolderStopsTheRunThereAndSaysSo) {
     RunWith({"--undo"});
 
     EXPECT_EQ(EntriesIn(m_root / "media"), before);
+}
+
+// The journal cannot take the undo's notes: everything is put back all the same, and the undo
+// says the journal does not know it, with a status that says not all went well. In a child
+// process, which takes the limit.
+TEST_F(CliJournalFullTest, UndoThatCannotBeNotedInTheJournalSaysSo) {
+    KeepJournalsIn(m_root / "state");
+    const auto before = EntriesIn(m_root / "media");
+    ASSERT_EQ(RunWith(CopyArguments()).status, kExitSuccess);
+    const std::vector<std::string> journals = NamesIn(Runs(m_root / "state"));
+    ASSERT_EQ(journals.size(), 1U);
+    const std::string journal = Runs(m_root / "state") + "/" + journals[0];
+    static rlim_t journalSize = 0;
+    journalSize = static_cast<rlim_t>(std::filesystem::file_size(journal));
+
+    const testing_support::ChildRun child = testing_support::RunInChild(
+        [] {
+            const rlimit noLonger{journalSize, journalSize};
+            return setrlimit(RLIMIT_FSIZE, &noLonger) == 0;
+        },
+        [&] {
+            const CliRun run = RunWith({"--undo"});
+            return std::to_string(run.status) + ' ' + run.err;
+        });
+
+    ASSERT_TRUE(child.prepared);
+    ASSERT_TRUE(child.finished) << "tallowick-cli was ended by a signal";
+    EXPECT_EQ(child.text, "1 tallowick-cli: cannot note the undo in the journal " + journal +
+                              ": File too large; --runs still lists the run as not undone\n");
+    EXPECT_EQ(EntriesIn(m_root / "media"), before);
+    EXPECT_EQ(std::filesystem::file_size(journal), journalSize);
 }
 
 } // namespace

@@ -128,6 +128,25 @@ TEST(ParseCommandLineTest, RefusesWithAReason) {
         {{"--layouts", "--format", "tsv"}, "--layouts takes no other option"},
         {{"--runs", "--layout", "es-de"}, "--runs takes no other option"},
         {{"--undo", "--max-width", "10"}, "--undo takes no other option"},
+        // A collection: its roots, or a pairing file instead of them.
+        {{"--collection", "roms"}, "ROM_ROOT and one ART_ROOT or more, got 1 folder"},
+        {{"--collection", "--pairing", "p", "roms"}, "give no folder besides, got 1"},
+        {{"--collection", "--pairing", "p", "--write-pairing", "q"}, "give one of them"},
+        {{"--collection", "roms", "art", "--write-pairing", "q", "--copy", "d"},
+         "--write-pairing only writes the pairing"},
+        {{"--collection", "roms", "art", "--coverage", "--format", "tsv"},
+         "--coverage prints the coverage instead of the rows"},
+        {{"--collection", "roms", "art", "--layout", "es-de", "--system", "snes"},
+         "told by each pair"},
+        {{"--collection", "roms", "art", "--layout", "batocera", "--copy", "d"},
+         "copy a system at a time"},
+        {{"--collection", "roms", "art", "--dry-run"}, "--dry-run needs --copy"},
+        {{"--coverage", "a", "b"}, "need --collection"},
+        {{"--pairing", "p", "a", "b"}, "need --collection"},
+        {{"--apply", "p", "--collection", "roms", "art", "--copy", "d", "--rom-dir", "r"},
+         "--rom-dir is told by each pair"},
+        {{"--apply", "p", "--collection", "roms", "art", "--copy", "d", "--coverage"},
+         "do not apply"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Joined(c.arguments));
@@ -269,6 +288,23 @@ TEST(ParseCommandLineTest, VersionNeedsNoFolders) {
     ASSERT_TRUE(std::holds_alternative<CliOptions>(parsed));
     EXPECT_TRUE(std::get<CliOptions>(parsed).showVersion);
     EXPECT_TRUE(VersionText().starts_with("tallowick-cli ")) << VersionText();
+}
+
+TEST(ParseCommandLineTest, CollectionTakesTheROMRootThenTheArtRoots) {
+    const auto parsed = ParseCommandLine(std::vector<std::string>{
+        "roms", "--collection", "thumbnails", "--layout", "es-de", "media", "--copy", "d"});
+    const auto* options = std::get_if<CliOptions>(&parsed);
+    ASSERT_NE(options, nullptr) << std::get<UsageError>(parsed).message;
+    EXPECT_TRUE(options->collection);
+    EXPECT_EQ(options->romRoot, "roms");
+    EXPECT_EQ(options->artRoots, (std::vector<std::string>{"thumbnails", "media"}));
+
+    const auto fromFile = ParseCommandLine(
+        std::vector<std::string>{"--collection", "--pairing", "pairs.tsv", "--coverage"});
+    ASSERT_NE(std::get_if<CliOptions>(&fromFile), nullptr)
+        << std::get<UsageError>(fromFile).message;
+    EXPECT_EQ(std::get<CliOptions>(fromFile).pairingFile, "pairs.tsv");
+    EXPECT_TRUE(std::get<CliOptions>(fromFile).artRoots.empty());
 }
 
 TEST(ParseCommandLineTest, ApplyTakesAPlanAndOneFolder) {

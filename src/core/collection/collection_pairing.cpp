@@ -52,13 +52,6 @@ std::optional<FolderEntries> ListFolder(const std::string& path) {
     return entries;
 }
 
-std::string_view LastName(std::string_view path) {
-    while (path.size() > 1 && path.back() == '/') {
-        path.remove_suffix(1);
-    }
-    return FileNameOf(path);
-}
-
 class Pairing {
 public:
     Pairing(const SystemTable& systems, std::string_view romRoot)
@@ -98,7 +91,7 @@ public:
             m_result.unpaired.push_back({artRoot, "the art root cannot be read"});
             return;
         }
-        std::vector<std::string> names = {std::string(LastName(artRoot))};
+        std::vector<std::string> names = {std::string(FolderNameOf(artRoot))};
         Visit(artRoot, *root, names, 0);
     }
 

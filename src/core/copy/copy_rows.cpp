@@ -6,6 +6,7 @@
 #include "copy/file_copy.h"
 #include "copy/picture_conversion.h"
 #include "copy/process_limits.h"
+#include "files/file_size_signal.h"
 #include "files/folders_below.h"
 #include "rows/name_parts.h"
 #include "rows/plain_name.h"

@@ -3,8 +3,8 @@
 #include "copy/copy_run.h"
 
 #include "copy/gamelist_write.h"
-#include "copy/process_limits.h"
 #include "files/file_descriptor.h"
+#include "files/file_size_signal.h"
 #include "runs/destination_lock.h"
 
 #include <fcntl.h>

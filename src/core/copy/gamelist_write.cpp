@@ -3,6 +3,7 @@
 #include "copy/gamelist_write.h"
 
 #include "copy/file_copy.h"
+#include "files/file_text.h"
 #include "files/folders_below.h"
 #include "layouts/gamelist.h"
 #include "rows/name_parts.h"
@@ -12,6 +13,7 @@
 #include <fcntl.h>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -21,7 +23,7 @@ namespace {
 
 constexpr std::string_view kGamelistName = "gamelist.xml";
 // A gamelist of every game a system has is a few megabytes; one far larger is no gamelist.
-constexpr off_t kLargestGamelist = off_t{256} << 20;
+constexpr std::uint64_t kLargestGamelist = 256 * kMebibyte;
 
 std::string ErrorText(int error) {
     return std::generic_category().message(error);
@@ -47,25 +49,19 @@ ExistingGamelist ReadExisting(int folder) {
         return existing;
     }
     existing.exists = true;
-    if (fstat(file.Get(), &existing.info) != 0 || !S_ISREG(existing.info.st_mode) ||
-        existing.info.st_size > kLargestGamelist) {
-        existing.problem = "it is not a gamelist file";
+    // Its permissions are given to the gamelist that replaces it.
+    if (fstat(file.Get(), &existing.info) != 0) {
+        existing.problem = "cannot read it: " + ErrorText(errno);
         return existing;
     }
-    existing.text.resize(static_cast<std::size_t>(existing.info.st_size));
-    std::size_t got = 0;
-    while (got < existing.text.size()) {
-        const ssize_t read = pread(file.Get(), existing.text.data() + got,
-                                   existing.text.size() - got, static_cast<off_t>(got));
-        if (read < 0 && errno == EINTR) {
-            continue;
-        }
-        if (read <= 0) {
-            existing.problem = "cannot read it: " + ErrorText(read < 0 ? errno : EIO);
-            return existing;
-        }
-        got += static_cast<std::size_t>(read);
+    auto read = ReadOpenRegularFile(file.Get(), kLargestGamelist);
+    if (const auto* unread = std::get_if<UnreadText>(&read)) {
+        existing.problem = unread->why == UnreadText::Why::Failed
+                               ? "cannot read it: " + ErrorText(unread->error)
+                               : "it is not a gamelist file";
+        return existing;
     }
+    existing.text = std::move(std::get<std::string>(read));
     return existing;
 }
 

@@ -4,6 +4,7 @@
 
 #include "files/file_descriptor.h"
 #include "files/file_state.h"
+#include "files/file_text.h"
 #include "pictures/picture_decode.h"
 #include "pictures/picture_limits.h"
 #include "pictures/picture_scale.h"
@@ -33,32 +34,6 @@ ConvertedPicture FailedStep(int error, std::string_view step) {
     return Failed(std::string(step) + ": " + std::generic_category().message(error), error);
 }
 
-// Reads the open file to its end; gives 0 or the errno.
-int ReadWhole(int fd, std::vector<std::uint8_t>& bytes) {
-    std::size_t got = 0;
-    for (;;) {
-        if (got == bytes.size()) {
-            bytes.resize(std::max<std::size_t>(bytes.size() * 2, 1 << 16));
-        }
-        const ssize_t read =
-            pread(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
-        if (read < 0 && errno == EINTR) {
-            continue;
-        }
-        if (read < 0) {
-            return errno;
-        }
-        if (read == 0) {
-            bytes.resize(got);
-            return 0;
-        }
-        got += static_cast<std::size_t>(read);
-        if (got > kLargestPictureFile) {
-            return EFBIG;
-        }
-    }
-}
-
 } // namespace
 
 ConvertedPicture ConvertPicture(int sourceFolder, const std::string& name, std::uint32_t maxWidth) {
@@ -74,21 +49,20 @@ ConvertedPicture ConvertPicture(int sourceFolder, const std::string& name, std::
     if (!S_ISREG(converted.source.st_mode)) {
         return Failed("the source is not a regular file");
     }
-    if (static_cast<std::uint64_t>(converted.source.st_size) > kLargestPictureFile) {
-        return Failed("cannot be read as a picture: the file is larger than any picture it "
-                      "decodes");
+    auto read = ReadOpenRegularFile(source.Get(), kLargestPictureFile);
+    if (const auto* unread = std::get_if<UnreadText>(&read)) {
+        return unread->why == UnreadText::Why::Failed
+                   ? FailedStep(unread->error, "cannot read the source file")
+                   : Failed("cannot be read as a picture: the file is larger than any picture it "
+                            "decodes");
     }
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(converted.source.st_size) + 1);
-    if (const int error = ReadWhole(source.Get(), bytes)) {
-        return error == EFBIG ? Failed("cannot be read as a picture: the file is larger than any "
-                                       "picture it decodes")
-                              : FailedStep(error, "cannot read the source file");
-    }
+    std::string bytes = std::move(std::get<std::string>(read));
     struct stat after {};
     if (fstat(source.Get(), &after) != 0 || !SameContentState(converted.source, after)) {
         return Failed("the source changed while it was copied");
     }
-    DecodedPicture decoded = DecodePicture(bytes);
+    DecodedPicture decoded =
+        DecodePicture({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
     if (!decoded.picture) {
         return Failed(std::move(decoded.error));
     }

@@ -3,7 +3,6 @@
 #include "copy/process_limits.h"
 
 #include <algorithm>
-#include <csignal>
 #include <dirent.h>
 #include <mutex>
 #include <optional>
@@ -37,18 +36,6 @@ struct OpenFileLimitState {
 
 OpenFileLimitState& OpenFileLimit() {
     static OpenFileLimitState state;
-    return state;
-}
-
-// SIGXFSZ's handling as the copy loops running now share it.
-struct FileSizeSignalState {
-    std::mutex mutex;
-    int loops = 0;
-    struct sigaction previous {};
-};
-
-FileSizeSignalState& FileSizeSignal() {
-    static FileSizeSignalState state;
     return state;
 }
 
@@ -97,25 +84,6 @@ OpenFileLimitRaised::~OpenFileLimitRaised() {
         setrlimit(RLIMIT_NOFILE, &limit);
     }
     state.previous.reset();
-}
-
-FileSizeSignalIgnored::FileSizeSignalIgnored() {
-    FileSizeSignalState& state = FileSizeSignal();
-    const std::lock_guard lock(state.mutex);
-    if (state.loops++ == 0) {
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        sigaction(SIGXFSZ, &ignore, &state.previous);
-    }
-}
-
-FileSizeSignalIgnored::~FileSizeSignalIgnored() {
-    FileSizeSignalState& state = FileSizeSignal();
-    const std::lock_guard lock(state.mutex);
-    if (--state.loops == 0) {
-        sigaction(SIGXFSZ, &state.previous, nullptr);
-    }
 }
 
 } // namespace tallowick::detail

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // What the copy loop changes or asks of the whole process while it runs: the open files it may
-// have, and the signal a file over the size limit would end it with. Process-wide state shared
-// by loops that run at the same time, kept apart from the batch pipeline that uses it.
+// have (the signal of a file over the size limit is held off in files/file_size_signal.h).
+// Process-wide state shared by loops that run at the same time, kept apart from the batch
+// pipeline that uses it.
 #pragma once
 
 #include <cstddef>
@@ -25,17 +26,6 @@ public:
     ~OpenFileLimitRaised();
     OpenFileLimitRaised(const OpenFileLimitRaised&) = delete;
     OpenFileLimitRaised& operator=(const OpenFileLimitRaised&) = delete;
-};
-
-/// While a copy run or its loop runs, a file over the size limit (RLIMIT_FSIZE), a copy or the
-/// run's journal, fails its write with EFBIG instead of ending the process without a word. Runs
-/// and loops at the same time share it: the last one to end puts back what the program had.
-class FileSizeSignalIgnored {
-public:
-    FileSizeSignalIgnored();
-    ~FileSizeSignalIgnored();
-    FileSizeSignalIgnored(const FileSizeSignalIgnored&) = delete;
-    FileSizeSignalIgnored& operator=(const FileSizeSignalIgnored&) = delete;
 };
 
 } // namespace tallowick::detail

@@ -71,8 +71,12 @@ std::variant<std::string, UnreadText> ReadRegularFile(const std::string& path,
         // A socket cannot be opened at all.
         return errno == ENXIO ? UnreadText{UnreadText::Why::NotRegularFile} : Failed(errno);
     }
+    return ReadOpenRegularFile(file.Get(), largest);
+}
+
+std::variant<std::string, UnreadText> ReadOpenRegularFile(int fd, std::uint64_t largest) {
     struct stat info {};
-    if (fstat(file.Get(), &info) != 0) {
+    if (fstat(fd, &info) != 0) {
         return Failed(errno);
     }
     if (!S_ISREG(info.st_mode)) {
@@ -85,7 +89,7 @@ std::variant<std::string, UnreadText> ReadRegularFile(const std::string& path,
     // Read at its size in one piece: a string grown as it reads would take twice the memory at
     // its peak. Some files (those of /proc) say they are empty and are not, or grow meanwhile.
     std::string text(static_cast<std::size_t>(size), '\0');
-    if (const int error = ReadRest(file.Get(), text, 0, largest)) {
+    if (const int error = ReadRest(fd, text, 0, largest)) {
         return Failed(error);
     }
     if (text.size() > largest) {

@@ -35,6 +35,10 @@ struct UnreadText {
 std::variant<std::string, UnreadText> ReadRegularFile(const std::string& path,
                                                       std::uint64_t largest);
 
+/// Reads the whole of the open file `fd` (opened by the caller, who may need it opened relative to
+/// a folder or without following a link) if it is a regular file of no more than `largest` bytes.
+std::variant<std::string, UnreadText> ReadOpenRegularFile(int fd, std::uint64_t largest);
+
 /// Reads the stream `fd` (standard input: a pipe, a terminal or a file) to its end, if it holds
 /// no more than `largest` bytes and no line of more than `longestLine` bytes: a stream has no
 /// size to be looked at first (but for a file, which is refused unread when too large), and may

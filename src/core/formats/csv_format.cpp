@@ -206,12 +206,16 @@ std::optional<PlanProblem> ReadCsvList(std::string& text, ListRowSink& sink) {
     std::optional<std::array<std::size_t, 3>> names;
     std::optional<std::size_t> scoreColumn;
     std::optional<std::size_t> decidedColumn;
+    std::optional<std::size_t> systemColumn;
+    std::optional<std::size_t> mediaColumn;
     std::vector<std::pair<std::size_t, std::size_t>> candidateColumns; // name, score
     return ReadCsvRecords(text, [&](std::size_t line, const std::vector<std::string_view>& fields) {
         if (!names) {
             names = NameColumns(fields, line, sink);
             scoreColumn = ColumnOf(fields, "Score");
             decidedColumn = ColumnOf(fields, "Decided by hand");
+            systemColumn = ColumnOf(fields, kLayoutColumnNames[1]);
+            mediaColumn = ColumnOf(fields, kLayoutColumnNames[2]);
             for (std::size_t c = 1;; ++c) {
                 const auto name = ColumnOf(fields, "Candidate " + std::to_string(c));
                 const auto score = ColumnOf(fields, "Score " + std::to_string(c));
@@ -232,6 +236,8 @@ std::optional<PlanProblem> ReadCsvList(std::string& text, ListRowSink& sink) {
         ListedRow row;
         row.row = {std::string(fields[(*names)[0]]), std::string(fields[(*names)[1]]),
                    std::string(fields[(*names)[2]])};
+        row.row.system = field(systemColumn);
+        row.row.media = field(mediaColumn);
         std::optional<std::string> problem =
             ReadScoreAndDecision(field(scoreColumn), field(decidedColumn), row);
         for (const auto& [nameAt, scoreAt] : candidateColumns) {
@@ -295,8 +301,8 @@ void WriteCsv(std::ostream& out, std::span<const ResultRow> rows, const RowForma
             out << ',' << DecidedWord(list, i);
         }
         if (layout != nullptr) {
-            out << ',' << field(layout->layout) << ',' << field(layout->system) << ','
-                << field(layout->media);
+            out << ',' << field(layout->layout) << ',' << field(SystemOf(*layout, row)) << ','
+                << field(MediaOf(*layout, row));
         }
         out << "\r\n";
     }

@@ -270,6 +270,12 @@ std::optional<std::string> ReadJsonRow(const nlohmann::json& element, ListedRow&
     if (const std::string* folder = text("romFolder")) {
         row.romFolder = *folder;
     }
+    if (const std::string* system = text("system")) {
+        row.row.system = *system;
+    }
+    if (const std::string* media = text("media")) {
+        row.row.media = *media;
+    }
     if (const std::string* folder = text("sourceFolder"); folder && sourceFolder.empty()) {
         sourceFolder = *folder;
     }
@@ -426,8 +432,8 @@ void WriteJson(std::ostream& out, std::span<const ResultRow> rows,
         }
         if (layout != nullptr) {
             out << ", \"layout\": " << JsonString(layout->layout)
-                << ", \"system\": " << JsonString(layout->system)
-                << ", \"media\": " << JsonString(layout->media);
+                << ", \"system\": " << JsonString(SystemOf(*layout, row))
+                << ", \"media\": " << JsonString(MediaOf(*layout, row));
         }
         out << '}';
     }

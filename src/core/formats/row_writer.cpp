@@ -25,6 +25,14 @@ std::string_view TargetOf(const LayoutExtras* layout, std::size_t i) {
                                                            : std::string_view();
 }
 
+std::string_view SystemOf(const LayoutExtras& layout, const ResultRow& row) {
+    return row.system.empty() ? layout.system : std::string_view(row.system);
+}
+
+std::string_view MediaOf(const LayoutExtras& layout, const ResultRow& row) {
+    return row.media.empty() ? layout.media : std::string_view(row.media);
+}
+
 void WriteRows(std::ostream& out, std::span<const ResultRow> rows, RowFormat format,
                const RowFormatOptions& options) {
     switch (format) {

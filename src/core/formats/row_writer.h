@@ -29,15 +29,17 @@ struct ListExtras {
 
 /// What a listing laid out for a front end holds besides its rows (see LaidOutRows): each row's
 /// copy relative to the destination after its New Name (the column "Target" in the table, TSV
-/// and CSV, "target" in JSON), and what the rows were laid out by, the same on every row (the
-/// last columns "Layout", "System" and "Media" in TSV and CSV, "layout", "system" and "media" in
-/// JSON). TSV, which has no header line otherwise, then begins with one that names its columns,
-/// so that a plan read back knows them.
+/// and CSV, "target" in JSON), and what each row was laid out by (the last columns "Layout",
+/// "System" and "Media" in TSV and CSV, "layout", "system" and "media" in JSON): the layout, the
+/// same on every row, and the row's own system and media type where it carries them (the rows
+/// of a collection, whose table then shows them in its first columns), else the listing's. TSV,
+/// which has no header line otherwise, then begins with one that names its columns, so that a
+/// plan read back knows them.
 struct LayoutExtras {
     std::span<const std::string> targets; ///< one per row; empty where the row has no copy
     std::string_view layout;              ///< the layout's name: "retroarch"
-    std::string_view system;              ///< the system's id: "mastersystem"
-    std::string_view media;               ///< the media type's name: "screenshot"
+    std::string_view system;              ///< the system's id: "mastersystem"; see SystemOf
+    std::string_view media;               ///< the media type's name: "screenshot"; see MediaOf
 };
 
 /// How the rows are written, beyond their format.
@@ -81,5 +83,11 @@ std::string_view DecidedWord(const ListExtras* list, std::size_t i);
 
 /// Row `i`'s target as a listing laid out writes it; empty without one.
 std::string_view TargetOf(const LayoutExtras* layout, std::size_t i);
+
+/// The system a listing laid out writes for `row`: the row's own, else the listing's.
+std::string_view SystemOf(const LayoutExtras& layout, const ResultRow& row);
+
+/// The media type a listing laid out writes for `row`: the row's own, else the listing's.
+std::string_view MediaOf(const LayoutExtras& layout, const ResultRow& row);
 
 } // namespace tallowick

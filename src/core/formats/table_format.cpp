@@ -35,8 +35,19 @@ constexpr std::string_view kTintEnd = "\x1b[0m";
 constexpr std::size_t kColumnGap = 2;
 constexpr std::size_t kNarrowestName = 8;
 
-// The table's columns, in their order; Target and Match only where asked for.
-enum Column : std::size_t { kRomName, kClosestMatch, kNewName, kTarget, kScore, kMatch, kColumns };
+// The table's columns; Target and Match only where asked for, System and Media (shown first)
+// only where the rows carry them.
+enum Column : std::size_t {
+    kRomName,
+    kClosestMatch,
+    kNewName,
+    kTarget,
+    kScore,
+    kMatch,
+    kSystem,
+    kMedia,
+    kColumns
+};
 using Line = std::array<std::string, kColumns>;
 
 bool IsNameColumn(std::size_t column) {
@@ -79,7 +90,11 @@ void FitNameColumns(std::array<std::size_t, kColumns>& widths,
 
 void WriteTable(std::ostream& out, std::span<const ResultRow> rows,
                 const RowFormatOptions& options) {
-    std::vector<std::size_t> shown = {kRomName, kClosestMatch, kNewName};
+    std::vector<std::size_t> shown;
+    if (std::ranges::any_of(rows, [](const ResultRow& row) { return !row.system.empty(); })) {
+        shown = {kSystem, kMedia};
+    }
+    shown.insert(shown.end(), {kRomName, kClosestMatch, kNewName});
     if (options.layout != nullptr) {
         shown.push_back(kTarget);
     }
@@ -89,13 +104,14 @@ void WriteTable(std::ostream& out, std::span<const ResultRow> rows,
     }
     std::vector<Line> lines;
     lines.reserve(rows.size() + 1);
-    lines.push_back(
-        {"ROM Name", "Closest Match", "New Name", std::string(kTargetColumn), "Score", "Match"});
+    lines.push_back({"ROM Name", "Closest Match", "New Name", std::string(kTargetColumn), "Score",
+                     "Match", "System", "Media"});
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const ResultRow& row = rows[i];
         lines.push_back({TerminalText(row.romName), TerminalText(row.closestMatch),
                          TerminalText(row.newName), TerminalText(TargetOf(options.layout, i)),
-                         RowScore(row), std::string(MatchKindText(row.matchedBy))});
+                         RowScore(row), std::string(MatchKindText(row.matchedBy)),
+                         TerminalText(row.system), TerminalText(row.media)});
     }
     std::array<std::size_t, kColumns> widths{};
     for (const Line& line : lines) {

@@ -175,6 +175,7 @@ std::vector<std::size_t> LayoutColumnsDropped(const std::vector<std::string_view
 void ReadTsvList(std::string& text, ListRowSink& sink) {
     std::vector<std::string_view> fields;
     std::vector<std::size_t> dropped;
+    LayoutColumns layoutColumns;
     ReadTsvRecords(
         text,
         [&](std::size_t line, const std::vector<std::string_view>& encoded) {
@@ -191,6 +192,13 @@ void ReadTsvList(std::string& text, ListRowSink& sink) {
                 sink.Problem(line, std::string(kBadEscape));
                 return;
             }
+            // The row's system and media type, before their columns are dropped.
+            const auto layoutField = [&](std::size_t c) {
+                const auto at = layoutColumns[c];
+                return std::string(at && *at < fields.size() ? fields[*at] : std::string_view());
+            };
+            std::string system = layoutField(1);
+            std::string media = layoutField(2);
             for (const std::size_t column : dropped) {
                 if (column < fields.size()) {
                     fields.erase(fields.begin() + static_cast<std::ptrdiff_t>(column));
@@ -205,6 +213,8 @@ void ReadTsvList(std::string& text, ListRowSink& sink) {
             }
             ListedRow row;
             row.row = {std::string(fields[0]), std::string(fields[1]), std::string(fields[2])};
+            row.row.system = std::move(system);
+            row.row.media = std::move(media);
             // ROM Name, Closest Match, New Name, Score, then pairs of fields, then the decision.
             const bool decisionWritten = fields.size() > 3 && (fields.size() - 4) % 2 == 1;
             const std::size_t pairsEnd = fields.size() - (decisionWritten ? 1 : 0);
@@ -224,6 +234,7 @@ void ReadTsvList(std::string& text, ListRowSink& sink) {
         },
         [&](const std::vector<std::string_view>& header) {
             dropped = LayoutColumnsDropped(header);
+            layoutColumns = LayoutColumnsOf(header);
         });
 }
 
@@ -275,7 +286,8 @@ void WriteTsv(std::ostream& out, std::span<const ResultRow> rows, const RowForma
             line += DecidedWord(list, i);
         }
         if (layout != nullptr) {
-            for (const std::string_view field : {layout->layout, layout->system, layout->media}) {
+            for (const std::string_view field :
+                 {layout->layout, SystemOf(*layout, row), MediaOf(*layout, row)}) {
                 line += '\t';
                 line += name(field);
             }

@@ -26,7 +26,10 @@ struct ListFile {
 /// TSV gives the score in its fourth field, then each candidate as a name and a score, and a
 /// last field left over from those pairs says what was decided by hand; CSV takes the columns
 /// "Score", "Candidate n", "Score n" and "Decided by hand" where the header has them; JSON takes
-/// "score", "candidates", "decidedByHand", "sourceFolder" and "romFolder". A score that is no
+/// "score", "candidates", "decidedByHand", "sourceFolder" and "romFolder". Each row's system
+/// and media type, where a listing laid out names them (the columns "System" and "Media", in
+/// TSV named by a header line; "system" and "media" in JSON), go to ResultRow::system and
+/// ResultRow::media as written. A score that is no
 /// number, or a decision that is none of "", "match", "name" and "both", refuses its row. A
 /// text that cannot be read to its end (no valid JSON, a CSV quote left open) gives no row, only
 /// the problem. A table is no list: read as one, it gives no row, only a problem.

@@ -26,11 +26,12 @@ constexpr std::size_t kNameBlockBytes = std::size_t{1} << 20;
 // refused.
 class PlanRows final : public NameRowSink {
 public:
-    explicit PlanRows(Plan& plan) : m_plan(plan) {}
+    PlanRows(Plan& plan, PlanLayouts layouts) : m_plan(plan), m_layouts(layouts) {}
 
     void Row(std::size_t line, std::string_view romName, std::string_view closestMatch,
              std::string_view newName, const LayoutFields& layout) override {
-        if (auto problem = TakeLayout(layout)) {
+        auto rowLayout = TakeLayout(layout);
+        if (auto* problem = std::get_if<std::string>(&rowLayout)) {
             m_plan.problems.push_back({line, std::move(*problem)});
             return;
         }
@@ -53,6 +54,9 @@ public:
         m_plan.lines.push_back(line);
         m_plan.romNames.push_back(romName);
         m_plan.copies.push_back({closestMatch, newName});
+        if (m_layouts == PlanLayouts::PerRow) {
+            m_plan.rowLayouts.push_back(std::get<PlanLayout>(rowLayout));
+        }
     }
 
     std::string_view Keep(std::string_view name) override { return m_plan.names.Keep(name); }
@@ -62,10 +66,11 @@ public:
     }
 
 private:
-    // Takes what the row says it was laid out by as the plan's, or why the row cannot be.
-    std::optional<std::string> TakeLayout(const LayoutFields& fields) {
+    // Takes what the row says it was laid out by as the plan's, and gives it; or why the row
+    // cannot be.
+    std::variant<PlanLayout, std::string> TakeLayout(const LayoutFields& fields) {
         if (fields.Empty()) {
-            return std::nullopt;
+            return PlanLayout{};
         }
         auto read = ReadLayout(fields);
         if (auto* problem = std::get_if<std::string>(&read)) {
@@ -74,11 +79,15 @@ private:
         const PlanLayout& layout = std::get<PlanLayout>(read);
         if (!m_plan.layout) {
             m_plan.layout = layout;
-        } else if (layout != *m_plan.layout) {
+        } else if (m_layouts == PlanLayouts::PerRow && layout.layout != m_plan.layout->layout) {
+            return "the row is laid out for " + MessageText(fields.layout) +
+                   ", the rows before it for " + std::string(LayoutName(m_plan.layout->layout)) +
+                   ": a plan is laid out for one front end";
+        } else if (m_layouts == PlanLayouts::One && layout != *m_plan.layout) {
             return "the row is laid out for " + Described(fields) + ", the rows before it for " +
                    Described(*m_plan.layout) + ": a plan is laid out one way";
         }
-        return std::nullopt;
+        return layout;
     }
 
     static std::variant<PlanLayout, std::string> ReadLayout(const LayoutFields& fields) {
@@ -120,6 +129,7 @@ private:
     }
 
     Plan& m_plan;
+    PlanLayouts m_layouts;
 };
 
 // A plan that cannot be read to its end (`error` says where and why) may be cut short or
@@ -133,6 +143,7 @@ void RefuseWholeFor(Plan& plan, std::optional<PlanProblem> error) {
     plan.copies.clear();
     plan.warnings.clear();
     plan.layout.reset();
+    plan.rowLayouts.clear();
     plan.problems = {std::move(*error)};
     plan.refusedWhole = true;
 }
@@ -171,9 +182,9 @@ std::optional<std::string> UnusableRow(std::string_view closestMatch, std::strin
     return std::nullopt;
 }
 
-Plan ReadPlan(std::string text, RowFormat format) {
+Plan ReadPlan(std::string text, RowFormat format, PlanLayouts layouts) {
     Plan plan;
-    PlanRows rows(plan);
+    PlanRows rows(plan, layouts);
     switch (format) {
     case RowFormat::Tsv:
         ReadTsvNames(plan.names.Adopt(std::move(text)), rows);

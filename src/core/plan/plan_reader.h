@@ -67,9 +67,19 @@ struct Plan {
     bool refusedWhole = false;
     NameStore names; ///< what the names are views of
     /// What the rows say they were laid out by; none for a plan whose rows say nothing of it.
+    /// Read with PlanLayouts::PerRow, the first row's that says it.
     std::optional<PlanLayout> layout;
+    /// Read with PlanLayouts::PerRow, what each row says it was laid out by (its system and
+    /// media type none where it says nothing of them), beside `copies`; else empty.
+    std::vector<PlanLayout> rowLayouts;
 
     std::size_t RowCount() const { return copies.size(); }
+};
+
+/// How the rows of a plan may say they were laid out.
+enum class PlanLayouts {
+    One,    ///< all one way: the plan of one pair of folders
+    PerRow, ///< each by its own system and media type, one layout for all: a collection's plan
 };
 
 /// Reads a plan: the rows that tallowick-cli writes in `format`, possibly edited, as a
@@ -90,7 +100,9 @@ struct Plan {
 /// a header in TSV and CSV, or "layout", "system" and "media" in JSON) is the plan's layout: a row
 /// that names a layout, system or media type this program does not know, or is laid out otherwise
 /// than the rows before it, is refused; a row that says nothing of it is laid out as the others.
-Plan ReadPlan(std::string text, RowFormat format);
+/// With PlanLayouts::PerRow, rows may name other systems and media types than the rows before
+/// them (Plan::rowLayouts), but no other layout.
+Plan ReadPlan(std::string text, RowFormat format, PlanLayouts layouts = PlanLayouts::One);
 
 /// Why a row that was read cannot be copied, whatever the folders: its names would lead out of
 /// them. Or nothing; a row without a Closest Match has nothing to copy, and is never refused.

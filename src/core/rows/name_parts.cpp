@@ -96,4 +96,15 @@ std::string FolderOfPath(std::string_view path) {
     return folder.empty() ? std::string(".") : std::string(folder);
 }
 
+std::string_view WithoutTrailingSlashes(std::string_view path) {
+    while (path.size() > 1 && path.back() == '/') {
+        path.remove_suffix(1);
+    }
+    return path;
+}
+
+std::string_view FolderNameOf(std::string_view path) {
+    return FileNameOf(WithoutTrailingSlashes(path));
+}
+
 } // namespace tallowick

@@ -56,6 +56,12 @@ std::string JoinPath(std::string_view folder, std::string_view name);
 /// The folder part of a path, without its last separator; "." for a bare name.
 std::string FolderOfPath(std::string_view path);
 
+/// The path without the '/'s it ends with; the root folder "/" stays "/".
+std::string_view WithoutTrailingSlashes(std::string_view path);
+
+/// A folder's own name: its path's last part, '/'s at its end aside ("/roms/snes/" gives "snes").
+std::string_view FolderNameOf(std::string_view path);
+
 /// The first eight bytes of `text` as one number that orders as they do, so that one comparison
 /// of numbers decides most comparisons of names. Shorter text is padded with zeros: it orders
 /// before the longer text it begins, and a full comparison tells it from text that goes on with

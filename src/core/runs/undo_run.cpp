@@ -4,6 +4,7 @@
 #include "runs/undo_run.h"
 
 #include "files/file_descriptor.h"
+#include "files/file_size_signal.h"
 #include "files/file_state.h"
 #include "files/folders_below.h"
 #include "rows/name_parts.h"
@@ -433,15 +434,19 @@ UndoReport UndoRun(const std::string& journalPath, bool dryRun, const LockWaitin
             return report;
         }
     }
+    // The journal's notes may pass the file size limit: they fail, the undo says so.
+    const detail::FileSizeSignalIgnored fileSizeSignalIgnored;
     RunUndo undo(*run, journalPath, dest.Get(), dryRun);
     report = undo.UndoAll();
-    if (!undo.Restored().empty()) {
-        NoteRestored(journalPath, undo.Restored());
-    }
+    int journalError = undo.Restored().empty() ? 0 : NoteRestored(journalPath, undo.Restored());
     report.wasUndone = run->undone;
     report.damaged = run->damaged;
-    if (!dryRun && report.Complete() && !run->undone) {
-        MarkUndone(journalPath);
+    if (!dryRun && report.Complete() && !run->undone && journalError == 0) {
+        journalError = MarkUndone(journalPath);
+    }
+    if (journalError != 0) {
+        report.journalProblem =
+            "cannot note the undo in the journal " + journalPath + ": " + ErrorText(journalError);
     }
     return report;
 }

@@ -25,6 +25,9 @@ struct UndoReport {
     /// Why the undo could not start at all (no such run, pruned, destination not the run's).
     std::optional<std::string> problem;
     bool wasUndone = false; ///< an earlier undo had already brought everything back
+    /// Why what the undo did could not be noted in the journal (it is undone all the same, but
+    /// the journal does not say so); none when it was noted.
+    std::optional<std::string> journalProblem;
 
     bool Complete() const { return !problem && leftAsIs.empty() && damaged.empty(); }
 };

@@ -3,6 +3,7 @@
 #include "ui/app/tallowick_app.h"
 
 #include "ui/app/start_folders.h"
+#include "ui/session/review_autosave.h"
 #include "ui/window/app_icon.h"
 #include "ui/window/tallowick_dlg.h"
 
@@ -28,6 +29,15 @@ void Print(const StartRequest& request) {
     std::fputs(request.error.toLocal8Bit().constData(), stderr);
 }
 
+// Whether a window could be shown at all: a display to reach, or a platform asked for. Without
+// one, the application would end in an abort before it read the command line.
+bool MayShowAWindow(const QStringList& arguments) {
+    return qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY") ||
+           qEnvironmentVariableIsSet("QT_QPA_PLATFORM") ||
+           arguments.contains(QStringLiteral("-platform")) ||
+           arguments.contains(QStringLiteral("--platform"));
+}
+
 } // namespace
 
 CTallowickApp::CTallowickApp(int& argc, char** argv)
@@ -42,13 +52,14 @@ std::optional<int> CTallowickApp::AnswerWithoutWindow(int& argc, char** argv) {
     const StartRequest request = ParseStartArguments(QCoreApplication::arguments(),
                                                      std::vector<std::string>(argv, argv + argc));
     // Only an exit at once with success is --help or --version. Anything else, a command line
-    // it cannot use included, is for the application to read: it knows the options of Qt's
-    // own (-platform among them) that this one does not.
-    if (request.exitStatus != 0) {
+    // it cannot use included, is for the application to read where it can show a window: it
+    // knows the options of Qt's own (-style among them) that this one does not.
+    if (!request.exitStatus ||
+        (*request.exitStatus != 0 && MayShowAWindow(QCoreApplication::arguments()))) {
         return std::nullopt;
     }
     Print(request);
-    return 0;
+    return request.exitStatus;
 }
 
 int CTallowickApp::InitInstance() {
@@ -64,9 +75,13 @@ int CTallowickApp::InitInstance() {
     QEventLoop loop;
     QObject::connect(&dialog, &QDialog::finished, &loop, &QEventLoop::quit);
     dialog.show();
-    // Once the window is up, so that a lookup shows its progress over it.
-    QTimer::singleShot(0, &dialog,
-                       [&dialog, &request] { UseStartFolders(dialog, request.folders); });
+    // Once the window is up, so that a lookup shows its progress over it. A review brought
+    // back after a crash is the job the user goes on with, in place of the folders given.
+    QTimer::singleShot(0, &dialog, [&dialog, &request] {
+        if (!dialog.Autosave().OfferUnownedReview()) {
+            UseStartFolders(dialog, request.folders);
+        }
+    });
     loop.exec();
     return 0;
 }

@@ -297,7 +297,11 @@ void CopyController::UndoAndReport(const std::string& journalPath) {
             left << tr("Line %1 of the journal: %2").arg(damaged.line).arg(ShownName(damaged.why));
         }
     }
-    Tell(left.empty() ? QMessageBox::Information : QMessageBox::Warning,
+    if (report.journalProblem) {
+        text += QLatin1Char('\n') + tr("The copy's journal does not say it was undone: %1.")
+                                        .arg(ShownName(*report.journalProblem));
+    }
+    Tell(left.empty() && !report.journalProblem ? QMessageBox::Information : QMessageBox::Warning,
          QStringLiteral("undoResult"), text, left.join(QLatin1Char('\n')));
 }
 

@@ -259,9 +259,9 @@ void ListEdits::MarkSaved() {
     m_unsavedHandEditLetGo = false;
 }
 
-void ListEdits::Forget() {
+void ListEdits::Forget(Unsaved unsaved) {
     m_history.Clear();
-    m_unsavedHandEditLetGo = false;
+    m_unsavedHandEditLetGo = unsaved == Unsaved::HandEdits;
     GiveBackFreedMemory();
     emit changed();
 }

@@ -67,8 +67,11 @@ public:
     bool HasUnsavedHandEdits() const;
     /// The list as it stands is saved.
     void MarkSaved();
-    /// Forgets every edit, for a list made anew.
-    void Forget();
+    /// What a list made anew holds that no saved list does.
+    enum class Unsaved { Nothing, HandEdits };
+    /// Forgets every edit, for a list made anew; one brought back with decisions made by hand
+    /// (`HandEdits`) has them unsaved.
+    void Forget(Unsaved unsaved = Unsaved::Nothing);
 
 signals:
     /// What Undo and Redo would do changed.

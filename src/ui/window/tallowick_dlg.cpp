@@ -19,9 +19,11 @@
 #include "ui/list/sort_header_ctrl.h"
 #include "ui/list/sort_list_ctrl.h"
 #include "ui/preview/preview_controller.h"
+#include "ui/session/review_autosave.h"
 #include "ui/window/app_icon.h"
 #include "ui/window/counts_line.h"
 #include "ui/window/find_line.h"
+#include "ui/window/folder_drops.h"
 #include "ui/window/folder_lines.h"
 #include "ui/window/layout_controls.h"
 #include "ui/window/result_list_actions.h"
@@ -180,6 +182,7 @@ void CTallowickDlg::CreateParts() {
     m_listFiles->SetFolderPicker(*m_folderPicker);
     m_collection->SetFolderPicker(*m_folderPicker);
     m_collection->SetRowsGuard([this] { return m_listFiles->MayClose(); });
+    m_autosave = new ReviewAutosave(*this, model, selection, m_session, *m_edits);
 }
 
 void CTallowickDlg::ConnectCommands() {
@@ -214,6 +217,20 @@ void CTallowickDlg::ConnectCommands() {
             QString::fromUtf8(QByteArray::fromStdString(filter.System() + ' ' + filter.Media()))
                 .trimmed());
     });
+    connect(m_autosave, &ReviewAutosave::restored, this, [this](const QString& layout) {
+        if (const auto named = tallowick::LayoutNamed(layout.toStdString())) {
+            m_layoutControls->SetLayout(*named);
+        }
+        ShowFolders();
+        TellLayoutOfJob(true);
+        m_goButton->setEnabled(!m_session.DestFolder().IsEmpty());
+    });
+    connect(m_autosave, &ReviewAutosave::failed, m_countsLine, &CountsLine::ShowNote);
+    new FolderDrops(*this, *m_listResults,
+                    {FolderField{m_browseSourceButton, [this](auto& f) { UseSourceFolder(f); }},
+                     FolderField{m_browseRomButton, [this](auto& f) { UseRomFolder(f); }},
+                     FolderField{m_browseDestButton, [this](auto& f) { UseDestFolder(f); }}},
+                    [this](const QString& note) { m_countsLine->ShowNote(note); });
     connect(m_findLine, &FindLine::openChanged, this, [this](bool open) {
         m_countsLine->setVisible(!open);
         m_listActions->SetReviewKeysEnabled(!open);
@@ -331,6 +348,7 @@ std::optional<std::string> CTallowickDlg::PickFolder(const QString& title,
 }
 
 void CTallowickDlg::ShowFolders() {
+    m_autosave->NoteFolders();
     m_folderLines->Show(m_session);
     LayoutList(false); // the first folder picked takes a line from the list
 }
@@ -383,6 +401,7 @@ void CTallowickDlg::UseCopyLayout() {
     m_session.SetCopyLayout(choice);
     m_listResults->SetCopyLayout(choice);
     window_settings::SetCopyLayout(choice.layout);
+    m_autosave->NoteFolders();
     if (m_layoutRecorded) {
         LayoutList(false); // the layout's line comes or goes
     }

@@ -27,6 +27,7 @@ class PreviewController;
 class QCheckBox;
 class QPushButton;
 class ResultListActions;
+class ReviewAutosave;
 class RowDecisions;
 
 /// The main window: three folder pickers, the layout of the copies beside the destination's,
@@ -64,6 +65,8 @@ public:
     PreviewController& Preview() const { return *m_preview; }
     /// The collection's job: its pairing, its lookups and its coverage.
     CollectionController& Collection() const { return *m_collection; }
+    /// The review kept on disk as it is made, and offered back after a crash.
+    ReviewAutosave& Autosave() const { return *m_autosave; }
 
     void SetFolderPicker(std::unique_ptr<FolderPicker> picker);
 
@@ -143,6 +146,7 @@ private:
     ListFileActions* m_listFiles;
     PreviewController* m_preview;
     CollectionController* m_collection;
+    ReviewAutosave* m_autosave;
 
     // The list's distances to the dialog's edges, in pixels, recorded once.
     int m_listLeftMargin = 0;

@@ -29,6 +29,25 @@ TEST(WriteRowsTest, TableAlignsColumnsByCharacters) {
     EXPECT_EQ(Written({}, RowFormat::Table), "ROM Name  Closest Match  New Name  Score\n");
 }
 
+// A collection's rows show their system and media type first, each row its own.
+TEST(WriteRowsTest, TableShowsTheSystemAndMediaTypeOfACollectionsRows) {
+    std::vector<ResultRow> rows = {{"Alpha.sms", "Alpha.png", "Alpha.png", 2.0F},
+                                   {"Beta.md", "", "", 0.0F}};
+    rows[0].system = "mastersystem";
+    rows[0].media = "screenshot";
+    rows[1].system = "megadrive";
+    rows[1].media = "logo";
+    const std::vector<std::string> targets = {"mastersystem/screenshot/Alpha.png", ""};
+    const LayoutExtras layout{targets, "plain", {}, {}};
+    std::ostringstream out;
+    WriteRows(out, rows, RowFormat::Table, {.layout = &layout});
+    EXPECT_EQ(out.str(), "System        Media       ROM Name   Closest Match  New Name   Target"
+                         "                             Score\n"
+                         "mastersystem  screenshot  Alpha.sms  Alpha.png      Alpha.png  "
+                         "mastersystem/screenshot/Alpha.png  2\n"
+                         "megadrive     logo        Beta.md\n");
+}
+
 // At a terminal of 60 columns: the widest names give way first, cut in the middle so that their
 // tags stay in sight; each match is tinted as far as it can be trusted, and the escapes take no
 // column.

@@ -103,6 +103,30 @@ TEST(ReadListFileTest, ReadsAListingOfTheCommandLine) {
             }
 }
 
+// A collection's listing gives each row back its own system and media type, in every format.
+TEST(ReadListFileTest, ReadsEachRowsSystemAndMediaType) {
+    std::vector<ResultRow> rows = {{"A.sms", "A.png", "A.png", 2.0F}, {"B.md", "", "", 0.0F}};
+    rows[0].system = "mastersystem";
+    rows[0].media = "screenshot";
+    rows[1].system = "megadrive";
+    rows[1].media = "boxfront";
+    const std::vector<std::string> targets = {"mastersystem/screenshot/A.png", ""};
+    const LayoutExtras laidOut{targets, "plain", {}, {}};
+    for (const RowFormat format : {RowFormat::Tsv, RowFormat::Csv, RowFormat::Json}) {
+        SCOPED_TRACE(static_cast<int>(format));
+        std::ostringstream out;
+        WriteRows(out, rows, format, {.candidates = 1, .layout = &laidOut});
+        const ListFile list = ReadListFile(out.str(), format);
+        ASSERT_EQ(list.rows.size(), 2U) << out.str();
+        EXPECT_TRUE(list.problems.empty());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(list.rows[i].row.system, rows[i].system);
+            EXPECT_EQ(list.rows[i].row.media, rows[i].media);
+            EXPECT_EQ(list.rows[i].row.newName, rows[i].newName);
+        }
+    }
+}
+
 // What cannot be read refuses its row, with its line; the other rows are read.
 TEST(ReadListFileTest, RefusesRowsItCannotRead) {
     struct Case {

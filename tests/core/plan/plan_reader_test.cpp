@@ -3,6 +3,8 @@
 #include "layouts/systems.h"
 #include "plan/plan_reader.h"
 
+#include <array>
+
 #include <gtest/gtest.h>
 
 namespace tallowick {
@@ -129,6 +131,49 @@ TEST(ReadPlanTest, ReadsBackTheLayoutAListingWasWrittenWith) {
     // Written plain, a listing says nothing of a layout, in TSV no header line either.
     EXPECT_FALSE(ReadPlan(Written(rows, RowFormat::Tsv), RowFormat::Tsv).layout.has_value());
     EXPECT_FALSE(Written(rows, RowFormat::Tsv).starts_with("ROM Name"));
+}
+
+// A collection's listing names each row's own system and media type: read for a collection,
+// each row keeps its own; read as the plan of one pair of folders, the rows of another are
+// refused.
+TEST(ReadPlanTest, ReadsBackEachRowsSystemAndMediaTypeOfACollectionsListing) {
+    std::vector<ResultRow> rows(3);
+    const std::array<std::array<const char*, 3>, 3> named = {
+        {{"A.sms", "mastersystem", "screenshot"},
+         {"B.md", "megadrive", "boxfront"},
+         {"C.md", "megadrive", "logo"}}};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        rows[i].romName = named[i][0];
+        rows[i].closestMatch = std::string(named[i][0]) + ".png";
+        rows[i].newName = rows[i].closestMatch;
+        rows[i].system = named[i][1];
+        rows[i].media = named[i][2];
+    }
+    const std::vector<std::string> targets(rows.size());
+    const LayoutExtras layout{targets, "plain", {}, {}};
+    for (const RowFormat format : {RowFormat::Tsv, RowFormat::Csv, RowFormat::Json}) {
+        SCOPED_TRACE(static_cast<int>(format));
+        std::ostringstream out;
+        WriteRows(out, rows, format, RowFormatOptions{.layout = &layout});
+        const Plan plan = ReadPlan(out.str(), format, PlanLayouts::PerRow);
+        ASSERT_TRUE(plan.problems.empty()) << plan.problems.front().reason << '\n' << out.str();
+        ASSERT_EQ(plan.rowLayouts.size(), rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(plan.rowLayouts[i].layout, Layout::Plain);
+            EXPECT_EQ(plan.rowLayouts[i].system, BuiltInSystems().WithId(named[i][1]));
+            EXPECT_EQ(plan.rowLayouts[i].media, MediaTypeNamed(named[i][2]));
+        }
+        const Plan one = ReadPlan(out.str(), format);
+        EXPECT_EQ(one.RowCount(), 1U);
+        EXPECT_EQ(ProblemLines(one).size(), 2U);
+        EXPECT_TRUE(one.rowLayouts.empty());
+    }
+    // Another layout than the rows before it is refused either way.
+    const Plan mixed = ReadPlan("ROM Name,Closest Match,New Name,Score,Layout,System,Media\n"
+                                "a.sms,a.png,a.png,2,plain,mastersystem,screenshot\n"
+                                "b.md,b.png,b.png,2,es-de,megadrive,screenshot\n",
+                                RowFormat::Csv, PlanLayouts::PerRow);
+    EXPECT_EQ(ProblemLines(mixed), (std::vector<std::size_t>{3}));
 }
 
 TEST(ReadPlanTest, RefusesRowsOfAnUnknownOrAnotherLayout) {

@@ -65,5 +65,13 @@ TEST(FileNameOfTest, TakesTheTextAfterTheLastSlash) {
     EXPECT_EQ(FileNameOf("/roms/"), "");
 }
 
+TEST(FolderNameOfTest, TakesTheLastPartWhateverSlashesEndThePath) {
+    EXPECT_EQ(FolderNameOf("/roms/snes"), "snes");
+    EXPECT_EQ(FolderNameOf("/roms/snes//"), "snes");
+    EXPECT_EQ(FolderNameOf("snes/"), "snes");
+    EXPECT_EQ(FolderNameOf("/"), "");
+    EXPECT_EQ(WithoutTrailingSlashes("/"), "/");
+}
+
 } // namespace
 } // namespace tallowick

@@ -65,19 +65,21 @@ private slots:
         QCOMPARE(type, Qt::Window);
     }
 
-    // Asked for help or its version, the program answers where there is no display at all.
-    void answersHelpAndVersionWithoutADisplay_data() {
+    // Asked for help or its version, or given an option it does not know, the program answers
+    // where there is no display at all.
+    void answersWithoutADisplay_data() {
         QTest::addColumn<QString>("option");
+        QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("answer");
 
-        QTest::newRow("help") << "--help"
-                              << " [options] [SOURCE_DIR [ROM_DIR [DEST_DIR]]]\n";
-        QTest::newRow("version") << "--version"
-                                 << "tallowick " TALLOWICK_VERSION "\n";
+        QTest::newRow("help") << "--help" << 0 << " [options] [SOURCE_DIR [ROM_DIR [DEST_DIR]]]\n";
+        QTest::newRow("version") << "--version" << 0 << "tallowick " TALLOWICK_VERSION "\n";
+        QTest::newRow("unknown option") << "--bogus" << 2 << "Unknown option 'bogus'";
     }
 
-    void answersHelpAndVersionWithoutADisplay() {
+    void answersWithoutADisplay() {
         QFETCH(QString, option);
+        QFETCH(int, exitCode);
         QFETCH(QString, answer);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
@@ -90,8 +92,9 @@ private slots:
 
         QVERIFY(program.waitForFinished(10000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(program.exitCode(), 0);
-        const QString output = QString::fromLocal8Bit(program.readAllStandardOutput());
+        QCOMPARE(program.exitCode(), exitCode);
+        const QString output = QString::fromLocal8Bit(program.readAllStandardOutput() +
+                                                      program.readAllStandardError());
         QVERIFY2(output.contains(answer), qPrintable(output));
     }
 

@@ -1,0 +1,308 @@
+// SPDX-License-Identifier: MIT
+// See collection_mode.h.
+#include "cli/collection_mode.h"
+
+#include "cli/collection_report.h"
+#include "cli/copy_mode.h"
+#include "collection/collection_lookup.h"
+#include "collection/collection_rows.h"
+#include "collection/coverage.h"
+#include "collection/pairing_file.h"
+#include "files/file_text.h"
+#include "formats/row_writer.h"
+#include "layouts/systems.h"
+#include "listing/file_listing.h"
+#include "matching/lookup_pass.h"
+#include "output/text_encoders.h"
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace tallowick::cli {
+
+namespace {
+
+// A file named "-" is standard output.
+constexpr std::string_view kStandardOutput = "-";
+// The most bytes a pairing file may hold: a line per pair of a few hundred.
+constexpr std::uint64_t kLargestPairingFile = 16 * kMebibyte;
+
+std::string Quoted(std::string_view path) {
+    return "'" + MessageText(path) + "'";
+}
+
+// The progress of the lookups on stderr: pairs done of all, and ROM files. At a terminal, one
+// line redrawn in place and wiped at the end; elsewhere, when asked for, a line every 5 s.
+class LookupProgress {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    LookupProgress(std::ostream& err, bool enabled, bool terminal)
+        : m_err(err), m_enabled(enabled), m_terminal(terminal) {}
+    LookupProgress(const LookupProgress&) = delete;
+    LookupProgress& operator=(const LookupProgress&) = delete;
+    ~LookupProgress() { Clear(); }
+
+    void Show(const CollectionProgress& progress) {
+        const Clock::time_point now = Clock::now();
+        if (!m_enabled || now - m_lastShown < (m_terminal ? kRedrawEvery : kLineEvery)) {
+            return;
+        }
+        m_lastShown = now;
+        std::string line = "looking up: " + std::to_string(progress.pairsDone) + " of " +
+                           std::to_string(progress.pairs) + " pairs";
+        // The files of a pairing read from a file are not counted before they are looked up.
+        if (progress.romFiles > 0) {
+            line += ", " + std::to_string(progress.romFilesDone) + " of " +
+                    std::to_string(progress.romFiles) + " ROM files";
+        }
+        if (m_terminal) {
+            m_err << '\r' << line
+                  << std::string(m_shownWidth > line.size() ? m_shownWidth - line.size() : 0, ' ')
+                  << std::flush;
+            m_shownWidth = std::max(m_shownWidth, line.size());
+        } else {
+            m_err << line << '\n' << std::flush;
+        }
+    }
+
+    void Clear() {
+        if (m_shownWidth > 0) {
+            m_err << '\r' << std::string(m_shownWidth, ' ') << '\r' << std::flush;
+            m_shownWidth = 0;
+        }
+    }
+
+private:
+    static constexpr std::chrono::milliseconds kRedrawEvery{100};
+    static constexpr std::chrono::seconds kLineEvery{5};
+
+    std::ostream& m_err;
+    bool m_enabled;
+    bool m_terminal;
+    Clock::time_point m_lastShown;
+    std::size_t m_shownWidth = 0;
+};
+
+// Writes `write`'s text to the file `path`, or to `out` for "-"; false, said on `err`, when it
+// cannot be written.
+template <typename Write>
+bool WriteToFile(const std::string& path, std::ostream& out, std::ostream& err, Write write) {
+    if (path == kStandardOutput) {
+        write(out);
+        return true;
+    }
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (file) {
+        write(file);
+        file.flush();
+    }
+    if (!file) {
+        err << kProgram << ": cannot write " << Quoted(path) << '\n';
+        return false;
+    }
+    return true;
+}
+
+// The rows of every lookup, for the coverage; the lookups keep theirs.
+std::vector<std::vector<ResultRow>> RowsPerPair(const std::vector<FolderLookup>& lookups) {
+    std::vector<std::vector<ResultRow>> rows;
+    rows.reserve(lookups.size());
+    for (const FolderLookup& lookup : lookups) {
+        rows.push_back(lookup.rows);
+    }
+    return rows;
+}
+
+// What the lookups listed, every pair's files together: a copy replaces none of them.
+struct ListedFiles {
+    std::vector<std::string> sources;
+    std::vector<std::string> roms;
+};
+
+ListedFiles ListedFilesOf(std::vector<FolderLookup>& lookups) {
+    ListedFiles files;
+    for (FolderLookup& lookup : lookups) {
+        files.sources.insert(files.sources.end(),
+                             std::make_move_iterator(lookup.sourcePaths.begin()),
+                             std::make_move_iterator(lookup.sourcePaths.end()));
+        files.roms.insert(files.roms.end(), std::make_move_iterator(lookup.romPaths.begin()),
+                          std::make_move_iterator(lookup.romPaths.end()));
+    }
+    return files;
+}
+
+// Says what of each pair's folders could not be read; false when some could not.
+bool ReportLookupProblems(const std::vector<FolderLookup>& lookups, std::ostream& err) {
+    bool whole = true;
+    for (const FolderLookup& lookup : lookups) {
+        ReportListingProblems(lookup.sourceProblems, err);
+        ReportListingProblems(lookup.romProblems, err);
+        whole = whole && lookup.sourceProblems.empty() && lookup.romProblems.empty();
+    }
+    return whole;
+}
+
+std::vector<std::string> RomFoldersOf(std::span<const CollectionPair> pairs) {
+    std::vector<std::string> folders;
+    for (const CollectionPair& pair : pairs) {
+        if (std::find(folders.begin(), folders.end(), pair.romFolder) == folders.end()) {
+            folders.push_back(pair.romFolder);
+        }
+    }
+    return folders;
+}
+
+// Copies the rows in one run for the whole collection.
+int CopyCollection(const CliOptions& options, std::span<const CollectionPair> pairs,
+                   std::span<const ResultRow> rows, const ListedFiles& files, std::ostream& out,
+                   std::ostream& err, const Terminals& terminals) {
+    const Layout layout = options.layout.value_or(Layout::Plain);
+    const CollectionCopyRows copies(layout, options.maxWidth, pairs, rows);
+    std::vector<std::string_view> romNames;
+    romNames.reserve(rows.size());
+    for (const ResultRow& row : rows) {
+        romNames.push_back(row.romName);
+    }
+    const std::vector<std::string> romFolders = RomFoldersOf(pairs);
+    const CollectionCopy collection{.layout = layout,
+                                    .maxWidth = options.maxWidth,
+                                    .artFolder = options.artRoots.empty()
+                                                     ? std::string_view(pairs.front().artFolder)
+                                                     : std::string_view(options.artRoots.front()),
+                                    .romFolders = romFolders};
+    return RunCopyMode(options,
+                       {.rows = copies.Rows(),
+                        .romNames = romNames,
+                        .sourceFiles = files.sources,
+                        .romFiles = files.roms,
+                        .collection = &collection},
+                       out, err, terminals.err);
+}
+
+// Lists the rows, each with its system, media type and target.
+void ListCollection(const CliOptions& options, std::span<const CollectionPair> pairs,
+                    std::span<const ResultRow> rows, std::ostream& out,
+                    const Terminals& terminals) {
+    const Layout layout = options.layout.value_or(Layout::Plain);
+    const CollectionCopyRows copies(layout, options.maxWidth, pairs, rows);
+    std::vector<std::string> targets;
+    targets.reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        targets.push_back(copies.Target(i));
+    }
+    // Each row carries its own system and media type.
+    const LayoutExtras extras{
+        .targets = targets, .layout = LayoutName(layout), .system = {}, .media = {}};
+    WriteRows(out, rows, options.format,
+              RowFormatOptions{.toTerminal = terminals.out,
+                               .candidates = options.candidates,
+                               .matchField = options.match == MatchMode::Title,
+                               .tableWidth = terminals.out ? terminals.width : 0,
+                               .layout = &extras});
+}
+
+} // namespace
+
+std::optional<CollectionPairing> PairingOf(const CliOptions& options, std::ostream& err) {
+    if (!options.pairingFile) {
+        if (!CheckFolderReadable(options.romRoot, "ROM root", err)) {
+            return std::nullopt;
+        }
+        return PairCollection(BuiltInSystems(), options.romRoot, options.artRoots);
+    }
+    const std::string& path = *options.pairingFile;
+    auto read = ReadRegularFile(path, kLargestPairingFile);
+    if (const auto* unread = std::get_if<UnreadText>(&read)) {
+        err << kProgram << ": " << Quoted(path) << ' ' << UnreadTextReason(*unread, "a pairing")
+            << '\n';
+        return std::nullopt;
+    }
+    PairingFileRead pairing =
+        ReadPairingFile(std::get<std::string>(std::move(read)), BuiltInSystems());
+    for (const std::string& error : pairing.errors) {
+        err << kProgram << ": " << MessageText(path) << ": " << MessageText(error) << '\n';
+    }
+    if (!pairing.errors.empty()) {
+        err << kProgram
+            << ": the pairing file holds errors: correct the lines named and run "
+               "again\n";
+        return std::nullopt;
+    }
+    return CollectionPairing{.pairs = std::move(pairing.pairs), .unpaired = {}};
+}
+
+int RunCollectionMode(const CliOptions& options, std::ostream& out, std::ostream& err,
+                      const Terminals& terminals) {
+    std::optional<CollectionPairing> pairing = PairingOf(options, err);
+    if (!pairing) {
+        return kExitUsage;
+    }
+    // An art root that cannot be read leaves its pairs out; the others are looked up.
+    bool rootsRead = true;
+    for (const std::string& root : options.artRoots) {
+        if (const auto error = FolderAccessError(root)) {
+            err << kProgram << ": cannot read the art root " << Quoted(root) << ": " << *error
+                << "; the other roots are paired without it\n";
+            rootsRead = false;
+        }
+    }
+    if (options.writePairing) {
+        return WriteToFile(*options.writePairing, out, err,
+                           [&](std::ostream& file) { file << PairingFileText(*pairing); }) &&
+                       rootsRead
+                   ? kExitSuccess
+                   : kExitFailure;
+    }
+    const bool quiet = options.verbosity == Verbosity::Quiet;
+    // Before any lookup; where stdout carries the rows, beside them.
+    if (!quiet) {
+        WritePairing(options.copyFolder ? out : err, *pairing, !options.pairingFile);
+    }
+    const std::vector<CollectionPair>& pairs = pairing->pairs;
+    if (pairs.empty()) {
+        err << kProgram
+            << ": no folder of the art roots pairs with a ROM folder: nothing to "
+               "look up\n";
+        return kExitFailure;
+    }
+    std::vector<FolderLookup> lookups;
+    {
+        LookupProgress progress(err, !quiet && options.progress.value_or(terminals.err),
+                                terminals.err);
+        lookups = LookUpCollection(
+            pairs, options.ignoreBrackets,
+            LookupOptions{.candidates = options.candidates, .mode = options.match},
+            CollectionLookupControl{
+                .onProgress = [&](const CollectionProgress& done) { progress.Show(done); }});
+    }
+    const bool listedWhole = ReportLookupProblems(lookups, err);
+    for (FolderLookup& lookup : lookups) {
+        DropMatchesBelow(lookup.rows, options.minScore);
+    }
+    int status = kExitSuccess;
+    if (options.coverage || options.missingFile) {
+        const std::vector<std::vector<ResultRow>> rowsPerPair = RowsPerPair(lookups);
+        if (options.coverage) {
+            WriteCoverage(out, CoverageOf(pairs, rowsPerPair));
+        }
+        if (options.missingFile &&
+            !WriteToFile(*options.missingFile, out, err, [&](std::ostream& file) {
+                WriteMissingArt(file, MissingArtOf(pairs, rowsPerPair));
+            })) {
+            status = kExitFailure;
+        }
+    }
+    const ListedFiles files = ListedFilesOf(lookups);
+    const std::vector<ResultRow> rows = CollectionRowsOf(pairs, lookups);
+    if (options.copyFolder) {
+        status = std::max(status, CopyCollection(options, pairs, rows, files, out, err, terminals));
+    } else if (!options.coverage) {
+        ListCollection(options, pairs, rows, out, terminals);
+    }
+    return status == kExitSuccess && !(listedWhole && rootsRead) ? kExitFailure : status;
+}
+
+} // namespace tallowick::cli

@@ -1,0 +1,143 @@
+// SPDX-License-Identifier: MIT
+// The review kept on disk: its records read back as written, what a kill leaves of the last
+// record passed over, and a review's file offered only once no living window holds it.
+#include "ui/session/review_file.h"
+#include "ui/session/review_record.h"
+
+#include <filesystem>
+#include <string>
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using review_record::Review;
+
+namespace {
+
+/// A row of every kind of field, with names no text format would keep as they are.
+ListRow AwkwardRow(const std::string& tag) {
+    ListRow row = MakeListRow({.romName = "Tab\there (" + tag + ").sms",
+                               .closestMatch = "Line\nend\\back\r.png",
+                               .newName = "Tab\there (" + tag + ").png",
+                               .score = 1.2345678F,
+                               .candidates = {{"Line\nend\\back\r.png", 1.2345678F},
+                                              {std::string("Not UTF-8 \xff\xfe.png"), 0.1F}},
+                               .matchedBy = tallowick::MatchKind::Fuzzy,
+                               .system = "mastersystem",
+                               .media = "screenshot"},
+                              2);
+    row.moreTexts = {"", "more\ttext"};
+    return row;
+}
+
+Review Written() {
+    Review review;
+    review.folders = {"/art/snaps", "/roms/b", "/dest", {"/roms/a", "/roms/b\tc"}, "retroarch"};
+    review.rows[0] = AwkwardRow("0");
+    review.rows[1] = MakeListRow(tallowick::MakeResultRow("Plain.sms", "", 0.0F), -1);
+    review.rows[7] = AwkwardRow("7");
+    return review;
+}
+
+std::string TextOf(const Review& review) {
+    std::string text = review_record::HeaderRecord() + review_record::FoldersRecord(review.folders);
+    for (const auto& [id, row] : review.rows) {
+        text += review_record::RowRecord(id, row);
+    }
+    return text;
+}
+
+/// The review with the decisions a user makes after it was written, and its text after them.
+std::pair<Review, std::string> Decided(Review review, std::string text) {
+    ListRow& chosen = review.rows[1];
+    ChooseMatch(chosen, "Chosen\tby hand.png", 0.5F);
+    SetText(chosen, kColumnNewName, "Typed.png");
+    text += review_record::RowRecord(1, chosen);
+    review.rows.erase(0);
+    text += review_record::RemovalRecord(0);
+    review.folders.dest = "/elsewhere";
+    text += review_record::FoldersRecord(review.folders);
+    return {std::move(review), std::move(text)};
+}
+
+} // namespace
+
+class ReviewStoreTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Every byte of every field, scores to the bit, decisions, removals and folders.
+    void recordsReadBackAsWritten() {
+        const Review written = Written();
+        const auto [decided, text] = Decided(written, TextOf(written));
+        std::optional<Review> read = review_record::ReadReview(text);
+        QVERIFY(read);
+        QCOMPARE(read->records, std::size_t{2 + 3 + 3});
+        read->records = decided.records;
+        QVERIFY(*read == decided);
+        QVERIFY(read->rows.at(1).matchOrigin == MatchOrigin::Chosen);
+        QVERIFY(read->rows.at(1).newNameOrigin == NewNameOrigin::Edited);
+    }
+
+    // A kill mid-write leaves the last record cut anywhere, or the disk may hold zeros where
+    // it was to be: the review reads as it stood before it.
+    void tornLastRecordIsPassedOver() {
+        const Review written = Written();
+        const std::string before = TextOf(written);
+        ListRow changed = written.rows.at(7);
+        ChooseMatch(changed, "", 0.0F);
+        const std::string last = review_record::RowRecord(7, changed);
+        std::optional<Review> whole = review_record::ReadReview(before);
+        QVERIFY(whole);
+        for (std::size_t cut = 0; cut < last.size(); ++cut) {
+            const std::optional<Review> read =
+                review_record::ReadReview(before + last.substr(0, cut));
+            QVERIFY2(read && *read == *whole, qPrintable(QStringLiteral("cut at %1").arg(cut)));
+        }
+        for (const std::string& damaged :
+             {std::string(last.size(), '\0'), std::string(last).replace(20, 1, "X"),
+              last.substr(0, last.size() - 3) + "\n"}) {
+            const std::optional<Review> read = review_record::ReadReview(before + damaged);
+            QVERIFY(read && *read == *whole);
+        }
+        const std::optional<Review> withLast = review_record::ReadReview(before + last);
+        QVERIFY(withLast && withLast->rows.at(7) == changed);
+    }
+
+    void textThatIsNoReviewIsRefused() {
+        QVERIFY(!review_record::ReadReview(""));
+        QVERIFY(!review_record::ReadReview("romName\tclosestMatch\n"));
+        const std::string header = review_record::HeaderRecord();
+        QVERIFY(!review_record::ReadReview(header.substr(0, header.size() - 1)));
+    }
+
+    // A window's review is never offered while the window lives; once it is gone without
+    // removing it (a kill), it is, and only to one window at a time.
+    void reviewIsOfferedOnlyOnceItsWindowIsGone() {
+        QTemporaryDir folder;
+        const std::string reviews = folder.filePath(QStringLiteral("state/reviews")).toStdString();
+        auto made = ReviewFile::Create(reviews);
+        auto* owned = std::get_if<ReviewFile>(&made);
+        QVERIFY(owned);
+        QCOMPARE(owned->Append("records"), std::string());
+        const std::string path = owned->Path();
+        QVERIFY(ReviewFile::ClaimUnowned(reviews).empty());
+        // Compacted: the new file takes the name, locked all along.
+        QCOMPARE(owned->Replace("compacted"), std::string());
+        QVERIFY(ReviewFile::ClaimUnowned(reviews).empty());
+        QCOMPARE(owned->ReadAll().value_or(""), std::string("compacted"));
+
+        made = std::string(); // the window ends without removing its review, as a kill does
+        std::vector<ReviewFile> unowned = ReviewFile::ClaimUnowned(reviews);
+        QCOMPARE(unowned.size(), std::size_t{1});
+        QCOMPARE(unowned.front().Path(), path);
+        QCOMPARE(unowned.front().ReadAll().value_or(""), std::string("compacted"));
+        QVERIFY(ReviewFile::ClaimUnowned(reviews).empty()); // claimed by the first
+        unowned.front().Remove();
+        QVERIFY(!std::filesystem::exists(path));
+        QVERIFY(ReviewFile::ClaimUnowned(reviews).empty());
+    }
+};
+
+QTEST_GUILESS_MAIN(ReviewStoreTest)
+#include "review_store_test.moc"
