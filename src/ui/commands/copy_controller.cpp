@@ -2,6 +2,7 @@
 // The main window's copies and their undo; see copy_controller.h.
 #include "ui/commands/copy_controller.h"
 
+#include "collection/collection_rows.h"
 #include "copy/copy_run.h"
 #include "layouts/laid_out_rows.h"
 #include "runs/run_journal.h"
@@ -65,6 +66,9 @@ void CopyController::RenameSelectedRows() {
 }
 
 bool CopyController::LayoutIsComplete() {
+    if (!m_session.CollectionPairs().empty()) {
+        return true; // each pair tells its own system and media type
+    }
     const tallowick::LayoutChoice& layout = m_session.CopyLayout();
     const std::vector<std::string_view> missing = tallowick::MissingForLayout(layout);
     if (missing.empty()) {
@@ -129,6 +133,7 @@ void CopyController::CopyRowsAndReport(const std::vector<tallowick::ResultRow>& 
                                       .romFolders = m_session.RomFolderBytes(),
                                       .options = m_session.InputsToKeep()};
     const tallowick::LayoutChoice layout = m_session.CopyLayout();
+    const std::vector<tallowick::CollectionPair>& pairs = m_session.CollectionPairs();
     tallowick::CopyRunResult run;
     CopyRunNotes notes;
     const bool ran = m_jobs.Run(
@@ -146,6 +151,15 @@ void CopyController::CopyRowsAndReport(const std::vector<tallowick::ResultRow>& 
                 },
                 &state.cancelRequested};
             control.onWaiting = [this] { m_jobs.ShowStatus(WaitingText()); };
+            if (!pairs.empty()) {
+                // A collection's rows, each pair's laid out by its own system and media type,
+                // each copied from its own art folder: one run, one journal.
+                const tallowick::CollectionCopyRows laidOut(layout.layout, layout.maxWidth, pairs,
+                                                            rows);
+                request.rows = laidOut.Rows();
+                run = tallowick::RunCopy(request, control);
+                return;
+            }
             const std::vector<tallowick::CopyRow> copies = tallowick::CopyRowsOf(rows);
             // The plain folder takes the rows as they are: a New Name is the whole file name,
             // never a folder and a name.

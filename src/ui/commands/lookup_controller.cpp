@@ -64,8 +64,9 @@ void LookupController::UseNewSourceFolder() {
 }
 
 void LookupController::AppendLookupOfRomFolder() {
-    auto lookups =
-        LookUpFoldersWithProgress({m_session.RomFolder().Bytes()}, LookupStop::KeepRowsFound);
+    auto lookups = LookUpFoldersWithProgress(
+        {{m_session.SourceFolder().Bytes(), m_session.RomFolder().Bytes()}},
+        LookupStop::KeepRowsFound);
     if (!lookups) {
         return; // told already; the list and what it protects stay as they were
     }
@@ -108,7 +109,12 @@ void LookupController::OnMatchOptionToggled(QCheckBox& option) {
 }
 
 void LookupController::ReproposeRows(QCheckBox& option) {
-    const auto lookups = LookUpFoldersWithProgress(m_session.RomFolderBytes(), LookupStop::DropAll);
+    // In a collection, each ROM folder is looked up in its own pair's art folder.
+    std::vector<FolderPair> folders;
+    for (const std::string& romFolder : m_session.RomFolderBytes()) {
+        folders.push_back({m_session.SourceFolderOf(static_cast<int>(folders.size())), romFolder});
+    }
+    const auto lookups = LookUpFoldersWithProgress(folders, LookupStop::DropAll);
     // Half the rows found one way and half the other would be no use: when the pass was
     // stopped, or a folder could not be listed, all rows stay as they were, and so does the
     // option that found them.
@@ -160,7 +166,8 @@ bool LookupController::ReportFoldersNotListed(const std::vector<tallowick::Folde
     for (std::size_t folder = 0; folder < lookups.size(); ++folder) {
         const tallowick::FolderLookup& lookup = lookups[folder];
         if (tallowick::AnyFolderNotListed(lookup.sourceProblems)) {
-            ReportListingProblems(m_session.SourceFolder().Bytes(), lookup.sourceProblems);
+            ReportListingProblems(m_session.SourceFolderOf(static_cast<int>(folder)),
+                                  lookup.sourceProblems);
             return false;
         }
         if (tallowick::AnyFolderNotListed(lookup.romProblems)) {
@@ -172,14 +179,13 @@ bool LookupController::ReportFoldersNotListed(const std::vector<tallowick::Folde
 }
 
 std::optional<std::vector<tallowick::FolderLookup>>
-LookupController::LookUpFoldersWithProgress(const std::vector<std::string>& romFolders,
+LookupController::LookUpFoldersWithProgress(const std::vector<FolderPair>& folders,
                                             LookupStop stop) {
     const bool ignoreBrackets = m_ignoreBrackets.isChecked();
     const tallowick::LookupOptions options{.candidates = kCandidatesKept,
                                            .mode = m_matchByTitle.isChecked()
                                                        ? tallowick::MatchMode::Title
                                                        : tallowick::MatchMode::Name};
-    const std::string sourceFolder = m_session.SourceFolder().Bytes();
     std::vector<tallowick::FolderLookup> lookups;
     bool stopped = false;
     // The folders are listed on the worker too: a large folder takes a moment.
@@ -194,9 +200,9 @@ LookupController::LookUpFoldersWithProgress(const std::vector<std::string>& romF
                         state.done = 0;
                         state.total = total;
                     }};
-            for (const std::string& romFolder : romFolders) {
-                lookups.push_back(tallowick::LookUpFolders(sourceFolder, romFolder, ignoreBrackets,
-                                                           control, options));
+            for (const FolderPair& pair : folders) {
+                lookups.push_back(tallowick::LookUpFolders(pair.sourceFolder, pair.romFolder,
+                                                           ignoreBrackets, control, options));
                 if (state.cancelRequested) {
                     stopped = true;
                     break;

@@ -50,11 +50,16 @@ private:
         KeepRowsFound, ///< the rows found so far
         DropAll,       ///< nothing, as when it failed
     };
-    /// Lists the source folder and each of `romFolders` and runs the lookup pass over them
-    /// under the progress window, one result per ROM folder. Nothing when the job failed (the
+    /// A folder of files to rename and a ROM folder to look up in it.
+    struct FolderPair {
+        std::string sourceFolder;
+        std::string romFolder;
+    };
+    /// Lists the folders of each of `folders` and runs the lookup pass over them under the
+    /// progress window, one result per pair. Nothing when the job failed (the
     /// user has been told), or was stopped and `stop` says to drop what it found.
     std::optional<std::vector<tallowick::FolderLookup>>
-    LookUpFoldersWithProgress(const std::vector<std::string>& romFolders, LookupStop stop);
+    LookUpFoldersWithProgress(const std::vector<FolderPair>& folders, LookupStop stop);
     /// Runs the lookup pass again over every ROM folder the list holds rows of, and gives each
     /// row its new proposal in its place; a choice or edit of the user stays. When the rows
     /// cannot all be proposed anew, `option`, the one toggled, goes back.

@@ -112,7 +112,23 @@ void RowDecisions::DecideAndGoOn(const QString& name, const std::vector<MatchCho
 }
 
 void RowDecisions::ChooseOtherFile(const std::vector<int>& rows) {
-    const std::string& sourceFolder = m_session.SourceFolder().Bytes();
+    // In a collection each row's match comes from its own pair's art folder.
+    const ListRow* first = rows.empty() ? nullptr : m_model.Row(rows.front());
+    const int romFolder = first != nullptr ? first->romFolder : -1;
+    const std::string& sourceFolder = m_session.SourceFolderOf(romFolder);
+    for (const int row : rows) {
+        const ListRow* content = m_model.Row(row);
+        if (content != nullptr && m_session.SourceFolderOf(content->romFolder) != sourceFolder) {
+            QMessageBox box(QMessageBox::Warning, m_window.windowTitle(),
+                            tr("The rows selected are of several systems or media types, whose "
+                               "files lie in different folders. Select rows of one system and "
+                               "media type for Other File."),
+                            QMessageBox::Ok, &m_window);
+            box.setObjectName(QStringLiteral("otherFileRefused"));
+            box.exec();
+            return;
+        }
+    }
     const std::optional<QString> picked = m_picker->PickFile(
         tr("Choose Match"), QFile::decodeName(QByteArray::fromStdString(sourceFolder)), &m_window);
     if (!picked || picked->isEmpty()) {
@@ -123,7 +139,7 @@ void RowDecisions::ChooseOtherFile(const std::vector<int>& rows) {
     const QByteArray folder = path.left(slash + 1);
     const QByteArray fileName = path.mid(slash + 1);
     // "Go!" copies a match from the folder of files to rename, and from nowhere else.
-    if (!m_session.IsSourceFolder(folder.toStdString())) {
+    if (!m_session.IsSourceFolderOf(romFolder, folder.toStdString())) {
         QMessageBox box(QMessageBox::Warning, m_window.windowTitle(),
                         tr("%1 is not in the folder of files to rename, %2.")
                             .arg(QString::fromUtf8(path), QString::fromUtf8(ToBytes(sourceFolder))),
@@ -140,7 +156,7 @@ void RowDecisions::ChooseOtherFile(const std::vector<int>& rows) {
         }
     }
     // The file was not listed when the rows were made; a copy must not replace it either.
-    m_session.ProtectSourceFile(fileName.toStdString());
+    m_session.ProtectFile(sourceFolder + fileName.toStdString());
     ChooseMatches(tr("Other File"), choices);
 }
 
@@ -251,10 +267,11 @@ void RowDecisions::EditNames(const std::vector<int>& rows) {
         const bool copied = content.HasMatch();
         dialog.SetRow(ToBytes(content.result.romName), static_cast<int>(place) + 1,
                       static_cast<int>(rows.size()), copied,
-                      [this, ownName, copied](const QByteArray& name) {
+                      [this, ownName, copied, &content](const QByteArray& name) {
                           // The row itself counts among the rows copying to its own name.
                           const bool own = copied && name == ownName;
-                          return m_model.RowsCopyingTo(BytesView(name)) > (own ? 1 : 0);
+                          return m_model.RowsCopyingTo(
+                                     CopiedName(content.result, BytesView(name))) > (own ? 1 : 0);
                       });
         dialog.m_strName = ownName;
         const int result = dialog.exec(); // after Esc m_strName still holds the row's name

@@ -18,6 +18,14 @@ bool IsNewNameUnusable(const ListRow& row) {
     return row.HasMatch() && tallowick::PlainFileNameError(row.result.newName).has_value();
 }
 
+std::string CopiedName(const tallowick::ResultRow& row, std::string_view newName) {
+    if (row.system.empty()) {
+        return std::string(newName);
+    }
+    // A New Name with a '/' in it is unusable, never counted: no two rows' keys meet by chance.
+    return row.system + '/' + row.media + '/' + std::string(newName);
+}
+
 void ListTally::Clear() {
     m_uses.Clear();
     m_counts = {};
@@ -32,7 +40,7 @@ void ListTally::SetDoubtfulBelow(double score, std::span<const ListRow> rows) {
 }
 
 bool ListTally::IsNewNameUsedTwice(const ListRow& row) const {
-    return row.HasMatch() && RowsCopyingTo(row.result.newName) > 1;
+    return row.HasMatch() && RowsCopyingTo(CopiedName(row.result, row.result.newName)) > 1;
 }
 
 ListCounts ListTally::Counts(int rows) const {
@@ -57,9 +65,9 @@ void ListTally::Count(RowId id, const ListRow& row, int sign) {
     // that cannot be a file name is never copied to.
     if (row.HasMatch() && !unusable) {
         if (sign > 0) {
-            m_uses.Add(id, row.result.newName);
+            m_uses.Add(id, CopiedName(row.result, row.result.newName));
         } else {
-            m_uses.Remove(id, row.result.newName);
+            m_uses.Remove(id, CopiedName(row.result, row.result.newName));
         }
     }
 }

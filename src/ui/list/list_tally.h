@@ -9,6 +9,7 @@
 #include "ui/list/new_name_uses.h"
 
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -30,6 +31,10 @@ struct ListCounts {
 tallowick::MatchBand BandOf(const ListRow& row, double doubtfulBelow);
 /// True when the row has a match and a New Name that cannot be a file name.
 bool IsNewNameUnusable(const ListRow& row);
+/// What the row copies to when its New Name is `newName`, as far as it can meet another row's
+/// copy: the name itself, or in a collection's job "<system>/<media>/<name>", since each pair's
+/// copies go to a folder of their own.
+std::string CopiedName(const tallowick::ResultRow& row, std::string_view newName);
 
 /// The counts of a list's rows and the New Names they copy to, told of every row as it comes
 /// (Add) and goes (Remove); a changed row is removed as it was and added as it became.

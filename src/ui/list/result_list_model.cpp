@@ -73,6 +73,11 @@ QVariant ResultListModel::data(const QModelIndex& index, int role) const {
     if (index.column() == m_targetColumn) {
         return role == Qt::DisplayRole ? QVariant(TargetText(*row, m_layout)) : QVariant();
     }
+    if (index.column() == m_systemColumn || index.column() == m_mediaColumn) {
+        const std::string& text =
+            index.column() == m_systemColumn ? row->result.system : row->result.media;
+        return role == Qt::DisplayRole ? QVariant(ShownName(text)) : QVariant();
+    }
     const std::string& text = row->Text(index.column());
     switch (role) {
     case Qt::DisplayRole:
@@ -140,6 +145,12 @@ int ResultListModel::AppendMatchedByColumn(const QString& heading) {
 
 int ResultListModel::AppendTargetColumn(const QString& heading) {
     return AppendColumnOfOurOwn(heading, m_targetColumn);
+}
+
+void ResultListModel::AppendCollectionColumns(const QString& systemHeading,
+                                              const QString& mediaHeading) {
+    AppendColumnOfOurOwn(systemHeading, m_systemColumn);
+    AppendColumnOfOurOwn(mediaHeading, m_mediaColumn);
 }
 
 void ResultListModel::SetCopyLayout(const tallowick::LayoutChoice& choice) {

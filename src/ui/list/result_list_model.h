@@ -85,6 +85,12 @@ public:
     int AppendTargetColumn(const QString& heading);
     /// The Target column's index, or -1.
     int TargetColumn() const { return m_targetColumn; }
+    /// Adds the columns of a collection's rows at the end: the system of each row and its media
+    /// type (see tallowick::ResultRow::system).
+    void AppendCollectionColumns(const QString& systemHeading, const QString& mediaHeading);
+    /// The System and Media columns' indexes, or -1.
+    int SystemColumn() const { return m_systemColumn; }
+    int MediaColumn() const { return m_mediaColumn; }
     /// How the copies are laid out, for the Target column; with a layout other than the plain
     /// one, the tooltips name each row's target too.
     void SetCopyLayout(const tallowick::LayoutChoice& choice);
@@ -176,6 +182,8 @@ private:
     int m_romFolderColumn = -1;
     int m_matchedByColumn = -1;
     int m_targetColumn = -1;
+    int m_systemColumn = -1;
+    int m_mediaColumn = -1;
     tallowick::LayoutChoice m_layout;
     QStringList m_romFolders;
     std::vector<ListRow> m_rows;

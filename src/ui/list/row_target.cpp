@@ -2,6 +2,7 @@
 // A row's target in a layout; see row_target.h.
 #include "ui/list/row_target.h"
 
+#include "layouts/systems.h"
 #include "ui/list/byte_names.h"
 
 #include <string_view>
@@ -11,7 +12,13 @@
 #include <QStringList>
 
 QString TargetText(const ListRow& row, const tallowick::LayoutChoice& choice) {
-    if (const std::vector<std::string_view> missing = tallowick::MissingForLayout(choice);
+    // A collection's row is laid out by its own pair's system and media type.
+    tallowick::LayoutChoice own = choice;
+    if (!row.result.system.empty()) {
+        own.system = tallowick::BuiltInSystems().WithId(row.result.system);
+        own.media = tallowick::MediaTypeNamed(row.result.media);
+    }
+    if (const std::vector<std::string_view> missing = tallowick::MissingForLayout(own);
         !missing.empty() && row.HasMatch()) {
         QStringList what;
         for (const std::string_view thing : missing) {
@@ -22,7 +29,7 @@ QString TargetText(const ListRow& row, const tallowick::LayoutChoice& choice) {
     }
     // The row laid out alone: a layout places each row by its own names.
     const tallowick::CopyRow copy{row.result.closestMatch, row.result.newName};
-    const tallowick::LaidOutRows laidOut(choice, {&copy, 1});
+    const tallowick::LaidOutRows laidOut(own, {&copy, 1});
     if (const std::string_view skipped = laidOut.Rows().front().skipped; !skipped.empty()) {
         return QCoreApplication::translate("TargetText", "skipped: %1").arg(ShownName(skipped));
     }

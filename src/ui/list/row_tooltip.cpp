@@ -24,6 +24,10 @@ QString RowToolTip(const ListRow& row, const QString& romFolder, tallowick::Matc
     if (!romFolder.isEmpty()) {
         lines << Tr("ROM folder: %1").arg(romFolder);
     }
+    if (!row.result.system.empty()) {
+        lines << Tr("System: %1, media: %2")
+                     .arg(ShownName(row.result.system), ShownName(row.result.media));
+    }
     if (!row.HasMatch()) {
         lines << Tr("Closest Match: none");
     } else {

@@ -9,8 +9,8 @@
 #include <QString>
 
 /// The tooltip of `row`, as plain text made safe for a tooltip's rich text: its names, its ROM
-/// folder (none when empty), its match's score in `band` with the doubtful threshold in force,
-/// and where its match stands among its candidates; after its New Name, its `target` in the
-/// layout chosen (none when empty).
+/// folder (none when empty), its system and media type (in a collection's job), its match's score
+/// in `band` with the doubtful threshold in force, and where its match stands among its candidates;
+/// after its New Name, its `target` in the layout chosen (none when empty).
 QString RowToolTip(const ListRow& row, const QString& romFolder, tallowick::MatchBand band,
                    double doubtfulBelow, const QString& target = {});

@@ -104,6 +104,44 @@ void CSortListCtrl::AppendTargetColumn(const QString& heading, int width) {
     setItemDelegateForColumn(column, new MiddleElidingDelegate(this));
 }
 
+void CSortListCtrl::AppendCollectionColumns(const QString& systemHeading,
+                                            const QString& mediaHeading, int width) {
+    m_model->AppendCollectionColumns(systemHeading, mediaHeading);
+    // Right after the names and the Target column, which is hidden in the plain folder: a
+    // collection's rows are told apart by them first.
+    const int target = m_model->TargetColumn();
+    const int place = target >= 0 ? m_header->visualIndex(target) + 1 : m_columnCount;
+    for (const int column : {m_model->MediaColumn(), m_model->SystemColumn()}) {
+        m_header->resizeSection(column, width);
+        m_header->setSectionHidden(column, true);
+        m_header->moveSection(m_header->visualIndex(column), place);
+    }
+    const auto showForRows = [this] { ShowCollectionColumnsForRows(); };
+    for (const auto change :
+         {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
+        connect(m_model, change, this, showForRows);
+    }
+    connect(m_model, &QAbstractItemModel::modelReset, this, showForRows);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, showForRows);
+}
+
+void CSortListCtrl::ShowCollectionColumnsForRows() {
+    // The rows of a collection's job fill the list all at once: its first row tells.
+    ShowCollectionColumns(m_model->rowCount() > 0 && !m_model->Row(0)->result.system.empty());
+}
+
+void CSortListCtrl::ShowCollectionColumns(bool shown) {
+    const int system = m_model->SystemColumn();
+    if (system < 0 || m_header->isSectionHidden(system) == !shown) {
+        return;
+    }
+    const bool filled = FillsWidth();
+    SetFillWidth(false);
+    m_header->setSectionHidden(system, !shown);
+    m_header->setSectionHidden(m_model->MediaColumn(), !shown);
+    SetFillWidth(filled);
+}
+
 void CSortListCtrl::SetCopyLayout(const tallowick::LayoutChoice& choice) {
     m_model->SetCopyLayout(choice);
     const int column = m_model->TargetColumn();
@@ -162,7 +200,8 @@ bool CSortListCtrl::SortByColumn(int column, bool ascending) {
     // Columns of our own that are sorted by the text they show.
     const bool byOwnColumn =
         column >= 0 && (column == m_model->RomFolderColumn() ||
-                        column == m_model->MatchedByColumn() || column == m_model->TargetColumn());
+                        column == m_model->MatchedByColumn() || column == m_model->TargetColumn() ||
+                        column == m_model->SystemColumn() || column == m_model->MediaColumn());
     if (!byScore && !byOwnColumn && (column < 0 || column >= m_columnCount)) {
         return false;
     }

@@ -54,6 +54,14 @@ public:
     /// after the text columns: only while a layout other than the plain one is chosen (see
     /// SetCopyLayout), not from the header's context menu.
     void AppendTargetColumn(const QString& heading, int width);
+    /// Adds the System and Media columns, each `width` pixels wide, shown right after the text
+    /// columns while the list holds rows of a collection's job (rows with a system), and hidden
+    /// once it is emptied.
+    void AppendCollectionColumns(const QString& systemHeading, const QString& mediaHeading,
+                                 int width);
+    /// Shows the System and Media columns exactly while the list holds a collection's rows, over
+    /// what column widths restored from the settings say.
+    void ShowCollectionColumnsForRows();
     /// Lays the rows' copies out by `choice` in the Target column, which shows only for a layout
     /// other than the plain one.
     void SetCopyLayout(const tallowick::LayoutChoice& choice);
@@ -167,6 +175,8 @@ private:
     void MoveMarkNear(int row);
     /// Widens the columns shown from m_widthsBeforeFill to fill the list's width.
     void FillWidth();
+    /// Shows or hides the System and Media columns.
+    void ShowCollectionColumns(bool shown);
 
 private:
     ResultListModel* m_model;  ///< owned by this list as its Qt child

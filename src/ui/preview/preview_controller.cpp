@@ -98,7 +98,9 @@ void PreviewController::Update() {
         return;
     }
     const int current = m_list.SelectionMark();
-    m_preview->ShowRow(m_session.SourceFolder().Bytes(), m_list.Row(current));
+    const ListRow* row = m_list.Row(current);
+    // In a collection, the row's own pair's art folder.
+    m_preview->ShowRow(m_session.SourceFolderOf(row != nullptr ? row->romFolder : -1), row);
     // The rows the user most likely goes to next: the one shown below, then the one above.
     const std::array neighbours = {m_list.Row(m_list.ShownRowBeside(current, +1)),
                                    m_list.Row(m_list.ShownRowBeside(current, -1))};

@@ -29,6 +29,8 @@ void Session::RenewLookups(const std::vector<tallowick::FolderLookup>& lookups) 
 }
 
 void Session::ForgetRows() {
+    m_pairs.clear();
+    m_artFolders.clear();
     m_listedSourcePaths.clear();
     m_listedRomPaths.clear();
     m_romFolders.clear();
@@ -51,21 +53,42 @@ void Session::UseOpenedList(FolderPath sourceFolder, std::vector<FolderPath> rom
     m_listedSourcePaths = std::move(sourcePaths);
     m_listedRomPaths = std::move(romPaths);
     m_nRowCount = 0;
+    m_pairs.clear();
+    m_artFolders.clear();
 }
 
-void Session::ProtectSourceFile(const std::string& fileName) {
-    m_listedSourcePaths.push_back(m_strSourceFolder.FileIn(fileName));
+void Session::UseCollection(std::vector<tallowick::CollectionPair> pairs,
+                            std::vector<std::string> sourcePaths,
+                            std::vector<std::string> romPaths) {
+    m_romFolders.clear();
+    m_artFolders.clear();
+    for (const tallowick::CollectionPair& pair : pairs) {
+        m_romFolders.emplace_back(pair.romFolder);
+        m_artFolders.push_back(FolderPath(pair.artFolder).Bytes());
+    }
+    m_pairs = std::move(pairs);
+    m_strSourceFolder = {};
+    m_listedSourcePaths = std::move(sourcePaths);
+    m_listedRomPaths = std::move(romPaths);
+    m_nRowCount = 0;
+}
+
+const std::string& Session::SourceFolderOf(int romFolder) const {
+    if (romFolder >= 0 && static_cast<std::size_t>(romFolder) < m_artFolders.size()) {
+        return m_artFolders[static_cast<std::size_t>(romFolder)];
+    }
+    return m_strSourceFolder.Bytes();
 }
 
 tallowick::CopyOptions Session::InputsToKeep() const {
     return {.sourceFiles = m_listedSourcePaths, .romFiles = m_listedRomPaths};
 }
 
-bool Session::IsSourceFolder(const std::string& folder) const {
+bool Session::IsSourceFolderOf(int romFolder, const std::string& folder) const {
     struct stat oneStat {};
     struct stat otherStat {};
     return ::stat(folder.c_str(), &oneStat) == 0 &&
-           ::stat(m_strSourceFolder.Bytes().c_str(), &otherStat) == 0 &&
+           ::stat(SourceFolderOf(romFolder).c_str(), &otherStat) == 0 &&
            oneStat.st_dev == otherStat.st_dev && oneStat.st_ino == otherStat.st_ino;
 }
 

@@ -4,6 +4,7 @@
 // includes the window.
 #pragma once
 
+#include "collection/collection_pairing.h"
 #include "copy/copy_outcome.h"
 #include "layouts/laid_out_rows.h"
 #include "listing/file_listing.h"
@@ -51,12 +52,25 @@ public:
     void UseOpenedList(FolderPath sourceFolder, std::vector<FolderPath> romFolders,
                        std::vector<std::string> sourcePaths, std::vector<std::string> romPaths);
 
-    /// A file of the source folder chosen by hand as a match: a copy must not replace it either.
-    void ProtectSourceFile(const std::string& fileName);
     /// The files the list's rows were made from, which a copy only reads.
     tallowick::CopyOptions InputsToKeep() const;
     /// True when `folder` is the source folder, however it is spelt.
-    bool IsSourceFolder(const std::string& folder) const;
+    bool IsSourceFolder(const std::string& folder) const { return IsSourceFolderOf(-1, folder); }
+    /// True when `folder` is the folder of SourceFolderOf(romFolder), however it is spelt.
+    bool IsSourceFolderOf(int romFolder, const std::string& folder) const;
+
+    /// The pairs of folders of the collection whose rows the list holds, in the order of the
+    /// ROM folders (a row's romFolder is its pair's index); empty in a job of one source folder.
+    const std::vector<tallowick::CollectionPair>& CollectionPairs() const { return m_pairs; }
+    /// Works on a collection's rows from now on: each pair's art folder is the source folder of
+    /// its rows, its ROM folder theirs; the files listed are only read by a copy.
+    void UseCollection(std::vector<tallowick::CollectionPair> pairs,
+                       std::vector<std::string> sourcePaths, std::vector<std::string> romPaths);
+    /// The folder of the files to rename that rows of ROM folder `romFolder` were matched in: its
+    /// pair's art folder in a collection, else the source folder.
+    const std::string& SourceFolderOf(int romFolder) const;
+    /// A file chosen by hand as a match, by its full path: a copy must not replace it either.
+    void ProtectFile(std::string path) { m_listedSourcePaths.push_back(std::move(path)); }
 
     /// The ROM folder that tells the job's system: the last one the list holds rows of, else the
     /// one picked last; empty when there is none.
@@ -77,4 +91,6 @@ private:
     std::vector<std::string> m_listedSourcePaths;
     std::vector<std::string> m_listedRomPaths;
     tallowick::LayoutChoice m_copyLayout;
+    std::vector<tallowick::CollectionPair> m_pairs;
+    std::vector<std::string> m_artFolders; ///< of each pair, ending in '/'
 };

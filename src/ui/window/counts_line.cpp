@@ -96,6 +96,11 @@ void CountsLine::SetRowsShown(RowsShown shown) {
     Update();
 }
 
+void CountsLine::SetNarrowedTo(const QString& narrowedTo) {
+    m_narrowedTo = narrowedTo;
+    Update();
+}
+
 void CountsLine::ScheduleUpdate() {
     // A pass appends its rows one by one: counted once they are all there.
     if (!m_updateScheduled) {
@@ -113,6 +118,13 @@ void CountsLine::Update() {
     // An empty list has nothing to count yet.
     m_countsText = counts.rows > 0 ? CountsText(counts) : QString();
     m_filterText = FilterText(m_shown, m_list->ShownRowCount(), counts.rows);
+    if (!m_narrowedTo.isEmpty()) {
+        const QLocale locale;
+        m_filterText = m_filterText.isEmpty() ? tr("Showing %1 of %2 rows: %3 · Show All: Ctrl+1")
+                                                    .arg(locale.toString(m_list->ShownRowCount()),
+                                                         locale.toString(counts.rows), m_narrowedTo)
+                                              : tr("%1 · %2 only").arg(m_filterText, m_narrowedTo);
+    }
     QFont font = this->font();
     font.setBold(!m_filterText.isEmpty());
     setFont(font);

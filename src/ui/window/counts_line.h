@@ -34,6 +34,9 @@ public:
     void Follow(const CSortListCtrl& list);
     /// The filter now on.
     void SetRowsShown(RowsShown shown);
+    /// The system and media type of a collection's rows that the list is narrowed to, as the
+    /// line names them ("megadrive logo"); empty for all of them.
+    void SetNarrowedTo(const QString& narrowedTo);
     /// The counts, however much of the line shows them.
     QString FullText() const { return m_countsText; }
     /// What the line says of the filter; empty for all rows.
@@ -56,5 +59,6 @@ private:
     QTimer* m_noteTimer;                   ///< a Qt child
     const CSortListCtrl* m_list = nullptr; ///< followed; not owned
     RowsShown m_shown = RowsShown::All;
+    QString m_narrowedTo;
     bool m_updateScheduled = false;
 };

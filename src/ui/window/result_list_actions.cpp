@@ -3,6 +3,7 @@
 #include "ui/window/result_list_actions.h"
 
 #include "matching/match_band.h"
+#include "ui/collection/collection_filter.h"
 #include "ui/commands/list_edits.h"
 #include "ui/commands/row_decisions.h"
 #include "ui/jobs/job_runner.h"
@@ -45,7 +46,10 @@ ResultListActions::ResultListActions(QWidget& window, const Session& session, co
                                      CSortListCtrl& list, RowDecisions& decisions, ListEdits& edits,
                                      WindowActions windowActions)
     : QObject(&window), m_window(window), m_session(session), m_jobs(jobs), m_list(list),
-      m_decisions(decisions), m_edits(edits), m_windowActions(windowActions) {
+      m_decisions(decisions), m_edits(edits), m_windowActions(windowActions),
+      m_collectionFilter(new CollectionFilter(this)) {
+    connect(m_collectionFilter, &CollectionFilter::changed, this,
+            [this] { ShowRows(m_rowsShown); });
     CreateActions();
     CreateUndoActions();
     list.installEventFilter(this);
@@ -75,7 +79,12 @@ void ResultListActions::CreateActions() {
         if (swatch) {
             action->setIcon(BandSwatch(*swatch));
         }
-        connect(action, &QAction::triggered, this, [this, rows] { ShowRows(rows); });
+        connect(action, &QAction::triggered, this, [this, rows] {
+            if (rows == RowsShown::All) {
+                m_collectionFilter->Clear(); // every row: of every system and media type too
+            }
+            ShowRows(rows);
+        });
         m_showActions[rows] = action;
     };
     makeShow(tr("All Rows"), Qt::Key_1, RowsShown::All);
@@ -178,7 +187,7 @@ void ResultListActions::AddChooseMatchMenu(
         m_decisions.ChooseNoMatchFor(rows);
     };
     QAction* other = choose->addAction(tr("Other File..."));
-    other->setEnabled(!m_session.SourceFolder().IsEmpty());
+    other->setEnabled(!m_session.SourceFolder().IsEmpty() || !m_session.CollectionPairs().empty());
     commands[other] = [this, rows] { m_decisions.ChooseOtherFile(rows); };
 }
 
@@ -228,6 +237,8 @@ void ResultListActions::AddListCommands(QMenu& menu) {
     show->setObjectName(QStringLiteral("showMenu"));
     show->addActions(m_showGroup->actions());
     show->addSeparator();
+    m_collectionFilter->AddMenus(*show, m_list.Model());
+    show->addSeparator();
     show->addAction(m_nextDoubtfulAction);
     show->addAction(m_previousDoubtfulAction);
     show->addSeparator();
@@ -241,6 +252,10 @@ void ResultListActions::AddListCommands(QMenu& menu) {
     menu.addAction(m_windowActions.openList);
     menu.addAction(m_windowActions.saveList);
     menu.addAction(m_windowActions.undoLastCopy);
+    if (!m_session.CollectionPairs().empty()) {
+        menu.addSeparator();
+        menu.addAction(m_windowActions.coverage);
+    }
 }
 
 void ResultListActions::SetReviewKeysEnabled(bool enabled) {
@@ -285,7 +300,7 @@ bool ResultListActions::OnDecisionKey(const QKeyEvent& event) {
 
 void ResultListActions::ShowRows(RowsShown rows) {
     m_rowsShown = rows;
-    m_list.SetRowFilter(RowFilterFor(rows, m_list.Model()));
+    m_list.SetRowFilter(m_collectionFilter->Narrow(RowFilterFor(rows, m_list.Model())));
     m_list.SetEmptyText(EmptyListText(rows));
     m_showActions.at(rows)->setChecked(true);
     emit rowsShownChanged(rows);

@@ -13,6 +13,7 @@
 #include <QObject>
 
 class CSortListCtrl;
+class CollectionFilter;
 class JobRunner;
 class ListEdits;
 class QAction;
@@ -31,6 +32,7 @@ struct WindowActions {
     QAction* openList;
     QAction* saveList;
     QAction* undoLastCopy;
+    QAction* coverage; ///< of a collection's rows
 };
 
 /// The result list's menu, keys and filters. The commands that the row menu shares with the
@@ -51,8 +53,11 @@ public:
                       CSortListCtrl& list, RowDecisions& decisions, ListEdits& edits,
                       WindowActions windowActions);
 
-    /// Shows the rows of `rows` only.
+    /// Shows the rows of `rows` only, of the system and media type the collection's filter
+    /// chose.
     void ShowRows(RowsShown rows);
+    /// Which system and media type of a collection's rows the list shows.
+    CollectionFilter& Collection() const { return *m_collectionFilter; }
     RowsShown Shown() const { return m_rowsShown; }
 
     /// The decision keys and N and Shift+N act only while enabled: not while the keys are the
@@ -102,6 +107,7 @@ private:
 
     // Qt children of the window.
     QActionGroup* m_showGroup;
+    CollectionFilter* m_collectionFilter;
     std::map<RowsShown, QAction*> m_showActions;
     QAction* m_doubtfulThresholdAction;
     QAction* m_clearDoubtfulAction;

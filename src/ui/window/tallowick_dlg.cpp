@@ -6,6 +6,8 @@
 
 #include "layouts/systems.h"
 #include "layouts/told_job.h"
+#include "ui/collection/collection_controller.h"
+#include "ui/collection/collection_filter.h"
 #include "ui/commands/copy_controller.h"
 #include "ui/commands/list_edits.h"
 #include "ui/commands/list_file_actions.h"
@@ -81,6 +83,7 @@ void CTallowickDlg::SetFolderPicker(std::unique_ptr<FolderPicker> picker) {
     m_copies->SetFolderPicker(*m_folderPicker);
     m_decisions->SetFolderPicker(*m_folderPicker);
     m_listFiles->SetFolderPicker(*m_folderPicker);
+    m_collection->SetFolderPicker(*m_folderPicker);
 }
 
 void CTallowickDlg::CreateControls() {
@@ -97,6 +100,12 @@ void CTallowickDlg::CreateControls() {
     MakeCaption(tr("Files to rename (.png's .avi's, etc)"), units.ToPixels(0, 0, 68, 20), this);
     m_browseSourceButton = MakeButton(tr("Browse"), QStringLiteral("browseSourceButton"),
                                       units.ToPixels(9, 20, 50, 14), this);
+    // Between the two Browse buttons of a job of one folder: the job of a whole collection.
+    m_collectionButton = MakeButton(tr("Collection"), QStringLiteral("collectionButton"),
+                                    units.ToPixels(62, 20, 44, 14), this);
+    m_collectionButton->setToolTip(
+        tr("A whole collection in one job: a ROM root with a folder per system, and its art "
+           "laid out by system and media type"));
     MakeCaption(tr("ROM folder\r(where to get target filename)"), units.ToPixels(77, 0, 113, 18),
                 this);
     m_browseRomButton = MakeButton(tr("Browse"), QStringLiteral("browseRomButton"),
@@ -161,17 +170,27 @@ void CTallowickDlg::CreateParts() {
     m_listFiles = new ListFileActions(*this, m_session, *m_jobs, model, selection, *m_edits);
     m_findLine = new FindLine(*m_listResults, this);
     m_findLine->setObjectName(QStringLiteral("findLine"));
-    m_listActions = new ResultListActions(
-        *this, m_session, *m_jobs, *m_listResults, *m_decisions, *m_edits,
-        {&m_preview->Action(), &m_findLine->Action(), &m_listFiles->OpenListAction(),
-         &m_listFiles->SaveListAction(), &m_copies->UndoLastCopyAction()});
+    m_collection = new CollectionController(*this, m_session, *m_jobs, model, selection,
+                                            *m_ignoreBracketsCheck, *m_matchByTitleCheck, *m_edits);
+    m_listActions =
+        new ResultListActions(*this, m_session, *m_jobs, *m_listResults, *m_decisions, *m_edits,
+                              {&m_preview->Action(), &m_findLine->Action(),
+                               &m_listFiles->OpenListAction(), &m_listFiles->SaveListAction(),
+                               &m_copies->UndoLastCopyAction(), &m_collection->CoverageAction()});
     m_copies->SetFolderPicker(*m_folderPicker);
     m_decisions->SetFolderPicker(*m_folderPicker);
     m_listFiles->SetFolderPicker(*m_folderPicker);
+    m_collection->SetFolderPicker(*m_folderPicker);
+    m_collection->SetRowsGuard([this] { return m_listFiles->MayClose(); });
     m_autosave = new ReviewAutosave(*this, model, selection, m_session, *m_edits);
 }
 
 void CTallowickDlg::ConnectCommands() {
+    connect(m_collectionButton, &QPushButton::clicked, m_collection, &CollectionController::Start);
+    connect(m_collection, &CollectionController::collectionLookedUp, this, [this] {
+        m_listActions->Collection().Clear(); // the systems chosen may be none of the new rows'
+        ShowFolders();
+    });
     connect(m_browseSourceButton, &QPushButton::clicked, this, &CTallowickDlg::OnBrowseSource);
     connect(m_browseRomButton, &QPushButton::clicked, this, &CTallowickDlg::OnBrowseRom);
     connect(m_goButton, &QPushButton::clicked, this, &CTallowickDlg::OnGo);
@@ -192,6 +211,12 @@ void CTallowickDlg::ConnectCommands() {
         TellLayoutOfJob(true);
     });
     connect(m_layoutControls, &LayoutControls::choiceChanged, this, &CTallowickDlg::UseCopyLayout);
+    connect(&m_listActions->Collection(), &CollectionFilter::changed, m_countsLine, [this] {
+        const CollectionFilter& filter = m_listActions->Collection();
+        m_countsLine->SetNarrowedTo(
+            QString::fromUtf8(QByteArray::fromStdString(filter.System() + ' ' + filter.Media()))
+                .trimmed());
+    });
     connect(m_autosave, &ReviewAutosave::restored, this, [this](const QString& layout) {
         if (const auto named = tallowick::LayoutNamed(layout.toStdString())) {
             m_layoutControls->SetLayout(*named);
@@ -226,9 +251,12 @@ void CTallowickDlg::OnInitDialog() {
     m_listResults->AppendMatchedByColumn(tr("Matched by"),
                                          DialogUnits(font()).ToPixels(50, 0).width());
     m_listResults->AppendTargetColumn(tr("Target"), DialogUnits(font()).ToPixels(200, 0).width());
+    m_listResults->AppendCollectionColumns(tr("System"), tr("Media"),
+                                           DialogUnits(font()).ToPixels(55, 0).width());
     m_listResults->RestoreColumnWidths();
     // What the user gave the window and its columns last time, over the stored widths.
     window_settings::RestoreColumns(*m_listResults);
+    m_listResults->ShowCollectionColumnsForRows();
     connect(&m_listResults->Header(), &QHeaderView::sectionResized, this, [this] {
         if (!m_listResults->FillsWidth()) {
             window_settings::SaveColumns(*m_listResults);
@@ -349,6 +377,7 @@ void CTallowickDlg::OnBrowseDest() {
 void CTallowickDlg::UseSourceFolder(const std::string& folder) {
     m_session.SetSourceFolder(FolderPath(folder));
     m_lookups->UseNewSourceFolder();
+    m_listActions->Collection().Clear();
     ShowFolders();
     TellLayoutOfJob(true); // the list was emptied: the rows to come are a new job's
 }
@@ -389,10 +418,14 @@ void CTallowickDlg::OnGo() {
 }
 
 void CTallowickDlg::SetJobCommandsEnabled(bool enabled) {
-    const std::initializer_list<QWidget*> jobStarters = {
-        m_browseSourceButton,     m_browseRomButton,   m_browseDestButton,
-        m_ignoreBracketsCheck,    m_matchByTitleCheck, &m_layoutControls->LayoutBox(),
-        &m_layoutControls->Line()};
+    const std::initializer_list<QWidget*> jobStarters = {m_browseSourceButton,
+                                                         m_browseRomButton,
+                                                         m_browseDestButton,
+                                                         m_collectionButton,
+                                                         m_ignoreBracketsCheck,
+                                                         m_matchByTitleCheck,
+                                                         &m_layoutControls->LayoutBox(),
+                                                         &m_layoutControls->Line()};
     for (QWidget* control : jobStarters) {
         control->setEnabled(enabled);
     }

@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QIcon>
 
+class CollectionController;
 class CopyController;
 class CountsLine;
 class FindLine;
@@ -62,6 +63,8 @@ public:
     ListFileActions& ListFiles() const { return *m_listFiles; }
     CopyController& Copies() const { return *m_copies; }
     PreviewController& Preview() const { return *m_preview; }
+    /// The collection's job: its pairing, its lookups and its coverage.
+    CollectionController& Collection() const { return *m_collection; }
     /// The review kept on disk as it is made, and offered back after a crash.
     ReviewAutosave& Autosave() const { return *m_autosave; }
 
@@ -125,6 +128,7 @@ private:
     QPushButton* m_browseSourceButton;
     QPushButton* m_browseRomButton;
     QPushButton* m_browseDestButton;
+    QPushButton* m_collectionButton; ///< beside the source's Browse: a whole collection's job
     QCheckBox* m_ignoreBracketsCheck;
     QCheckBox* m_matchByTitleCheck; ///< beside the bracket option; the lookups read both
     CSortListCtrl* m_listResults;
@@ -141,6 +145,7 @@ private:
     ResultListActions* m_listActions;
     ListFileActions* m_listFiles;
     PreviewController* m_preview;
+    CollectionController* m_collection;
     ReviewAutosave* m_autosave;
 
     // The list's distances to the dialog's edges, in pixels, recorded once.

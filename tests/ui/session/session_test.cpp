@@ -71,7 +71,7 @@ private slots:
         QCOMPARE(session.AddLookupOfRomFolder({{}, {"/src/1.png"}, {"/roms/a/1.zip"}, {}, {}}), 0);
         session.SetRomFolder(FolderPath("/roms/b"));
         QCOMPARE(session.AddLookupOfRomFolder({{}, {"/src/2.png"}, {"/roms/b/2.zip"}, {}, {}}), 1);
-        session.ProtectSourceFile("chosen.png");
+        session.ProtectFile("/src/chosen.png");
 
         const tallowick::CopyOptions kept = session.InputsToKeep();
         QCOMPARE(Listed(kept.sourceFiles),

@@ -370,7 +370,7 @@ private slots:
         OpenWindow();
 
         const CSortHeaderCtrl& header = List().Header();
-        QCOMPARE(header.count(), 7);
+        QCOMPARE(header.count(), 9);
         QCOMPARE(header.sectionSize(kColumnNewName), 333);
         QVERIFY(!header.isSectionHidden(List().ScoreColumn()));
         QCOMPARE(header.sectionSize(TargetColumn()),

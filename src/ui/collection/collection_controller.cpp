@@ -1,0 +1,208 @@
+// SPDX-License-Identifier: MIT
+// The main window's collection job; see collection_controller.h.
+#include "ui/collection/collection_controller.h"
+
+#include "collection/collection_lookup.h"
+#include "collection/collection_rows.h"
+#include "ui/collection/coverage_dialog.h"
+#include "ui/collection/pairing_dialog.h"
+#include "ui/commands/freed_memory.h"
+#include "ui/commands/list_edits.h"
+#include "ui/commands/window_action.h"
+#include "ui/dialogs/folder_picker.h"
+#include "ui/jobs/job_runner.h"
+#include "ui/list/byte_names.h"
+#include "ui/list/result_list_model.h"
+#include "ui/list/row_selection.h"
+#include "ui/session/session.h"
+#include "ui/window/window_settings.h"
+
+#include <atomic>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFile>
+#include <QLocale>
+#include <QMessageBox>
+#include <QWidget>
+
+using tallowick::CollectionPair;
+
+namespace {
+
+/// The ranked candidates kept per row, as many as the number keys can pick (as in a job of one
+/// source folder).
+constexpr std::size_t kCandidatesKept = 9;
+
+QString Number(std::size_t count) {
+    return QLocale().toString(static_cast<qulonglong>(count));
+}
+
+} // namespace
+
+CollectionController::CollectionController(QWidget& window, Session& session, JobRunner& jobs,
+                                           ResultListModel& model, RowSelection& selection,
+                                           const QCheckBox& ignoreBrackets,
+                                           const QCheckBox& matchByTitle, ListEdits& edits)
+    : QObject(&window), m_window(window), m_session(session), m_jobs(jobs), m_model(model),
+      m_selection(selection), m_ignoreBrackets(ignoreBrackets), m_matchByTitle(matchByTitle),
+      m_edits(edits), m_coverageAction(AddWindowAction(window, tr("Coverage..."))) {
+    m_coverageAction->setObjectName(QStringLiteral("coverageAction"));
+    connect(m_coverageAction, &QAction::triggered, this, &CollectionController::ShowCoverage);
+}
+
+std::vector<std::vector<tallowick::ResultRow>> CollectionController::RowsPerPair() const {
+    std::vector<std::vector<tallowick::ResultRow>> rows(m_session.CollectionPairs().size());
+    for (const ListRow& row : m_model.Rows()) {
+        // A row's ROM folder is its pair in a collection's list.
+        if (row.romFolder >= 0 && static_cast<std::size_t>(row.romFolder) < rows.size()) {
+            rows[static_cast<std::size_t>(row.romFolder)].push_back(row.result);
+        }
+    }
+    return rows;
+}
+
+void CollectionController::ShowCoverage() {
+    const std::vector<CollectionPair>& pairs = m_session.CollectionPairs();
+    if (pairs.empty() || m_jobs.IsRunning()) {
+        return;
+    }
+    const auto rows = RowsPerPair();
+    CoverageDialog dialog(tallowick::CoverageOf(pairs, rows, m_model.DoubtfulBelow()),
+                          tallowick::MissingArtOf(pairs, rows), *m_picker, &m_window);
+    dialog.exec();
+}
+
+std::optional<std::string> CollectionController::PickFolder(const QString& title,
+                                                            const QString& start) {
+    std::string folder;
+    if (m_picker == nullptr || BrowseForFolder(folder, title, *m_picker, &m_window, start) != 1) {
+        return std::nullopt;
+    }
+    return folder;
+}
+
+void CollectionController::Start() {
+    if (m_jobs.IsRunning()) {
+        return;
+    }
+    const auto romRoot = PickFolder(tr("ROM root: the folder of a folder per system..."),
+                                    window_settings::LastFolder(window_settings::Browse::Rom));
+    if (!romRoot) {
+        return;
+    }
+    // The art often lies beside the ROMs, or below them.
+    const auto artRoot = PickFolder(tr("Art root: the folder of the art, by system and type..."),
+                                    QFile::decodeName(QByteArray::fromStdString(*romRoot)));
+    if (!artRoot) {
+        return;
+    }
+    PairAndLookUp(*romRoot, {*artRoot});
+}
+
+bool CollectionController::PairAndLookUp(const std::string& romRoot,
+                                         const std::vector<std::string>& artRoots) {
+    if (m_mayReplaceRows && !m_mayReplaceRows()) {
+        return false;
+    }
+    PairingDialog pairing(romRoot, artRoots, *m_picker, &m_window);
+    if (pairing.exec() != QDialog::Accepted) {
+        return false;
+    }
+    return LookUp(pairing.Pairs());
+}
+
+bool CollectionController::LookUp(std::vector<CollectionPair> pairs) {
+    const bool ignoreBrackets = m_ignoreBrackets.isChecked();
+    const tallowick::LookupOptions options{.candidates = kCandidatesKept,
+                                           .mode = m_matchByTitle.isChecked()
+                                                       ? tallowick::MatchMode::Title
+                                                       : tallowick::MatchMode::Name};
+    std::vector<tallowick::FolderLookup> lookups;
+    const bool ran = m_jobs.Run(
+        0,
+        tr("Looking for names in %n pair(s) of folders, hang on...", nullptr,
+           static_cast<int>(pairs.size())),
+        tr("The lookup stopped: %1"), [&](JobState& state) {
+            std::size_t pairsShown = 0;
+            const tallowick::CollectionLookupControl control{
+                .onProgress =
+                    [&](const tallowick::CollectionProgress& progress) {
+                        state.total = progress.romFiles;
+                        if (progress.pairsDone != pairsShown || pairsShown == 0) {
+                            pairsShown = std::max<std::size_t>(progress.pairsDone, 1);
+                            m_jobs.ShowStatus(
+                                tr("Looking for names: %1 of %2 pairs of folders "
+                                   "done, hang on...")
+                                    .arg(Number(progress.pairsDone), Number(progress.pairs)));
+                        }
+                        m_jobs.ReportDone(state, progress.romFilesDone);
+                    },
+                .cancelRequested = &state.cancelRequested};
+            lookups = tallowick::LookUpCollection(pairs, ignoreBrackets, options, control);
+        });
+    if (!ran) {
+        return false;
+    }
+    std::vector<std::string> sourcePaths;
+    std::vector<std::string> romPaths;
+    for (const tallowick::FolderLookup& lookup : lookups) {
+        sourcePaths.insert(sourcePaths.end(), lookup.sourcePaths.begin(), lookup.sourcePaths.end());
+        romPaths.insert(romPaths.end(), lookup.romPaths.begin(), lookup.romPaths.end());
+    }
+    ReportLookups(lookups, pairs);
+    const std::vector<tallowick::ResultRow> rows = tallowick::CollectionRowsOf(pairs, lookups);
+    lookups.clear();
+    m_model.RemoveAllRows();
+    m_edits.Forget();
+    m_session.UseCollection(pairs, std::move(sourcePaths), std::move(romPaths));
+    QStringList romFolders;
+    for (const CollectionPair& pair : pairs) {
+        romFolders << QFile::decodeName(QByteArray::fromStdString(pair.romFolder));
+    }
+    m_model.SetRomFolders(std::move(romFolders));
+    for (const tallowick::ResultRow& row : rows) {
+        const auto pair = tallowick::PairOfRow(pairs, row);
+        m_model.AppendRow(MakeListRow(row, pair ? static_cast<int>(*pair) : -1));
+    }
+    m_session.SetLastPassRowCount(static_cast<int>(rows.size()));
+    m_selection.ForgetSortOrder();
+    GiveBackFreedMemory();
+    emit collectionLookedUp();
+    return true;
+}
+
+void CollectionController::ReportLookups(const std::vector<tallowick::FolderLookup>& lookups,
+                                         const std::vector<CollectionPair>& pairs) {
+    std::size_t rows = 0;
+    std::size_t romFiles = 0;
+    QStringList unread;
+    for (std::size_t pair = 0; pair < lookups.size(); ++pair) {
+        const tallowick::FolderLookup& lookup = lookups[pair];
+        rows += lookup.rows.size();
+        romFiles += lookup.romPaths.size();
+        if (tallowick::AnyFolderNotListed(lookup.romProblems)) {
+            unread << QFile::decodeName(QByteArray::fromStdString(pairs[pair].romFolder));
+        }
+        if (tallowick::AnyFolderNotListed(lookup.sourceProblems)) {
+            unread << QFile::decodeName(QByteArray::fromStdString(pairs[pair].artFolder));
+        }
+    }
+    QStringList told;
+    if (rows < romFiles) {
+        told << tr("The lookup stopped after %1 of %2 ROM files: the list holds the rows of the "
+                   "files it got to.")
+                    .arg(Number(rows), Number(romFiles));
+    }
+    if (!unread.empty()) {
+        told << tr("These folders could not be read and gave no rows:\n%1")
+                    .arg(unread.join(QLatin1Char('\n')));
+    }
+    if (told.empty()) {
+        return;
+    }
+    QMessageBox box(QMessageBox::Information, m_window.windowTitle(),
+                    told.join(QStringLiteral("\n\n")), QMessageBox::Ok, &m_window);
+    box.setObjectName(QStringLiteral("collectionLookupReport"));
+    box.exec();
+}

@@ -1,0 +1,85 @@
+// SPDX-License-Identifier: MIT
+// The main window's collection job: a ROM root and art roots picked, their pairing shown and
+// corrected, every pair looked up in one job with one progress and one stop, and the rows of
+// all pairs put in the one review list; then how far the art covers the ROMs.
+#pragma once
+
+#include "collection/collection_pairing.h"
+#include "pipeline/folder_lookup.h"
+#include "rows/result_row.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QObject>
+
+class FolderPicker;
+class JobRunner;
+class QAction;
+class ListEdits;
+class QCheckBox;
+class QWidget;
+class ResultListModel;
+class RowSelection;
+class Session;
+
+/// Starts and looks up a collection's job, and shows its coverage. The lookups read the options
+/// "Ignore everything in () and []'s" and "Match by title" as they stand when the job starts.
+class CollectionController : public QObject {
+    Q_OBJECT
+
+public:
+    CollectionController(QWidget& window, Session& session, JobRunner& jobs, ResultListModel& model,
+                         RowSelection& selection, const QCheckBox& ignoreBrackets,
+                         const QCheckBox& matchByTitle, ListEdits& edits);
+
+    void SetFolderPicker(FolderPicker& picker) { m_picker = &picker; }
+    /// Asked before a new job's pairing is shown, since its rows would replace the list's: true
+    /// when they may (nothing made by hand is left unsaved, or the user saved or gave it up).
+    void SetRowsGuard(std::function<bool()> mayReplaceRows) {
+        m_mayReplaceRows = std::move(mayReplaceRows);
+    }
+
+    /// "Collection...": asks for the ROM root and an art root, shows their pairing, and looks
+    /// up the pairs the user confirms.
+    void Start();
+    /// Once the rows guard agrees, shows the pairing of the folders below `romRoot` with those
+    /// below `artRoots`, and looks up the pairs the user confirms; false when the user
+    /// cancelled.
+    bool PairAndLookUp(const std::string& romRoot, const std::vector<std::string>& artRoots);
+    /// Looks up every pair in one job and puts their rows in the list in place of those it
+    /// held; false when the job failed, or was stopped before any row was found.
+    bool LookUp(std::vector<tallowick::CollectionPair> pairs);
+
+    /// "Coverage...": does nothing unless the list holds a collection's rows.
+    QAction& CoverageAction() const { return *m_coverageAction; }
+    /// The list's rows of each pair of the collection as they stand, `[i]` those of pair i.
+    std::vector<std::vector<tallowick::ResultRow>> RowsPerPair() const;
+    /// Shows how far the art covers the ROMs by the list's rows as they stand, decisions
+    /// included, with the export of the ROMs without art.
+    void ShowCoverage();
+
+signals:
+    /// The list holds a new collection's rows.
+    void collectionLookedUp();
+
+private:
+    /// Tells the user how far the lookups got, when stopped, and what could not be read.
+    void ReportLookups(const std::vector<tallowick::FolderLookup>& lookups,
+                       const std::vector<tallowick::CollectionPair>& pairs);
+    std::optional<std::string> PickFolder(const QString& title, const QString& start);
+
+    QWidget& m_window;
+    Session& m_session;
+    JobRunner& m_jobs;
+    ResultListModel& m_model;
+    RowSelection& m_selection;
+    const QCheckBox& m_ignoreBrackets;
+    const QCheckBox& m_matchByTitle;
+    ListEdits& m_edits;
+    FolderPicker* m_picker = nullptr; ///< the window's; not owned
+    std::function<bool()> m_mayReplaceRows;
+    QAction* m_coverageAction; ///< a Qt child of the window
+};

@@ -1,0 +1,414 @@
+// SPDX-License-Identifier: MIT
+// The main window's collection job, as a person uses it: the pairing table and its edits, the
+// one list with its System and Media columns and filters, Other File from the row's own art
+// folder, "Go!" copying every pair in one run, and the coverage with its export.
+#include "layouts/systems.h"
+#include "modal_answerer.h"
+#include "runs/run_journal.h"
+#include "scripted_folder_picker.h"
+#include "temp_dir.h"
+#include "temporary_settings.h"
+#include "ui/collection/collection_controller.h"
+#include "ui/collection/collection_filter.h"
+#include "ui/collection/coverage_dialog.h"
+#include "ui/collection/pairing_dialog.h"
+#include "ui/commands/copy_controller.h"
+#include "ui/commands/list_edits.h"
+#include "ui/commands/row_decisions.h"
+#include "ui/list/result_list_model.h"
+#include "ui/list/sort_header_ctrl.h"
+#include "ui/list/sort_list_ctrl.h"
+#include "ui/preview/preview_controller.h"
+#include "ui/preview/preview_window.h"
+#include "ui/window/counts_line.h"
+#include "ui/window/result_list_actions.h"
+#include "ui/window/tallowick_dlg.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include <QComboBox>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+using tallowick::testing_support::TempDir;
+
+namespace {
+
+std::string Content(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return file ? std::string(std::istreambuf_iterator<char>(file), {}) : "(missing)";
+}
+
+QString Shown(const std::string& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+/// The files of the collection: two systems, each with screenshots and logos, in a plain
+/// "<system>/<type>/" tree, and a folder of art of no known system. Each picture holds its own
+/// path, so that a copy tells where it came from.
+const std::vector<std::string> kFiles = {
+    "roms/mastersystem/Alpha (USA).sms",
+    "roms/mastersystem/Bravo (Europe).sms",
+    "roms/mastersystem/Charlie.sms",
+    "roms/megadrive/Delta (USA).md",
+    "roms/megadrive/Echo.md",
+    "art/mastersystem/screenshots/Alpha (USA).png",
+    "art/mastersystem/screenshots/Bravo (Europe).png",
+    "art/mastersystem/logos/Alpha (USA).png",
+    "art/megadrive/screenshots/Delta (USA).png",
+    "art/megadrive/screenshots/Echo.png",
+    "art/megadrive/logos/Echo.png",
+    "art/Nothing Known Here/snaps/Zulu.png",
+};
+
+} // namespace
+
+class CollectionJobTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TemporarySettings> m_settings;
+    std::unique_ptr<TempDir> m_root;
+    std::unique_ptr<CTallowickDlg> m_dialog;
+    ScriptedFolderPicker* m_picker = nullptr; ///< owned by m_dialog
+
+    std::string Path(const std::string& relative) const { return *m_root / relative; }
+    CSortListCtrl& List() const { return m_dialog->ResultList(); }
+    ResultListModel& Model() const { return List().Model(); }
+
+    int RowOf(const std::string& system, const std::string& media,
+              const std::string& romName) const {
+        for (int row = 0; row < Model().rowCount(); ++row) {
+            const tallowick::ResultRow& result = Model().Row(row)->result;
+            if (result.system == system && result.media == media && result.romName == romName) {
+                return row;
+            }
+        }
+        return -1;
+    }
+
+    /// Looks the collection up through the pairing table, which `edit` may change first.
+    void LookUpCollection(const std::function<void(PairingDialog&)>& edit = {}) {
+        bool shown = false;
+        const ModalAnswerer user([&](QWidget* window) {
+            if (auto* pairing = qobject_cast<PairingDialog*>(window)) {
+                shown = true;
+                if (edit) {
+                    edit(*pairing);
+                }
+                pairing->accept();
+            }
+        });
+        QVERIFY(m_dialog->Collection().PairAndLookUp(Path("roms"), {Path("art")}));
+        QVERIFY(shown);
+    }
+
+private slots:
+    void initTestCase() { m_settings = std::make_unique<TemporarySettings>(); }
+
+    void init() {
+        TemporarySettings::Clear();
+        m_root = std::make_unique<TempDir>();
+        for (const std::string& file : kFiles) {
+            std::filesystem::create_directories(std::filesystem::path(Path(file)).parent_path());
+            m_root->AddFile(file, file);
+        }
+        std::filesystem::create_directories(Path("dest"));
+        m_dialog = std::make_unique<CTallowickDlg>();
+        auto picker = std::make_unique<ScriptedFolderPicker>();
+        m_picker = picker.get();
+        m_dialog->SetFolderPicker(std::move(picker));
+        m_dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
+    }
+
+    void cleanup() {
+        m_dialog.reset();
+        m_root.reset();
+    }
+
+    // Every system and media type paired before any lookup, with its files counted; the folder
+    // of no known system listed with why, not dropped.
+    void showsThePairingAndWhatPairsWithNothing() {
+        PairingDialog pairing(Path("roms"), {Path("art")}, *m_picker);
+        const std::vector<tallowick::CollectionPair> pairs = pairing.Pairs();
+        QCOMPARE(pairs.size(), std::size_t{4});
+        QStringList shown;
+        for (const tallowick::CollectionPair& pair : pairs) {
+            shown << QStringLiteral("%1 %2 %3 %4")
+                         .arg(QString::fromStdString(pair.system->id),
+                              QString::fromStdString(std::string(MediaTypeName(pair.media))))
+                         .arg(pair.romFiles)
+                         .arg(pair.artFiles);
+        }
+        QCOMPARE(shown, (QStringList{"mastersystem screenshot 3 2", "mastersystem logo 3 1",
+                                     "megadrive screenshot 2 2", "megadrive logo 2 1"}));
+        const auto& list = *pairing.findChild<QListWidget*>("unpairedList");
+        QCOMPARE(list.count(), 1);
+        QVERIFY(list.item(0)->text().contains("Nothing Known Here"));
+    }
+
+    // What the user changes in the table is what the job looks up: a pair removed gives no
+    // rows, a media type chosen by hand marks the pair's rows, and a pair added by Browse
+    // brings its rows.
+    void theTableAsEditedIsWhatTheJobLooksUp() {
+        m_picker->Answer(Shown(Path("roms/megadrive")));
+        m_picker->Answer(Shown(Path("art/Nothing Known Here/snaps")));
+        LookUpCollection([](PairingDialog& pairing) {
+            QTableWidget& table = pairing.Table();
+            table.selectRow(3); // megadrive logo
+            QTest::mouseClick(pairing.findChild<QPushButton*>("removePairsButton"), Qt::LeftButton);
+            auto& media = *static_cast<QComboBox*>(table.cellWidget(1, PairingDialog::kMedia));
+            media.setCurrentIndex(media.findText("title"));
+            QTest::mouseClick(pairing.findChild<QPushButton*>("addPairButton"), Qt::LeftButton);
+            // Told from the folders' names: megadrive, snaps; made a box front by hand.
+            auto& added = *static_cast<QComboBox*>(table.cellWidget(3, PairingDialog::kMedia));
+            QCOMPARE(added.currentText(), "screenshot");
+            added.setCurrentIndex(added.findText("boxfront"));
+        });
+        QCOMPARE(m_dialog->State().CollectionPairs().size(), std::size_t{4});
+        QVERIFY(RowOf("mastersystem", "title", "Alpha (USA).sms") >= 0);
+        QCOMPARE(RowOf("mastersystem", "logo", "Alpha (USA).sms"), -1);
+        QCOMPARE(RowOf("megadrive", "logo", "Echo.md"), -1);
+        QVERIFY(RowOf("megadrive", "boxfront", "Echo.md") >= 0);
+        QCOMPARE(Model().rowCount(), 3 + 3 + 2 + 2);
+        // The rows of the new pair are looked up in its own art folder.
+        const int delta = RowOf("mastersystem", "title", "Alpha (USA).sms");
+        QCOMPARE(Model().Row(delta)->result.closestMatch, std::string("Alpha (USA).png"));
+    }
+
+    // Two pairs of one system and media type could not be told apart: "Look Up" refuses them
+    // and says what to change.
+    void refusesTwoPairsOfOneSystemAndMediaType() {
+        PairingDialog pairing(Path("roms"), {Path("art")}, *m_picker);
+        auto& media =
+            *static_cast<QComboBox*>(pairing.Table().cellWidget(1, PairingDialog::kMedia));
+        media.setCurrentIndex(media.findText("screenshot"));
+        QString told;
+        const ModalAnswerer user([&](QWidget* window) {
+            if (auto* box = qobject_cast<QMessageBox*>(window)) {
+                told = box->objectName() + ": " + box->text();
+                box->accept();
+            }
+        });
+        pairing.show();
+        pairing.accept();
+        QTRY_VERIFY(!told.isEmpty());
+        QVERIFY(told.startsWith("pairsRefused: Two pairs are of mastersystem screenshot"));
+        QVERIFY(pairing.result() != QDialog::Accepted);
+    }
+
+    // A new collection's rows would replace the decisions made by hand: the user is asked
+    // first, and the list stays as it is when the user cancels.
+    void aNewJobAsksBeforeDecisionsMadeByHandAreLost() {
+        LookUpCollection();
+        const int echo = RowOf("megadrive", "screenshot", "Echo.md");
+        m_dialog->Decisions().ChooseNoMatchFor({echo});
+        QStringList told;
+        const ModalAnswerer user([&](QWidget* window) {
+            told << window->objectName();
+            if (auto* box = qobject_cast<QMessageBox*>(window)) {
+                box->escapeButton()->click();
+            } else {
+                qobject_cast<QDialog*>(window)->reject();
+            }
+        });
+        QVERIFY(!m_dialog->Collection().PairAndLookUp(Path("roms"), {Path("art")}));
+        QCOMPARE(told, QStringList{"saveReview"});
+        QVERIFY(!Model().Row(echo)->HasMatch());
+    }
+
+    // Rows of a collection carry their system and media type in columns of their own, shown
+    // only then, sortable, and in the tooltip; the list filters by either, beside the Show
+    // menu's filters.
+    void systemAndMediaColumnsAndFilters() {
+        const int system = Model().SystemColumn();
+        const int media = Model().MediaColumn();
+        QVERIFY(List().Header().isSectionHidden(system));
+        LookUpCollection();
+        QVERIFY(!List().Header().isSectionHidden(system));
+        QVERIFY(!List().Header().isSectionHidden(media));
+        QCOMPARE(Model().rowCount(), 10);
+
+        QVERIFY(List().SortByColumn(system, false));
+        QCOMPARE(Model().index(0, system).data().toString(), "megadrive");
+        QVERIFY(List().SortByColumn(media, true));
+        QCOMPARE(Model().index(0, media).data().toString(), "logo");
+        QVERIFY(Model().index(0, 0).data(Qt::ToolTipRole).toString().contains("media: logo"));
+
+        CollectionFilter& filter = m_dialog->ListActions().Collection();
+        QMenu menu;
+        filter.AddMenus(menu, Model());
+        QStringList systems;
+        for (const QAction* action : menu.findChild<QMenu*>("systemMenu")->actions()) {
+            systems << action->text();
+        }
+        QCOMPARE(systems, (QStringList{"All", "", "mastersystem", "megadrive"}));
+
+        filter.SetSystem("megadrive");
+        QCOMPARE(List().ShownRowCount(), 4);
+        QCOMPARE(m_dialog->Counts().FilterLine(),
+                 "Showing 4 of 10 rows: megadrive · Show All: Ctrl+1");
+        filter.SetMedia("logo");
+        QCOMPARE(List().ShownRowCount(), 2);
+        // With the Show menu's own: the megadrive logos without a match.
+        m_dialog->ListActions().ShowRows(RowsShown::WithoutMatch);
+        QCOMPARE(List().ShownRowCount(), 1);
+        QVERIFY(List().IsRowShown(RowOf("megadrive", "logo", "Delta (USA).md")));
+        QVERIFY(m_dialog->Counts().FilterLine().endsWith(" · megadrive logo only"));
+        filter.Clear();
+        QCOMPARE(List().ShownRowCount(), 4); // of every system and media type
+        // "All Rows" shows every row, of every system and media type.
+        filter.SetSystem("megadrive");
+        m_dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+        QTest::keyClick(&List(), Qt::Key_1, Qt::ControlModifier);
+        QCOMPARE(List().ShownRowCount(), 10);
+        QVERIFY(!filter.IsActive());
+        QCOMPARE(m_dialog->Counts().FilterLine(), QString());
+
+        // A job of one source folder has neither column.
+        m_picker->Answer(Shown(Path("art/mastersystem/screenshots")));
+        QTest::mouseClick(m_dialog->findChild<QPushButton*>("browseSourceButton"), Qt::LeftButton);
+        QVERIFY(List().Header().isSectionHidden(system));
+    }
+
+    // Other File opens the row's own art folder and takes a file from it, and from no other;
+    // undone, the row is as it was.
+    void otherFileTakesTheRowsOwnArtFolder() {
+        LookUpCollection();
+        QStringList told;
+        const ModalAnswerer user([&](QWidget* window) {
+            told << window->objectName();
+            qobject_cast<QDialog*>(window)->accept();
+        });
+        const int charlie = RowOf("mastersystem", "logo", "Charlie.sms");
+        QVERIFY(!Model().Row(charlie)->HasMatch());
+        m_picker->Answer(Shown(Path("art/mastersystem/logos/Alpha (USA).png")));
+        m_dialog->Decisions().ChooseOtherFile({charlie});
+        QCOMPARE(m_picker->m_fileFolders, QStringList{Shown(Path("art/mastersystem/logos/"))});
+        QCOMPARE(told, QStringList());
+        QCOMPARE(Model().Row(charlie)->result.closestMatch, std::string("Alpha (USA).png"));
+        m_dialog->Edits().Undo();
+        QVERIFY(!Model().Row(charlie)->HasMatch());
+
+        // A file of the same system's screenshots is not of this row's folder.
+        m_picker->Answer(Shown(Path("art/mastersystem/screenshots/Bravo (Europe).png")));
+        m_dialog->Decisions().ChooseOtherFile({charlie});
+        // Rows of two pairs have no one folder to pick from: nothing is asked.
+        const qsizetype asked = m_picker->m_titles.size();
+        m_dialog->Decisions().ChooseOtherFile({charlie, RowOf("megadrive", "logo", "Echo.md")});
+        QCOMPARE(m_picker->m_titles.size(), asked);
+        QCOMPARE(told, (QStringList{"otherFileRefused", "otherFileRefused"}));
+        QVERIFY(!Model().Row(charlie)->HasMatch());
+    }
+
+    // The preview reads the row's match from the row's own art folder: a logo, where the
+    // screenshot of the same name is another picture.
+    void thePreviewReadsTheRowsOwnArtFolder() {
+        QImage(16, 8, QImage::Format_RGB32)
+            .save(QString::fromStdString(Path("art/megadrive/logos/Echo.png")));
+        QImage(32, 24, QImage::Format_RGB32)
+            .save(QString::fromStdString(Path("art/megadrive/screenshots/Echo.png")));
+        LookUpCollection();
+        List().GoToRow(RowOf("megadrive", "logo", "Echo.md"));
+        m_dialog->Preview().Show(true);
+        const auto* details = m_dialog->Preview().Window()->findChild<QLabel*>("matchDetails");
+        QTRY_VERIFY(details->text().startsWith("16 × 8"));
+        List().GoToRow(RowOf("megadrive", "screenshot", "Echo.md"));
+        QTRY_VERIFY(details->text().startsWith("32 × 24"));
+    }
+
+    // "Go!" copies every pair's rows in one run, each from its own art folder into
+    // DEST/<system>/<media>/, with one journal whose undo takes them all back.
+    void goCopiesTheWholeCollectionInOneRun() {
+        LookUpCollection();
+        m_dialog->UseDestFolder(Path("dest"));
+        {
+            const ModalAnswerer user(
+                [](QWidget* window) { qobject_cast<QDialog*>(window)->reject(); });
+            QTest::mouseClick(m_dialog->findChild<QPushButton*>("goButton"), Qt::LeftButton);
+        }
+        const std::vector<std::pair<std::string, std::string>> copies = {
+            {"dest/mastersystem/screenshot/Alpha (USA).png",
+             "art/mastersystem/screenshots/Alpha (USA).png"},
+            {"dest/mastersystem/logo/Alpha (USA).png", "art/mastersystem/logos/Alpha (USA).png"},
+            {"dest/megadrive/screenshot/Delta (USA).png",
+             "art/megadrive/screenshots/Delta (USA).png"},
+            {"dest/megadrive/logo/Echo.png", "art/megadrive/logos/Echo.png"},
+        };
+        for (const auto& [copy, source] : copies) {
+            QCOMPARE(Content(Path(copy)), source);
+        }
+        const auto journal = tallowick::LastRunWithCopies(tallowick::RunsFolder());
+        QVERIFY(journal);
+        QCOMPARE(journal->contents.copies.size(), std::size_t{6});
+
+        const ModalAnswerer user([](QWidget* window) {
+            auto* box = qobject_cast<QMessageBox*>(window);
+            if (box->objectName() == "undoQuestion") {
+                box->defaultButton()->click();
+            } else {
+                box->accept();
+            }
+        });
+        m_dialog->Copies().UndoLastCopy();
+        for (const auto& [copy, source] : copies) {
+            QVERIFY(!std::filesystem::exists(Path(copy)));
+        }
+    }
+
+    // The coverage of each system and media type by the rows as decided, and the ROMs without
+    // art written by system and type.
+    void coverageAndTheExportOfTheRomsWithoutArt() {
+        LookUpCollection();
+        m_dialog->Decisions().ChooseNoMatchFor({RowOf("megadrive", "screenshot", "Echo.md")});
+        QStringList lines;
+        std::string exported;
+        const ModalAnswerer user([&](QWidget* window) {
+            auto* dialog = qobject_cast<CoverageDialog*>(window);
+            const QTableWidget& table = dialog->Table();
+            for (int row = 0; row < table.rowCount(); ++row) {
+                QStringList cells;
+                for (int column = 0; column < table.columnCount(); ++column) {
+                    cells << table.item(row, column)->text();
+                }
+                lines << cells.join(' ');
+            }
+            m_picker->Answer(Shown(Path("missing.txt")));
+            QVERIFY(dialog->ExportMissing());
+            exported = Content(Path("missing.txt"));
+            dialog->reject();
+        });
+        m_dialog->Collection().CoverageAction().trigger();
+        QCOMPARE(lines, (QStringList{"mastersystem screenshot 3 2 0 1", "mastersystem logo 3 1 0 2",
+                                     "megadrive screenshot 2 1 0 1", "megadrive logo 2 1 0 1",
+                                     "All  10 5 0 5"}));
+        QCOMPARE(exported, std::string("[mastersystem screenshot] 1 without art\n"
+                                       "Charlie.sms\n"
+                                       "\n"
+                                       "[mastersystem logo] 2 without art\n"
+                                       "Bravo (Europe).sms\n"
+                                       "Charlie.sms\n"
+                                       "\n"
+                                       "[megadrive screenshot] 1 without art\n"
+                                       "Echo.md\n"
+                                       "\n"
+                                       "[megadrive logo] 1 without art\n"
+                                       "Delta (USA).md\n"));
+    }
+};
+
+QTEST_MAIN(CollectionJobTest)
+#include "collection_job_test.moc"
