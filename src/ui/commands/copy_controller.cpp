@@ -29,6 +29,16 @@
 
 namespace {
 
+// The game of each row, for a gamelist to name.
+std::vector<std::string_view> RomNamesOf(const std::vector<tallowick::ResultRow>& rows) {
+    std::vector<std::string_view> names;
+    names.reserve(rows.size());
+    for (const tallowick::ResultRow& row : rows) {
+        names.push_back(row.romName);
+    }
+    return names;
+}
+
 QString Counted(std::size_t count, const QString& one, const QString& many) {
     return count == 1 ? one : many.arg(QLocale().toString(static_cast<qulonglong>(count)));
 }
@@ -157,6 +167,8 @@ void CopyController::CopyRowsAndReport(const std::vector<tallowick::ResultRow>& 
                 const tallowick::CollectionCopyRows laidOut(layout.layout, layout.maxWidth, pairs,
                                                             rows);
                 request.rows = laidOut.Rows();
+                const std::vector<std::string_view> romNames = RomNamesOf(rows);
+                request.gamelists = laidOut.Gamelists(romNames);
                 run = tallowick::RunCopy(request, control);
                 return;
             }
@@ -168,11 +180,8 @@ void CopyController::CopyRowsAndReport(const std::vector<tallowick::ResultRow>& 
                 laidOut.emplace(layout, copies);
             }
             request.rows = laidOut ? laidOut->Rows() : std::span<const tallowick::CopyRow>(copies);
-            std::vector<std::string_view> romNames;
+            const std::vector<std::string_view> romNames = RomNamesOf(rows);
             if (std::string folder = tallowick::GamelistFolder(layout); !folder.empty()) {
-                for (const tallowick::ResultRow& row : rows) {
-                    romNames.push_back(row.romName);
-                }
                 request.gamelists.push_back(tallowick::GamelistRequest{
                     .folder = std::move(folder), .media = *layout.media, .romNames = romNames});
             }
@@ -199,10 +208,7 @@ void CopyController::CopyRowsAndReport(const std::vector<tallowick::ResultRow>& 
     const tallowick::ReplacedFiles* keeper =
         summary.replacedExisting > 0 && run.journal ? run.journal->Keeper() : nullptr;
     notes.kept = keeper != nullptr ? &keeper->Place() : nullptr;
-    // One system's job points one gamelist at its copies.
-    if (!run.gamelists.empty()) {
-        notes.gamelist = std::move(run.gamelists.front());
-    }
+    notes.gamelists = std::move(run.gamelists);
     CopySummaryDialog dialog(summary, rows.size(), notes, summary.copied > 0, &m_window);
     if (dialog.exec() == CopySummaryDialog::kUndoAsked && run.journal) {
         UndoAndReport(run.journal->Path());

@@ -107,17 +107,17 @@ QString CopySummaryText(const tallowick::CopySummary& summary, std::size_t rowCo
                                   ? QObject::tr("1 copy")
                                   : QObject::tr("%1 copies").arg(Grouped(summary.replaced.size())));
     }
-    if (const auto& gamelist = notes.gamelist) {
-        const QString path = ShownName(gamelist->path);
-        if (gamelist->written) {
-            sentences << (gamelist->replaced
+    for (const tallowick::GamelistOutcome& gamelist : notes.gamelists) {
+        const QString path = ShownName(gamelist.path);
+        if (gamelist.written) {
+            sentences << (gamelist.replaced
                               ? QObject::tr("Updated the gamelist %1 (Undo puts back the one "
                                             "that was there).")
                                     .arg(path)
                               : QObject::tr("Wrote the gamelist %1.").arg(path));
-        } else if (!gamelist->problem.empty()) {
+        } else if (!gamelist.problem.empty()) {
             sentences << QObject::tr("Left the gamelist %1 as it was: %2.")
-                             .arg(path, ShownName(gamelist->problem));
+                             .arg(path, ShownName(gamelist.problem));
         }
     }
     if (summary.failures.empty()) {

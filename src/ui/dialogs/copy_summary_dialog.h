@@ -19,8 +19,8 @@ struct CopyRunNotes {
     const tallowick::KeepingPlace* kept = nullptr;
     /// The rows the layout had no place for, each with its source and why (no target).
     std::vector<tallowick::CopyFailure> skippedByLayout = {};
-    /// The gamelist the run was asked to update, once it copied something.
-    std::optional<tallowick::GamelistOutcome> gamelist = std::nullopt;
+    /// The gamelists the run was asked to update (a system's each), once it copied something.
+    std::vector<tallowick::GamelistOutcome> gamelists = {};
 };
 
 /// The summary's title: whether the run was done, done with failures, stopped by the user, or

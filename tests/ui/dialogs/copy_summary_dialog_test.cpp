@@ -126,10 +126,10 @@ private slots:
         copied.copied = 2;
         const auto gamelist = [](bool written, bool replaced, std::string problem) {
             return CopyRunNotes{
-                .gamelist = tallowick::GamelistOutcome{.path = "/d/mastersystem/gamelist.xml",
-                                                       .written = written,
-                                                       .replaced = replaced,
-                                                       .problem = std::move(problem)}};
+                .gamelists = {tallowick::GamelistOutcome{.path = "/d/mastersystem/gamelist.xml",
+                                                         .written = written,
+                                                         .replaced = replaced,
+                                                         .problem = std::move(problem)}}};
         };
         QTest::newRow("a gamelist made")
             << copied << gamelist(true, false, {})
