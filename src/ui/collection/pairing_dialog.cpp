@@ -191,8 +191,9 @@ void PairingDialog::Repair() {
         m_unpairedList->addItem(tr("%1: %2").arg(ShownPath(folder.folder), ShownName(folder.why)));
     }
     m_unpairedLabel->setText(m_unpaired.empty() ? tr("Every folder that holds files is paired.")
-                                                : tr("%n folder(s) paired with nothing:", nullptr,
-                                                     static_cast<int>(m_unpaired.size())));
+                             : m_unpaired.size() == 1
+                                 ? tr("1 folder paired with nothing:")
+                                 : tr("%1 folders paired with nothing:").arg(m_unpaired.size()));
 }
 
 void PairingDialog::AppendRow(const CollectionPair& pair) {
