@@ -121,8 +121,9 @@ bool CollectionController::LookUp(std::vector<CollectionPair> pairs) {
     std::vector<tallowick::FolderLookup> lookups;
     const bool ran = m_jobs.Run(
         0,
-        tr("Looking for names in %n pair(s) of folders, hang on...", nullptr,
-           static_cast<int>(pairs.size())),
+        pairs.size() == 1
+            ? tr("Looking for names in 1 pair of folders, hang on...")
+            : tr("Looking for names in %1 pairs of folders, hang on...").arg(pairs.size()),
         tr("The lookup stopped: %1"), [&](JobState& state) {
             std::size_t pairsShown = 0;
             const tallowick::CollectionLookupControl control{
