@@ -100,6 +100,15 @@ void CollectionController::Start() {
     PairAndLookUp(*romRoot, {*artRoot});
 }
 
+void CollectionController::StartWith(const std::vector<std::string>& roots) {
+    if (m_jobs.IsRunning() || roots.empty()) {
+        return;
+    }
+    PairAndLookUp(roots.front(), roots.size() == 1
+                                     ? roots
+                                     : std::vector<std::string>(roots.begin() + 1, roots.end()));
+}
+
 bool CollectionController::PairAndLookUp(const std::string& romRoot,
                                          const std::vector<std::string>& artRoots) {
     if (m_mayReplaceRows && !m_mayReplaceRows()) {

@@ -45,6 +45,9 @@ public:
     /// "Collection...": asks for the ROM root and an art root, shows their pairing, and looks
     /// up the pairs the user confirms.
     void Start();
+    /// Starts the job of the collection whose roots are `roots` (dropped on the window): the
+    /// first is the ROM root, the others its art roots; alone, it is both.
+    void StartWith(const std::vector<std::string>& roots);
     /// Once the rows guard agrees, shows the pairing of the folders below `romRoot` with those
     /// below `artRoots`, and looks up the pairs the user confirms; false when the user
     /// cancelled.

@@ -59,8 +59,9 @@ bool HoldsArt(const std::string& folder) {
 } // namespace
 
 FolderDrops::FolderDrops(QWidget& window, const QWidget& list, std::array<FolderField, 3> fields,
-                         std::function<void(const QString&)> note)
-    : QObject(&window), m_list(list), m_fields(std::move(fields)), m_note(std::move(note)) {
+                         CollectionDrop collection, std::function<void(const QString&)> note)
+    : QObject(&window), m_list(list), m_fields(std::move(fields)),
+      m_collection(std::move(collection)), m_note(std::move(note)) {
     window.setAcceptDrops(true);
     window.installEventFilter(this);
 }
@@ -109,6 +110,10 @@ void FolderDrops::Drop(const QDropEvent& event) {
         return;
     }
     const QPoint at = event.position().toPoint();
+    if (m_collection.button->geometry().contains(at)) {
+        m_collection.use(folders);
+        return;
+    }
     if (at.y() >= m_list.geometry().top()) {
         DropOnList(folders);
         return;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Folders dropped on the main window from a file manager: on a folder's field (its caption and
 // Browse button) it is used as Browse would use it; on the list, the folder of pictures is taken
-// for the files to rename and any other for the ROM folder. Anything that is no folder is
+// for the files to rename and any other for the ROM folder; on the Collection button, they are
+// a collection's roots. Anything that is no folder is
 // refused with a word why. Watches the window's drag and drop events; uses folders through the
 // functions it is given, so it never includes the window.
 #pragma once
@@ -24,10 +25,17 @@ struct FolderField {
     std::function<void(const std::string& folder)> use;
 };
 
+/// The button that starts a collection's job, and what dropping a collection's roots on it does:
+/// the first folder is the ROM root, the others the art roots.
+struct CollectionDrop {
+    QWidget* button;
+    std::function<void(const std::vector<std::string>& roots)> use;
+};
+
 /// Takes the folders dropped on `window` (which it lets accept drops). The fields are the
 /// source's, the ROM folder's and the destination's, in that order; a drop above `list` goes to
-/// the field whose Browse button stands nearest across, one below it to the list. What is
-/// refused, or cannot be told, is said through `note`.
+/// the field whose Browse button stands nearest across, one below it to the list, one on the
+/// collection's button to it. What is refused, or cannot be told, is said through `note`.
 class FolderDrops : public QObject {
     Q_OBJECT
 
@@ -35,7 +43,7 @@ public:
     enum Field { kSource, kRom, kDest };
 
     FolderDrops(QWidget& window, const QWidget& list, std::array<FolderField, 3> fields,
-                std::function<void(const QString&)> note);
+                CollectionDrop collection, std::function<void(const QString&)> note);
 
     /// Uses the folders that `event` brought where it took place in the window.
     void Drop(const QDropEvent& event);
@@ -49,5 +57,6 @@ private:
 
     const QWidget& m_list;
     std::array<FolderField, 3> m_fields;
+    CollectionDrop m_collection;
     std::function<void(const QString&)> m_note;
 };

@@ -230,6 +230,8 @@ void CTallowickDlg::ConnectCommands() {
                     {FolderField{m_browseSourceButton, [this](auto& f) { UseSourceFolder(f); }},
                      FolderField{m_browseRomButton, [this](auto& f) { UseRomFolder(f); }},
                      FolderField{m_browseDestButton, [this](auto& f) { UseDestFolder(f); }}},
+                    CollectionDrop{m_collectionButton,
+                                   [this](const auto& roots) { m_collection->StartWith(roots); }},
                     [this](const QString& note) { m_countsLine->ShowNote(note); });
     connect(m_findLine, &FindLine::openChanged, this, [this](bool open) {
         m_countsLine->setVisible(!open);

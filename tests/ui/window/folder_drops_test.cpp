@@ -3,6 +3,7 @@
 // they hold, and anything that is no folder refused with a word why.
 #include "temp_dir.h"
 #include "temporary_settings.h"
+#include "ui/collection/pairing_dialog.h"
 #include "ui/list/result_list_model.h"
 #include "ui/list/sort_list_ctrl.h"
 #include "ui/window/counts_line.h"
@@ -11,10 +12,12 @@
 
 #include <memory>
 
+#include <QApplication>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 using tallowick::testing_support::TempDir;
@@ -96,6 +99,31 @@ private slots:
         QCOMPARE(Source(), m_art);
         QCOMPARE(Rom(), m_roms);
         QCOMPARE(Rows(), 2);
+    }
+
+    // On the Collection button, the folders are a collection's roots: the ROM root first, then
+    // the art roots; their pairing is shown before any lookup.
+    void foldersOnTheCollectionButtonAreItsRoots() {
+        for (const char* folder :
+             {"collection/roms/mastersystem", "collection/media/mastersystem/screenshots"}) {
+            std::filesystem::create_directories(m_work->Path() + "/" + folder);
+        }
+        m_work->AddFile("collection/roms/mastersystem/Alpha.sms");
+        m_work->AddFile("collection/media/mastersystem/screenshots/Alpha.png");
+        std::vector<tallowick::CollectionPair> shown;
+        QTimer::singleShot(0, [&] {
+            auto* pairing = qobject_cast<PairingDialog*>(QApplication::activeModalWidget());
+            if (pairing != nullptr) {
+                shown = pairing->Pairs();
+                pairing->reject();
+            }
+        });
+        DropAt({m_work->Path() + "/collection/roms", m_work->Path() + "/collection/media"},
+               OnButton("collectionButton"));
+        QCOMPARE(shown.size(), std::size_t{1});
+        QCOMPARE(shown[0].romFolder, m_work->Path() + "/collection/roms/mastersystem");
+        QCOMPARE(shown[0].artFolder, m_work->Path() + "/collection/media/mastersystem/screenshots");
+        QCOMPARE(Rows(), 0);
     }
 
     void whatCannotBeUsedIsRefusedWithAWordWhy_data() {
