@@ -7,6 +7,7 @@
 #include "layouts/laid_out_rows.h"
 #include "runs/run_journal.h"
 #include "runs/undo_run.h"
+#include "ui/commands/unpaired_rows.h"
 #include "ui/commands/window_action.h"
 #include "ui/dialogs/copy_summary_dialog.h"
 #include "ui/dialogs/folder_picker.h"
@@ -17,6 +18,7 @@
 #include "ui/session/layout_names.h"
 #include "ui/session/session.h"
 
+#include <algorithm>
 #include <optional>
 
 #include <QCoreApplication>
@@ -61,18 +63,31 @@ CopyController::CopyController(QWidget& window, Session& session, JobRunner& job
 }
 
 void CopyController::CopyAllRows() {
-    if (!LayoutIsComplete() || !ConfirmNewNames()) {
-        return;
-    }
     // Every row that the list holds, as it shows them. The last pass's row count would leave
     // out rows, or take rows of an earlier pass instead, once a second ROM pick has appended.
-    CopyRowsAndReport(m_model.ResultRows());
+    const std::vector<tallowick::ResultRow> rows = m_model.ResultRows();
+    if (PairsHoldRows(rows) && LayoutIsComplete() && ConfirmNewNames()) {
+        CopyRowsAndReport(rows);
+    }
 }
 
 void CopyController::RenameSelectedRows() {
-    if (LayoutIsComplete()) {
-        CopyRowsAndReport(m_model.ResultRows(m_selection.SelectedRows()));
+    const std::vector<tallowick::ResultRow> rows = m_model.ResultRows(m_selection.SelectedRows());
+    if (PairsHoldRows(rows) && LayoutIsComplete()) {
+        CopyRowsAndReport(rows);
     }
+}
+
+bool CopyController::PairsHoldRows(const std::vector<tallowick::ResultRow>& rows) {
+    const auto held = [this](const tallowick::ResultRow& row) {
+        return m_session.HoldsPairOf(row);
+    };
+    if (std::all_of(rows.begin(), rows.end(), held)) {
+        return true;
+    }
+    Tell(QMessageBox::Warning, QStringLiteral("rowsWithoutTheirPairs"),
+         tr("Nothing was copied: %1").arg(RowsWithoutTheirPairsText()));
+    return false;
 }
 
 bool CopyController::LayoutIsComplete() {

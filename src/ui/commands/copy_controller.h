@@ -53,6 +53,9 @@ private:
     /// Whether the layout has what it needs to place the copies; when not, says what to choose
     /// and where.
     bool LayoutIsComplete();
+    /// True when every row of `rows` lies where the session looks for its files; else tells
+    /// that nothing is copied, and why.
+    bool PairsHoldRows(const std::vector<tallowick::ResultRow>& rows);
     /// Before "Go!" copies: when rows share a New Name or have one that cannot be a file name,
     /// says so and lets the user copy anyway (true) or see those rows instead (false).
     bool ConfirmNewNames();

@@ -2,6 +2,8 @@
 // Save List As, Open List and the question before closing; see list_file_actions.h.
 #include "ui/commands/list_file_actions.h"
 
+#include "collection/collection_rows.h"
+#include "layouts/layout.h"
 #include "rows/name_parts.h"
 #include "ui/commands/list_edits.h"
 #include "ui/commands/window_action.h"
@@ -12,6 +14,7 @@
 #include "ui/list/row_selection.h"
 #include "ui/session/session.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
@@ -83,8 +86,16 @@ bool ListFileActions::SaveListAs() {
     const std::vector<tallowick::DecidedByHand> decided = m_model.Decisions();
     const std::string sourceFolder = m_session.SourceFolder().Picked();
     const tallowick::ListExtras extras{decided, sourceFolder, romFolders};
+    // A collection's rows keep their system and media type, by which an Open List after the
+    // collection's job finds their pairs again.
+    const tallowick::LayoutExtras collection{.targets = {},
+                                             .layout = tallowick::LayoutName(
+                                                 m_session.CopyLayout().layout),
+                                             .system = {},
+                                             .media = {}};
     if (const std::optional<QString> error =
-            SaveListFile(*path, m_model.ResultRows(), kCandidatesSaved, &extras)) {
+            SaveListFile(*path, m_model.ResultRows(), kCandidatesSaved, &extras,
+                         m_session.CollectionPairs().empty() ? nullptr : &collection)) {
         QMessageBox box(QMessageBox::Critical, m_window.windowTitle(),
                         tr("The list could not be saved to %1: %2.").arg(*path, *error),
                         QMessageBox::Ok, &m_window);
@@ -164,14 +175,23 @@ void ListFileActions::OpenList() {
     if (!MayClose()) {
         return;
     }
-    std::string sourceFolder = list->sourceFolder;
-    if (sourceFolder.empty() || !QFileInfo(ShownPath(sourceFolder)).isDir()) {
-        if (BrowseForFolder(sourceFolder, tr("Folder of files to rename..."), *m_picker,
-                            &m_window) != 1) {
-            return;
+    // A collection's list whose pairs the window holds: each row's files lie in its pair's.
+    const std::vector<tallowick::CollectionPair>& pairs = m_session.CollectionPairs();
+    if (!pairs.empty() &&
+        std::all_of(list->rows.begin(), list->rows.end(), [&](const tallowick::ListedRow& listed) {
+            return tallowick::PairOfRow(pairs, listed.row).has_value();
+        })) {
+        ShowOpenedCollectionList(*list);
+    } else {
+        std::string sourceFolder = list->sourceFolder;
+        if (sourceFolder.empty() || !QFileInfo(ShownPath(sourceFolder)).isDir()) {
+            if (BrowseForFolder(sourceFolder, tr("Folder of files to rename..."), *m_picker,
+                                &m_window) != 1) {
+                return;
+            }
         }
+        ShowOpenedList(*list, FolderPath(std::move(sourceFolder)));
     }
-    ShowOpenedList(*list, FolderPath(std::move(sourceFolder)));
     RememberListFolder(*path);
     ReportRefusedRows(*path, list->problems);
 }
@@ -213,6 +233,34 @@ void ListFileActions::ShowOpenedList(const tallowick::ListFile& list, FolderPath
     m_model.SetRomFolders(folderNames);
     m_session.UseOpenedList(std::move(sourceFolder), std::move(romFolders), std::move(sourcePaths),
                             std::move(romPaths));
+    emit listOpened();
+}
+
+void ListFileActions::ShowOpenedCollectionList(const tallowick::ListFile& list) {
+    std::vector<tallowick::CollectionPair> pairs = m_session.CollectionPairs();
+    std::vector<std::string> sourcePaths;
+    std::vector<std::string> romPaths;
+    m_model.RemoveAllRows();
+    m_edits.Forget();
+    for (const tallowick::ListedRow& listed : list.rows) {
+        const std::size_t pair = *tallowick::PairOfRow(pairs, listed.row);
+        const FolderPath artFolder(pairs[pair].artFolder);
+        romPaths.push_back(FolderPath(pairs[pair].romFolder).FileIn(listed.row.romName));
+        if (!listed.row.closestMatch.empty()) {
+            sourcePaths.push_back(artFolder.FileIn(listed.row.closestMatch));
+        }
+        for (const tallowick::Candidate& candidate : listed.row.candidates) {
+            sourcePaths.push_back(artFolder.FileIn(candidate.fileName));
+        }
+        m_model.AppendRow(MakeListRow(listed.row, static_cast<int>(pair), listed.decided));
+    }
+    m_selection.ForgetSortOrder();
+    QStringList romFolders;
+    for (const tallowick::CollectionPair& each : pairs) {
+        romFolders << FolderPath(each.romFolder).Shown();
+    }
+    m_model.SetRomFolders(romFolders);
+    m_session.UseCollection(std::move(pairs), std::move(sourcePaths), std::move(romPaths));
     emit listOpened();
 }
 

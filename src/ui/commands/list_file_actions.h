@@ -58,6 +58,9 @@ signals:
 private:
     /// Makes the rows of `list` the list's, from the files of `sourceFolder`.
     void ShowOpenedList(const tallowick::ListFile& list, FolderPath sourceFolder);
+    /// The same for a collection's list whose every row is of a pair the session holds: each
+    /// row takes its pair's folders, as in the collection's job.
+    void ShowOpenedCollectionList(const tallowick::ListFile& list);
     /// Where Save List As proposes to save the list, and under which name.
     QString ProposedListPath() const;
     /// Tells the user of the rows of a list that could not be read, if any.

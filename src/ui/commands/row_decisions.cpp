@@ -4,6 +4,7 @@
 
 #include "matching/match_band.h"
 #include "ui/commands/list_edits.h"
+#include "ui/commands/unpaired_rows.h"
 #include "ui/dialogs/folder_picker.h"
 #include "ui/dialogs/new_filename_dlg.h"
 #include "ui/jobs/job_runner.h"
@@ -118,6 +119,14 @@ void RowDecisions::ChooseOtherFile(const std::vector<int>& rows) {
     const std::string& sourceFolder = m_session.SourceFolderOf(romFolder);
     for (const int row : rows) {
         const ListRow* content = m_model.Row(row);
+        if (content != nullptr && !m_session.HoldsPairOf(content->result)) {
+            QMessageBox box(QMessageBox::Warning, m_window.windowTitle(),
+                            tr("No other file can be chosen: %1").arg(RowsWithoutTheirPairsText()),
+                            QMessageBox::Ok, &m_window);
+            box.setObjectName(QStringLiteral("rowsWithoutTheirPairs"));
+            box.exec();
+            return;
+        }
         if (content != nullptr && m_session.SourceFolderOf(content->romFolder) != sourceFolder) {
             QMessageBox box(QMessageBox::Warning, m_window.windowTitle(),
                             tr("The rows selected are of several systems or media types, whose "

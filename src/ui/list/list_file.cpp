@@ -46,10 +46,12 @@ QStringList ListFileFilters() {
 }
 
 std::optional<QString> SaveListFile(const QString& path, std::span<const tallowick::ResultRow> rows,
-                                    std::size_t candidates, const tallowick::ListExtras* extras) {
+                                    std::size_t candidates, const tallowick::ListExtras* extras,
+                                    const tallowick::LayoutExtras* layout) {
     std::ostringstream text;
-    tallowick::WriteRows(text, rows, ListFileFormat(path),
-                         {.toTerminal = false, .candidates = candidates, .list = extras});
+    tallowick::WriteRows(
+        text, rows, ListFileFormat(path),
+        {.toTerminal = false, .candidates = candidates, .list = extras, .layout = layout});
     const std::string bytes = text.str();
 
     // QSaveFile writes a new file beside the old one and renames it over the old one only on

@@ -24,11 +24,13 @@ QStringList ListFileFilters();
 
 /// Writes `rows` to `path` in the format of its extension (see ListFileFormat), byte for byte as
 /// tallowick-cli writes them to a file, with `candidates` candidate columns, and with what
-/// `extras` adds when given. An existing file is replaced only once the new one is complete, so
-/// a failure leaves it as it was. Gives nothing once saved, else why the list could not be saved.
+/// `extras` adds when given, and the columns of `layout` (a collection's rows keep their system
+/// and media type so). An existing file is replaced only once the new one is complete, so a
+/// failure leaves it as it was. Gives nothing once saved, else why the list could not be saved.
 std::optional<QString> SaveListFile(const QString& path, std::span<const tallowick::ResultRow> rows,
                                     std::size_t candidates,
-                                    const tallowick::ListExtras* extras = nullptr);
+                                    const tallowick::ListExtras* extras = nullptr,
+                                    const tallowick::LayoutExtras* layout = nullptr);
 
 /// Reads the list saved at `path`, in the format its text shows (see DetectRowFormat): the list,
 /// or why the file could not be read, to follow "could not be opened: ". What is no regular file

@@ -104,7 +104,9 @@ void PreviewController::Update() {
     // The rows the user most likely goes to next: the one shown below, then the one above.
     const std::array neighbours = {m_list.Row(m_list.ShownRowBeside(current, +1)),
                                    m_list.Row(m_list.ShownRowBeside(current, -1))};
-    m_preview->Prefetch(neighbours);
+    m_preview->Prefetch(neighbours, [this](const ListRow& each) -> const std::string& {
+        return m_session.SourceFolderOf(each.romFolder);
+    });
 }
 
 void PreviewController::ChooseForCurrentRow(const QByteArray& fileName) {

@@ -201,14 +201,17 @@ void PreviewWindow::ShowRow(const std::string& sourceFolder, const ListRow* row)
     RequestFiles();
 }
 
-void PreviewWindow::Prefetch(std::span<const ListRow* const> rows) {
+void PreviewWindow::Prefetch(std::span<const ListRow* const> rows,
+                             const std::function<const std::string&(const ListRow&)>& folderOf) {
     const QSize box = PictureBox();
     if (!isVisible() || box.isEmpty()) {
         return;
     }
     for (const ListRow* row : rows) {
         if (row != nullptr && row->HasMatch()) {
-            m_loader->Prefetch(m_folder + QByteArray::fromStdString(row->result.closestMatch), box,
+            const QByteArray folder =
+                folderOf ? QByteArray::fromStdString(folderOf(*row)) : m_folder;
+            m_loader->Prefetch(folder + QByteArray::fromStdString(row->result.closestMatch), box,
                                ImageLoader::Urgency::Picture);
         }
     }

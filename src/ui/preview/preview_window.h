@@ -7,6 +7,7 @@
 #include "ui/list/result_list_model.h"
 #include "ui/preview/image_loader.h"
 
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -36,9 +37,11 @@ public:
     /// at once; the pictures follow as they are decoded.
     void ShowRow(const std::string& sourceFolder, const ListRow* row);
 
-    /// Reads the matches of rows the user is likely to show next (from the source folder of the
-    /// row shown), so that they show at once; after everything the row shown needs.
-    void Prefetch(std::span<const ListRow* const> rows);
+    /// Reads the matches of rows the user is likely to show next, so that they show at once;
+    /// after everything the row shown needs. Each from the folder `folderOf` gives for its row (in
+    /// a collection, its own pair's art folder), else from the source folder of the row shown.
+    void Prefetch(std::span<const ListRow* const> rows,
+                  const std::function<const std::string&(const ListRow&)>& folderOf = nullptr);
 
     /// True while the row shown still waits for a picture or a thumbnail.
     bool IsLoading() const;

@@ -3,6 +3,8 @@
 #include "ui/session/review_autosave.h"
 
 #include "layouts/layout.h"
+#include "layouts/media_type.h"
+#include "layouts/systems.h"
 #include "ui/commands/list_edits.h"
 #include "ui/list/result_list_model.h"
 #include "ui/list/row_selection.h"
@@ -10,6 +12,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 #include <QFile>
 #include <QLocale>
@@ -38,6 +41,26 @@ int RowsDecidedByHand(const review_record::Review& review) {
         std::count_if(review.rows.begin(), review.rows.end(), [](const auto& row) {
             return DecidedByHandOf(row.second) != tallowick::DecidedByHand::Nothing;
         }));
+}
+
+/// The collection's pairs as the session holds them, or nothing when a system or media type is
+/// one this program no longer knows: the rows then come back as those of a list opened from a
+/// file, which a copy refuses rather than copy from the wrong folders.
+std::optional<std::vector<tallowick::CollectionPair>>
+CollectionPairsOf(const std::vector<review_record::ReviewPair>& saved) {
+    std::vector<tallowick::CollectionPair> pairs;
+    for (const review_record::ReviewPair& pair : saved) {
+        const tallowick::System* system = tallowick::BuiltInSystems().WithId(pair.system);
+        const std::optional<tallowick::MediaType> media = tallowick::MediaTypeNamed(pair.media);
+        if (system == nullptr || !media) {
+            return std::nullopt;
+        }
+        pairs.push_back({.system = system,
+                         .media = *media,
+                         .romFolder = pair.romFolder,
+                         .artFolder = pair.artFolder});
+    }
+    return pairs;
 }
 
 } // namespace
@@ -110,9 +133,14 @@ review_record::ReviewFolders ReviewAutosave::FoldersNow() const {
                                          m_session.RomFolder().Picked(),
                                          m_session.DestFolder().Picked(),
                                          {},
+                                         {},
                                          {}};
     for (const FolderPath& folder : m_session.RomFolders()) {
         folders.roms.push_back(folder.Picked());
+    }
+    for (const tallowick::CollectionPair& pair : m_session.CollectionPairs()) {
+        folders.pairs.push_back({pair.system->id, std::string(tallowick::MediaTypeName(pair.media)),
+                                 pair.romFolder, pair.artFolder});
     }
     folders.layout = std::string(tallowick::LayoutName(m_session.CopyLayout().layout));
     return folders;
@@ -302,6 +330,15 @@ void ReviewAutosave::Restore(const review_record::Review& review) {
     const review_record::ReviewFolders& folders = review.folders;
     std::vector<FolderPath> romFolders(folders.roms.begin(), folders.roms.end());
     const FolderPath sourceFolder(folders.source);
+    std::optional<std::vector<tallowick::CollectionPair>> pairs = CollectionPairsOf(folders.pairs);
+    if (pairs && pairs->empty()) {
+        pairs.reset();
+    }
+    // Each row's files lie in its pair's art folder in a collection, else in the source folder.
+    const auto sourceFolderOf = [&](int romFolder) {
+        const auto pair = static_cast<std::size_t>(romFolder);
+        return pairs && pair < pairs->size() ? FolderPath((*pairs)[pair].artFolder) : sourceFolder;
+    };
     std::vector<std::string> sourcePaths;
     std::vector<std::string> romPaths;
     m_model.RemoveAllRows();
@@ -311,11 +348,12 @@ void ReviewAutosave::Restore(const review_record::Review& review) {
             folder < romFolders.size()) {
             romPaths.push_back(romFolders[folder].FileIn(row.result.romName));
         }
+        const FolderPath rowSource = sourceFolderOf(row.romFolder);
         if (row.HasMatch()) {
-            sourcePaths.push_back(sourceFolder.FileIn(row.result.closestMatch));
+            sourcePaths.push_back(rowSource.FileIn(row.result.closestMatch));
         }
         for (const tallowick::Candidate& candidate : row.result.candidates) {
-            sourcePaths.push_back(sourceFolder.FileIn(candidate.fileName));
+            sourcePaths.push_back(rowSource.FileIn(candidate.fileName));
         }
         m_model.AppendRow(row);
     }
@@ -325,8 +363,12 @@ void ReviewAutosave::Restore(const review_record::Review& review) {
         folderNames << folder.Shown();
     }
     m_model.SetRomFolders(folderNames);
-    m_session.UseOpenedList(sourceFolder, std::move(romFolders), std::move(sourcePaths),
-                            std::move(romPaths));
+    if (pairs) {
+        m_session.UseCollection(std::move(*pairs), std::move(sourcePaths), std::move(romPaths));
+    } else {
+        m_session.UseOpenedList(sourceFolder, std::move(romFolders), std::move(sourcePaths),
+                                std::move(romPaths));
+    }
     m_session.SetRomFolder(FolderPath(folders.romPickedLast));
     m_session.SetDestFolder(FolderPath(folders.dest));
     // No saved list holds the decisions brought back: closing asks to save them.

@@ -17,6 +17,9 @@ constexpr std::string_view kVersion = "1";
 constexpr char kRow = 'R';
 constexpr char kRemoval = 'D';
 constexpr char kFolders = 'F';
+/// A collection's pairs, four fields each, after the folders record they belong to.
+constexpr char kPairs = 'P';
+constexpr std::size_t kPairFields = 4;
 /// The fields of a row record before its further texts: kind, number, ROM folder, the origins
 /// of its New Name and match, ROM Name, Closest Match, New Name, score, how it was matched,
 /// system, media type, and how many further texts follow.
@@ -230,10 +233,24 @@ bool Apply(std::vector<std::string> fields, Review& review) {
         if (fields.size() < 5) {
             return false;
         }
-        review.folders = {std::move(fields[1]), std::move(fields[2]), std::move(fields[3]),
+        review.folders = {std::move(fields[1]),
+                          std::move(fields[2]),
+                          std::move(fields[3]),
                           std::vector<std::string>(std::make_move_iterator(fields.begin() + 5),
                                                    std::make_move_iterator(fields.end())),
-                          std::move(fields[4])};
+                          std::move(fields[4]),
+                          {}};
+        return true;
+    case kPairs:
+        if (fields.size() == 1 || (fields.size() - 1) % kPairFields != 0) {
+            return false;
+        }
+        review.folders.pairs.clear();
+        for (std::size_t field = 1; field < fields.size(); field += kPairFields) {
+            review.folders.pairs.push_back({std::move(fields[field]), std::move(fields[field + 1]),
+                                            std::move(fields[field + 2]),
+                                            std::move(fields[field + 3])});
+        }
         return true;
     default:
         return false;
@@ -283,7 +300,15 @@ std::string FoldersRecord(const ReviewFolders& folders) {
     for (const std::string& folder : folders.roms) {
         record.Field(folder);
     }
-    return record.Close();
+    std::string records = record.Close();
+    if (!folders.pairs.empty()) {
+        RecordText pairs(std::string_view(&kPairs, 1));
+        for (const ReviewPair& pair : folders.pairs) {
+            pairs.Field(pair.system).Field(pair.media).Field(pair.romFolder).Field(pair.artFolder);
+        }
+        records += pairs.Close();
+    }
+    return records;
 }
 
 std::optional<Review> ReadReview(std::string_view text) {

@@ -19,6 +19,17 @@ namespace review_record {
 /// A row's own number in the list it was saved from.
 using RowId = std::uint32_t;
 
+/// One pair of folders of a collection under review: its system by id, its media type by name,
+/// and its two folders, each byte for byte.
+struct ReviewPair {
+    std::string system; ///< "mastersystem"
+    std::string media;  ///< "screenshot"
+    std::string romFolder;
+    std::string artFolder;
+
+    bool operator==(const ReviewPair&) const = default;
+};
+
 /// The folders of the job under review and how its copies are laid out, as picked (see
 /// FolderPath::Picked); empty where none was picked.
 struct ReviewFolders {
@@ -27,6 +38,7 @@ struct ReviewFolders {
     std::string dest;
     std::vector<std::string> roms; ///< the ROM folders the rows count (ListRow::romFolder)
     std::string layout;            ///< the layout's name: "plain", "retroarch"
+    std::vector<ReviewPair> pairs; ///< a collection's, in the order of `roms`; else empty
 
     bool operator==(const ReviewFolders&) const = default;
 };
@@ -47,7 +59,8 @@ std::string HeaderRecord();
 std::string RowRecord(RowId id, const ListRow& row);
 /// The record that takes the row of number `id` out of the list.
 std::string RemovalRecord(RowId id);
-/// The record of the job's folders and layout, over those written before.
+/// The records of the job's folders and layout, and of a collection's pairs when it has them,
+/// over those written before.
 std::string FoldersRecord(const ReviewFolders& folders);
 
 /// Reads the records of `text` in order. Reading stops at the first record that is not whole

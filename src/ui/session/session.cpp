@@ -2,6 +2,8 @@
 // The state the main window's parts share; see session.h.
 #include "ui/session/session.h"
 
+#include "collection/collection_rows.h"
+
 #include <sys/stat.h>
 
 const tallowick::CFileListing& Session::RelistSourceFolder() {
@@ -71,6 +73,10 @@ void Session::UseCollection(std::vector<tallowick::CollectionPair> pairs,
     m_listedSourcePaths = std::move(sourcePaths);
     m_listedRomPaths = std::move(romPaths);
     m_nRowCount = 0;
+}
+
+bool Session::HoldsPairOf(const tallowick::ResultRow& row) const {
+    return (row.system.empty() && row.media.empty()) || tallowick::PairOfRow(m_pairs, row);
 }
 
 const std::string& Session::SourceFolderOf(int romFolder) const {

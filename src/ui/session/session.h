@@ -66,6 +66,9 @@ public:
     /// its rows, its ROM folder theirs; the files listed are only read by a copy.
     void UseCollection(std::vector<tallowick::CollectionPair> pairs,
                        std::vector<std::string> sourcePaths, std::vector<std::string> romPaths);
+    /// True when the row's files are known to lie where the session looks: a row of no
+    /// collection, or one of a system and media type the collection's pairs hold.
+    bool HoldsPairOf(const tallowick::ResultRow& row) const;
     /// The folder of the files to rename that rows of ROM folder `romFolder` were matched in: its
     /// pair's art folder in a collection, else the source folder.
     const std::string& SourceFolderOf(int romFolder) const;

@@ -13,6 +13,7 @@
 #include "ui/list/sort_list_ctrl.h"
 #include "ui/session/session.h"
 
+#include <algorithm>
 #include <optional>
 
 #include <QAction>
@@ -187,7 +188,13 @@ void ResultListActions::AddChooseMatchMenu(
         m_decisions.ChooseNoMatchFor(rows);
     };
     QAction* other = choose->addAction(tr("Other File..."));
-    other->setEnabled(!m_session.SourceFolder().IsEmpty() || !m_session.CollectionPairs().empty());
+    // Rows of a collection whose pairs are not known are told why Other File cannot help them.
+    const auto ofCollection = [this](int row) {
+        const ListRow* content = m_list.Model().Row(row);
+        return content != nullptr && !content->result.system.empty();
+    };
+    other->setEnabled(!m_session.SourceFolder().IsEmpty() || !m_session.CollectionPairs().empty() ||
+                      std::any_of(rows.begin(), rows.end(), ofCollection));
     commands[other] = [this, rows] { m_decisions.ChooseOtherFile(rows); };
 }
 

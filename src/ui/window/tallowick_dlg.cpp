@@ -221,6 +221,7 @@ void CTallowickDlg::ConnectCommands() {
         if (const auto named = tallowick::LayoutNamed(layout.toStdString())) {
             m_layoutControls->SetLayout(*named);
         }
+        m_listActions->Collection().Clear(); // as after a collection's lookup
         ShowFolders();
         TellLayoutOfJob(true);
         m_goButton->setEnabled(!m_session.DestFolder().IsEmpty());

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The main window's collection job, as a person uses it: the pairing table and its edits, the
 // one list with its System and Media columns and filters, Other File from the row's own art
-// folder, "Go!" copying every pair in one run, and the coverage with its export.
+// folder, "Go!" copying every pair in one run, a saved list of it opened with and without its
+// pairs, and the coverage with its export.
 #include "layouts/systems.h"
 #include "modal_answerer.h"
 #include "runs/run_journal.h"
@@ -14,6 +15,7 @@
 #include "ui/collection/pairing_dialog.h"
 #include "ui/commands/copy_controller.h"
 #include "ui/commands/list_edits.h"
+#include "ui/commands/list_file_actions.h"
 #include "ui/commands/row_decisions.h"
 #include "ui/list/result_list_model.h"
 #include "ui/list/sort_header_ctrl.h"
@@ -367,6 +369,53 @@ private slots:
         for (const auto& [copy, source] : copies) {
             QVERIFY(!std::filesystem::exists(Path(copy)));
         }
+    }
+
+    // A collection's list opened where its pairs are not known: "Go!" copies nothing and Other
+    // File offers no file, each saying why and what to do. Opened again once the job has looked
+    // the collection up, its rows copy from their own art folders as in the job.
+    void aCollectionListWithoutItsPairsIsRefused() {
+        LookUpCollection();
+        const QString path = Shown(Path("collection.tsv"));
+        m_picker->Answer(path);
+        QVERIFY(m_dialog->ListFiles().SaveListAs());
+
+        CTallowickDlg opened;
+        auto picker = std::make_unique<ScriptedFolderPicker>();
+        ScriptedFolderPicker& answers = *picker;
+        opened.SetFolderPicker(std::move(picker));
+        answers.Answer(path);
+        answers.Answer(Shown(Path("art"))); // asked, as for any list that names no folder
+        opened.ListFiles().OpenList();
+        QCOMPARE(opened.ResultList().Model().rowCount(), Model().rowCount());
+        opened.UseDestFolder(Path("dest"));
+        QStringList told;
+        {
+            const ModalAnswerer user([&](QWidget* window) {
+                told << window->objectName();
+                qobject_cast<QDialog*>(window)->accept();
+            });
+            opened.Copies().CopyAllRows();
+            opened.Decisions().ChooseOtherFile({0});
+        }
+        QCOMPARE(told, (QStringList{"rowsWithoutTheirPairs", "rowsWithoutTheirPairs"}));
+        QCOMPARE(answers.m_titles.size(), 2); // the list and its folder: no file was offered
+        QVERIFY(std::filesystem::is_empty(Path("dest")));
+
+        const qsizetype asked = m_picker->m_titles.size();
+        m_picker->Answer(path);
+        m_dialog->ListFiles().OpenList();
+        QCOMPARE(m_picker->m_titles.size(), asked + 1); // no folder asked: the pairs tell them
+        QCOMPARE(m_dialog->State().CollectionPairs().size(), std::size_t{4});
+        m_dialog->UseDestFolder(Path("dest"));
+        {
+            const ModalAnswerer user(
+                [](QWidget* window) { qobject_cast<QDialog*>(window)->reject(); });
+            m_dialog->Copies().CopyAllRows();
+        }
+        QCOMPARE(Content(Path("dest/megadrive/logo/Echo.png")), "art/megadrive/logos/Echo.png");
+        QCOMPARE(Content(Path("dest/mastersystem/logo/Alpha (USA).png")),
+                 "art/mastersystem/logos/Alpha (USA).png");
     }
 
     // The coverage of each system and media type by the rows as decided, and the ROMs without

@@ -790,6 +790,25 @@ private slots:
         QCOMPARE(Loader(*preview).FilesRead(), 2);
     }
 
+    // A row read ahead is read from the folder of its own files (a collection's rows lie in
+    // their pairs' art folders), not from the folder of the row shown.
+    void aRowIsReadAheadFromItsOwnFolder() {
+        SourceFolder shownFolder;
+        SourceFolder otherFolder;
+        shownFolder.WritePicture("a.png", {80, 60}, Qt::red);
+        otherFolder.WritePicture("b.png", {80, 60}, Qt::blue);
+        auto preview = ShownPreview();
+        const ListRow a = Row("a.png");
+        const ListRow b = Row("b.png");
+        preview->ShowRow(shownFolder.Path(), &a);
+        QTRY_VERIFY(!preview->IsLoading());
+        const std::string other = otherFolder.Path();
+        const std::array next = {&b};
+        preview->Prefetch(next, [&](const ListRow&) -> const std::string& { return other; });
+        QTRY_VERIFY(Loader(*preview).Cached(otherFolder.PathOf("b.png"), PictureBox(*preview),
+                                            ImageLoader::Urgency::Picture));
+    }
+
     void decodesAgainForTheNewSizeWhenResized() {
         SourceFolder folder;
         folder.WritePicture("wide.png", {2000, 500}, Qt::red);

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 // A review that outlives a kill: a child process runs the window offscreen, looks up a job and
 // makes decisions by hand, and is killed with SIGKILL; the next window offers the review back,
-// and Restore brings every decision back, Discard none. While the child lives, its review is
-// offered to no other window.
+// and Restore brings every decision back, Discard none, and a collection's pairs with them.
+// While the child lives, its review is offered to no other window.
+#include "layouts/systems.h"
 #include "modal_answerer.h"
 #include "scripted_folder_picker.h"
 #include "temp_dir.h"
 #include "temporary_settings.h"
+#include "ui/collection/collection_controller.h"
 #include "ui/commands/list_edits.h"
 #include "ui/commands/row_decisions.h"
 #include "ui/list/list_file.h"
@@ -35,6 +37,7 @@ using tallowick::testing_support::TempDir;
 namespace {
 
 constexpr const char* kChildOption = "--review-child";
+constexpr const char* kCollectionChildOption = "--collection-review-child";
 
 const std::vector<std::string> kRomNames = {
     "Alpha.sms",        "Alpha.zip", "Bravo Quest (USA).sms", "Charlie (USA) [!].sms",
@@ -46,9 +49,35 @@ const std::vector<std::string> kSourceNames = {"Alpha.png",
                                                "Charlie.png",
                                                "Echo World.png"};
 
-int RowOf(const ResultListModel& model, std::string_view romName) {
+/// The files of the collection below its root: two systems' screenshots and one's logos.
+const std::vector<std::string> kCollectionFiles = {
+    "roms/mastersystem/Alpha.sms",
+    "roms/mastersystem/Bravo Quest (USA).sms",
+    "roms/megadrive/Delta.md",
+    "art/mastersystem/snaps/Alpha.png",
+    "art/mastersystem/snaps/Bravo Quest (Europe).png",
+    "art/mastersystem/snaps/Bravo Quest (Japan).png",
+    "art/mastersystem/logos/Alpha.png",
+    "art/megadrive/snaps/Delta.png"};
+
+/// The pairs of the collection below `root`, as its job looks them up.
+std::vector<tallowick::CollectionPair> CollectionPairsIn(const std::string& root) {
+    const auto pair = [&](std::string_view system, tallowick::MediaType media,
+                          const std::string& art) {
+        return tallowick::CollectionPair{.system = tallowick::BuiltInSystems().WithId(system),
+                                         .media = media,
+                                         .romFolder = root + "/roms/" + std::string(system),
+                                         .artFolder = root + "/art/" + art};
+    };
+    return {pair("mastersystem", tallowick::MediaType::Screenshot, "mastersystem/snaps"),
+            pair("mastersystem", tallowick::MediaType::Logo, "mastersystem/logos"),
+            pair("megadrive", tallowick::MediaType::Screenshot, "megadrive/snaps")};
+}
+
+int RowOf(const ResultListModel& model, std::string_view romName, std::string_view media = {}) {
     for (int row = 0; row < model.rowCount(); ++row) {
-        if (model.Row(row)->result.romName == romName) {
+        const tallowick::ResultRow& result = model.Row(row)->result;
+        if (result.romName == romName && (media.empty() || result.media == media)) {
             return row;
         }
     }
@@ -122,6 +151,37 @@ int RunChild(int argc, char** argv) {
     return QApplication::exec();
 }
 
+/// The collection's child: its job looked up below the root `argv[3]`, a match chosen and one
+/// refused by hand, the list written to `argv[5]`, then left to run until it is killed.
+int RunCollectionChild(int argc, char** argv) {
+    if (argc != 6) {
+        return 2;
+    }
+    setenv("XDG_STATE_HOME", argv[2], 1);
+    QApplication app(argc, argv);
+    const TemporarySettings settings;
+    CTallowickDlg dialog;
+    dialog.show();
+    dialog.UseDestFolder(argv[4]);
+    if (!dialog.Collection().LookUp(CollectionPairsIn(argv[3]))) {
+        return 3;
+    }
+    ResultListModel& model = dialog.ResultList().Model();
+    RowDecisions& decisions = dialog.Decisions();
+    QCoreApplication::processEvents();
+    decisions.ChooseMatchOf(RowOf(model, "Bravo Quest (USA).sms", "screenshot"),
+                            "Bravo Quest (Japan).png", 1.5F);
+    QCoreApplication::processEvents();
+    decisions.ChooseNoMatchFor({RowOf(model, "Alpha.sms", "logo")});
+    QCoreApplication::processEvents();
+    if (SavedList(dialog, QString::fromLocal8Bit(argv[5])).empty()) {
+        return 4;
+    }
+    std::puts("ready");
+    std::fflush(stdout);
+    return QApplication::exec();
+}
+
 } // namespace
 
 class ReviewKillTest : public QObject {
@@ -137,11 +197,14 @@ private:
 
     /// Starts the child and waits until it has made its decisions; empty when it failed.
     std::unique_ptr<QProcess> StartChild(const QString& expected) {
+        return StartChildWith({QString::fromLatin1(kChildOption), QString::fromStdString(m_state),
+                               QString::fromStdString(m_source), QString::fromStdString(m_roms),
+                               QString::fromStdString(m_dest), expected});
+    }
+
+    std::unique_ptr<QProcess> StartChildWith(const QStringList& arguments) {
         auto child = std::make_unique<QProcess>();
-        child->start(QCoreApplication::applicationFilePath(),
-                     {QString::fromLatin1(kChildOption), QString::fromStdString(m_state),
-                      QString::fromStdString(m_source), QString::fromStdString(m_roms),
-                      QString::fromStdString(m_dest), expected});
+        child->start(QCoreApplication::applicationFilePath(), arguments);
         while (child->waitForReadyRead(20000)) {
             if (child->readAllStandardOutput().contains("ready")) {
                 return child;
@@ -198,6 +261,11 @@ private slots:
         for (const std::string& name : kSourceNames) {
             std::ofstream(m_source + "/" + name);
         }
+        for (const std::string& file : kCollectionFiles) {
+            const std::filesystem::path path = m_work.Path() + "/collection/" + file;
+            std::filesystem::create_directories(path.parent_path());
+            std::ofstream(path.string());
+        }
     }
 
     void restoreBringsBackEveryDecisionAfterAKill() {
@@ -252,6 +320,50 @@ private slots:
         QCOMPARE(now.front(), dialog.Autosave().Path());
     }
 
+    // A collection's review comes back with its pairs: each row's files in its own pair's art
+    // folder, so that "Go!", Other File and the preview work as before the kill.
+    void restoreBringsBackACollectionWithItsPairs() {
+        const std::string root = m_work.Path() + "/collection";
+        const QString expected = QString::fromStdString(m_work.Path() + "/collection.json");
+        const std::unique_ptr<QProcess> child = StartChildWith(
+            {QString::fromLatin1(kCollectionChildOption), QString::fromStdString(m_state),
+             QString::fromStdString(root), QString::fromStdString(m_dest), expected});
+        QVERIFY(child);
+        Kill(*child);
+
+        CTallowickDlg dialog;
+        dialog.show();
+        bool asked = false;
+        {
+            const ModalAnswerer answerer = Answering(QStringLiteral("Restore"), asked);
+            QVERIFY(dialog.Autosave().OfferUnownedReview());
+        }
+        QVERIFY(asked);
+        std::ifstream expectedFile(expected.toStdString(), std::ios::binary);
+        const std::string expectedList(std::istreambuf_iterator<char>(expectedFile), {});
+        QVERIFY(!expectedList.empty());
+        QCOMPARE(SavedList(dialog, QString::fromStdString(m_work.Path() + "/restored-c.json")),
+                 expectedList);
+        const std::vector<tallowick::CollectionPair> before = CollectionPairsIn(root);
+        const std::vector<tallowick::CollectionPair>& pairs = dialog.State().CollectionPairs();
+        QCOMPARE(pairs.size(), before.size());
+        for (std::size_t i = 0; i < pairs.size(); ++i) {
+            QVERIFY(pairs[i].system == before[i].system && pairs[i].media == before[i].media);
+            QCOMPARE(pairs[i].romFolder, before[i].romFolder);
+            QCOMPARE(pairs[i].artFolder, before[i].artFolder);
+        }
+        const ResultListModel& model = dialog.ResultList().Model();
+        const ListRow* bravo = model.Row(RowOf(model, "Bravo Quest (USA).sms", "screenshot"));
+        QVERIFY(bravo != nullptr);
+        QCOMPARE(bravo->result.closestMatch, std::string("Bravo Quest (Japan).png"));
+        QCOMPARE(dialog.State().SourceFolderOf(bravo->romFolder),
+                 root + "/art/mastersystem/snaps/");
+        const ListRow* delta = model.Row(RowOf(model, "Delta.md"));
+        QVERIFY(delta != nullptr);
+        QCOMPARE(dialog.State().SourceFolderOf(delta->romFolder), root + "/art/megadrive/snaps/");
+        QVERIFY(!model.Row(RowOf(model, "Alpha.sms", "logo"))->HasMatch());
+    }
+
     void discardForgetsTheReview() {
         const std::unique_ptr<QProcess> child =
             StartChild(QString::fromStdString(m_work.Path() + "/discarded.json"));
@@ -278,6 +390,9 @@ private slots:
 int main(int argc, char** argv) {
     if (argc > 1 && std::string_view(argv[1]) == kChildOption) {
         return RunChild(argc, argv);
+    }
+    if (argc > 1 && std::string_view(argv[1]) == kCollectionChildOption) {
+        return RunCollectionChild(argc, argv);
     }
     QApplication app(argc, argv);
     ReviewKillTest test;

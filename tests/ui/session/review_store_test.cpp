@@ -32,7 +32,13 @@ ListRow AwkwardRow(const std::string& tag) {
 
 Review Written() {
     Review review;
-    review.folders = {"/art/snaps", "/roms/b", "/dest", {"/roms/a", "/roms/b\tc"}, "retroarch"};
+    review.folders = {"/art/snaps",
+                      "/roms/b",
+                      "/dest",
+                      {"/roms/a", "/roms/b\tc"},
+                      "retroarch",
+                      {{"mastersystem", "screenshot", "/roms/a", "/art/sms/Named_Snaps"},
+                       {"megadrive", "logo", "/roms/b\tc", std::string("/art/md\n\\\xff")}}};
     review.rows[0] = AwkwardRow("0");
     review.rows[1] = MakeListRow(tallowick::MakeResultRow("Plain.sms", "", 0.0F), -1);
     review.rows[7] = AwkwardRow("7");
@@ -56,6 +62,7 @@ std::pair<Review, std::string> Decided(Review review, std::string text) {
     review.rows.erase(0);
     text += review_record::RemovalRecord(0);
     review.folders.dest = "/elsewhere";
+    review.folders.pairs.pop_back(); // the pairs written last are the only ones
     text += review_record::FoldersRecord(review.folders);
     return {std::move(review), std::move(text)};
 }
@@ -66,13 +73,14 @@ class ReviewStoreTest : public QObject {
     Q_OBJECT
 
 private slots:
-    // Every byte of every field, scores to the bit, decisions, removals and folders.
+    // Every byte of every field, scores to the bit, decisions, removals, folders and a
+    // collection's pairs.
     void recordsReadBackAsWritten() {
         const Review written = Written();
         const auto [decided, text] = Decided(written, TextOf(written));
         std::optional<Review> read = review_record::ReadReview(text);
         QVERIFY(read);
-        QCOMPARE(read->records, std::size_t{2 + 3 + 3});
+        QCOMPARE(read->records, std::size_t{2 + 3 + 3 + 2}); // each folders record with its pairs
         read->records = decided.records;
         QVERIFY(*read == decided);
         QVERIFY(read->rows.at(1).matchOrigin == MatchOrigin::Chosen);
