@@ -88,11 +88,11 @@ bool ListFileActions::SaveListAs() {
     const tallowick::ListExtras extras{decided, sourceFolder, romFolders};
     // A collection's rows keep their system and media type, by which an Open List after the
     // collection's job finds their pairs again.
-    const tallowick::LayoutExtras collection{.targets = {},
-                                             .layout = tallowick::LayoutName(
-                                                 m_session.CopyLayout().layout),
-                                             .system = {},
-                                             .media = {}};
+    const tallowick::LayoutExtras collection{
+        .targets = {},
+        .layout = tallowick::LayoutName(m_session.CopyLayout().layout),
+        .system = {},
+        .media = {}};
     if (const std::optional<QString> error =
             SaveListFile(*path, m_model.ResultRows(), kCandidatesSaved, &extras,
                          m_session.CollectionPairs().empty() ? nullptr : &collection)) {
@@ -202,6 +202,13 @@ void ListFileActions::ShowOpenedList(const tallowick::ListFile& list, FolderPath
     std::map<std::string, int> folderNumbers;
     std::vector<std::string> sourcePaths;
     std::vector<std::string> romPaths;
+    // A listing laid out for a front end names its one system and media type on every row: its
+    // rows are those of one pair of folders, the source folder's, not a collection's.
+    const bool ofOnePair =
+        std::all_of(list.rows.begin(), list.rows.end(), [&](const tallowick::ListedRow& listed) {
+            return listed.row.system == list.rows.front().row.system &&
+                   listed.row.media == list.rows.front().row.media;
+        });
     m_model.RemoveAllRows();
     m_edits.Forget();
     for (const tallowick::ListedRow& listed : list.rows) {
@@ -223,7 +230,12 @@ void ListFileActions::ShowOpenedList(const tallowick::ListFile& list, FolderPath
         for (const tallowick::Candidate& candidate : listed.row.candidates) {
             sourcePaths.push_back(sourceFolder.FileIn(candidate.fileName));
         }
-        m_model.AppendRow(MakeListRow(listed.row, folder, listed.decided));
+        tallowick::ResultRow row = listed.row;
+        if (ofOnePair) {
+            row.system.clear();
+            row.media.clear();
+        }
+        m_model.AppendRow(MakeListRow(std::move(row), folder, listed.decided));
     }
     m_selection.ForgetSortOrder();
     QStringList folderNames;

@@ -418,6 +418,28 @@ private slots:
                  "art/mastersystem/logos/Alpha (USA).png");
     }
 
+    // A listing of one pair's job laid out for a front end names its system and media type on
+    // every row: it opens as a list of one source folder, which Go! copies from.
+    void aListingOfOnePairOpensAsAListOfOneFolder() {
+        m_root->AddFile("listing.tsv",
+                        "ROM Name\tClosest Match\tNew Name\tTarget\tScore\tLayout\tSystem\tMedia\n"
+                        "Alpha (USA).sms\tAlpha (USA).png\tAlpha (USA).png\t"
+                        "mastersystem/screenshots/Alpha (USA).png\t2\tes-de\tmastersystem\t"
+                        "screenshot\n");
+        m_picker->Answer(Shown(Path("listing.tsv")));
+        m_picker->Answer(Shown(Path("art/mastersystem/screenshots")));
+        m_dialog->ListFiles().OpenList();
+        QCOMPARE(Model().rowCount(), 1);
+        m_dialog->UseDestFolder(Path("dest"));
+        {
+            const ModalAnswerer user(
+                [](QWidget* window) { qobject_cast<QDialog*>(window)->reject(); });
+            m_dialog->Copies().CopyAllRows();
+        }
+        QCOMPARE(Content(Path("dest/Alpha (USA).png")),
+                 "art/mastersystem/screenshots/Alpha (USA).png");
+    }
+
     // The coverage of each system and media type by the rows as decided, and the ROMs without
     // art written by system and type.
     void coverageAndTheExportOfTheRomsWithoutArt() {
