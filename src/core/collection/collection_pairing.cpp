@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <dirent.h>
+#include <memory>
 #include <optional>
 #include <sys/stat.h>
 #include <unordered_map>
@@ -26,28 +27,42 @@ struct FolderEntries {
     FileIdentity identity;
 };
 
+// The kind of the entry, from the listing itself where the file system tells it, else (a link,
+// or a file system that does not tell) from what it names: a folder's entries are not looked
+// at one by one, which would cost a path lookup for each of thousands of files.
+mode_t KindOf(int folder, const dirent& entry) {
+    if (entry.d_type == DT_DIR) {
+        return S_IFDIR;
+    }
+    if (entry.d_type == DT_REG) {
+        return S_IFREG;
+    }
+    struct stat info {};
+    return fstatat(folder, entry.d_name, &info, 0) == 0 ? info.st_mode & S_IFMT : 0;
+}
+
 std::optional<FolderEntries> ListFolder(const std::string& path) {
-    DIR* folder = opendir(path.c_str());
+    const std::unique_ptr<DIR, int (*)(DIR*)> folder(opendir(path.c_str()), closedir);
     if (folder == nullptr) {
         return std::nullopt;
     }
     FolderEntries entries;
     struct stat info {};
-    if (fstat(dirfd(folder), &info) == 0) {
+    if (fstat(dirfd(folder.get()), &info) == 0) {
         entries.identity = {info.st_dev, info.st_ino};
     }
-    while (const dirent* entry = readdir(folder)) {
+    while (const dirent* entry = readdir(folder.get())) {
         const std::string_view name = entry->d_name;
-        if (name.starts_with('.') || fstatat(dirfd(folder), entry->d_name, &info, 0) != 0) {
+        if (name.starts_with('.')) {
             continue;
         }
-        if (S_ISDIR(info.st_mode)) {
+        const mode_t kind = KindOf(dirfd(folder.get()), *entry);
+        if (kind == S_IFDIR) {
             entries.folders.emplace_back(name);
-        } else if (S_ISREG(info.st_mode)) {
+        } else if (kind == S_IFREG) {
             ++entries.files;
         }
     }
-    closedir(folder);
     std::sort(entries.folders.begin(), entries.folders.end());
     return entries;
 }
