@@ -8,6 +8,7 @@
 #include <mutex>
 #include <numeric>
 #include <thread>
+#include <unordered_map>
 
 namespace tallowick {
 
@@ -51,6 +52,32 @@ private:
     CollectionProgress m_progress;
 };
 
+// Each ROM folder listed once, by the first of its pairs to need it: a system's pairs, one per
+// media type, share the one listing.
+class RomListings {
+public:
+    explicit RomListings(std::span<const CollectionPair> pairs) : m_folderOfPair(pairs.size()) {
+        std::unordered_map<std::string_view, std::size_t> folders;
+        for (std::size_t i = 0; i < pairs.size(); ++i) {
+            const auto [found, added] = folders.try_emplace(pairs[i].romFolder, folders.size());
+            m_folderOfPair[i] = found->second;
+        }
+        m_listed = std::vector<std::once_flag>(folders.size());
+        m_files.resize(folders.size());
+    }
+
+    const FolderFiles& Of(std::size_t pair, const std::string& romFolder) {
+        const std::size_t folder = m_folderOfPair[pair];
+        std::call_once(m_listed[folder], [&] { m_files[folder] = ListFolderFiles(romFolder); });
+        return m_files[folder];
+    }
+
+private:
+    std::vector<std::size_t> m_folderOfPair;
+    std::vector<std::once_flag> m_listed;
+    std::vector<FolderFiles> m_files;
+};
+
 bool IsSet(const std::atomic<bool>* flag) {
     return flag != nullptr && flag->load();
 }
@@ -71,6 +98,7 @@ std::vector<FolderLookup> LookUpCollection(std::span<const CollectionPair> pairs
         options.threads != 0 ? options.threads : std::max(1U, std::thread::hardware_concurrency());
     const unsigned workers = static_cast<unsigned>(std::min<std::size_t>(cores, pairs.size()));
     SharedProgress progress(pairs, control);
+    RomListings romListings(pairs);
     std::atomic<std::size_t> next{0};
     const auto work = [&] {
         for (std::size_t taken = next++; taken < order.size(); taken = next++) {
@@ -88,8 +116,9 @@ std::vector<FolderLookup> LookUpCollection(std::span<const CollectionPair> pairs
             pairControl.onProgress = [&](std::size_t done) {
                 progress.RomFilesDone(done, reported);
             };
-            lookups[index] = LookUpFolders(pairs[index].artFolder, pairs[index].romFolder,
-                                           ignoreBrackets, pairControl, pairOptions);
+            lookups[index] = LookUpListedFolders(pairs[index].artFolder,
+                                                 romListings.Of(index, pairs[index].romFolder),
+                                                 ignoreBrackets, pairControl, pairOptions);
             progress.PairDone();
         }
     };

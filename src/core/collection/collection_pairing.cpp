@@ -73,14 +73,14 @@ public:
         : m_systems(systems), m_romRoot(romRoot) {}
 
     void FindRomFolders() {
-        const auto root = ListFolder(m_romRoot);
+        const auto& root = Listed(m_romRoot);
         if (!root) {
             m_result.unpaired.push_back({m_romRoot, "the ROM root cannot be read"});
             return;
         }
         for (const std::string& name : root->folders) {
             const std::string path = JoinPath(m_romRoot, name);
-            const auto entries = ListFolder(path);
+            const auto& entries = Listed(path);
             if (!entries) {
                 m_result.unpaired.push_back({path, "cannot be read"});
                 continue;
@@ -101,7 +101,7 @@ public:
     }
 
     void FindArtFolders(const std::string& artRoot) {
-        const auto root = ListFolder(artRoot);
+        const auto& root = Listed(artRoot);
         if (!root) {
             m_result.unpaired.push_back({artRoot, "the art root cannot be read"});
             return;
@@ -126,6 +126,16 @@ private:
         std::size_t files = 0;
     };
 
+    // The folder's entries, listed once however often it is looked into (the ROM root is often an
+    // art root too).
+    const std::optional<FolderEntries>& Listed(const std::string& path) {
+        auto found = m_listed.find(path);
+        if (found == m_listed.end()) {
+            found = m_listed.emplace(path, ListFolder(path)).first;
+        }
+        return found->second;
+    }
+
     void Visit(const std::string& path, const FolderEntries& entries,
                std::vector<std::string>& names, int depth) {
         if (entries.files > 0 && !m_romFolderIdentities.contains(entries.identity)) {
@@ -136,7 +146,7 @@ private:
         }
         for (const std::string& name : entries.folders) {
             const std::string below = JoinPath(path, name);
-            if (const auto belowEntries = ListFolder(below)) {
+            if (const auto& belowEntries = Listed(below)) {
                 names.push_back(name);
                 Visit(below, *belowEntries, names, depth + 1);
                 names.pop_back();
@@ -195,6 +205,8 @@ private:
     std::string m_romRoot;
     std::unordered_map<const System*, RomFolder> m_romFolders;
     std::unordered_set<FileIdentity, FileIdentityHash> m_romFolderIdentities;
+    /// Every folder listed, by its path.
+    std::unordered_map<std::string, std::optional<FolderEntries>> m_listed;
     std::unordered_map<std::string, std::string> m_paired; ///< system and media → art folder
     CollectionPairing m_result;
 };

@@ -6,33 +6,46 @@
 
 namespace tallowick {
 
-namespace {
-
-// The folder's files, and what of it could not be read.
-void ListFiles(const std::string& folder, std::vector<std::string>& paths,
-               std::vector<ListingProblem>& problems) {
+FolderFiles ListFolderFiles(const std::string& folder) {
     CFileListing listing;
     // The lookup needs names: the disk is asked nothing more.
     RelistFolder(listing, folder, EntryDetail::NamesAndTypes);
     // The listing goes with this call: its paths are taken, not copied.
-    paths.reserve(listing.m_entries.size());
+    FolderFiles files;
+    files.paths.reserve(listing.m_entries.size());
     for (FileEntry& entry : listing.m_entries) {
-        paths.push_back(std::move(entry.path));
+        files.paths.push_back(std::move(entry.path));
     }
-    problems = std::move(listing.m_problems);
+    files.problems = std::move(listing.m_problems);
+    return files;
 }
 
-} // namespace
+FolderLookup LookUpListedFolders(const std::string& sourceFolder, const FolderFiles& roms,
+                                 bool ignoreBrackets, const LookupControl& control,
+                                 const LookupOptions& options) {
+    FolderLookup lookup;
+    FolderFiles sources = ListFolderFiles(sourceFolder);
+    lookup.sourcePaths = std::move(sources.paths);
+    lookup.sourceProblems = std::move(sources.problems);
+    lookup.romPaths = roms.paths;
+    lookup.romProblems = roms.problems;
+    lookup.rows =
+        LookUpNames(lookup.romPaths, lookup.sourcePaths, ignoreBrackets, control, options);
+    return lookup;
+}
 
 FolderLookup LookUpFolders(const std::string& sourceFolder, const std::string& romFolder,
                            bool ignoreBrackets, const LookupControl& control,
                            const LookupOptions& options) {
     FolderLookup lookup;
     // The two folders are listed side by side: most of the time goes to reading and sorting.
-    auto roms = std::async(std::launch::async,
-                           [&] { ListFiles(romFolder, lookup.romPaths, lookup.romProblems); });
-    ListFiles(sourceFolder, lookup.sourcePaths, lookup.sourceProblems);
-    roms.get();
+    auto roms = std::async(std::launch::async, [&] { return ListFolderFiles(romFolder); });
+    FolderFiles sources = ListFolderFiles(sourceFolder);
+    FolderFiles romFiles = roms.get();
+    lookup.sourcePaths = std::move(sources.paths);
+    lookup.sourceProblems = std::move(sources.problems);
+    lookup.romPaths = std::move(romFiles.paths);
+    lookup.romProblems = std::move(romFiles.problems);
     lookup.rows =
         LookUpNames(lookup.romPaths, lookup.sourcePaths, ignoreBrackets, control, options);
     return lookup;

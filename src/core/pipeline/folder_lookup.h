@@ -21,6 +21,22 @@ struct FolderLookup {
     std::vector<ListingProblem> romProblems;
 };
 
+/// The files directly inside a folder, listed as a picked folder is, and what of it could not be
+/// read.
+struct FolderFiles {
+    std::vector<std::string> paths;
+    std::vector<ListingProblem> problems;
+};
+
+/// Lists the files directly inside `folder` the way a picked folder is listed (see RelistFolder).
+FolderFiles ListFolderFiles(const std::string& folder);
+
+/// LookUpFolders with the ROM folder listed already: lists `sourceFolder`, then runs the lookup
+/// pass over its files and `roms` (a collection's pairs share their ROM folder's listing).
+FolderLookup LookUpListedFolders(const std::string& sourceFolder, const FolderFiles& roms,
+                                 bool ignoreBrackets, const LookupControl& control = {},
+                                 const LookupOptions& options = {});
+
 /// The pipeline of both front ends: lists the files directly inside `sourceFolder` and
 /// `romFolder` the way a picked folder is listed (see RelistFolder; either folder may end in
 /// '/' or not), then runs the lookup pass over them as `control` and `options` ask.
