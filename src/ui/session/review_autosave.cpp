@@ -171,6 +171,9 @@ void ReviewAutosave::Flush() {
         return;
     }
     if (const std::string why = m_file->Append(records); !why.empty()) {
+        // The rows taken as written were not, and a torn record may be left, past which a
+        // restore reads nothing: the next save writes the whole review again.
+        m_compactDue = true;
         Fail(why);
         return;
     }

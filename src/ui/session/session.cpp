@@ -25,7 +25,14 @@ void Session::RenewLookups(const std::vector<tallowick::FolderLookup>& lookups) 
         m_listedRomPaths.insert(m_listedRomPaths.end(), lookup.romPaths.begin(),
                                 lookup.romPaths.end());
     }
-    if (!lookups.empty()) {
+    if (!m_pairs.empty()) {
+        // A collection's lookups are each of its own art folder: every one is an input.
+        m_listedSourcePaths.clear();
+        for (const tallowick::FolderLookup& lookup : lookups) {
+            m_listedSourcePaths.insert(m_listedSourcePaths.end(), lookup.sourcePaths.begin(),
+                                       lookup.sourcePaths.end());
+        }
+    } else if (!lookups.empty()) {
         m_listedSourcePaths = lookups.back().sourcePaths;
     }
 }

@@ -386,6 +386,14 @@ void CTallowickDlg::UseSourceFolder(const std::string& folder) {
 }
 
 void CTallowickDlg::UseRomFolder(const std::string& folder) {
+    if (!m_session.CollectionPairs().empty()) {
+        // A collection's rows each come from a pair's folders: a ROM folder of no pair has no
+        // folder of files to rename to be looked up against.
+        m_countsLine->ShowNote(tr("The list holds a collection: pick the files to rename first "
+                                  "for a job of one folder, or Collection for another "
+                                  "collection."));
+        return;
+    }
     m_session.SetRomFolder(FolderPath(folder));
     m_lookups->AppendLookupOfRomFolder();
     ShowFolders();

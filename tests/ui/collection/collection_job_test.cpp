@@ -30,8 +30,10 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <string>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
@@ -416,6 +418,29 @@ private slots:
         QCOMPARE(Content(Path("dest/megadrive/logo/Echo.png")), "art/megadrive/logos/Echo.png");
         QCOMPARE(Content(Path("dest/mastersystem/logo/Alpha (USA).png")),
                  "art/mastersystem/logos/Alpha (USA).png");
+    }
+
+    // Looked up again under another match option, every pair's art is still an input a copy
+    // never replaces, not only the last pair's; a ROM folder picked then cannot join the
+    // collection's rows.
+    void aCollectionLookedUpAgainKeepsEveryPairsArtAnInput() {
+        LookUpCollection();
+        const auto inputs = [this] {
+            const auto kept = m_dialog->State().InputsToKeep().sourceFiles;
+            return std::set<std::string>(kept.begin(), kept.end());
+        };
+        QVERIFY(inputs().contains(Path("art/mastersystem/screenshots/Alpha (USA).png")));
+        QVERIFY(inputs().contains(Path("art/megadrive/logos/Echo.png")));
+
+        QTest::mouseClick(&m_dialog->MatchByTitleCheck(), Qt::LeftButton);
+        QVERIFY(m_dialog->MatchByTitleCheck().isChecked());
+        QVERIFY(inputs().contains(Path("art/mastersystem/screenshots/Alpha (USA).png")));
+        QVERIFY(inputs().contains(Path("art/megadrive/logos/Echo.png")));
+
+        const int rows = Model().rowCount();
+        m_dialog->UseRomFolder(Path("roms/megadrive"));
+        QCOMPARE(Model().rowCount(), rows);
+        QVERIFY(m_dialog->Counts().Note().contains("holds a collection"));
     }
 
     // A listing of one pair's job laid out for a front end names its system and media type on
