@@ -200,6 +200,10 @@ void PairingDialog::AppendRow(const CollectionPair& pair) {
     const int row = m_table->rowCount();
     m_table->insertRow(row);
     auto* system = new QComboBox(m_table);
+    if (pair.system == nullptr) {
+        // No folder name told it: the user chooses, rather than the table's first system.
+        system->addItem(tr("Choose the system"), QByteArray());
+    }
     for (const tallowick::System& each : tallowick::BuiltInSystems().Systems()) {
         system->addItem(ShownName(each.id), ToBytes(each.id));
     }
@@ -300,6 +304,10 @@ std::optional<QString> PairingDialog::ProblemOfPairs() const {
     }
     std::set<std::pair<const tallowick::System*, MediaType>> seen;
     for (const CollectionPair& pair : pairs) {
+        if (pair.system == nullptr) {
+            return tr("The pair of %1 has no system: choose its system, or remove it.")
+                .arg(ShownPath(pair.artFolder));
+        }
         if (!seen.insert({pair.system, pair.media}).second) {
             return tr("Two pairs are of %1 %2: their rows could not be told apart. Change the "
                       "system or media type of one, or remove it.")

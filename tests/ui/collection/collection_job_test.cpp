@@ -213,6 +213,33 @@ private slots:
         QVERIFY(pairing.result() != QDialog::Accepted);
     }
 
+    // A pair added by hand whose folders name no system gets none until the user chooses one:
+    // "Look Up" refuses it, rather than taking the table's first system.
+    void aPairWhoseSystemIsNotToldWaitsForTheUsersChoice() {
+        std::filesystem::create_directories(Path("stuff/games"));
+        m_root->AddFile("stuff/games/Zulu.bin");
+        m_picker->Answer(Shown(Path("stuff/games")));
+        m_picker->Answer(Shown(Path("art/Nothing Known Here/snaps")));
+        PairingDialog pairing(Path("roms"), {Path("art")}, *m_picker);
+        QTest::mouseClick(pairing.findChild<QPushButton*>("addPairButton"), Qt::LeftButton);
+        const int added = pairing.Table().rowCount() - 1;
+        auto& system =
+            *static_cast<QComboBox*>(pairing.Table().cellWidget(added, PairingDialog::kSystem));
+        QCOMPARE(system.currentText(), "Choose the system");
+        QString told;
+        const ModalAnswerer user([&](QWidget* window) {
+            if (auto* box = qobject_cast<QMessageBox*>(window)) {
+                told = box->text();
+                box->accept();
+            }
+        });
+        pairing.show();
+        pairing.accept();
+        QTRY_VERIFY(!told.isEmpty());
+        QVERIFY2(told.contains("has no system"), qPrintable(told));
+        QVERIFY(pairing.result() != QDialog::Accepted);
+    }
+
     // A new collection's rows would replace the decisions made by hand: the user is asked
     // first, and the list stays as it is when the user cancels.
     void aNewJobAsksBeforeDecisionsMadeByHandAreLost() {
