@@ -134,10 +134,13 @@ PairingDialog::PairingDialog(std::string romRoot, std::vector<std::string> artRo
         buttons->addWidget(button);
     };
     addButton(tr("Art Folder..."), QStringLiteral("artFolderButton"), [this] {
-        const int row = m_table->currentRow();
-        if (row < 0) {
+        // The row selected, which a click on its folders or its combos' choices selects; the
+        // current cell stays where the last click on text left it.
+        const QModelIndexList selected = m_table->selectionModel()->selectedRows();
+        if (selected.size() != 1) {
             return;
         }
+        const int row = selected.front().row();
         if (const auto folder =
                 Pick(tr("Art folder of this pair..."), PathOf(m_table->item(row, kArtFolder)))) {
             SetArtFolder(row, *folder);
@@ -211,16 +214,32 @@ void PairingDialog::AppendRow(const CollectionPair& pair) {
         system->setCurrentIndex(system->findData(ToBytes(pair.system->id)));
     }
     m_table->setCellWidget(row, kSystem, system);
+    SelectRowOnChoice(*system);
     auto* media = new QComboBox(m_table);
     for (const MediaType type : tallowick::AllMediaTypes()) {
         media->addItem(ShownName(tallowick::MediaTypeName(type)), static_cast<int>(type));
     }
     media->setCurrentIndex(media->findData(static_cast<int>(pair.media)));
     m_table->setCellWidget(row, kMedia, media);
+    SelectRowOnChoice(*media);
     m_table->setItem(row, kRomFolder, PathItem(pair.romFolder, {&m_romRoot, 1}));
     m_table->setItem(row, kArtFolder, PathItem(pair.artFolder, m_artRoots));
     m_table->setItem(row, kRomFiles, CountItem(pair.romFiles));
     m_table->setItem(row, kArtFiles, CountItem(pair.artFiles));
+}
+
+void PairingDialog::SelectRowOnChoice(QComboBox& box) {
+    // A combo in a cell takes the click, not the table: its row is selected once chosen from,
+    // so that the buttons below act on the row the user is working on.
+    connect(&box, &QComboBox::activated, this, [this, &box] {
+        for (int row = 0; row < m_table->rowCount(); ++row) {
+            if (m_table->cellWidget(row, kSystem) == &box ||
+                m_table->cellWidget(row, kMedia) == &box) {
+                m_table->selectRow(row);
+                return;
+            }
+        }
+    });
 }
 
 std::vector<CollectionPair> PairingDialog::Pairs() const {

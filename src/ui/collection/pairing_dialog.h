@@ -14,6 +14,7 @@
 #include <QDialog>
 
 class FolderPicker;
+class QComboBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -54,6 +55,7 @@ private:
     /// Fills the table and the list below it from a new pairing of the roots.
     void Repair();
     void AppendRow(const tallowick::CollectionPair& pair);
+    void SelectRowOnChoice(QComboBox& box);
     /// A folder picked with the picker, or nothing when the user cancelled.
     std::optional<std::string> Pick(const QString& title, const std::string& start);
     void OnAddPair();

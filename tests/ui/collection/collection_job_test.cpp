@@ -213,6 +213,22 @@ private slots:
         QVERIFY(pairing.result() != QDialog::Accepted);
     }
 
+    // "Art Folder..." changes the art folder of the row the user works on: the one whose combo
+    // was last chosen from, not the row whose text was last clicked.
+    void artFolderChangesTheRowWorkedOn() {
+        PairingDialog pairing(Path("roms"), {Path("art")}, *m_picker);
+        QTableWidget& table = pairing.Table();
+        const std::vector<tallowick::CollectionPair> before = pairing.Pairs();
+        table.setCurrentCell(0, PairingDialog::kRomFolder);
+        auto& media = *static_cast<QComboBox*>(table.cellWidget(2, PairingDialog::kMedia));
+        media.setCurrentIndex(media.findText("title"));
+        emit media.activated(media.currentIndex());
+        m_picker->Answer(Shown(Path("art/Nothing Known Here/snaps")));
+        QTest::mouseClick(pairing.findChild<QPushButton*>("artFolderButton"), Qt::LeftButton);
+        QCOMPARE(pairing.Pairs()[2].artFolder, Path("art/Nothing Known Here/snaps"));
+        QCOMPARE(pairing.Pairs()[0].artFolder, before[0].artFolder);
+    }
+
     // A pair added by hand whose folders name no system gets none until the user chooses one:
     // "Look Up" refuses it, rather than taking the table's first system.
     void aPairWhoseSystemIsNotToldWaitsForTheUsersChoice() {
