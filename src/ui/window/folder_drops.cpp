@@ -9,11 +9,11 @@
 #include <cmath>
 #include <filesystem>
 #include <string_view>
+#include <sys/stat.h>
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
-#include <QFileInfo>
 #include <QMimeData>
 #include <QUrl>
 #include <QWidget>
@@ -89,17 +89,21 @@ bool FolderDrops::eventFilter(QObject* watched, QEvent* event) {
 void FolderDrops::Drop(const QDropEvent& event) {
     std::vector<std::string> folders;
     for (const QUrl& url : event.mimeData()->urls()) {
-        const QString path = url.toLocalFile();
-        if (path.isEmpty()) {
+        if (!url.isLocalFile()) {
             m_note(tr("Only folders on this computer can be dropped here: %1 is none.")
                        .arg(url.toDisplayString()));
             return;
         }
-        if (!QFileInfo(path).isDir()) {
-            m_note(tr("Only folders can be dropped here: %1 is no folder.").arg(path));
+        // The path's bytes as the file manager gave them, percent-encoded: a name that is no
+        // valid UTF-8 comes back byte for byte, which a decoded QString would not give.
+        const std::string path =
+            QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
+        struct stat info {};
+        if (stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+            m_note(tr("Only folders can be dropped here: %1 is no folder.").arg(Shown(path)));
             return;
         }
-        folders.push_back(QFile::encodeName(path).toStdString());
+        folders.push_back(path);
     }
     if (folders.empty()) {
         return;

@@ -39,7 +39,9 @@ private:
         QMimeData data;
         QList<QUrl> urls;
         for (const std::string& path : paths) {
-            urls << QUrl::fromLocalFile(QString::fromStdString(path));
+            // Percent-encoded bytes, as a file manager sends a name that is no valid UTF-8.
+            urls << QUrl::fromEncoded("file://" +
+                                      QByteArray::fromStdString(path).toPercentEncoding("/"));
         }
         data.setUrls(urls);
         QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -90,6 +92,16 @@ private slots:
         DropAt({m_dest}, OnButton("browseDestButton"));
         QCOMPARE(m_dialog->State().DestFolder().Picked(), m_dest);
         QVERIFY(m_dialog->findChild<QPushButton*>("goButton")->isEnabled());
+    }
+
+    // A folder's name is bytes: one that is no valid UTF-8 is used byte for byte.
+    void aFolderNamedInNoEncodingIsUsedByteForByte() {
+        const std::string odd = m_work->Path() + "/roms \xff\xfe";
+        std::filesystem::create_directory(odd);
+        m_work->AddFile("roms \xff\xfe/Alpha.sms");
+        DropAt({odd}, OnButton("browseRomButton"));
+        QCOMPARE(Rom(), odd);
+        QCOMPARE(Rows(), 1);
     }
 
     // On the list, the folder of pictures and videos is the one of files to rename, whichever
