@@ -6,6 +6,7 @@
 #include "ui/dialogs/folder_picker.h"
 #include "ui/list/byte_names.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <span>
@@ -177,11 +178,7 @@ PairingDialog::PairingDialog(std::string romRoot, std::vector<std::string> artRo
 void PairingDialog::Repair() {
     const tallowick::CollectionPairing pairing =
         tallowick::PairCollection(tallowick::BuiltInSystems(), m_romRoot, m_artRoots);
-    QStringList roots;
-    for (const std::string& root : m_artRoots) {
-        roots << ShownPath(root);
-    }
-    m_rootsLabel->setText(tr("ROMs: %1\nArt: %2").arg(ShownPath(m_romRoot), roots.join(tr(", "))));
+    ShowRoots();
     m_table->setRowCount(0);
     for (const CollectionPair& pair : pairing.pairs) {
         AppendRow(pair);
@@ -189,6 +186,18 @@ void PairingDialog::Repair() {
     m_table->resizeColumnToContents(kSystem);
     m_table->resizeColumnToContents(kMedia);
     m_unpaired = pairing.unpaired;
+    ShowUnpaired();
+}
+
+void PairingDialog::ShowRoots() {
+    QStringList roots;
+    for (const std::string& root : m_artRoots) {
+        roots << ShownPath(root);
+    }
+    m_rootsLabel->setText(tr("ROMs: %1\nArt: %2").arg(ShownPath(m_romRoot), roots.join(tr(", "))));
+}
+
+void PairingDialog::ShowUnpaired() {
     m_unpairedList->clear();
     for (const tallowick::UnpairedFolder& folder : m_unpaired) {
         m_unpairedList->addItem(tr("%1: %2").arg(ShownPath(folder.folder), ShownName(folder.why)));
@@ -283,8 +292,25 @@ void PairingDialog::AddPair(const std::string& romFolder, const std::string& art
 }
 
 void PairingDialog::AddArtRoot(const std::string& artRoot) {
+    // The new root's pairs join the table as the user left it: its edits are kept, and a pair
+    // of a system and media type the table holds already is listed as paired with nothing.
     m_artRoots.push_back(artRoot);
-    Repair();
+    ShowRoots();
+    const std::vector<CollectionPair> held = Pairs();
+    const tallowick::CollectionPairing added =
+        tallowick::PairCollection(tallowick::BuiltInSystems(), m_romRoot, {&artRoot, 1});
+    for (const CollectionPair& pair : added.pairs) {
+        const bool taken = std::any_of(held.begin(), held.end(), [&](const CollectionPair& each) {
+            return each.system == pair.system && each.media == pair.media;
+        });
+        if (taken) {
+            m_unpaired.push_back({pair.artFolder, "its system and media type have a pair already"});
+        } else {
+            AppendRow(pair);
+        }
+    }
+    m_unpaired.insert(m_unpaired.end(), added.unpaired.begin(), added.unpaired.end());
+    ShowUnpaired();
 }
 
 std::optional<std::string> PairingDialog::Pick(const QString& title, const std::string& start) {

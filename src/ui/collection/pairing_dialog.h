@@ -54,6 +54,8 @@ public slots:
 private:
     /// Fills the table and the list below it from a new pairing of the roots.
     void Repair();
+    void ShowRoots();
+    void ShowUnpaired();
     void AppendRow(const tallowick::CollectionPair& pair);
     void SelectRowOnChoice(QComboBox& box);
     /// A folder picked with the picker, or nothing when the user cancelled.

@@ -229,6 +229,30 @@ private slots:
         QCOMPARE(pairing.Pairs()[0].artFolder, before[0].artFolder);
     }
 
+    // Another art root's pairs join the table as the user left it: the edits made are kept, and
+    // a pair of a system and media type the table holds already is listed as paired with
+    // nothing.
+    void anotherArtRootKeepsTheTablesEdits() {
+        for (const char* file :
+             {"art2/mastersystem/screenshots/Alpha (USA).png", "art2/megadrive/covers/Echo.png"}) {
+            std::filesystem::create_directories(std::filesystem::path(Path(file)).parent_path());
+            m_root->AddFile(file);
+        }
+        PairingDialog pairing(Path("roms"), {Path("art")}, *m_picker);
+        auto& media =
+            *static_cast<QComboBox*>(pairing.Table().cellWidget(1, PairingDialog::kMedia));
+        media.setCurrentIndex(media.findText("title"));
+        const std::vector<tallowick::CollectionPair> edited = pairing.Pairs();
+        m_picker->Answer(Shown(Path("art2")));
+        QTest::mouseClick(pairing.findChild<QPushButton*>("addArtRootButton"), Qt::LeftButton);
+        const std::vector<tallowick::CollectionPair> pairs = pairing.Pairs();
+        QCOMPARE(pairs.size(), edited.size() + 1);
+        QCOMPARE(pairs[1].media, tallowick::MediaType::TitleScreen);
+        QCOMPARE(pairs.back().artFolder, Path("art2/megadrive/covers"));
+        const auto& list = *pairing.findChild<QListWidget*>("unpairedList");
+        QVERIFY(list.findItems("have a pair already", Qt::MatchContains).size() == 1);
+    }
+
     // A pair added by hand whose folders name no system gets none until the user chooses one:
     // "Look Up" refuses it, rather than taking the table's first system.
     void aPairWhoseSystemIsNotToldWaitsForTheUsersChoice() {
