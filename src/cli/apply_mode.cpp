@@ -280,9 +280,7 @@ int RunCollectionApply(const CliOptions& options, std::string text, std::ostream
     const std::vector<GamelistRequest> gamelists = copies.Gamelists(plan.romNames);
     const CollectionCopy collection{.layout = layout,
                                     .maxWidth = options.maxWidth,
-                                    .artFolder = options.artRoots.empty()
-                                                     ? std::string_view(pairs.front().artFolder)
-                                                     : std::string_view(options.artRoots.front()),
+                                    .artFolder = JournalArtFolder(options, pairs),
                                     .romFolders = romFolders,
                                     .gamelists = gamelists};
     const int status = RunCopyMode(options,

@@ -123,6 +123,7 @@ bool ReportLookupProblems(const std::vector<FolderLookup>& lookups, std::ostream
     return whole;
 }
 
+// The ROM folders of the pairs, each once, in the pairs' order: those the run's journal names.
 std::vector<std::string> RomFoldersOf(std::span<const CollectionPair> pairs) {
     std::vector<std::string> folders;
     for (const CollectionPair& pair : pairs) {
@@ -148,9 +149,7 @@ int CopyCollection(const CliOptions& options, std::span<const CollectionPair> pa
     const std::vector<GamelistRequest> gamelists = copies.Gamelists(romNames);
     const CollectionCopy collection{.layout = layout,
                                     .maxWidth = options.maxWidth,
-                                    .artFolder = options.artRoots.empty()
-                                                     ? std::string_view(pairs.front().artFolder)
-                                                     : std::string_view(options.artRoots.front()),
+                                    .artFolder = JournalArtFolder(options, pairs),
                                     .romFolders = romFolders,
                                     .gamelists = gamelists};
     return RunCopyMode(options,

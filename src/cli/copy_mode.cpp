@@ -317,6 +317,12 @@ void WriteUndoNote(std::ostream& out, const CopySummary& summary, RunJournal& jo
 
 } // namespace
 
+std::string_view JournalArtFolder(const CliOptions& options,
+                                  std::span<const CollectionPair> pairs) {
+    return options.artRoots.empty() ? std::string_view(pairs.front().artFolder)
+                                    : std::string_view(options.artRoots.front());
+}
+
 int RunCopyMode(const CliOptions& options, const CopyInput& input, std::ostream& out,
                 std::ostream& err, bool showProgress) {
     const std::span<const CopyRow> rows = input.rows;

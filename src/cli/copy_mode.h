@@ -6,6 +6,7 @@
 
 #include "cli/cli_options.h"
 #include "cli/layout_choice.h"
+#include "collection/collection_pairing.h"
 #include "copy/copy_rows.h"
 #include "copy/copy_run.h"
 
@@ -14,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tallowick::cli {
 
@@ -26,6 +28,10 @@ struct CollectionCopy {
     std::span<const std::string> romFolders;         ///< the pairs' ROM folders, for the journal
     std::span<const GamelistRequest> gamelists = {}; ///< see CollectionCopyRows::Gamelists
 };
+
+/// The art folder a collection's run names in its journal: the first art root given, or, for
+/// pairs read from a pairing file, the first pair's art folder.
+std::string_view JournalArtFolder(const CliOptions& options, std::span<const CollectionPair> pairs);
 
 /// The rows to copy and the files they were made from, which a copy never replaces.
 struct CopyInput {
