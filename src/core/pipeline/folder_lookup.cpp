@@ -20,35 +20,36 @@ FolderFiles ListFolderFiles(const std::string& folder) {
     return files;
 }
 
-FolderLookup LookUpListedFolders(const std::string& sourceFolder, const FolderFiles& roms,
-                                 bool ignoreBrackets, const LookupControl& control,
-                                 const LookupOptions& options) {
+namespace {
+
+// The pass over the two folders' files, which the lookup takes with it.
+FolderLookup LookUpFiles(FolderFiles sources, FolderFiles roms, bool ignoreBrackets,
+                         const LookupControl& control, const LookupOptions& options) {
     FolderLookup lookup;
-    FolderFiles sources = ListFolderFiles(sourceFolder);
     lookup.sourcePaths = std::move(sources.paths);
     lookup.sourceProblems = std::move(sources.problems);
-    lookup.romPaths = roms.paths;
-    lookup.romProblems = roms.problems;
+    lookup.romPaths = std::move(roms.paths);
+    lookup.romProblems = std::move(roms.problems);
     lookup.rows =
         LookUpNames(lookup.romPaths, lookup.sourcePaths, ignoreBrackets, control, options);
     return lookup;
 }
 
+} // namespace
+
+FolderLookup LookUpListedFolders(const std::string& sourceFolder, const FolderFiles& roms,
+                                 bool ignoreBrackets, const LookupControl& control,
+                                 const LookupOptions& options) {
+    return LookUpFiles(ListFolderFiles(sourceFolder), roms, ignoreBrackets, control, options);
+}
+
 FolderLookup LookUpFolders(const std::string& sourceFolder, const std::string& romFolder,
                            bool ignoreBrackets, const LookupControl& control,
                            const LookupOptions& options) {
-    FolderLookup lookup;
     // The two folders are listed side by side: most of the time goes to reading and sorting.
     auto roms = std::async(std::launch::async, [&] { return ListFolderFiles(romFolder); });
     FolderFiles sources = ListFolderFiles(sourceFolder);
-    FolderFiles romFiles = roms.get();
-    lookup.sourcePaths = std::move(sources.paths);
-    lookup.sourceProblems = std::move(sources.problems);
-    lookup.romPaths = std::move(romFiles.paths);
-    lookup.romProblems = std::move(romFiles.problems);
-    lookup.rows =
-        LookUpNames(lookup.romPaths, lookup.sourcePaths, ignoreBrackets, control, options);
-    return lookup;
+    return LookUpFiles(std::move(sources), roms.get(), ignoreBrackets, control, options);
 }
 
 } // namespace tallowick
