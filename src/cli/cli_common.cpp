@@ -6,6 +6,10 @@
 
 namespace tallowick::cli {
 
+std::string QuotedMessage(std::string_view path) {
+    return "'" + MessageText(path) + "'";
+}
+
 bool CheckFolderReadable(const std::string& folder, std::string_view role, std::ostream& err) {
     if (const auto error = FolderAccessError(folder)) {
         err << kProgram << ": cannot read the " << role << " folder '" << MessageText(folder)

@@ -33,6 +33,9 @@ struct Terminals {
     bool noColour = false;
 };
 
+/// A name or path in a message, between single quotes, safe to show (see MessageText).
+std::string QuotedMessage(std::string_view path);
+
 /// Says on `err` why `folder`, the `role` folder ("source", "ROM"), cannot be read, if it
 /// cannot; true when it can.
 bool CheckFolderReadable(const std::string& folder, std::string_view role, std::ostream& err);

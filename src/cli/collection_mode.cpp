@@ -29,10 +29,6 @@ constexpr std::string_view kStandardOutput = "-";
 // The most bytes a pairing file may hold: a line per pair of a few hundred.
 constexpr std::uint64_t kLargestPairingFile = 16 * kMebibyte;
 
-std::string Quoted(std::string_view path) {
-    return "'" + MessageText(path) + "'";
-}
-
 // The progress of the lookups on stderr: pairs done of all, and ROM files. At a terminal, one
 // line redrawn in place and wiped at the end; elsewhere, when asked for, a line every 5 s.
 class LookupProgress {
@@ -78,7 +74,7 @@ bool WriteToFile(const std::string& path, std::ostream& out, std::ostream& err, 
         file.flush();
     }
     if (!file) {
-        err << kProgram << ": cannot write " << Quoted(path) << '\n';
+        err << kProgram << ": cannot write " << QuotedMessage(path) << '\n';
         return false;
     }
     return true;
@@ -195,8 +191,8 @@ std::optional<CollectionPairing> PairingOf(const CliOptions& options, std::ostre
     const std::string& path = *options.pairingFile;
     auto read = ReadRegularFile(path, kLargestPairingFile);
     if (const auto* unread = std::get_if<UnreadText>(&read)) {
-        err << kProgram << ": " << Quoted(path) << ' ' << UnreadTextReason(*unread, "a pairing")
-            << '\n';
+        err << kProgram << ": " << QuotedMessage(path) << ' '
+            << UnreadTextReason(*unread, "a pairing") << '\n';
         return std::nullopt;
     }
     PairingFileRead pairing =
@@ -223,8 +219,8 @@ int RunCollectionMode(const CliOptions& options, std::ostream& out, std::ostream
     bool rootsRead = true;
     for (const std::string& root : options.artRoots) {
         if (const auto error = FolderAccessError(root)) {
-            err << kProgram << ": cannot read the art root " << Quoted(root) << ": " << *error
-                << "; the other roots are paired without it\n";
+            err << kProgram << ": cannot read the art root " << QuotedMessage(root) << ": "
+                << *error << "; the other roots are paired without it\n";
             rootsRead = false;
         }
     }

@@ -157,18 +157,14 @@ private:
     Clock::time_point m_start = Clock::now();
 };
 
-std::string Quoted(std::string_view path) {
-    return "'" + MessageText(path) + "'";
-}
-
 void ReportFailure(std::ostream& err, const RowCopyReport& report, bool dryRun) {
     err << kProgram << ": " << (dryRun ? "would not copy " : "cannot copy ")
-        << Quoted(report.sourcePath) << " to " << Quoted(report.targetPath) << ": " << report.reason
-        << '\n';
+        << QuotedMessage(report.sourcePath) << " to " << QuotedMessage(report.targetPath) << ": "
+        << report.reason << '\n';
 }
 
 void ReportSkipped(std::ostream& err, const RowCopyReport& report) {
-    err << kProgram << ": skipped " << Quoted(report.sourcePath) << ": "
+    err << kProgram << ": skipped " << QuotedMessage(report.sourcePath) << ": "
         << MessageText(report.reason) << '\n';
 }
 
@@ -177,7 +173,7 @@ void ReportSkipped(std::ostream& err, const RowCopyReport& report) {
 bool ReportGamelist(std::ostream& out, std::ostream& err, const GamelistOutcome& gamelist,
                     bool dryRun, bool quiet) {
     if (!gamelist.problem.empty()) {
-        err << kProgram << ": warning: the gamelist " << Quoted(gamelist.path)
+        err << kProgram << ": warning: the gamelist " << QuotedMessage(gamelist.path)
             << " is left as it was: " << MessageText(gamelist.problem) << '\n';
         return false;
     }
@@ -211,21 +207,22 @@ std::vector<GamelistRequest> GamelistsOf(const CopyInput& input) {
 void ReportReplaced(std::ostream& err, const CopySummary& summary, const CopyInput& input,
                     bool dryRun) {
     for (const ReplacedCopy& replaced : summary.replaced) {
-        err << kProgram << ": warning: " << Quoted(replaced.targetPath) << " is the new name of "
-            << Quoted(input.romNames[replaced.earlierRow]) << " and of "
-            << Quoted(input.romNames[replaced.laterRow]) << "; the copy of "
-            << Quoted(input.rows[replaced.laterRow].source)
+        err << kProgram << ": warning: " << QuotedMessage(replaced.targetPath)
+            << " is the new name of " << QuotedMessage(input.romNames[replaced.earlierRow])
+            << " and of " << QuotedMessage(input.romNames[replaced.laterRow]) << "; the copy of "
+            << QuotedMessage(input.rows[replaced.laterRow].source)
             << (dryRun ? " would replace" : " replaced") << " the copy of "
-            << Quoted(input.rows[replaced.earlierRow].source) << '\n';
+            << QuotedMessage(input.rows[replaced.earlierRow].source) << '\n';
     }
 }
 
 void ReportStop(std::ostream& err, const CopySummary& summary, const CliOptions& options,
                 std::size_t rowCount, bool interrupted) {
     if (summary.destinationProblem) {
-        err << kProgram << ": stopped: the destination folder " << Quoted(*options.copyFolder)
-            << " takes no more files (" << MessageText(*summary.destinationProblem) << "); "
-            << summary.rowsNotTried << " of " << rowCount << " ROM files not tried\n";
+        err << kProgram << ": stopped: the destination folder "
+            << QuotedMessage(*options.copyFolder) << " takes no more files ("
+            << MessageText(*summary.destinationProblem) << "); " << summary.rowsNotTried << " of "
+            << rowCount << " ROM files not tried\n";
     } else if (summary.processProblem) {
         err << kProgram << ": stopped: this program may open no more files ("
             << MessageText(*summary.processProblem) << "; see ulimit -n); " << summary.rowsNotTried
@@ -328,7 +325,7 @@ int RunCopyMode(const CliOptions& options, const CopyInput& input, std::ostream&
     const std::span<const CopyRow> rows = input.rows;
     const std::string& destFolder = *options.copyFolder;
     if (const auto error = DestinationFolderError(destFolder)) {
-        err << kProgram << ": cannot copy into the destination folder " << Quoted(destFolder)
+        err << kProgram << ": cannot copy into the destination folder " << QuotedMessage(destFolder)
             << ": " << MessageText(*error) << '\n';
         return kExitUsage;
     }
@@ -361,7 +358,7 @@ int RunCopyMode(const CliOptions& options, const CopyInput& input, std::ostream&
     control.abandonRequested = &g_abandonRequested;
     control.onWaiting = [&] {
         progress.Clear();
-        err << kProgram << ": waiting for another run into " << Quoted(destFolder)
+        err << kProgram << ": waiting for another run into " << QuotedMessage(destFolder)
             << " to finish...\n"
             << std::flush;
     };
