@@ -48,7 +48,17 @@ enum Column : std::size_t {
     kMedia,
     kColumns
 };
-using Line = std::array<std::string, kColumns>;
+// The texts of a line's cells as they stand in its row; each made terminal-safe as it is written.
+using Cells = std::array<std::string_view, kColumns>;
+
+constexpr Cells kHeader = {"ROM Name", "Closest Match", "New Name", kTargetColumn,
+                           "Score",    "Match",         "System",   "Media"};
+
+// The cells of a row whose Target is `target` and whose score reads `score`.
+Cells CellsOf(const ResultRow& row, std::string_view target, std::string_view score) {
+    return {row.romName, row.closestMatch, row.newName, target, score, MatchKindText(row.matchedBy),
+            row.system,  row.media};
+}
 
 bool IsNameColumn(std::size_t column) {
     return column <= kTarget;
@@ -86,6 +96,25 @@ void FitNameColumns(std::array<std::size_t, kColumns>& widths,
     }
 }
 
+// Appends the cell's terminal text to `line`: cut in the middle to `width` columns where it is
+// wider, in `tint` where one is given, then padded to the column's width and the gap after it.
+void AppendCell(std::string& line, std::string_view cell, std::size_t width,
+                std::string_view tint) {
+    line += tint;
+    std::size_t cellWidth = TerminalWidth(cell);
+    if (cellWidth <= width) {
+        AppendTerminalText(line, cell);
+    } else {
+        const std::string cut = ElideMiddle(TerminalText(cell), width);
+        cellWidth = DisplayWidth(cut);
+        line += cut;
+    }
+    if (!tint.empty()) {
+        line += kTintEnd;
+    }
+    line.append(width - cellWidth + kColumnGap, ' ');
+}
+
 } // namespace
 
 void WriteTable(std::ostream& out, std::span<const ResultRow> rows,
@@ -102,43 +131,43 @@ void WriteTable(std::ostream& out, std::span<const ResultRow> rows,
     if (options.matchField) {
         shown.push_back(kMatch);
     }
-    std::vector<Line> lines;
-    lines.reserve(rows.size() + 1);
-    lines.push_back({"ROM Name", "Closest Match", "New Name", std::string(kTargetColumn), "Score",
-                     "Match", "System", "Media"});
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const ResultRow& row = rows[i];
-        lines.push_back({TerminalText(row.romName), TerminalText(row.closestMatch),
-                         TerminalText(row.newName), TerminalText(TargetOf(options.layout, i)),
-                         RowScore(row), std::string(MatchKindText(row.matchedBy)),
-                         TerminalText(row.system), TerminalText(row.media)});
-    }
+    // The names are made terminal-safe where they are measured and again where they are
+    // written, not kept: a collection's table is tens of thousands of names.
     std::array<std::size_t, kColumns> widths{};
-    for (const Line& line : lines) {
+    const auto widen = [&](const Cells& cells) {
         for (const std::size_t column : shown) {
-            widths[column] = std::max(widths[column], DisplayWidth(line[column]));
+            widths[column] = std::max(widths[column], TerminalWidth(cells[column]));
         }
+    };
+    widen(kHeader);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const std::string score = RowScore(rows[i]);
+        widen(CellsOf(rows[i], TargetOf(options.layout, i), score));
     }
     if (options.tableWidth > 0) {
         FitNameColumns(widths, shown, options.tableWidth);
     }
-    for (std::size_t l = 0; l < lines.size(); ++l) {
-        const std::string_view tint =
-            l > 0 && options.tint ? TintStart(options.tint(rows[l - 1])) : std::string_view();
-        std::string text;
+    std::string line;
+    const auto writeLine = [&](const Cells& cells, std::string_view tint) {
+        line.clear();
         for (const std::size_t column : shown) {
-            const std::string cell = ElideMiddle(lines[l][column], widths[column]);
-            const bool tinted = column == kClosestMatch && !tint.empty();
-            text += tinted ? std::string(tint) + cell + std::string(kTintEnd) : cell;
-            text.append(widths[column] - DisplayWidth(cell) + kColumnGap, ' ');
+            AppendCell(line, cells[column], widths[column],
+                       column == kClosestMatch ? tint : std::string_view());
         }
-        text.erase(text.find_last_not_of(' ') + 1);
-        out << text << '\n';
+        line.erase(line.find_last_not_of(' ') + 1);
+        line += '\n';
+        out.write(line.data(), static_cast<std::streamsize>(line.size()));
+    };
+    writeLine(kHeader, {});
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const ResultRow& row = rows[i];
+        const std::string score = RowScore(row);
+        writeLine(CellsOf(row, TargetOf(options.layout, i), score),
+                  options.tint ? TintStart(options.tint(row)) : std::string_view());
         // Under its row, a line per candidate, indented so that the rows stand out.
-        const auto& candidates = l == 0 ? std::vector<Candidate>() : rows[l - 1].candidates;
-        for (std::size_t c = 0; c < candidates.size(); ++c) {
-            out << "    " << c + 1 << ". " << TerminalText(candidates[c].fileName) << "  "
-                << ScoreText(candidates[c].score) << '\n';
+        for (std::size_t c = 0; c < row.candidates.size(); ++c) {
+            out << "    " << c + 1 << ". " << TerminalText(row.candidates[c].fileName) << "  "
+                << ScoreText(row.candidates[c].score) << '\n';
         }
     }
 }

@@ -244,25 +244,32 @@ void ReadTsvList(std::string& text, ListRowSink& sink) {
 // the text of a field does.
 void WriteTsv(std::ostream& out, std::span<const ResultRow> rows, const RowFormatOptions& options) {
     // Byte-exact for a file, terminal-safe for a person.
-    const auto name = options.toTerminal ? TerminalText : EscapeTsv;
+    const bool toTerminal = options.toTerminal;
+    std::string line;
+    const auto add = [&](std::string_view name) {
+        if (toTerminal) {
+            line += TerminalText(name);
+        } else {
+            AppendEscapedTsv(line, name);
+        }
+    };
     const std::size_t candidateColumns = options.candidates;
     const ListExtras* const list = options.list;
     const LayoutExtras* const layout = options.layout;
     if (layout != nullptr) {
         WriteTsvHeader(out, options);
     }
-    std::string line;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const ResultRow& row = rows[i];
         line.clear();
-        line += name(row.romName);
+        add(row.romName);
         line += '\t';
-        line += name(row.closestMatch);
+        add(row.closestMatch);
         line += '\t';
-        line += name(row.newName);
+        add(row.newName);
         line += '\t';
         if (layout != nullptr) {
-            line += name(TargetOf(layout, i));
+            add(TargetOf(layout, i));
             line += '\t';
         }
         line += RowScore(row);
@@ -273,7 +280,7 @@ void WriteTsv(std::ostream& out, std::span<const ResultRow> rows, const RowForma
         for (std::size_t c = 0; c < std::max(candidateColumns, row.candidates.size()); ++c) {
             if (c < row.candidates.size()) {
                 line += '\t';
-                line += name(row.candidates[c].fileName);
+                add(row.candidates[c].fileName);
                 line += '\t';
                 line += ScoreText(row.candidates[c].score);
             } else {
@@ -289,7 +296,7 @@ void WriteTsv(std::ostream& out, std::span<const ResultRow> rows, const RowForma
             for (const std::string_view field :
                  {layout->layout, SystemOf(*layout, row), MediaOf(*layout, row)}) {
                 line += '\t';
-                line += name(field);
+                add(field);
             }
         }
         line += '\n';

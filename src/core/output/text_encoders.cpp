@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace tallowick {
@@ -68,6 +69,68 @@ bool IsControl(std::uint32_t codePoint) {
            codePoint == 0x200FU || codePoint == 0x061CU;
 }
 
+// Every name of every row written is looked at whole before it is written (for a byte to escape,
+// for its width): a word of eight bytes at a time, where a test byte by byte would cost more
+// than the rest of writing it.
+constexpr std::uint64_t kOnes = 0x0101010101010101;
+constexpr std::uint64_t kHighBits = 0x8080808080808080;
+
+// True when a byte of the word is zero; exact.
+constexpr bool HoldsZeroByte(std::uint64_t word) {
+    return ((word - kOnes) & ~word & kHighBits) != 0;
+}
+
+// True when a byte of the word is below `bound` (at most 0x80); exact.
+constexpr bool HoldsByteBelow(std::uint64_t word, unsigned char bound) {
+    return ((word - kOnes * bound) & ~word & kHighBits) != 0;
+}
+
+// Whether a byte of `text` passes `byteTest`: `wordTest` tells it of eight bytes at once.
+template <typename WordTest, typename ByteTest>
+bool AnyByte(std::string_view text, WordTest wordTest, ByteTest byteTest) {
+    std::size_t at = 0;
+    for (; at + sizeof(std::uint64_t) <= text.size(); at += sizeof(std::uint64_t)) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text.data() + at, sizeof word);
+        if (wordTest(word)) {
+            return true;
+        }
+    }
+    return std::any_of(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(), byteTest);
+}
+
+// Whether `text` holds one of `Bytes`.
+template <char... Bytes> bool HoldsAnyOf(std::string_view text) {
+    return AnyByte(
+        text,
+        [](std::uint64_t word) {
+            return (HoldsZeroByte(word ^ (kOnes * static_cast<unsigned char>(Bytes))) || ...);
+        },
+        [](char c) { return ((c == Bytes) || ...); });
+}
+
+// Whether every byte of `text` is ASCII: such a text is as wide as it is long.
+bool IsAscii(std::string_view text) {
+    return !AnyByte(
+        text, [](std::uint64_t word) { return (word & kHighBits) != 0; },
+        [](char c) { return static_cast<unsigned char>(c) >= 0x80U; });
+}
+
+// Whether every byte of `text` is printable ASCII other than a backslash: such a text is shown
+// at a terminal as it is.
+bool IsShownAsItIs(std::string_view text) {
+    return !AnyByte(
+        text,
+        [](std::uint64_t word) {
+            return (word & kHighBits) != 0 || HoldsByteBelow(word, 0x20) ||
+                   HoldsZeroByte(word ^ (kOnes * 0x7FU)) || HoldsZeroByte(word ^ (kOnes * '\\'));
+        },
+        [](char c) {
+            const auto byte = static_cast<unsigned char>(c);
+            return byte < 0x20U || byte >= 0x7FU || c == '\\';
+        });
+}
+
 template <std::size_t N>
 void AppendFormatted(std::string& text, const char (&format)[N], unsigned value) {
     std::array<char, 16> buffer{};
@@ -84,6 +147,15 @@ std::size_t Utf8SequenceLength(std::string_view text) {
 std::string TerminalText(std::string_view name) {
     std::string shown;
     shown.reserve(name.size());
+    AppendTerminalText(shown, name);
+    return shown;
+}
+
+void AppendTerminalText(std::string& shown, std::string_view name) {
+    if (IsShownAsItIs(name)) {
+        shown += name;
+        return;
+    }
     while (!name.empty()) {
         const Utf8Character character = FirstCharacter(name);
         const std::size_t length = std::max<std::size_t>(character.length, 1);
@@ -113,7 +185,10 @@ std::string TerminalText(std::string_view name) {
         }
         name.remove_prefix(length);
     }
-    return shown;
+}
+
+std::size_t TerminalWidth(std::string_view name) {
+    return IsShownAsItIs(name) ? name.size() : DisplayWidth(TerminalText(name));
 }
 
 std::string MessageText(std::string_view name) {
@@ -138,6 +213,9 @@ std::string MessageText(std::string_view name) {
 }
 
 std::size_t DisplayWidth(std::string_view text) {
+    if (IsAscii(text)) {
+        return text.size();
+    }
     std::size_t width = 0;
     while (!text.empty()) {
         text.remove_prefix(std::max<std::size_t>(1, Utf8SequenceLength(text)));
@@ -168,36 +246,41 @@ std::string ElideMiddle(std::string_view text, std::size_t width) {
            std::string(text.substr(starts[characters - tail]));
 }
 
-std::string EscapeTsv(std::string_view name) {
-    if (name.find_first_of("\t\n\r\\") == std::string_view::npos) {
-        return std::string(name);
+void AppendEscapedTsv(std::string& out, std::string_view name) {
+    if (!HoldsAnyOf<'\t', '\n', '\r', '\\'>(name)) {
+        out += name;
+        return;
     }
-    std::string escaped;
-    escaped.reserve(name.size());
     for (const char c : name) {
         switch (c) {
         case '\t':
-            escaped += "\\t";
+            out += "\\t";
             break;
         case '\n':
-            escaped += "\\n";
+            out += "\\n";
             break;
         case '\r':
-            escaped += "\\r";
+            out += "\\r";
             break;
         case '\\':
-            escaped += "\\\\";
+            out += "\\\\";
             break;
         default:
-            escaped += c;
+            out += c;
             break;
         }
     }
+}
+
+std::string EscapeTsv(std::string_view name) {
+    std::string escaped;
+    escaped.reserve(name.size());
+    AppendEscapedTsv(escaped, name);
     return escaped;
 }
 
 std::string CsvField(std::string_view field) {
-    if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+    if (!HoldsAnyOf<',', '"', '\r', '\n'>(field)) {
         return std::string(field);
     }
     std::string quoted = "\"";

@@ -26,6 +26,13 @@ std::size_t Utf8SequenceLength(std::string_view text);
 /// escape sequences.
 std::string TerminalText(std::string_view name);
 
+/// TerminalText's text appended to `out`: a line of a table is put together without a string of
+/// its own for each name.
+void AppendTerminalText(std::string& out, std::string_view name);
+
+/// The columns that TerminalText(name) takes at a terminal (see DisplayWidth).
+std::size_t TerminalWidth(std::string_view name);
+
 /// The most bytes of a name that a message shows whole: more than any file name or any path the
 /// system takes in one piece.
 inline constexpr std::size_t kMessageNameBytes = 1024;
@@ -47,6 +54,10 @@ std::string ElideMiddle(std::string_view text, std::size_t width);
 /// A name with tab, line feed, carriage return and backslash written as \t, \n, \r and \\;
 /// every other byte as it is, so the name reads back byte for byte.
 std::string EscapeTsv(std::string_view name);
+
+/// EscapeTsv's text appended to `out`: a listing's line is put together without a string of
+/// its own for each name.
+void AppendEscapedTsv(std::string& out, std::string_view name);
 
 /// Decodes a field EscapeTsv wrote, which `encoded` views within `text`, in place where it
 /// stands (decoded, it is never longer); gives the name, or nothing when it holds an escape that

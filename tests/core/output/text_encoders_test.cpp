@@ -60,6 +60,19 @@ TEST(TerminalTextTest, NoTwoBytesGiveAControlByte) {
     }
 }
 
+// Names are looked into eight bytes at a time, then byte by byte: a byte that must be escaped is
+// escaped wherever it stands in a name, and only such a byte.
+TEST(TerminalTextTest, EscapesAByteWhereverItStands) {
+    for (int byte = 0; byte < 256; ++byte) {
+        const bool escaped = byte < 0x20 || byte >= 0x7F || byte == '\\';
+        for (std::size_t at = 0; at < 17; ++at) {
+            std::string name(17, 'a');
+            name[at] = static_cast<char>(byte);
+            EXPECT_EQ(TerminalText(name) != name, escaped) << byte << " at " << at;
+        }
+    }
+}
+
 // Names of any length a file can have show whole; longer ones by their ends, cut between
 // characters, with the count of bytes left out.
 TEST(MessageTextTest, CutsOnlyLongNamesAndNeverInsideACharacter) {
@@ -84,6 +97,11 @@ TEST(DisplayWidthTest, CountsCharactersNotBytes) {
     EXPECT_EQ(DisplayWidth("\xC3\x89mile"), 5U);
     EXPECT_EQ(DisplayWidth("\xFF\xFE"), 2U);
     EXPECT_EQ(DisplayWidth(""), 0U);
+    for (std::size_t at = 0; at < 17; ++at) {
+        std::string name(17, 'a');
+        name.replace(at, 1, "\xC3\x89");
+        EXPECT_EQ(DisplayWidth(name), 17U) << at;
+    }
 }
 
 TEST(ElideMiddleTest, KeepsBothEndsAndWholeCharacters) {
@@ -110,6 +128,13 @@ TEST(EscapeTsvTest, EscapesTheFourSpecialBytesOnly) {
         {"\v\f\x01\x7F", "\v\f\x01\x7F"},
         {"\xFF\xFE.png", "\xFF\xFE.png"},
         {"", ""},
+        // Names are looked into eight bytes at a time, then byte by byte: a special byte is
+        // found in every place of a word and in the bytes after the last whole word.
+        {"Sonic the Hedgehog\t(Europe).sms", "Sonic the Hedgehog\\t(Europe).sms"},
+        {"Sonic the Hedgehog (Europe)\\.sms", "Sonic the Hedgehog (Europe)\\\\.sms"},
+        {"Sonic the Hedgehog (Europe).sms\n", "Sonic the Hedgehog (Europe).sms\\n"},
+        {"abcdefg\r", "abcdefg\\r"},
+        {"abcdefgh\\", "abcdefgh\\\\"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
@@ -126,6 +151,24 @@ TEST(EscapeTsvTest, EveryByteRoundTrips) {
     const std::string escaped = EscapeTsv(allBytes);
     EXPECT_EQ(escaped.find_first_of("\t\n\r"), std::string::npos);
     EXPECT_EQ(UnescapeTsv(escaped), allBytes);
+}
+
+TEST(CsvFieldTest, QuotedWhereverTheByteThatNeedsItStands) {
+    struct Case {
+        std::string field;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"Golden Axe (USA).sms", "Golden Axe (USA).sms"},
+        {"Golden Axe, The (USA).sms", "\"Golden Axe, The (USA).sms\""},
+        {"Golden Axe (USA) \"B\".sms", "\"Golden Axe (USA) \"\"B\"\".sms\""},
+        {"Golden Axe (USA).sm\n", "\"Golden Axe (USA).sm\n\""},
+        {"abcdefgh\r", "\"abcdefgh\r\""},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CsvField(c.field), c.expected) << c.field;
+    }
 }
 
 TEST(JsonStringTest, ValidUtf8WithControlBytesEscaped) {
