@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <mutex>
 #include <numeric>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 
@@ -52,30 +53,66 @@ private:
     CollectionProgress m_progress;
 };
 
-// Each ROM folder listed once, by the first of its pairs to need it: a system's pairs, one per
-// media type, share the one listing.
-class RomListings {
+// The listings of the pairs' folders: each ROM folder listed once, by the first of its pairs to
+// need it (a system's pairs, one per media type, share it), and each folder's listing taken from
+// those the pairing read where it read the folder already, once: a folder named twice (as a
+// pairing file may name it) is read again by the second. The sorting is left to the lookups'
+// threads.
+class PairListings {
 public:
-    explicit RomListings(std::span<const CollectionPair> pairs) : m_folderOfPair(pairs.size()) {
-        std::unordered_map<std::string_view, std::size_t> folders;
+    PairListings(std::span<const CollectionPair> pairs, ListedFolders* listed)
+        : m_romFolderOfPair(pairs.size()), m_artListings(pairs.size()) {
+        std::unordered_map<std::string_view, std::size_t> romFolders;
         for (std::size_t i = 0; i < pairs.size(); ++i) {
-            const auto [found, added] = folders.try_emplace(pairs[i].romFolder, folders.size());
-            m_folderOfPair[i] = found->second;
+            const auto [found, added] =
+                romFolders.try_emplace(pairs[i].romFolder, romFolders.size());
+            m_romFolderOfPair[i] = found->second;
         }
-        m_listed = std::vector<std::once_flag>(folders.size());
-        m_files.resize(folders.size());
+        m_romListed = std::vector<std::once_flag>(romFolders.size());
+        m_romListings.resize(romFolders.size());
+        m_romFiles.resize(romFolders.size());
+        if (listed == nullptr) {
+            return;
+        }
+        for (const auto& [folder, index] : romFolders) {
+            m_romListings[index] = Taken(*listed, folder);
+        }
+        for (std::size_t i = 0; i < pairs.size(); ++i) {
+            m_artListings[i] = Taken(*listed, pairs[i].artFolder);
+        }
     }
 
-    const FolderFiles& Of(std::size_t pair, const std::string& romFolder) {
-        const std::size_t folder = m_folderOfPair[pair];
-        std::call_once(m_listed[folder], [&] { m_files[folder] = ListFolderFiles(romFolder); });
-        return m_files[folder];
+    const FolderFiles& RomFiles(std::size_t pair, const std::string& romFolder) {
+        const std::size_t folder = m_romFolderOfPair[pair];
+        std::call_once(m_romListed[folder],
+                       [&] { m_romFiles[folder] = FilesOf(m_romListings[folder], romFolder); });
+        return m_romFiles[folder];
+    }
+
+    FolderFiles ArtFiles(std::size_t pair, const std::string& artFolder) {
+        return FilesOf(m_artListings[pair], artFolder);
     }
 
 private:
-    std::vector<std::size_t> m_folderOfPair;
-    std::vector<std::once_flag> m_listed;
-    std::vector<FolderFiles> m_files;
+    static std::optional<CFileListing> Taken(ListedFolders& listed, std::string_view folder) {
+        auto node = listed.extract(std::string(folder));
+        return node.empty() ? std::nullopt : std::optional(std::move(node.mapped()));
+    }
+
+    static FolderFiles FilesOf(std::optional<CFileListing>& listing, const std::string& folder) {
+        if (!listing) {
+            return ListFolderFiles(folder);
+        }
+        FolderFiles files = FilesOfListing(std::move(*listing));
+        listing.reset();
+        return files;
+    }
+
+    std::vector<std::size_t> m_romFolderOfPair;
+    std::vector<std::once_flag> m_romListed;
+    std::vector<std::optional<CFileListing>> m_romListings;
+    std::vector<FolderFiles> m_romFiles;
+    std::vector<std::optional<CFileListing>> m_artListings;
 };
 
 bool IsSet(const std::atomic<bool>* flag) {
@@ -86,7 +123,8 @@ bool IsSet(const std::atomic<bool>* flag) {
 
 std::vector<FolderLookup> LookUpCollection(std::span<const CollectionPair> pairs,
                                            bool ignoreBrackets, const LookupOptions& options,
-                                           const CollectionLookupControl& control) {
+                                           const CollectionLookupControl& control,
+                                           ListedFolders* listed) {
     std::vector<FolderLookup> lookups(pairs.size());
     // The largest lookups first, so that no large one is left to run alone at the end.
     std::vector<std::size_t> order(pairs.size());
@@ -98,7 +136,7 @@ std::vector<FolderLookup> LookUpCollection(std::span<const CollectionPair> pairs
         options.threads != 0 ? options.threads : std::max(1U, std::thread::hardware_concurrency());
     const unsigned workers = static_cast<unsigned>(std::min<std::size_t>(cores, pairs.size()));
     SharedProgress progress(pairs, control);
-    RomListings romListings(pairs);
+    PairListings listings(pairs, listed);
     std::atomic<std::size_t> next{0};
     const auto work = [&] {
         for (std::size_t taken = next++; taken < order.size(); taken = next++) {
@@ -116,8 +154,8 @@ std::vector<FolderLookup> LookUpCollection(std::span<const CollectionPair> pairs
             pairControl.onProgress = [&](std::size_t done) {
                 progress.RomFilesDone(done, reported);
             };
-            lookups[index] = LookUpListedFolders(pairs[index].artFolder,
-                                                 romListings.Of(index, pairs[index].romFolder),
+            lookups[index] = LookUpListedFolders(listings.ArtFiles(index, pairs[index].artFolder),
+                                                 listings.RomFiles(index, pairs[index].romFolder),
                                                  ignoreBrackets, pairControl, pairOptions);
             progress.PairDone();
         }

@@ -33,9 +33,11 @@ struct CollectionLookupControl {
 
 /// Runs LookUpFolders for every pair (its art folder as the source folder), as `options` ask,
 /// several pairs at once on the threads `options.threads` allows (0: one per core), the largest
-/// first. Gives the lookups in the order of `pairs`.
+/// first. Gives the lookups in the order of `pairs`. The folders of `listed` (as PairCollection
+/// gives them) are not read again: their listings are taken from there.
 std::vector<FolderLookup> LookUpCollection(std::span<const CollectionPair> pairs,
                                            bool ignoreBrackets, const LookupOptions& options = {},
-                                           const CollectionLookupControl& control = {});
+                                           const CollectionLookupControl& control = {},
+                                           ListedFolders* listed = nullptr);
 
 } // namespace tallowick

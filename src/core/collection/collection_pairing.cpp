@@ -4,13 +4,15 @@
 
 #include "files/file_identity.h"
 #include "layouts/systems.h"
+#include "pipeline/folder_lookup.h"
 #include "rows/name_parts.h"
 
 #include <algorithm>
-#include <dirent.h>
-#include <memory>
+#include <atomic>
+#include <iterator>
 #include <optional>
 #include <sys/stat.h>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -25,41 +27,34 @@ struct FolderEntries {
     std::vector<std::string> folders; ///< names, sorted
     std::size_t files = 0;
     FileIdentity identity;
+    CFileListing listing; ///< as read, for the lookups of the folder's pairs
 };
 
-// The kind of the entry, from the listing itself where the file system tells it, else (a link,
-// or a file system that does not tell) from what it names: a folder's entries are not looked
-// at one by one, which would cost a path lookup for each of thousands of files.
-mode_t KindOf(int folder, const dirent& entry) {
-    if (entry.d_type == DT_DIR) {
-        return S_IFDIR;
-    }
-    if (entry.d_type == DT_REG) {
-        return S_IFREG;
-    }
-    struct stat info {};
-    return fstatat(folder, entry.d_name, &info, 0) == 0 ? info.st_mode & S_IFMT : 0;
+std::string_view NameInFolder(std::string_view path) {
+    return path.substr(path.rfind('/') + 1);
 }
 
+// A folder's entries read once, as a lookup reads them: what tells its kind is what the listing
+// tells, a folder's entries not being looked at one by one, which would cost a path lookup for
+// each of thousands of files.
 std::optional<FolderEntries> ListFolder(const std::string& path) {
-    const std::unique_ptr<DIR, int (*)(DIR*)> folder(opendir(path.c_str()), closedir);
-    if (folder == nullptr) {
-        return std::nullopt;
-    }
     FolderEntries entries;
     struct stat info {};
-    if (fstat(dirfd(folder.get()), &info) == 0) {
+    if (stat(path.c_str(), &info) == 0) {
         entries.identity = {info.st_dev, info.st_ino};
     }
-    while (const dirent* entry = readdir(folder.get())) {
-        const std::string_view name = entry->d_name;
+    entries.listing = ReadFolder(path);
+    if (AnyFolderNotListed(entries.listing.m_problems)) {
+        return std::nullopt;
+    }
+    for (const FileEntry& entry : entries.listing.m_entries) {
+        const std::string_view name = NameInFolder(entry.path);
         if (name.starts_with('.')) {
             continue;
         }
-        const mode_t kind = KindOf(dirfd(folder.get()), *entry);
-        if (kind == S_IFDIR) {
+        if (entry.isFolder) {
             entries.folders.emplace_back(name);
-        } else if (kind == S_IFREG) {
+        } else {
             ++entries.files;
         }
     }
@@ -67,10 +62,58 @@ std::optional<FolderEntries> ListFolder(const std::string& path) {
     return entries;
 }
 
+std::vector<std::optional<FolderEntries>> ReadSideBySide(const std::vector<std::string>& folders) {
+    std::vector<std::optional<FolderEntries>> read(folders.size());
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t i = next++; i < folders.size(); i = next++) {
+            read[i] = ListFolder(folders[i]);
+        }
+    };
+    const std::size_t threads =
+        std::min<std::size_t>(std::max(1U, std::thread::hardware_concurrency()), folders.size());
+    {
+        std::vector<std::jthread> helpers;
+        for (std::size_t i = 1; i < threads; ++i) {
+            helpers.emplace_back(work);
+        }
+        work();
+    }
+    return read;
+}
+
 class Pairing {
 public:
     Pairing(const SystemTable& systems, std::string_view romRoot)
         : m_systems(systems), m_romRoot(romRoot) {}
+
+    // The folders the pairing walks, read before it walks them: level by level below `roots` to
+    // `depth`, the folders of a level read side by side (most of the time goes to the reading).
+    void ReadAhead(std::vector<std::string> level, int depth) {
+        for (int below = 0; !level.empty(); ++below) {
+            std::sort(level.begin(), level.end());
+            level.erase(std::unique(level.begin(), level.end()), level.end());
+            std::vector<std::string> unread;
+            std::copy_if(level.begin(), level.end(), std::back_inserter(unread),
+                         [this](const std::string& path) { return !m_listed.contains(path); });
+            std::vector<std::optional<FolderEntries>> read = ReadSideBySide(unread);
+            for (std::size_t i = 0; i < unread.size(); ++i) {
+                m_listed.emplace(std::move(unread[i]), std::move(read[i]));
+            }
+            if (below == depth) {
+                return;
+            }
+            std::vector<std::string> next;
+            for (const std::string& path : level) {
+                if (const auto& entries = m_listed.at(path)) {
+                    for (const std::string& name : entries->folders) {
+                        next.push_back(JoinPath(path, name));
+                    }
+                }
+            }
+            level = std::move(next);
+        }
+    }
 
     void FindRomFolders() {
         const auto& root = Listed(m_romRoot);
@@ -108,6 +151,18 @@ public:
         }
         std::vector<std::string> names = {std::string(FolderNameOf(artRoot))};
         Visit(artRoot, *root, names, 0);
+    }
+
+    // The listings of the pairs' folders, taken for their lookups; the others are let go.
+    void HandOverListings(ListedFolders& listed) {
+        for (const CollectionPair& pair : m_result.pairs) {
+            for (const std::string* folder : {&pair.romFolder, &pair.artFolder}) {
+                const auto found = m_listed.find(*folder);
+                if (found != m_listed.end() && found->second && !listed.contains(*folder)) {
+                    listed.emplace(*folder, std::move(found->second->listing));
+                }
+            }
+        }
     }
 
     CollectionPairing Take() {
@@ -214,11 +269,16 @@ private:
 } // namespace
 
 CollectionPairing PairCollection(const SystemTable& systems, std::string_view romRoot,
-                                 std::span<const std::string> artRoots) {
+                                 std::span<const std::string> artRoots, ListedFolders* listed) {
     Pairing pairing(systems, romRoot);
+    pairing.ReadAhead({std::string(romRoot)}, 1);
+    pairing.ReadAhead({artRoots.begin(), artRoots.end()}, kDeepestArtFolder);
     pairing.FindRomFolders();
     for (const std::string& artRoot : artRoots) {
         pairing.FindArtFolders(artRoot);
+    }
+    if (listed != nullptr) {
+        pairing.HandOverListings(*listed);
     }
     return pairing.Take();
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "layouts/media_type.h"
+#include "pipeline/folder_lookup.h"
 
 #include <cstddef>
 #include <span>
@@ -49,8 +50,10 @@ struct CollectionPairing {
 /// "downloaded_media/mastersystem/screenshots", "roms/mastersystem/media/box2dfront",
 /// "snaps/Master System"). Folders are looked into to a depth of four below each root; hidden
 /// ones, and the ROM folders themselves (an art root may be the ROM root), are not art
-/// folders. Links to folders are followed to that depth.
+/// folders. Links to folders are followed to that depth. Given `listed`, the listings of the
+/// pairs' folders, read for the pairing, are put there for their lookups (see LookUpCollection).
 CollectionPairing PairCollection(const SystemTable& systems, std::string_view romRoot,
-                                 std::span<const std::string> artRoots);
+                                 std::span<const std::string> artRoots,
+                                 ListedFolders* listed = nullptr);
 
 } // namespace tallowick

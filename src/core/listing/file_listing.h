@@ -51,6 +51,13 @@ enum SortKey : int { kSortByPath = 1, kSortByLastWriteTime = 2, kSortBySize = 3 
 /// A folder's files (and, on request, subfolders and their whole tree) as FileEntry records.
 class CFileListing {
 public:
+    CFileListing() = default;
+    // Declared, since the destructor is: a listing of thousands of names handed on is moved,
+    // not copied.
+    CFileListing(const CFileListing&) = default;
+    CFileListing(CFileListing&&) noexcept = default;
+    CFileListing& operator=(const CFileListing&) = default;
+    CFileListing& operator=(CFileListing&&) noexcept = default;
     virtual ~CFileListing() = default;
 
     /// Stores the folder (trailing separators removed) and appends it to the folders that Find

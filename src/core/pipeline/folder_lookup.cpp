@@ -6,11 +6,10 @@
 
 namespace tallowick {
 
-FolderFiles ListFolderFiles(const std::string& folder) {
-    CFileListing listing;
-    // The lookup needs names: the disk is asked nothing more.
-    RelistFolder(listing, folder, EntryDetail::NamesAndTypes);
-    // The listing goes with this call: its paths are taken, not copied.
+namespace {
+
+// The listing goes with the files: its paths are taken, not copied.
+FolderFiles FilesTaken(CFileListing& listing) {
     FolderFiles files;
     files.paths.reserve(listing.m_entries.size());
     for (FileEntry& entry : listing.m_entries) {
@@ -19,8 +18,6 @@ FolderFiles ListFolderFiles(const std::string& folder) {
     files.problems = std::move(listing.m_problems);
     return files;
 }
-
-namespace {
 
 // The pass over the two folders' files, which the lookup takes with it.
 FolderLookup LookUpFiles(FolderFiles sources, FolderFiles roms, bool ignoreBrackets,
@@ -37,10 +34,31 @@ FolderLookup LookUpFiles(FolderFiles sources, FolderFiles roms, bool ignoreBrack
 
 } // namespace
 
-FolderLookup LookUpListedFolders(const std::string& sourceFolder, const FolderFiles& roms,
-                                 bool ignoreBrackets, const LookupControl& control,
-                                 const LookupOptions& options) {
-    return LookUpFiles(ListFolderFiles(sourceFolder), roms, ignoreBrackets, control, options);
+CFileListing ReadFolder(const std::string& folder) {
+    CFileListing listing;
+    listing.SetFolder(folder, false);
+    // Names and types are all that pairing and lookup need: the disk is asked nothing more.
+    listing.Find("*.*", true, true, EntryDetail::NamesAndTypes);
+    return listing;
+}
+
+FolderFiles FilesOfListing(CFileListing listing) {
+    // What RelistFolder does after reading, its subfolders being left out there as they are here.
+    std::erase_if(listing.m_entries, [](const FileEntry& entry) { return entry.isFolder; });
+    listing.Sort(kSortByPath, false);
+    return FilesTaken(listing);
+}
+
+FolderFiles ListFolderFiles(const std::string& folder) {
+    CFileListing listing;
+    // The lookup needs names: the disk is asked nothing more.
+    RelistFolder(listing, folder, EntryDetail::NamesAndTypes);
+    return FilesTaken(listing);
+}
+
+FolderLookup LookUpListedFolders(FolderFiles sources, const FolderFiles& roms, bool ignoreBrackets,
+                                 const LookupControl& control, const LookupOptions& options) {
+    return LookUpFiles(std::move(sources), roms, ignoreBrackets, control, options);
 }
 
 FolderLookup LookUpFolders(const std::string& sourceFolder, const std::string& romFolder,

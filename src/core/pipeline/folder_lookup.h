@@ -7,6 +7,7 @@
 #include "matching/lookup_pass.h"
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tallowick {
@@ -28,13 +29,26 @@ struct FolderFiles {
     std::vector<ListingProblem> problems;
 };
 
+/// Lists the entries directly inside `folder`, files and subfolders, by their names and types,
+/// in the order read: what a folder's files are taken from (see FilesOfListing).
+CFileListing ReadFolder(const std::string& folder);
+
+/// The files of a folder's listing (as ReadFolder gives it) as a picked folder's files are
+/// listed (see RelistFolder): its subfolders left out, the files sorted, the listing taken.
+FolderFiles FilesOfListing(CFileListing listing);
+
 /// Lists the files directly inside `folder` the way a picked folder is listed (see RelistFolder).
 FolderFiles ListFolderFiles(const std::string& folder);
 
-/// LookUpFolders with the ROM folder listed already: lists `sourceFolder`, then runs the lookup
-/// pass over its files and `roms` (a collection's pairs share their ROM folder's listing).
-FolderLookup LookUpListedFolders(const std::string& sourceFolder, const FolderFiles& roms,
-                                 bool ignoreBrackets, const LookupControl& control = {},
+/// Folders read already (as ReadFolder gives them) by their paths: a collection's pairing reads
+/// every folder it looks into, and its lookups take the listings from there rather than reading
+/// the folders again.
+using ListedFolders = std::unordered_map<std::string, CFileListing>;
+
+/// LookUpFolders with both folders listed already (a collection's pairs share their ROM
+/// folder's listing): runs the lookup pass over `sources` and `roms`.
+FolderLookup LookUpListedFolders(FolderFiles sources, const FolderFiles& roms, bool ignoreBrackets,
+                                 const LookupControl& control = {},
                                  const LookupOptions& options = {});
 
 /// The pipeline of both front ends: lists the files directly inside `sourceFolder` and
