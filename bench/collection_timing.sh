@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Times tallowick-cli --format tsv --collection end to end (pairing, every pair's lookup, the listing) on a
+# Times tallowick-cli --collection end to end (pairing, every pair's lookup, the listing, as a table
+# and as TSV) on a
 # collection made of the repository's name lists as empty files (every system with pictures, its
 # snaps and titles below RetroArch's thumbnails, its box art below ES-DE's downloaded_media, its
 # logos beside the ROMs), against `ls -R` of the same roots: what reading the folders' names alone
@@ -54,15 +55,20 @@ roots=("$work/roms" "$work/thumbnails" "$work/downloaded_media" "$work/roms")
 list_roots() { ls -R "$work/roms" "$work/thumbnails" "$work/downloaded_media"; }
 
 pairs=$("$cli" --collection --write-pairing - "${roots[@]}" | grep -vc '^#')
-echo "tallowick-cli --format tsv --collection: $(find "$work" -type f | wc -l) files, $pairs pairs"
+echo "tallowick-cli --collection: $(find "$work" -type f | wc -l) files, $pairs pairs"
 "$cli" --format tsv --collection "${roots[@]}" >/dev/null 2>&1 # warm the directory caches
-cli_runs=()
 ls_runs=()
+table_runs=()
+tsv_runs=()
 for run in 1 2 3 4 5 6 7; do
-    cli_runs+=("$(quiet_seconds "$cli" --format tsv --collection "${roots[@]}")")
     ls_runs+=("$(seconds list_roots)")
+    table_runs+=("$(quiet_seconds "$cli" --collection "${roots[@]}")")
+    tsv_runs+=("$(quiet_seconds "$cli" --format tsv --collection "${roots[@]}")")
 done
-cli_median=$(printf '%s\n' "${cli_runs[@]}" | median)
 ls_median=$(printf '%s\n' "${ls_runs[@]}" | median)
-printf '  tallowick-cli --format tsv --collection %6.3f s  (%.2fx ls -R of the roots, %.3f s)\n' "$cli_median" \
-    "$(echo "$cli_median / $ls_median" | bc -l)" "$ls_median"
+for format in table tsv; do
+    runs_name="${format}_runs[@]"
+    cli_median=$(printf '%s\n' "${!runs_name}" | median)
+    printf '  tallowick-cli --collection, %-5s %6.3f s  (%.2fx ls -R of the roots, %.3f s)\n' \
+        "$format" "$cli_median" "$(echo "$cli_median / $ls_median" | bc -l)" "$ls_median"
+done

@@ -192,7 +192,7 @@ int RunCli(std::span<const std::string> arguments, std::ostream& out, std::ostre
             return status != kExitSuccess ? status : output;
         }
         if (options.collection) {
-            const int status = RunCollectionMode(options, out, err, terminals);
+            const int status = RunCollectionMode(options, out, err, terminals, leftovers);
             const int output = FinishOutput(out, err);
             return status != kExitSuccess ? status : output;
         }

@@ -12,7 +12,8 @@
 
 namespace tallowick::cli {
 
-/// What a run is done with once its output is written: the listings and rows of its lookup.
+/// What a run is done with once its output is written: the listings and rows of its lookup (of a
+/// collection's lookups, all together).
 struct RunLeftovers {
     FolderLookup lookup;
 };

@@ -2,6 +2,7 @@
 // See collection_mode.h.
 #include "cli/collection_mode.h"
 
+#include "cli/cli_app.h"
 #include "cli/collection_report.h"
 #include "cli/copy_mode.h"
 #include "cli/status_line.h"
@@ -90,22 +91,21 @@ std::vector<std::vector<ResultRow>> RowsPerPair(const std::vector<FolderLookup>&
     return rows;
 }
 
-// What the lookups listed, every pair's files together: a copy replaces none of them.
-struct ListedFiles {
-    std::vector<std::string> sources;
-    std::vector<std::string> roms;
-};
-
-ListedFiles ListedFilesOf(std::vector<FolderLookup>& lookups) {
-    ListedFiles files;
+// Every pair's rows (marked with their system and media type) and listed files together, in the
+// shape of one lookup: a copy replaces none of the files.
+FolderLookup JoinedLookup(std::span<const CollectionPair> pairs,
+                          std::vector<FolderLookup>& lookups) {
+    FolderLookup joined;
     for (FolderLookup& lookup : lookups) {
-        files.sources.insert(files.sources.end(),
-                             std::make_move_iterator(lookup.sourcePaths.begin()),
-                             std::make_move_iterator(lookup.sourcePaths.end()));
-        files.roms.insert(files.roms.end(), std::make_move_iterator(lookup.romPaths.begin()),
-                          std::make_move_iterator(lookup.romPaths.end()));
+        joined.sourcePaths.insert(joined.sourcePaths.end(),
+                                  std::make_move_iterator(lookup.sourcePaths.begin()),
+                                  std::make_move_iterator(lookup.sourcePaths.end()));
+        joined.romPaths.insert(joined.romPaths.end(),
+                               std::make_move_iterator(lookup.romPaths.begin()),
+                               std::make_move_iterator(lookup.romPaths.end()));
     }
-    return files;
+    joined.rows = CollectionRowsOf(pairs, lookups);
+    return joined;
 }
 
 // Says what of each pair's folders could not be read; false when some could not.
@@ -132,8 +132,9 @@ std::vector<std::string> RomFoldersOf(std::span<const CollectionPair> pairs) {
 
 // Copies the rows in one run for the whole collection.
 int CopyCollection(const CliOptions& options, std::span<const CollectionPair> pairs,
-                   std::span<const ResultRow> rows, const ListedFiles& files, std::ostream& out,
-                   std::ostream& err, const Terminals& terminals) {
+                   const FolderLookup& joined, std::ostream& out, std::ostream& err,
+                   const Terminals& terminals) {
+    const std::vector<ResultRow>& rows = joined.rows;
     const Layout layout = options.layout.value_or(Layout::Plain);
     const CollectionCopyRows copies(layout, options.maxWidth, pairs, rows);
     std::vector<std::string_view> romNames;
@@ -151,8 +152,8 @@ int CopyCollection(const CliOptions& options, std::span<const CollectionPair> pa
     return RunCopyMode(options,
                        {.rows = copies.Rows(),
                         .romNames = romNames,
-                        .sourceFiles = files.sources,
-                        .romFiles = files.roms,
+                        .sourceFiles = joined.sourcePaths,
+                        .romFiles = joined.romPaths,
                         .collection = &collection},
                        out, err, terminals.err);
 }
@@ -181,12 +182,13 @@ void ListCollection(const CliOptions& options, std::span<const CollectionPair> p
 
 } // namespace
 
-std::optional<CollectionPairing> PairingOf(const CliOptions& options, std::ostream& err) {
+std::optional<CollectionPairing> PairingOf(const CliOptions& options, std::ostream& err,
+                                           ListedFolders* listed) {
     if (!options.pairingFile) {
         if (!CheckFolderReadable(options.romRoot, "ROM root", err)) {
             return std::nullopt;
         }
-        return PairCollection(BuiltInSystems(), options.romRoot, options.artRoots);
+        return PairCollection(BuiltInSystems(), options.romRoot, options.artRoots, listed);
     }
     const std::string& path = *options.pairingFile;
     auto read = ReadRegularFile(path, kLargestPairingFile);
@@ -210,8 +212,11 @@ std::optional<CollectionPairing> PairingOf(const CliOptions& options, std::ostre
 }
 
 int RunCollectionMode(const CliOptions& options, std::ostream& out, std::ostream& err,
-                      const Terminals& terminals) {
-    std::optional<CollectionPairing> pairing = PairingOf(options, err);
+                      const Terminals& terminals, RunLeftovers* leftovers) {
+    // The folders the pairing reads are read once: their lookups take the listings.
+    ListedFolders listed;
+    std::optional<CollectionPairing> pairing =
+        PairingOf(options, err, options.writePairing ? nullptr : &listed);
     if (!pairing) {
         return kExitUsage;
     }
@@ -251,7 +256,8 @@ int RunCollectionMode(const CliOptions& options, std::ostream& out, std::ostream
             pairs, options.ignoreBrackets,
             LookupOptions{.candidates = options.candidates, .mode = options.match},
             CollectionLookupControl{
-                .onProgress = [&](const CollectionProgress& done) { progress.Show(done); }});
+                .onProgress = [&](const CollectionProgress& done) { progress.Show(done); }},
+            &listed);
     }
     const bool listedWhole = ReportLookupProblems(lookups, err);
     for (FolderLookup& lookup : lookups) {
@@ -270,12 +276,14 @@ int RunCollectionMode(const CliOptions& options, std::ostream& out, std::ostream
             status = kExitFailure;
         }
     }
-    const ListedFiles files = ListedFilesOf(lookups);
-    const std::vector<ResultRow> rows = CollectionRowsOf(pairs, lookups);
+    FolderLookup joined = JoinedLookup(pairs, lookups);
     if (options.copyFolder) {
-        status = std::max(status, CopyCollection(options, pairs, rows, files, out, err, terminals));
+        status = std::max(status, CopyCollection(options, pairs, joined, out, err, terminals));
     } else if (!options.coverage) {
-        ListCollection(options, pairs, rows, out, terminals);
+        ListCollection(options, pairs, joined.rows, out, terminals);
+    }
+    if (leftovers != nullptr) {
+        leftovers->lookup = std::move(joined);
     }
     return status == kExitSuccess && !(listedWhole && rootsRead) ? kExitFailure : status;
 }

@@ -13,14 +13,18 @@
 
 namespace tallowick::cli {
 
+struct RunLeftovers;
+
 /// The collection's pairing as the options give it: read from --pairing, else paired from the
 /// roots. Says on `err` why there is none (a pairing file that cannot be read or holds errors,
-/// a ROM root that is no folder) and gives nothing then.
-std::optional<CollectionPairing> PairingOf(const CliOptions& options, std::ostream& err);
+/// a ROM root that is no folder) and gives nothing then. Given `listed`, a pairing made from
+/// the roots puts the listings of its pairs' folders there (see PairCollection).
+std::optional<CollectionPairing> PairingOf(const CliOptions& options, std::ostream& err,
+                                           ListedFolders* listed = nullptr);
 
 /// Runs the collection's job the options ask for (see the header's comment); gives the exit
-/// status.
+/// status. Given `leftovers`, hands every pair's rows and files over there (see RunCli).
 int RunCollectionMode(const CliOptions& options, std::ostream& out, std::ostream& err,
-                      const Terminals& terminals);
+                      const Terminals& terminals, RunLeftovers* leftovers = nullptr);
 
 } // namespace tallowick::cli

@@ -18,6 +18,10 @@ std::string_view SystemName(const CollectionPair& pair) {
     return pair.system == nullptr ? std::string_view{} : std::string_view(pair.system->id);
 }
 
+bool IsRowOf(const CollectionPair& pair, const ResultRow& row) {
+    return SystemName(pair) == row.system && MediaTypeName(pair.media) == row.media;
+}
+
 } // namespace
 
 std::vector<ResultRow> CollectionRowsOf(std::span<const CollectionPair> pairs,
@@ -43,7 +47,7 @@ std::vector<ResultRow> CollectionRowsOf(std::span<const CollectionPair> pairs,
 
 std::optional<std::size_t> PairOfRow(std::span<const CollectionPair> pairs, const ResultRow& row) {
     for (std::size_t i = 0; i < pairs.size(); ++i) {
-        if (SystemName(pairs[i]) == row.system && MediaTypeName(pairs[i].media) == row.media) {
+        if (IsRowOf(pairs[i], row)) {
             return i;
         }
     }
@@ -56,7 +60,10 @@ CollectionCopyRows::CollectionCopyRows(Layout layout, std::uint32_t maxWidth,
     : m_pairs(pairs.size()), m_pairOfRow(rows.size()), m_indexInPair(rows.size()) {
     std::vector<std::vector<CopyRow>> rowsOfPair(pairs.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        m_pairOfRow[i] = PairOfRow(pairs, rows[i]);
+        // A pair's rows mostly stand together: the pair of the row before is tried first.
+        const std::optional<std::size_t> before = i > 0 ? m_pairOfRow[i - 1] : std::nullopt;
+        m_pairOfRow[i] =
+            before && IsRowOf(pairs[*before], rows[i]) ? before : PairOfRow(pairs, rows[i]);
         if (m_pairOfRow[i]) {
             std::vector<CopyRow>& own = rowsOfPair[*m_pairOfRow[i]];
             m_indexInPair[i] = own.size();
