@@ -268,13 +268,18 @@ int RunCollectionApply(const CliOptions& options, std::string text, std::ostream
         }
         const ListedPair& folders = *listed[p];
         ReportListingProblems(folders.art.Problems(), err);
-        ReportListingProblems(folders.roms.Problems(), err);
         listedWhole =
             listedWhole && folders.art.Problems().empty() && folders.roms.Problems().empty();
         sourceFiles.insert(sourceFiles.end(), folders.art.Paths().begin(),
                            folders.art.Paths().end());
-        romFiles.insert(romFiles.end(), folders.roms.Paths().begin(), folders.roms.Paths().end());
-        romFolders.push_back(pairs[p].romFolder);
+        // A system's pairs share their ROM folder: it is told and kept once.
+        if (std::find(romFolders.begin(), romFolders.end(), pairs[p].romFolder) ==
+            romFolders.end()) {
+            ReportListingProblems(folders.roms.Problems(), err);
+            romFiles.insert(romFiles.end(), folders.roms.Paths().begin(),
+                            folders.roms.Paths().end());
+            romFolders.push_back(pairs[p].romFolder);
+        }
     }
     const CollectionCopyRows copies(layout, options.maxWidth, pairs, rows);
     const std::vector<GamelistRequest> gamelists = copies.Gamelists(plan.romNames);

@@ -108,24 +108,31 @@ FolderLookup JoinedLookup(std::span<const CollectionPair> pairs,
     return joined;
 }
 
-// Says what of each pair's folders could not be read; false when some could not.
-bool ReportLookupProblems(const std::vector<FolderLookup>& lookups, std::ostream& err) {
+// Says what of each pair's folders could not be read, a ROM folder's once for all its pairs;
+// false when some could not.
+bool ReportLookupProblems(std::span<const CollectionPair> pairs,
+                          const std::vector<FolderLookup>& lookups, std::ostream& err) {
     bool whole = true;
-    for (const FolderLookup& lookup : lookups) {
+    for (std::size_t i = 0; i < lookups.size(); ++i) {
+        const FolderLookup& lookup = lookups[i];
         ReportListingProblems(lookup.sourceProblems, err);
-        ReportListingProblems(lookup.romProblems, err);
+        const bool romFolderTold =
+            std::any_of(pairs.begin(), pairs.begin() + i,
+                        [&](const auto& pair) { return pair.romFolder == pairs[i].romFolder; });
+        if (!romFolderTold) {
+            ReportListingProblems(lookup.romProblems, err);
+        }
         whole = whole && lookup.sourceProblems.empty() && lookup.romProblems.empty();
     }
     return whole;
 }
 
-// The ROM folders of the pairs, each once, in the pairs' order: those the run's journal names.
+// The ROM folders of the pairs, in the pairs' order: those the run's journal names.
 std::vector<std::string> RomFoldersOf(std::span<const CollectionPair> pairs) {
     std::vector<std::string> folders;
+    folders.reserve(pairs.size());
     for (const CollectionPair& pair : pairs) {
-        if (std::find(folders.begin(), folders.end(), pair.romFolder) == folders.end()) {
-            folders.push_back(pair.romFolder);
-        }
+        folders.push_back(pair.romFolder);
     }
     return folders;
 }
@@ -259,7 +266,7 @@ int RunCollectionMode(const CliOptions& options, std::ostream& out, std::ostream
                 .onProgress = [&](const CollectionProgress& done) { progress.Show(done); }},
             &listed);
     }
-    const bool listedWhole = ReportLookupProblems(lookups, err);
+    const bool listedWhole = ReportLookupProblems(pairs, lookups, err);
     for (FolderLookup& lookup : lookups) {
         DropMatchesBelow(lookup.rows, options.minScore);
     }

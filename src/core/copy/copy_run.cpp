@@ -7,6 +7,7 @@
 #include "files/file_size_signal.h"
 #include "runs/destination_lock.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <system_error>
 #include <utility>
@@ -15,6 +16,18 @@
 namespace tallowick {
 
 namespace {
+
+// The folders, each once, in the order given: a collection's pairs name a system's ROM folder
+// once for each media type.
+std::vector<std::string> EachOnce(const std::vector<std::string>& folders) {
+    std::vector<std::string> once;
+    for (const std::string& folder : folders) {
+        if (std::find(once.begin(), once.end(), folder) == once.end()) {
+            once.push_back(folder);
+        }
+    }
+    return once;
+}
 
 // The lock of the request's destination, taken as RunCopy says; none in a dry run, which
 // changes nothing, nor where the folder cannot be opened (the journal and the copies say why).
@@ -60,7 +73,7 @@ CopyRunResult RunCopy(const CopyRunRequest& request, const CopyControl& control)
         header.version = TALLOWICK_VERSION;
         header.destFolder = request.destFolder;
         header.sourceFolder = request.sourceFolder;
-        header.romFolders = request.romFolders;
+        header.romFolders = EachOnce(request.romFolders);
         auto started = RunJournal::Start(RunsFolder(), std::move(header));
         if (auto* problem = std::get_if<std::string>(&started)) {
             result.journalProblem = std::move(*problem);

@@ -43,7 +43,8 @@ struct CopyRunRequest {
     std::span<const CopyRow> rows;
     std::string sourceFolder;
     std::string destFolder;
-    std::vector<std::string> romFolders; ///< the folders the rows' ROM files are in
+    /// The folders the rows' ROM files are in; the journal names each once.
+    std::vector<std::string> romFolders;
     /// How the rows are copied; its journal is left out, as the run gives it its own.
     CopyOptions options;
     /// The gamelists to update once the rows are copied, a system's each; none for most

@@ -191,8 +191,11 @@ void CollectionController::ReportLookups(const std::vector<tallowick::FolderLook
         const tallowick::FolderLookup& lookup = lookups[pair];
         rows += lookup.rows.size();
         romFiles += lookup.romPaths.size();
-        if (tallowick::AnyFolderNotListed(lookup.romProblems)) {
-            unread << QFile::decodeName(QByteArray::fromStdString(pairs[pair].romFolder));
+        // A system's pairs share their ROM folder: it is named once.
+        const QString romFolder =
+            QFile::decodeName(QByteArray::fromStdString(pairs[pair].romFolder));
+        if (tallowick::AnyFolderNotListed(lookup.romProblems) && !unread.contains(romFolder)) {
+            unread << romFolder;
         }
         if (tallowick::AnyFolderNotListed(lookup.sourceProblems)) {
             unread << QFile::decodeName(QByteArray::fromStdString(pairs[pair].artFolder));

@@ -46,7 +46,8 @@ protected:
         return {.rows = m_rows,
                 .sourceFolder = m_root / "src",
                 .destFolder = Dest(),
-                .romFolders = {"roms one", "roms \xe9"},
+                // A collection's pairs name a system's ROM folder once for each media type.
+                .romFolders = {"roms one", "roms \xe9", "roms one"},
                 .options = {.dryRun = dryRun}};
     }
 
