@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The whole text of a file that anything may stand in the place of: a named pipe that never
 // ends, a device without an end, a file too large for memory. Plans, saved lists and the runs'
-// journals are read through here, so that no input can stall or exhaust the program.
+// journals are read through here, so that no input can stall or exhaust the program; and text
+// written whole.
 #pragma once
 
 #include <cstddef>
@@ -51,5 +52,9 @@ std::variant<std::string, UnreadText> ReadStream(int fd, std::uint64_t largest,
 /// MiB (line 3); it cannot be a plan", or "cannot be read: " and the errno's text. `what` names
 /// what the text was to be ("a plan").
 std::string UnreadTextReason(const UnreadText& unread, std::string_view what);
+
+/// Writes the whole of `text` to `fd`, going on after a signal cut a write short; gives 0, or
+/// the errno of the write that failed (EIO for one that wrote nothing).
+int WriteAll(int fd, std::string_view text);
 
 } // namespace tallowick

@@ -2,6 +2,8 @@
 // See hidden_name_guard.h; the helper's side lives here too, as it reads what this side sends.
 #include "files/hidden_name_guard.h"
 
+#include "files/file_text.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -57,21 +59,6 @@ std::size_t TicketCount() {
         return kMaxTickets;
     }
     return std::clamp<std::size_t>(static_cast<std::size_t>(limit.rlim_cur), 1, kMaxTickets);
-}
-
-// Writes the whole of `text` to `fd`; gives 0 or the errno.
-int WriteAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t written = write(fd, text.data(), text.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return written < 0 ? errno : EIO;
-        }
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return 0;
 }
 
 // Closes every descriptor but the four kept (-1 for none), without opening any.

@@ -26,20 +26,6 @@ constexpr std::string_view kJournalSuffix = ".jsonl";
 // little enough to be read into memory.
 constexpr std::uint64_t kLargestJournal = std::uint64_t{256} << 20;
 
-int WriteAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t written = write(fd, text.data(), text.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return errno;
-        }
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return 0;
-}
-
 // Appends `lines` to the journal at `path` and puts them on disk.
 int AppendLines(const std::string& path, std::string_view lines) {
     // Without waiting: what stands there now may be no journal, and a named pipe would hold it.

@@ -2,6 +2,8 @@
 // A review's locked file; see review_file.h.
 #include "ui/session/review_file.h"
 
+#include "files/file_text.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -19,20 +21,6 @@ constexpr std::string_view kPrefix = "review-";
 
 std::string ErrnoText() {
     return std::generic_category().message(errno);
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
 }
 
 /// A new file in `folder` named after `kPrefix`, open and locked; -1 when it could not be made.
@@ -149,7 +137,8 @@ std::optional<std::string> ReviewFile::ReadAll() const {
 
 std::string ReviewFile::Append(std::string_view records) {
     // O_APPEND is not set: the offset stays at the end, where every write of ours leaves it.
-    if (lseek(m_fd, 0, SEEK_END) < 0 || !WriteAll(m_fd, records) || fdatasync(m_fd) != 0) {
+    if (lseek(m_fd, 0, SEEK_END) < 0 || tallowick::WriteAll(m_fd, records) != 0 ||
+        fdatasync(m_fd) != 0) {
         return ErrnoText();
     }
     return {};
@@ -162,7 +151,8 @@ std::string ReviewFile::Replace(std::string_view text) {
         return ErrnoText();
     }
     // Locked before it takes the name: a window that looks for reviews never finds it unowned.
-    if (!WriteAll(fd, text) || fsync(fd) != 0 || rename(newPath.c_str(), m_path.c_str()) != 0) {
+    if (tallowick::WriteAll(fd, text) != 0 || fsync(fd) != 0 ||
+        rename(newPath.c_str(), m_path.c_str()) != 0) {
         std::string why = ErrnoText();
         unlink(newPath.c_str());
         close(fd);
