@@ -3,6 +3,7 @@
 #include "ui/app/start_folders.h"
 
 #include "listing/file_listing.h"
+#include "ui/session/folder_path.h"
 #include "ui/window/tallowick_dlg.h"
 
 #include <filesystem>
@@ -117,7 +118,7 @@ void UseStartFolders(CTallowickDlg& dialog, const StartFolders& folders) {
                 QCoreApplication::translate("CTallowickApp",
                                             "\"%1\" is not a folder. Pick one with its Browse "
                                             "button.")
-                    .arg(QFile::decodeName(QByteArray::fromStdString(folder))));
+                    .arg(ShownPath(folder)));
             continue;
         }
         (dialog.*use)(folder);

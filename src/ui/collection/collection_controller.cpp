@@ -14,6 +14,7 @@
 #include "ui/list/byte_names.h"
 #include "ui/list/result_list_model.h"
 #include "ui/list/row_selection.h"
+#include "ui/session/folder_path.h"
 #include "ui/session/session.h"
 #include "ui/window/window_settings.h"
 
@@ -93,7 +94,7 @@ void CollectionController::Start() {
     }
     // The art often lies beside the ROMs, or below them.
     const auto artRoot = PickFolder(tr("Art root: the folder of the art, by system and type..."),
-                                    QFile::decodeName(QByteArray::fromStdString(*romRoot)));
+                                    ShownPath(*romRoot));
     if (!artRoot) {
         return;
     }
@@ -168,7 +169,7 @@ bool CollectionController::LookUp(std::vector<CollectionPair> pairs) {
     m_session.UseCollection(pairs, std::move(sourcePaths), std::move(romPaths));
     QStringList romFolders;
     for (const CollectionPair& pair : pairs) {
-        romFolders << QFile::decodeName(QByteArray::fromStdString(pair.romFolder));
+        romFolders << ShownPath(pair.romFolder);
     }
     m_model.SetRomFolders(std::move(romFolders));
     for (const tallowick::ResultRow& row : rows) {
@@ -192,13 +193,12 @@ void CollectionController::ReportLookups(const std::vector<tallowick::FolderLook
         rows += lookup.rows.size();
         romFiles += lookup.romPaths.size();
         // A system's pairs share their ROM folder: it is named once.
-        const QString romFolder =
-            QFile::decodeName(QByteArray::fromStdString(pairs[pair].romFolder));
+        const QString romFolder = ShownPath(pairs[pair].romFolder);
         if (tallowick::AnyFolderNotListed(lookup.romProblems) && !unread.contains(romFolder)) {
             unread << romFolder;
         }
         if (tallowick::AnyFolderNotListed(lookup.sourceProblems)) {
-            unread << QFile::decodeName(QByteArray::fromStdString(pairs[pair].artFolder));
+            unread << ShownPath(pairs[pair].artFolder);
         }
     }
     QStringList told;

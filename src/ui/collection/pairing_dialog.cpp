@@ -5,6 +5,7 @@
 #include "layouts/systems.h"
 #include "ui/dialogs/folder_picker.h"
 #include "ui/list/byte_names.h"
+#include "ui/session/folder_path.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -32,10 +33,6 @@ namespace {
 
 /// Where a cell keeps the folder's path as bytes.
 constexpr int kPathRole = Qt::UserRole;
-
-QString ShownPath(const std::string& path) {
-    return QFile::decodeName(QByteArray::fromStdString(path));
-}
 
 /// The regular files of `folder`, hidden ones aside, as a lookup lists them.
 std::size_t FilesIn(const std::string& folder) {

@@ -15,6 +15,7 @@
 #include "ui/list/byte_names.h"
 #include "ui/list/result_list_model.h"
 #include "ui/list/row_selection.h"
+#include "ui/session/folder_path.h"
 #include "ui/session/layout_names.h"
 #include "ui/session/session.h"
 
@@ -269,7 +270,7 @@ void CopyController::UndoLastCopy() {
             .arg(
                 QLocale().toString(QDateTime::fromSecsSinceEpoch(static_cast<qint64>(run.time)),
                                    QLocale::ShortFormat),
-                QFile::decodeName(QByteArray::fromStdString(run.destFolder)),
+                ShownPath(run.destFolder),
                 Counted(last->contents.copies.size(), tr("1 file copied"), tr("%1 files copied"))));
     QPushButton* undo = box.addButton(tr("Undo"), QMessageBox::AcceptRole);
     box.setEscapeButton(box.addButton(QMessageBox::Cancel));

@@ -12,6 +12,7 @@
 #include "ui/list/list_file.h"
 #include "ui/list/result_list_model.h"
 #include "ui/list/row_selection.h"
+#include "ui/session/folder_path.h"
 #include "ui/session/session.h"
 
 #include <algorithm>
@@ -41,10 +42,6 @@ QString LastListFolder() {
 
 void RememberListFolder(const QString& listPath) {
     QSettings().setValue(kListFolderKey, QFileInfo(listPath).absolutePath());
-}
-
-QString ShownPath(const std::string& bytes) {
-    return QFile::decodeName(QByteArray::fromStdString(bytes));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "ui/list/byte_names.h"
 #include "ui/list/result_list_model.h"
 #include "ui/list/row_selection.h"
+#include "ui/session/folder_path.h"
 #include "ui/session/session.h"
 
 #include <algorithm>
@@ -138,8 +139,8 @@ void RowDecisions::ChooseOtherFile(const std::vector<int>& rows) {
             return;
         }
     }
-    const std::optional<QString> picked = m_picker->PickFile(
-        tr("Choose Match"), QFile::decodeName(QByteArray::fromStdString(sourceFolder)), &m_window);
+    const std::optional<QString> picked =
+        m_picker->PickFile(tr("Choose Match"), ShownPath(sourceFolder), &m_window);
     if (!picked || picked->isEmpty()) {
         return;
     }

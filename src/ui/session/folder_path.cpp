@@ -20,6 +20,10 @@ std::string FolderPath::Picked() const {
     return picked;
 }
 
+QString ShownPath(std::string_view path) {
+    return QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
+}
+
 QString FolderPath::Shown() const {
-    return QFile::decodeName(QByteArray::fromStdString(Picked()));
+    return ShownPath(Picked());
 }

@@ -8,6 +8,7 @@
 #include "ui/commands/list_edits.h"
 #include "ui/list/result_list_model.h"
 #include "ui/list/row_selection.h"
+#include "ui/session/folder_path.h"
 #include "ui/session/session.h"
 
 #include <algorithm>
@@ -30,10 +31,6 @@ constexpr std::size_t kRecordsBeforeCompacting = 4096;
 std::uint64_t HashOf(std::string_view record) {
     // Never 0, which stands for a row not written.
     return std::hash<std::string_view>{}(record) | 1U;
-}
-
-QString Shown(const std::string& bytes) {
-    return QFile::decodeName(QByteArray::fromStdString(bytes));
 }
 
 int RowsDecidedByHand(const review_record::Review& review) {
@@ -281,7 +278,7 @@ void ReviewAutosave::Fail(const std::string& why) {
         m_failed = true;
         emit failed(tr("The review cannot be kept safe from a crash: %1. Save the list now and "
                        "then (Ctrl+Shift+S).")
-                        .arg(Shown(why)));
+                        .arg(ShownPath(why)));
     }
 }
 
@@ -308,7 +305,7 @@ bool ReviewAutosave::OfferUnownedReview() {
                 .arg(locale.toString(static_cast<qulonglong>(review->rows.size())))
                 .arg(locale.toString(RowsDecidedByHand(*review)))
                 .arg(review->folders.source.empty() ? tr("no folder")
-                                                    : Shown(review->folders.source)));
+                                                    : ShownPath(review->folders.source)));
         QPushButton* restore = box.addButton(tr("&Restore"), QMessageBox::AcceptRole);
         QPushButton* discard = box.addButton(tr("&Discard"), QMessageBox::DestructiveRole);
         box.setDefaultButton(restore);

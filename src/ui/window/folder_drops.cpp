@@ -3,6 +3,7 @@
 #include "ui/window/folder_drops.h"
 
 #include "layouts/layout.h"
+#include "ui/session/folder_path.h"
 
 #include <algorithm>
 #include <array>
@@ -31,10 +32,6 @@ bool IsVideoName(std::string_view name) {
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return std::any_of(kExtensions.begin(), kExtensions.end(),
                        [&](std::string_view extension) { return lower.ends_with(extension); });
-}
-
-QString Shown(const std::string& path) {
-    return QFile::decodeName(QByteArray::fromStdString(path));
 }
 
 /// Whether the folder holds pictures or videos more than other files: the files to rename.
@@ -100,7 +97,7 @@ void FolderDrops::Drop(const QDropEvent& event) {
             QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
         struct stat info {};
         if (stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-            m_note(tr("Only folders can be dropped here: %1 is no folder.").arg(Shown(path)));
+            m_note(tr("Only folders can be dropped here: %1 is no folder.").arg(ShownPath(path)));
             return;
         }
         folders.push_back(path);
@@ -154,7 +151,7 @@ void FolderDrops::DropOnList(const std::vector<std::string>& folders) {
     if (folders.size() == 2) {
         m_note(tr("Which of %1 and %2 holds the files to rename cannot be told: drop each on "
                   "its Browse button.")
-                   .arg(Shown(folders[0]), Shown(folders[1])));
+                   .arg(ShownPath(folders[0]), ShownPath(folders[1])));
         return;
     }
     m_note(tr("Drop at most two folders on the list (the files to rename and the ROM folder), "

@@ -19,6 +19,7 @@
 #include "ui/list/sort_header_ctrl.h"
 #include "ui/list/sort_list_ctrl.h"
 #include "ui/preview/preview_controller.h"
+#include "ui/session/folder_path.h"
 #include "ui/session/review_autosave.h"
 #include "ui/window/app_icon.h"
 #include "ui/window/counts_line.h"
@@ -346,7 +347,7 @@ std::optional<std::string> CTallowickDlg::PickFolder(const QString& title,
                         window_settings::LastFolder(browse)) != 1) {
         return std::nullopt;
     }
-    window_settings::SetLastFolder(browse, QFile::decodeName(QByteArray::fromStdString(folder)));
+    window_settings::SetLastFolder(browse, ShownPath(folder));
     return folder;
 }
 
