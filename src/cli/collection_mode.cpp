@@ -286,7 +286,9 @@ int RunCollectionMode(const CliOptions& options, std::ostream& out, std::ostream
     FolderLookup joined = JoinedLookup(pairs, lookups);
     if (options.copyFolder) {
         status = std::max(status, CopyCollection(options, pairs, joined, out, err, terminals));
-    } else if (!options.coverage) {
+    } else if (!options.coverage && options.missingFile != kStandardOutput) {
+        // Standard output carries one text: the coverage or the missing list takes the
+        // listing's place.
         ListCollection(options, pairs, joined.rows, out, terminals);
     }
     if (leftovers != nullptr) {

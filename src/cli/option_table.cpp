@@ -247,8 +247,9 @@ const std::array<OptionSpec, 30> kOptions = {{
      }},
     {"--missing", "", "FILE",
      "with --collection: also write the ROM files still\n"
-     "without art to FILE (\"-\": standard output), as tsv\n"
-     "with a header line: System, Media, ROM Name",
+     "without art to FILE (\"-\": standard output, in place\n"
+     "of the listing), as tsv with a header line: System,\n"
+     "Media, ROM Name",
      [](CliOptions& o, std::string_view value) -> std::optional<UsageError> {
          if (value.empty()) {
              return UsageError{"--missing needs a file"};

@@ -335,6 +335,11 @@ TEST_F(CliCollectionTest, TheCoverageAndTheMissingListCountTheRowsWithoutArt) {
         LinesOf(testing_support::ReadFile(m_root / "missing.tsv"));
     ASSERT_EQ(missing.size(), 1 + withoutArt);
     EXPECT_EQ(missing[0], "System\tMedia\tROM Name");
+
+    // On standard output, the missing list stands alone.
+    const CliRun toOutput = RunWith(Collection({"--missing", "-"}));
+    ASSERT_EQ(toOutput.status, 0) << toOutput.err;
+    EXPECT_EQ(LinesOf(toOutput.out), missing);
 }
 
 TEST_F(CliCollectionTest, SaysWhatIsWrongWithItsFolders) {
