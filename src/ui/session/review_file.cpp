@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -18,21 +19,46 @@
 namespace {
 
 constexpr std::string_view kPrefix = "review-";
+// The name a review's file is made under, which no window offers back: between its making and
+// its lock, another window that looked for reviews would take a new file for one unowned.
+constexpr std::string_view kMakingPrefix = ".making-";
 
 std::string ErrnoText() {
     return std::generic_category().message(errno);
 }
 
-/// A new file in `folder` named after `kPrefix`, open and locked; -1 when it could not be made.
+/// A new file in `folder` under a name that is never offered back, open and locked; -1 when it
+/// could not be made.
 std::pair<std::string, int> MakeLockedFile(const std::string& folder) {
-    std::string path = folder + "/" + std::string(kPrefix) + "XXXXXX";
+    std::string path = folder + "/" + std::string(kMakingPrefix) + std::string(kPrefix) + "XXXXXX";
     const int fd = mkostemp(path.data(), O_CLOEXEC);
     if (fd < 0) {
         return {std::move(path), -1};
     }
-    // Nobody else knows the name yet: the lock is had at once.
+    // Nobody else takes such a name: the lock is had at once.
     flock(fd, LOCK_EX | LOCK_NB);
     return {std::move(path), fd};
+}
+
+/// The path a file made by MakeLockedFile takes to be a review: in the same folder, "review-"
+/// and the same six letters.
+std::string ReviewNameOf(const std::string& madePath) {
+    const std::size_t slash = madePath.rfind('/');
+    return madePath.substr(0, slash + 1) + madePath.substr(slash + 1 + kMakingPrefix.size());
+}
+
+/// Gives the made file its review's name, where no other file has it already.
+bool NameReview(const std::string& madePath, const std::string& reviewPath) {
+    if (renameat2(AT_FDCWD, madePath.c_str(), AT_FDCWD, reviewPath.c_str(), RENAME_NOREPLACE) ==
+        0) {
+        return true;
+    }
+    // A file system that cannot refuse to replace: a link cannot be made over a name either.
+    if (errno != EINVAL || link(madePath.c_str(), reviewPath.c_str()) != 0) {
+        return false;
+    }
+    unlink(madePath.c_str());
+    return true;
 }
 
 /// True when `fd`, locked, is still the file at `path`: a window that compacted its review in
@@ -61,11 +87,24 @@ std::variant<ReviewFile, std::string> ReviewFile::Create(const std::string& fold
     if (error) {
         return "the folder " + folder + " cannot be made (" + error.message() + ")";
     }
-    auto [path, fd] = MakeLockedFile(folder);
-    if (fd < 0) {
-        return "no file can be made in " + folder + " (" + ErrnoText() + ")";
+    // A name taken since (the random letters of another review's) is tried again.
+    constexpr int kTries = 8;
+    for (int tries = 1;; ++tries) {
+        auto [made, fd] = MakeLockedFile(folder);
+        if (fd < 0) {
+            return "no file can be made in " + folder + " (" + ErrnoText() + ")";
+        }
+        std::string path = ReviewNameOf(made);
+        if (NameReview(made, path)) {
+            return ReviewFile(std::move(path), fd);
+        }
+        const std::string why = ErrnoText();
+        unlink(made.c_str());
+        close(fd);
+        if (tries == kTries) {
+            return "no file can be named in " + folder + " (" + why + ")";
+        }
     }
-    return ReviewFile(std::move(path), fd);
 }
 
 std::vector<ReviewFile> ReviewFile::ClaimUnowned(const std::string& folder) {
@@ -150,7 +189,8 @@ std::string ReviewFile::Replace(std::string_view text) {
     if (fd < 0) {
         return ErrnoText();
     }
-    // Locked before it takes the name: a window that looks for reviews never finds it unowned.
+    // Made under a name that is never offered and locked before it takes the review's: a window
+    // that looks for reviews never finds it unowned.
     if (tallowick::WriteAll(fd, text) != 0 || fsync(fd) != 0 ||
         rename(newPath.c_str(), m_path.c_str()) != 0) {
         std::string why = ErrnoText();

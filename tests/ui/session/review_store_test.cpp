@@ -5,7 +5,11 @@
 #include "ui/session/review_record.h"
 
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <sys/inotify.h>
+#include <unistd.h>
+#include <vector>
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -144,6 +148,39 @@ private slots:
         unowned.front().Remove();
         QVERIFY(!std::filesystem::exists(path));
         QVERIFY(ReviewFile::ClaimUnowned(reviews).empty());
+    }
+
+    // A review's file is made under a name no window offers, and takes a review's name only
+    // once it is locked: a window that starts beside another never finds its new review
+    // unowned. Seen as the folder sees it: no file comes into being under a review's name.
+    void fileBeingMadeIsNeverOffered() {
+        QTemporaryDir folder;
+        const std::string reviews = folder.path().toStdString();
+        // Left as a window that was killed between the making and the naming leaves it.
+        QVERIFY(std::ofstream(reviews + "/.making-review-abc123") << "records");
+        QVERIFY(ReviewFile::ClaimUnowned(reviews).empty());
+
+        const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        QVERIFY(watch >= 0);
+        QVERIFY(inotify_add_watch(watch, reviews.c_str(), IN_CREATE | IN_MOVED_TO) >= 0);
+        auto made = ReviewFile::Create(reviews);
+        const auto* owned = std::get_if<ReviewFile>(&made);
+        QVERIFY(owned);
+        std::vector<std::string> created;
+        std::vector<std::string> movedTo;
+        alignas(inotify_event) char events[4096];
+        const ssize_t read = ::read(watch, events, sizeof events);
+        for (ssize_t at = 0; at < read;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+            ((event->mask & IN_CREATE) != 0 ? created : movedTo).emplace_back(event->name);
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+        close(watch);
+        QCOMPARE(created.size(), std::size_t{1});
+        QVERIFY2(created.front().starts_with(".making-"), created.front().c_str());
+        QCOMPARE(movedTo,
+                 std::vector<std::string>{std::filesystem::path(owned->Path()).filename()});
+        QVERIFY(std::filesystem::path(owned->Path()).filename().string().starts_with("review-"));
     }
 };
 
