@@ -87,9 +87,11 @@ public:
     Pairing(const SystemTable& systems, std::string_view romRoot)
         : m_systems(systems), m_romRoot(romRoot) {}
 
-    // The folders the pairing walks, read before it walks them: level by level below `roots` to
-    // `depth`, the folders of a level read side by side (most of the time goes to the reading).
-    void ReadAhead(std::vector<std::string> level, int depth) {
+    // The folders the pairing walks, read before it walks them: `roots` and the folders below
+    // them to `depth`, level by level, the folders of a level side by side (most of the pairing's
+    // time goes to the reading).
+    void ReadAhead(std::vector<std::string> roots, int depth) {
+        std::vector<std::string> level = std::move(roots);
         for (int below = 0; !level.empty(); ++below) {
             std::sort(level.begin(), level.end());
             level.erase(std::unique(level.begin(), level.end()), level.end());
