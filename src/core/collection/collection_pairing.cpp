@@ -34,9 +34,9 @@ std::string_view NameInFolder(std::string_view path) {
     return path.substr(path.rfind('/') + 1);
 }
 
-// A folder's entries read once, as a lookup reads them: what tells its kind is what the listing
-// tells, a folder's entries not being looked at one by one, which would cost a path lookup for
-// each of thousands of files.
+// A folder's entries read once, as a lookup reads them: what tells an entry's kind is what the
+// listing tells, a folder's entries not being looked at one by one, which would cost a path
+// lookup for each of thousands of files. Its files are its regular files and links to them.
 std::optional<FolderEntries> ListFolder(const std::string& path) {
     FolderEntries entries;
     struct stat info {};
@@ -54,10 +54,18 @@ std::optional<FolderEntries> ListFolder(const std::string& path) {
         }
         if (entry.isFolder) {
             entries.folders.emplace_back(name);
-        } else {
+        } else if (entry.isRegularFile) {
             ++entries.files;
         }
     }
+    // A folder that may be read but not searched holds names that cannot be looked at: they
+    // count, so that the folder is paired and its lookup says what it could not read.
+    entries.files += static_cast<std::size_t>(
+        std::count_if(entries.listing.m_problems.begin(), entries.listing.m_problems.end(),
+                      [](const ListingProblem& problem) {
+                          return problem.kind == ListingProblem::Kind::EntryNotExamined &&
+                                 !NameInFolder(problem.path).starts_with('.');
+                      }));
     std::sort(entries.folders.begin(), entries.folders.end());
     return entries;
 }

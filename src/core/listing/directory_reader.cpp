@@ -67,6 +67,7 @@ int ExamineEntry(int folderFd, DirectoryItem& item) {
         return errno;
     }
     item.isFolder = S_ISDIR(info.stx_mode);
+    item.isRegularFile = S_ISREG(info.stx_mode);
     item.attributes = AttributesOf(item.name, info, item.isFolder);
     // Not every file system records a birth time; the last status change stands in.
     const auto& born = (info.stx_mask & STATX_BTIME) != 0 ? info.stx_btime : info.stx_ctime;
@@ -97,6 +98,7 @@ std::optional<DirectoryItem> DirectoryReader::Next() {
         if (m_detail == EntryDetail::NamesAndTypes && found->d_type != DT_UNKNOWN &&
             found->d_type != DT_LNK) {
             item.isFolder = found->d_type == DT_DIR;
+            item.isRegularFile = found->d_type == DT_REG;
             item.attributes = item.isFolder ? kAttributeFolder : 0;
             item.detailsKnown = false;
             return item;

@@ -24,7 +24,8 @@ enum class EntryDetail {
 struct DirectoryItem {
     std::string name;
     bool isFolder = false;
-    bool isLink = false; ///< a symbolic link; the other fields describe what it points to
+    bool isLink = false;        ///< a symbolic link; the other fields describe what it points to
+    bool isRegularFile = false; ///< a regular file, or a link to one
     std::uint32_t attributes = 0;
     std::uint64_t creationTime = 0;  ///< 100-ns intervals since 1601-01-01 UTC
     std::uint64_t lastWriteTime = 0; ///< 100-ns intervals since 1601-01-01 UTC

@@ -91,6 +91,7 @@ bool CFileListing::ListFolder(const std::string& folder, std::string_view patter
             entry.lastWriteTime = found->lastWriteTime;
             entry.size = found->size;
             entry.detailsKnown = found->detailsKnown;
+            entry.isRegularFile = found->isRegularFile;
             m_entries.push_back(std::move(entry));
         }
         if (reader.Error() != 0) {
@@ -170,6 +171,7 @@ bool CFileListing::FillDetails() {
         entry.creationTime = item.creationTime;
         entry.lastWriteTime = item.lastWriteTime;
         entry.size = item.size;
+        entry.isRegularFile = item.isRegularFile;
         entry.detailsKnown = true;
     }
     if (folderFd >= 0) {

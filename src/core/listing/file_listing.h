@@ -28,6 +28,9 @@ struct FileEntry {
     /// The attributes (but the folder bit), times and size are set; false for an entry listed
     /// with EntryDetail::NamesAndTypes until CFileListing::FillDetails looks them up.
     bool detailsKnown = true;
+    /// A regular file, or a link to one: not a named pipe, a device, a socket or a link that
+    /// points nowhere, which are listed as files too.
+    bool isRegularFile = false;
 };
 
 /// Something Find could not read.

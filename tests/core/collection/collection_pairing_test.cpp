@@ -7,8 +7,10 @@
 #include "layouts/systems.h"
 #include "temp_dir.h"
 
+#include <filesystem>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -108,6 +110,27 @@ TEST_F(CollectionPairingTest, ArtFoldersNamedByMediaTypeThenSystemPairToo) {
     EXPECT_EQ(Described(Pair({"snaps", "art"})),
               (std::vector<std::string>{"snes screenshot snaps/Super Nintendo 2/2",
                                         "snes boxfront art/boxarts/SNES 2/1"}));
+}
+
+// A folder's files are its regular files and links to them: a named pipe or a link that points
+// nowhere is no art, and a folder holding only such things pairs with nothing.
+TEST_F(CollectionPairingTest, CountsRegularFilesAndLinksToThemOnly) {
+    AddFolder("roms/Master System", 2);
+    AddFolder("snaps/Master System", 1);
+    AddFolder("boxart/Master System", 0);
+    for (const std::string folder :
+         {"roms/Master System", "snaps/Master System", "boxart/Master System"}) {
+        ASSERT_EQ(mkfifo((m_root / (folder + "/pipe.png")).c_str(), 0600), 0);
+        std::filesystem::create_symlink(m_root / "nowhere.png", m_root / (folder + "/gone.png"));
+    }
+    std::filesystem::create_symlink(m_root / "snaps/Master System/file 0.png",
+                                    m_root / "snaps/Master System/linked.png");
+
+    const CollectionPairing pairing = Pair({"snaps", "boxart"});
+
+    EXPECT_EQ(Described(pairing),
+              std::vector<std::string>{"mastersystem screenshot snaps/Master System 2/2"});
+    EXPECT_TRUE(pairing.unpaired.empty());
 }
 
 TEST_F(CollectionPairingTest, RootsThatCannotBeReadAreListed) {
