@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -23,8 +24,8 @@ constexpr std::string_view kPrefix = "review-";
 // its lock, another window that looked for reviews would take a new file for one unowned.
 constexpr std::string_view kMakingPrefix = ".making-";
 
-std::string ErrnoText() {
-    return std::generic_category().message(errno);
+std::string ErrorText(int error) {
+    return std::generic_category().message(error);
 }
 
 /// A new file in `folder` under a name that is never offered back, open and locked; -1 when it
@@ -70,6 +71,25 @@ bool IsFileAt(int fd, const std::string& path) {
            opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
+/// Removes `entry`, a file being made, when no window makes it any longer: one was killed
+/// between the making and the naming. One made a moment ago may not be locked yet, and stays.
+void RemoveIfLeft(const std::filesystem::directory_entry& entry) {
+    constexpr auto kLeftAfter = std::chrono::minutes(1);
+    std::error_code error;
+    const auto written = entry.last_write_time(error);
+    if (error || std::filesystem::file_time_type::clock::now() - written < kLeftAfter) {
+        return;
+    }
+    const int fd = open(entry.path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        return;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && IsFileAt(fd, entry.path())) {
+        unlink(entry.path().c_str());
+    }
+    close(fd);
+}
+
 } // namespace
 
 std::string ReviewsFolder() {
@@ -92,17 +112,17 @@ std::variant<ReviewFile, std::string> ReviewFile::Create(const std::string& fold
     for (int tries = 1;; ++tries) {
         auto [made, fd] = MakeLockedFile(folder);
         if (fd < 0) {
-            return "no file can be made in " + folder + " (" + ErrnoText() + ")";
+            return "no file can be made in " + folder + " (" + ErrorText(errno) + ")";
         }
         std::string path = ReviewNameOf(made);
         if (NameReview(made, path)) {
             return ReviewFile(std::move(path), fd);
         }
-        const std::string why = ErrnoText();
+        const int naming = errno;
         unlink(made.c_str());
         close(fd);
-        if (tries == kTries) {
-            return "no file can be named in " + folder + " (" + why + ")";
+        if (naming != EEXIST || tries == kTries) {
+            return "no file can be named in " + folder + " (" + ErrorText(naming) + ")";
         }
     }
 }
@@ -112,6 +132,9 @@ std::vector<ReviewFile> ReviewFile::ClaimUnowned(const std::string& folder) {
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
         const std::string name = entry.path().filename().string();
+        if (name.starts_with(kMakingPrefix) && entry.is_regular_file(error)) {
+            RemoveIfLeft(entry);
+        }
         if (!name.starts_with(kPrefix) || !entry.is_regular_file(error)) {
             continue;
         }
@@ -176,27 +199,29 @@ std::optional<std::string> ReviewFile::ReadAll() const {
 
 std::string ReviewFile::Append(std::string_view records) {
     // O_APPEND is not set: the offset stays at the end, where every write of ours leaves it.
-    if (lseek(m_fd, 0, SEEK_END) < 0 || tallowick::WriteAll(m_fd, records) != 0 ||
-        fdatasync(m_fd) != 0) {
-        return ErrnoText();
+    int error = lseek(m_fd, 0, SEEK_END) < 0 ? errno : tallowick::WriteAll(m_fd, records);
+    if (error == 0 && fdatasync(m_fd) != 0) {
+        error = errno;
     }
-    return {};
+    return error == 0 ? std::string() : ErrorText(error);
 }
 
 std::string ReviewFile::Replace(std::string_view text) {
     const std::string folder = std::filesystem::path(m_path).parent_path().string();
     auto [newPath, fd] = MakeLockedFile(folder);
     if (fd < 0) {
-        return ErrnoText();
+        return ErrorText(errno);
     }
     // Made under a name that is never offered and locked before it takes the review's: a window
     // that looks for reviews never finds it unowned.
-    if (tallowick::WriteAll(fd, text) != 0 || fsync(fd) != 0 ||
-        rename(newPath.c_str(), m_path.c_str()) != 0) {
-        std::string why = ErrnoText();
+    int error = tallowick::WriteAll(fd, text);
+    if (error == 0 && (fsync(fd) != 0 || rename(newPath.c_str(), m_path.c_str()) != 0)) {
+        error = errno;
+    }
+    if (error != 0) {
         unlink(newPath.c_str());
         close(fd);
-        return why;
+        return ErrorText(error);
     }
     close(std::exchange(m_fd, fd));
     // The new name lasts through a power cut once the folder is synced too.

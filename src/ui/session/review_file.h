@@ -22,7 +22,7 @@ public:
     /// could not be made.
     static std::variant<ReviewFile, std::string> Create(const std::string& folder);
     /// The reviews of `folder` that no living window holds, each locked now by the object
-    /// given, the one written last first.
+    /// given, the one written last first. Files a killed window left half made are removed.
     static std::vector<ReviewFile> ClaimUnowned(const std::string& folder);
 
     ReviewFile(ReviewFile&& other) noexcept;

@@ -4,9 +4,12 @@
 #include "ui/session/review_file.h"
 #include "ui/session/review_record.h"
 
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 #include <vector>
@@ -156,9 +159,10 @@ private slots:
     void fileBeingMadeIsNeverOffered() {
         QTemporaryDir folder;
         const std::string reviews = folder.path().toStdString();
-        // Left as a window that was killed between the making and the naming leaves it.
+        // Being made by a window now, as far as another can tell.
         QVERIFY(std::ofstream(reviews + "/.making-review-abc123") << "records");
         QVERIFY(ReviewFile::ClaimUnowned(reviews).empty());
+        QVERIFY(std::filesystem::exists(reviews + "/.making-review-abc123"));
 
         const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         QVERIFY(watch >= 0);
@@ -181,6 +185,28 @@ private slots:
         QCOMPARE(movedTo,
                  std::vector<std::string>{std::filesystem::path(owned->Path()).filename()});
         QVERIFY(std::filesystem::path(owned->Path()).filename().string().starts_with("review-"));
+    }
+
+    // What a window killed between the making and the naming left is removed once nobody
+    // holds it, some time after; what a living window holds stays.
+    void fileLeftHalfMadeIsRemoved() {
+        QTemporaryDir folder;
+        const std::string reviews = folder.path().toStdString();
+        const std::string left = reviews + "/.making-review-left00";
+        const std::string held = reviews + "/.making-review-held00";
+        for (const std::string& path : {left, held}) {
+            QVERIFY(std::ofstream(path) << "records");
+            std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() -
+                                                       std::chrono::minutes(2));
+        }
+        const int holder = open(held.c_str(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(holder >= 0 && flock(holder, LOCK_EX | LOCK_NB) == 0);
+
+        QVERIFY(ReviewFile::ClaimUnowned(reviews).empty());
+
+        QVERIFY(!std::filesystem::exists(left));
+        QVERIFY(std::filesystem::exists(held));
+        close(holder);
     }
 };
 
