@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
 # Times tallowick-cli --collection end to end (pairing, every pair's lookup, the listing, as a table
-# and as TSV) on a
-# collection made of the repository's name lists as empty files (every system with pictures, its
-# snaps and titles below RetroArch's thumbnails, its box art below ES-DE's downloaded_media, its
-# logos beside the ROMs), against `ls -R` of the same roots: what reading the folders' names alone
-# costs. Medians of 7 runs. Usage: collection_timing.sh CLI DATA_DIR
+# and as TSV) on a collection made of the repository's name lists as empty files (every system
+# with pictures, its snaps and titles below RetroArch's thumbnails, its box art below ES-DE's
+# downloaded_media, its logos beside the ROMs), against `ls -R` of the same roots: what reading
+# the folders' names alone costs. Medians of 7 runs. Usage: collection_timing.sh CLI DATA_DIR
 set -euo pipefail
 cli=${1:?usage: collection_timing.sh CLI DATA_DIR}
 data=${2:?usage: collection_timing.sh CLI DATA_DIR}

@@ -55,9 +55,9 @@ private:
 
 // The listings of the pairs' folders: each ROM folder listed once, by the first of its pairs to
 // need it (a system's pairs, one per media type, share it), and each folder's listing taken from
-// those the pairing read where it read the folder already, once: a folder named twice (as a
-// pairing file may name it) is read again by the second. The sorting is left to the lookups'
-// threads.
+// those the pairing read where it read the folder already. A listing is taken once: were a
+// folder the art folder of two pairs, the second would read it again. The sorting is left to
+// the lookups' threads.
 class PairListings {
 public:
     PairListings(std::span<const CollectionPair> pairs, ListedFolders* listed)

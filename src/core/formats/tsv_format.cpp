@@ -248,7 +248,7 @@ void WriteTsv(std::ostream& out, std::span<const ResultRow> rows, const RowForma
     std::string line;
     const auto add = [&](std::string_view name) {
         if (toTerminal) {
-            line += TerminalText(name);
+            AppendTerminalText(line, name);
         } else {
             AppendEscapedTsv(line, name);
         }

@@ -143,6 +143,21 @@ TEST(EscapeTsvTest, EscapesTheFourSpecialBytesOnly) {
     }
 }
 
+// Names are looked into eight bytes at a time, then byte by byte: a byte is escaped, or makes a
+// CSV field quoted, wherever it stands in a name, and only such a byte.
+TEST(EscapeTsvTest, EscapesAByteWhereverItStands) {
+    for (int byte = 0; byte < 256; ++byte) {
+        const bool escaped = byte == '\t' || byte == '\n' || byte == '\r' || byte == '\\';
+        const bool quoted = byte == ',' || byte == '"' || byte == '\r' || byte == '\n';
+        for (std::size_t at = 0; at < 17; ++at) {
+            std::string name(17, 'a');
+            name[at] = static_cast<char>(byte);
+            EXPECT_EQ(EscapeTsv(name) != name, escaped) << byte << " at " << at;
+            EXPECT_EQ(CsvField(name) != name, quoted) << byte << " at " << at;
+        }
+    }
+}
+
 TEST(EscapeTsvTest, EveryByteRoundTrips) {
     std::string allBytes;
     for (int byte = 1; byte < 256; ++byte) {
