@@ -4,6 +4,8 @@
 // carriage return and a backslash are written escaped, every other byte as it is.
 #include "ui/session/review_record.h"
 
+#include "output/text_encoders.h"
+
 #include <bit>
 #include <charconv>
 #include <cstdio>
@@ -58,65 +60,13 @@ std::optional<long long> ParseNumber(std::string_view text) {
     return value;
 }
 
-void AppendEscaped(std::string& out, std::string_view bytes) {
-    for (const char c : bytes) {
-        switch (c) {
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        default:
-            out += c;
-        }
-    }
-}
-
-std::optional<std::string> Unescaped(std::string_view field) {
-    std::string bytes;
-    bytes.reserve(field.size());
-    for (std::size_t i = 0; i < field.size(); ++i) {
-        if (field[i] != '\\') {
-            bytes += field[i];
-            continue;
-        }
-        if (++i == field.size()) {
-            return std::nullopt;
-        }
-        switch (field[i]) {
-        case '\\':
-            bytes += '\\';
-            break;
-        case 't':
-            bytes += '\t';
-            break;
-        case 'n':
-            bytes += '\n';
-            break;
-        case 'r':
-            bytes += '\r';
-            break;
-        default:
-            return std::nullopt;
-        }
-    }
-    return bytes;
-}
-
 /// Builds a record field by field and closes it with its check and the end of its line.
 class RecordText {
 public:
     explicit RecordText(std::string_view kind) { m_text.append(kind); }
     RecordText& Field(std::string_view bytes) {
         m_text += '\t';
-        AppendEscaped(m_text, bytes);
+        tallowick::AppendEscapedTsv(m_text, bytes);
         return *this;
     }
     RecordText& Number(long long value) { return Field(std::to_string(value)); }
@@ -148,12 +98,14 @@ std::optional<std::vector<std::string>> Fields(std::string_view line) {
     std::vector<std::string> fields;
     for (std::size_t begin = 0;;) {
         const std::size_t tab = body.find('\t', begin);
-        std::optional<std::string> field =
-            Unescaped(body.substr(begin, tab == std::string_view::npos ? tab : tab - begin));
-        if (!field) {
+        std::string field(body.substr(begin, tab == std::string_view::npos ? tab : tab - begin));
+        const std::optional<std::string_view> unescaped =
+            tallowick::UnescapeTsvInPlace(field, field);
+        if (!unescaped) {
             return std::nullopt;
         }
-        fields.push_back(std::move(*field));
+        field.resize(unescaped->size());
+        fields.push_back(std::move(field));
         if (tab == std::string_view::npos) {
             return fields;
         }
