@@ -8,6 +8,7 @@
 #include "ui/collection/pairing_dialog.h"
 #include "ui/commands/freed_memory.h"
 #include "ui/commands/list_edits.h"
+#include "ui/commands/lookup_options.h"
 #include "ui/commands/window_action.h"
 #include "ui/dialogs/folder_picker.h"
 #include "ui/jobs/job_runner.h"
@@ -30,10 +31,6 @@
 using tallowick::CollectionPair;
 
 namespace {
-
-/// The ranked candidates kept per row, as many as the number keys can pick (as in a job of one
-/// source folder).
-constexpr std::size_t kCandidatesKept = 9;
 
 QString Number(std::size_t count) {
     return QLocale().toString(static_cast<qulonglong>(count));
@@ -124,10 +121,7 @@ bool CollectionController::PairAndLookUp(const std::string& romRoot,
 
 bool CollectionController::LookUp(std::vector<CollectionPair> pairs) {
     const bool ignoreBrackets = m_ignoreBrackets.isChecked();
-    const tallowick::LookupOptions options{.candidates = kCandidatesKept,
-                                           .mode = m_matchByTitle.isChecked()
-                                                       ? tallowick::MatchMode::Title
-                                                       : tallowick::MatchMode::Name};
+    const tallowick::LookupOptions options = LookupOptionsOf(m_matchByTitle);
     std::vector<tallowick::FolderLookup> lookups;
     const bool ran = m_jobs.Run(
         0,

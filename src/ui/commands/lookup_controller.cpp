@@ -5,6 +5,7 @@
 #include "rows/name_parts.h"
 #include "ui/commands/freed_memory.h"
 #include "ui/commands/list_edits.h"
+#include "ui/commands/lookup_options.h"
 #include "ui/jobs/job_runner.h"
 #include "ui/list/byte_names.h"
 #include "ui/list/result_list_model.h"
@@ -21,10 +22,6 @@
 using tallowick::ResultRow;
 
 namespace {
-
-/// The ranked candidates a lookup pass keeps per row, for the user to choose from: as many as
-/// the number keys can pick.
-constexpr std::size_t kCandidatesKept = 9;
 
 /// The first line of the message about what of a folder could not be read.
 QString ListingProblemHeadline(const std::string& folderPath,
@@ -182,10 +179,7 @@ std::optional<std::vector<tallowick::FolderLookup>>
 LookupController::LookUpFoldersWithProgress(const std::vector<FolderPair>& folders,
                                             LookupStop stop) {
     const bool ignoreBrackets = m_ignoreBrackets.isChecked();
-    const tallowick::LookupOptions options{.candidates = kCandidatesKept,
-                                           .mode = m_matchByTitle.isChecked()
-                                                       ? tallowick::MatchMode::Title
-                                                       : tallowick::MatchMode::Name};
+    const tallowick::LookupOptions options = LookupOptionsOf(m_matchByTitle);
     std::vector<tallowick::FolderLookup> lookups;
     bool stopped = false;
     // The folders are listed on the worker too: a large folder takes a moment.
