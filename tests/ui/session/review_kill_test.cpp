@@ -244,6 +244,23 @@ private:
         });
     }
 
+    /// Answers "Restore" to the offer of the killed window's review, and checks that the list
+    /// the window then saves as `savedName` is the one saved as `expected` before the kill.
+    void RestoreAsSaved(CTallowickDlg& dialog, const QString& expected,
+                        const std::string& savedName) {
+        bool asked = false;
+        {
+            const ModalAnswerer answerer = Answering(QStringLiteral("Restore"), asked);
+            QVERIFY(dialog.Autosave().OfferUnownedReview());
+        }
+        QVERIFY(asked);
+        std::ifstream expectedFile(expected.toStdString(), std::ios::binary);
+        const std::string expectedList(std::istreambuf_iterator<char>(expectedFile), {});
+        QVERIFY(!expectedList.empty());
+        QCOMPARE(SavedList(dialog, QString::fromStdString(m_work.Path() + "/" + savedName)),
+                 expectedList);
+    }
+
 private slots:
     void initTestCase() {
         m_settings = std::make_unique<TemporarySettings>();
@@ -287,17 +304,10 @@ private slots:
 
         CTallowickDlg dialog;
         dialog.show();
-        bool asked = false;
-        {
-            const ModalAnswerer answerer = Answering(QStringLiteral("Restore"), asked);
-            QVERIFY(dialog.Autosave().OfferUnownedReview());
+        RestoreAsSaved(dialog, expected, "restored.json");
+        if (QTest::currentTestFailed()) {
+            return;
         }
-        QVERIFY(asked);
-        std::ifstream expectedFile(expected.toStdString(), std::ios::binary);
-        const std::string expectedList(std::istreambuf_iterator<char>(expectedFile), {});
-        QVERIFY(!expectedList.empty());
-        QCOMPARE(SavedList(dialog, QString::fromStdString(m_work.Path() + "/restored.json")),
-                 expectedList);
         const ResultListModel& model = dialog.ResultList().Model();
         QCOMPARE(model.rowCount(), static_cast<int>(kRomNames.size()) - 1);
         QCOMPARE(RowOf(model, "Alpha.zip"), -1);
@@ -333,17 +343,10 @@ private slots:
 
         CTallowickDlg dialog;
         dialog.show();
-        bool asked = false;
-        {
-            const ModalAnswerer answerer = Answering(QStringLiteral("Restore"), asked);
-            QVERIFY(dialog.Autosave().OfferUnownedReview());
+        RestoreAsSaved(dialog, expected, "restored-c.json");
+        if (QTest::currentTestFailed()) {
+            return;
         }
-        QVERIFY(asked);
-        std::ifstream expectedFile(expected.toStdString(), std::ios::binary);
-        const std::string expectedList(std::istreambuf_iterator<char>(expectedFile), {});
-        QVERIFY(!expectedList.empty());
-        QCOMPARE(SavedList(dialog, QString::fromStdString(m_work.Path() + "/restored-c.json")),
-                 expectedList);
         const std::vector<tallowick::CollectionPair> before = CollectionPairsIn(root);
         const std::vector<tallowick::CollectionPair>& pairs = dialog.State().CollectionPairs();
         QCOMPARE(pairs.size(), before.size());
