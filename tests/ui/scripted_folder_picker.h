@@ -4,6 +4,7 @@
 #include "ui/dialogs/folder_picker.h"
 
 #include <deque>
+#include <memory>
 #include <optional>
 
 #include <QStringList>
@@ -60,3 +61,12 @@ private:
     };
     std::deque<Given> m_answers;
 };
+
+/// Gives `window` (a main window, or anything that takes a folder picker) a scripted picker, and
+/// gives it back to be told its answers; the window owns it.
+template <typename Window> ScriptedFolderPicker& ScriptedPickerOf(Window& window) {
+    auto picker = std::make_unique<ScriptedFolderPicker>();
+    ScriptedFolderPicker& answers = *picker;
+    window.SetFolderPicker(std::move(picker));
+    return answers;
+}

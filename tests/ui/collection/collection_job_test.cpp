@@ -130,9 +130,7 @@ private slots:
         }
         std::filesystem::create_directories(Path("dest"));
         m_dialog = std::make_unique<CTallowickDlg>();
-        auto picker = std::make_unique<ScriptedFolderPicker>();
-        m_picker = picker.get();
-        m_dialog->SetFolderPicker(std::move(picker));
+        m_picker = &ScriptedPickerOf(*m_dialog);
         m_dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
     }
@@ -450,9 +448,7 @@ private slots:
         QVERIFY(m_dialog->ListFiles().SaveListAs());
 
         CTallowickDlg opened;
-        auto picker = std::make_unique<ScriptedFolderPicker>();
-        ScriptedFolderPicker& answers = *picker;
-        opened.SetFolderPicker(std::move(picker));
+        ScriptedFolderPicker& answers = ScriptedPickerOf(opened);
         answers.Answer(path);
         answers.Answer(Shown(Path("art"))); // asked, as for any list that names no folder
         opened.ListFiles().OpenList();

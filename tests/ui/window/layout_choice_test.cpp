@@ -70,9 +70,7 @@ private:
 
     void OpenWindow() {
         m_dialog = std::make_unique<CTallowickDlg>();
-        auto picker = std::make_unique<ScriptedFolderPicker>();
-        m_picker = picker.get();
-        m_dialog->SetFolderPicker(std::move(picker));
+        m_picker = &ScriptedPickerOf(*m_dialog);
         m_dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
     }

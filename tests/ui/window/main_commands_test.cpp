@@ -289,9 +289,7 @@ private slots:
         AddFiles(*m_source, kSourceNames);
         AddFiles(*m_roms, kRomNames);
         m_dialog = std::make_unique<CTallowickDlg>();
-        auto picker = std::make_unique<ScriptedFolderPicker>();
-        m_picker = picker.get();
-        m_dialog->SetFolderPicker(std::move(picker));
+        m_picker = &ScriptedPickerOf(*m_dialog);
         m_dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
     }
@@ -318,9 +316,7 @@ private slots:
         m_dialog->reject();
 
         CTallowickDlg second;
-        auto picker = std::make_unique<ScriptedFolderPicker>();
-        ScriptedFolderPicker& secondPicker = *picker;
-        second.SetFolderPicker(std::move(picker));
+        ScriptedFolderPicker& secondPicker = ScriptedPickerOf(second);
         second.show();
         QVERIFY(QTest::qWaitForWindowExposed(&second));
         QCOMPARE(second.size(), QSize(900, 640));

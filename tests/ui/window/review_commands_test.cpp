@@ -240,9 +240,7 @@ private slots:
             m_roms->AddFile(name, "game");
         }
         m_dialog = std::make_unique<CTallowickDlg>();
-        auto picker = std::make_unique<ScriptedFolderPicker>();
-        m_picker = picker.get();
-        m_dialog->SetFolderPicker(std::move(picker));
+        m_picker = &ScriptedPickerOf(*m_dialog);
         m_dialog->show();
         m_dialog->activateWindow(); // for the window's keys
         QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
@@ -1075,9 +1073,7 @@ private slots:
         QVERIFY(m_dialog->ListFiles().SaveListAs());
 
         CTallowickDlg opened;
-        auto picker = std::make_unique<ScriptedFolderPicker>();
-        ScriptedFolderPicker& answers = *picker;
-        opened.SetFolderPicker(std::move(picker));
+        ScriptedFolderPicker& answers = ScriptedPickerOf(opened);
         answers.Answer(path);
         if (asksForTheFolder) {
             answers.Answer(QString::fromStdString(m_source->Path()));
