@@ -91,23 +91,6 @@ std::vector<std::vector<ResultRow>> RowsPerPair(const std::vector<FolderLookup>&
     return rows;
 }
 
-// Every pair's rows (marked with their system and media type) and listed files together, in the
-// shape of one lookup: a copy replaces none of the files.
-FolderLookup JoinedLookup(std::span<const CollectionPair> pairs,
-                          std::vector<FolderLookup>& lookups) {
-    FolderLookup joined;
-    for (FolderLookup& lookup : lookups) {
-        joined.sourcePaths.insert(joined.sourcePaths.end(),
-                                  std::make_move_iterator(lookup.sourcePaths.begin()),
-                                  std::make_move_iterator(lookup.sourcePaths.end()));
-        joined.romPaths.insert(joined.romPaths.end(),
-                               std::make_move_iterator(lookup.romPaths.begin()),
-                               std::make_move_iterator(lookup.romPaths.end()));
-    }
-    joined.rows = CollectionRowsOf(pairs, lookups);
-    return joined;
-}
-
 // Says what of each pair's folders could not be read, a ROM folder's once for all its pairs;
 // false when some could not.
 bool ReportLookupProblems(std::span<const CollectionPair> pairs,

@@ -5,6 +5,7 @@
 #include "layouts/systems.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace tallowick {
@@ -43,6 +44,26 @@ std::vector<ResultRow> CollectionRowsOf(std::span<const CollectionPair> pairs,
         lookups[i].rows.clear();
     }
     return rows;
+}
+
+FolderLookup JoinedLookup(std::span<const CollectionPair> pairs, std::span<FolderLookup> lookups) {
+    FolderLookup joined;
+    for (std::size_t i = 0; i < pairs.size() && i < lookups.size(); ++i) {
+        FolderLookup& lookup = lookups[i];
+        joined.sourcePaths.insert(joined.sourcePaths.end(),
+                                  std::make_move_iterator(lookup.sourcePaths.begin()),
+                                  std::make_move_iterator(lookup.sourcePaths.end()));
+        const bool romFolderJoined = std::any_of(
+            pairs.begin(), pairs.begin() + static_cast<std::ptrdiff_t>(i),
+            [&](const CollectionPair& pair) { return pair.romFolder == pairs[i].romFolder; });
+        if (!romFolderJoined) {
+            joined.romPaths.insert(joined.romPaths.end(),
+                                   std::make_move_iterator(lookup.romPaths.begin()),
+                                   std::make_move_iterator(lookup.romPaths.end()));
+        }
+    }
+    joined.rows = CollectionRowsOf(pairs, lookups);
+    return joined;
 }
 
 std::optional<std::size_t> PairOfRow(std::span<const CollectionPair> pairs, const ResultRow& row) {

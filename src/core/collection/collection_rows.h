@@ -25,6 +25,12 @@ namespace tallowick {
 std::vector<ResultRow> CollectionRowsOf(std::span<const CollectionPair> pairs,
                                         std::span<FolderLookup> lookups);
 
+/// Every pair's lookup (`lookups[i]` the lookup of `pairs[i]`) joined into one: the rows as
+/// CollectionRowsOf gives them, every art folder's files, and every ROM folder's files once (a
+/// system's pairs share their ROM folder). What could not be read is left in `lookups`; the
+/// rows and files are moved out.
+FolderLookup JoinedLookup(std::span<const CollectionPair> pairs, std::span<FolderLookup> lookups);
+
 /// The index of the pair a row belongs to (the one of the row's system and media type), or
 /// nothing.
 std::optional<std::size_t> PairOfRow(std::span<const CollectionPair> pairs, const ResultRow& row);

@@ -149,18 +149,13 @@ bool CollectionController::LookUp(std::vector<CollectionPair> pairs) {
     if (!ran) {
         return false;
     }
-    std::vector<std::string> sourcePaths;
-    std::vector<std::string> romPaths;
-    for (const tallowick::FolderLookup& lookup : lookups) {
-        sourcePaths.insert(sourcePaths.end(), lookup.sourcePaths.begin(), lookup.sourcePaths.end());
-        romPaths.insert(romPaths.end(), lookup.romPaths.begin(), lookup.romPaths.end());
-    }
     ReportLookups(lookups, pairs);
-    const std::vector<tallowick::ResultRow> rows = tallowick::CollectionRowsOf(pairs, lookups);
+    tallowick::FolderLookup joined = tallowick::JoinedLookup(pairs, lookups);
     lookups.clear();
     m_model.RemoveAllRows();
     m_edits.Forget();
-    m_session.UseCollection(pairs, std::move(sourcePaths), std::move(romPaths));
+    m_session.UseCollection(pairs, std::move(joined.sourcePaths), std::move(joined.romPaths));
+    const std::vector<tallowick::ResultRow>& rows = joined.rows;
     QStringList romFolders;
     for (const CollectionPair& pair : pairs) {
         romFolders << ShownPath(pair.romFolder);

@@ -45,6 +45,37 @@ TEST_F(CollectionRowsTest, MarksEachRowWithItsPairAndKeepsThePairsOrder) {
     EXPECT_EQ(PairOfRow(pairs, MakeResultRow("D.sms", "", 0)), std::nullopt);
 }
 
+// A system's pairs, one per media type, share their ROM folder: its files are joined once.
+TEST_F(CollectionRowsTest, JoinsEveryPairsRowsAndFilesAndAROMFoldersFilesOnce) {
+    std::vector<CollectionPair> pairs = Pairs();
+    pairs.insert(pairs.begin() + 1,
+                 {MasterSystem(), MediaType::BoxFront, "/roms/ms", "/art/ms/covers", 2, 1});
+    std::vector<FolderLookup> lookups(3);
+    lookups[0] = {{Matched("A.sms", "a.png", "A.png")},
+                  {"/art/ms/snaps/a.png"},
+                  {"/roms/ms/A.sms", "/roms/ms/B.sms"},
+                  {},
+                  {}};
+    lookups[1] = {{Matched("A.sms", "a.jpg", "A.jpg")},
+                  {"/art/ms/covers/a.jpg"},
+                  {"/roms/ms/A.sms", "/roms/ms/B.sms"},
+                  {},
+                  {}};
+    lookups[2] = {
+        {Matched("C.md", "c.jpg", "C.jpg")}, {"/art/md/covers/c.jpg"}, {"/roms/md/C.md"}, {}, {}};
+
+    const FolderLookup joined = JoinedLookup(pairs, lookups);
+
+    ASSERT_EQ(joined.rows.size(), 3U);
+    EXPECT_EQ(joined.rows[1].media, "boxfront");
+    EXPECT_EQ(joined.rows[2].system, "megadrive");
+    EXPECT_EQ(joined.sourcePaths,
+              (std::vector<std::string>{"/art/ms/snaps/a.png", "/art/ms/covers/a.jpg",
+                                        "/art/md/covers/c.jpg"}));
+    EXPECT_EQ(joined.romPaths,
+              (std::vector<std::string>{"/roms/ms/A.sms", "/roms/ms/B.sms", "/roms/md/C.md"}));
+}
+
 // Rows in any order (a sorted review list) find their pair's folders and layout.
 TEST_F(CollectionRowsTest, LaysOutEachRowForItsOwnPair) {
     const std::vector<CollectionPair> pairs = Pairs();
