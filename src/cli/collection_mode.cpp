@@ -99,10 +99,7 @@ bool ReportLookupProblems(std::span<const CollectionPair> pairs,
     for (std::size_t i = 0; i < lookups.size(); ++i) {
         const FolderLookup& lookup = lookups[i];
         ReportListingProblems(lookup.sourceProblems, err);
-        const bool romFolderTold =
-            std::any_of(pairs.begin(), pairs.begin() + i,
-                        [&](const auto& pair) { return pair.romFolder == pairs[i].romFolder; });
-        if (!romFolderTold) {
+        if (!RomFolderOfAnEarlierPair(pairs, i)) {
             ReportListingProblems(lookup.romProblems, err);
         }
         whole = whole && lookup.sourceProblems.empty() && lookup.romProblems.empty();

@@ -293,4 +293,10 @@ CollectionPairing PairCollection(const SystemTable& systems, std::string_view ro
     return pairing.Take();
 }
 
+bool RomFolderOfAnEarlierPair(std::span<const CollectionPair> pairs, std::size_t pair) {
+    return std::any_of(
+        pairs.begin(), pairs.begin() + static_cast<std::ptrdiff_t>(pair),
+        [&](const CollectionPair& earlier) { return earlier.romFolder == pairs[pair].romFolder; });
+}
+
 } // namespace tallowick

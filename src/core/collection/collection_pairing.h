@@ -56,4 +56,8 @@ CollectionPairing PairCollection(const SystemTable& systems, std::string_view ro
                                  std::span<const std::string> artRoots,
                                  ListedFolders* listed = nullptr);
 
+/// Whether a pair before `pairs[pair]` has its ROM folder: a system's pairs, one per media type,
+/// share theirs, whose files are listed, told and kept once.
+bool RomFolderOfAnEarlierPair(std::span<const CollectionPair> pairs, std::size_t pair);
+
 } // namespace tallowick

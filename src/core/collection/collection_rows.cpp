@@ -53,10 +53,7 @@ FolderLookup JoinedLookup(std::span<const CollectionPair> pairs, std::span<Folde
         joined.sourcePaths.insert(joined.sourcePaths.end(),
                                   std::make_move_iterator(lookup.sourcePaths.begin()),
                                   std::make_move_iterator(lookup.sourcePaths.end()));
-        const bool romFolderJoined = std::any_of(
-            pairs.begin(), pairs.begin() + static_cast<std::ptrdiff_t>(i),
-            [&](const CollectionPair& pair) { return pair.romFolder == pairs[i].romFolder; });
-        if (!romFolderJoined) {
+        if (!RomFolderOfAnEarlierPair(pairs, i)) {
             joined.romPaths.insert(joined.romPaths.end(),
                                    std::make_move_iterator(lookup.romPaths.begin()),
                                    std::make_move_iterator(lookup.romPaths.end()));

@@ -181,10 +181,9 @@ void CollectionController::ReportLookups(const std::vector<tallowick::FolderLook
         const tallowick::FolderLookup& lookup = lookups[pair];
         rows += lookup.rows.size();
         romFiles += lookup.romPaths.size();
-        // A system's pairs share their ROM folder: it is named once.
-        const QString romFolder = ShownPath(pairs[pair].romFolder);
-        if (tallowick::AnyFolderNotListed(lookup.romProblems) && !unread.contains(romFolder)) {
-            unread << romFolder;
+        if (tallowick::AnyFolderNotListed(lookup.romProblems) &&
+            !tallowick::RomFolderOfAnEarlierPair(pairs, pair)) {
+            unread << ShownPath(pairs[pair].romFolder);
         }
         if (tallowick::AnyFolderNotListed(lookup.sourceProblems)) {
             unread << ShownPath(pairs[pair].artFolder);
