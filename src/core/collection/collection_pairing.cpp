@@ -293,6 +293,11 @@ CollectionPairing PairCollection(const SystemTable& systems, std::string_view ro
     return pairing.Take();
 }
 
+std::size_t FilesToPair(const std::string& folder) {
+    const std::optional<FolderEntries> entries = ListFolder(folder);
+    return entries ? entries->files : 0;
+}
+
 bool RomFolderOfAnEarlierPair(std::span<const CollectionPair> pairs, std::size_t pair) {
     return std::any_of(
         pairs.begin(), pairs.begin() + static_cast<std::ptrdiff_t>(pair),

@@ -56,6 +56,10 @@ CollectionPairing PairCollection(const SystemTable& systems, std::string_view ro
                                  std::span<const std::string> artRoots,
                                  ListedFolders* listed = nullptr);
 
+/// The files of `folder` as the pairing counts them (its regular files and links to them, hidden
+/// ones aside), for a pair made by hand; 0 for a folder that cannot be read.
+std::size_t FilesToPair(const std::string& folder);
+
 /// Whether a pair before `pairs[pair]` has its ROM folder: a system's pairs, one per media type,
 /// share theirs, whose files are listed, told and kept once.
 bool RomFolderOfAnEarlierPair(std::span<const CollectionPair> pairs, std::size_t pair);

@@ -34,20 +34,6 @@ namespace {
 /// Where a cell keeps the folder's path as bytes.
 constexpr int kPathRole = Qt::UserRole;
 
-/// The regular files of `folder`, hidden ones aside, as a lookup lists them.
-std::size_t FilesIn(const std::string& folder) {
-    std::error_code error;
-    std::size_t files = 0;
-    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
-         entry.increment(error)) {
-        const std::string name = entry->path().filename().string();
-        if (!name.starts_with('.') && entry->is_regular_file(error)) {
-            ++files;
-        }
-    }
-    return files;
-}
-
 QTableWidgetItem* ReadOnlyItem(const QString& text) {
     auto* item = new QTableWidgetItem(text);
     item->setFlags(item->flags() & ~Qt::ItemIsEditable);
@@ -266,14 +252,14 @@ std::vector<CollectionPair> PairingDialog::Pairs() const {
 
 void PairingDialog::SetArtFolder(int row, const std::string& folder) {
     m_table->setItem(row, kArtFolder, PathItem(folder, m_artRoots));
-    m_table->setItem(row, kArtFiles, CountItem(FilesIn(folder)));
+    m_table->setItem(row, kArtFiles, CountItem(tallowick::FilesToPair(folder)));
 }
 
 void PairingDialog::AddPair(const std::string& romFolder, const std::string& artFolder) {
     CollectionPair pair{.romFolder = romFolder,
                         .artFolder = artFolder,
-                        .romFiles = FilesIn(romFolder),
-                        .artFiles = FilesIn(artFolder)};
+                        .romFiles = tallowick::FilesToPair(romFolder),
+                        .artFiles = tallowick::FilesToPair(artFolder)};
     for (const std::string& name : NamesUpFrom(romFolder)) {
         if (const tallowick::System* system = tallowick::BuiltInSystems().Named(name)) {
             pair.system = system;

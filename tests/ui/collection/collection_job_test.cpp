@@ -180,6 +180,10 @@ private slots:
             added.setCurrentIndex(added.findText("boxfront"));
         });
         QCOMPARE(m_dialog->State().CollectionPairs().size(), std::size_t{4});
+        // The pair added by hand is counted as the pairing counts.
+        const tallowick::CollectionPair& added = m_dialog->State().CollectionPairs()[3];
+        QCOMPARE(added.romFiles, std::size_t{2});
+        QCOMPARE(added.artFiles, std::size_t{1});
         QVERIFY(RowOf("mastersystem", "title", "Alpha (USA).sms") >= 0);
         QCOMPARE(RowOf("mastersystem", "logo", "Alpha (USA).sms"), -1);
         QCOMPARE(RowOf("megadrive", "logo", "Echo.md"), -1);
