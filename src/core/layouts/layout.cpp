@@ -458,6 +458,10 @@ bool IsPictureName(std::string_view fileName) {
     return KindOf(LowerExtension(fileName)) == FileKind::Picture;
 }
 
+bool IsVideoName(std::string_view fileName) {
+    return KindOf(LowerExtension(fileName)) == FileKind::Video;
+}
+
 std::string RetroArchThumbnailName(std::string_view name) {
     std::string thumbnail(name);
     for (char& c : thumbnail) {

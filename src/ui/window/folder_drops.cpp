@@ -24,16 +24,6 @@ namespace {
 /// The files of a folder looked at to tell what it holds: enough to tell, quick on any disk.
 constexpr int kFilesLookedAt = 200;
 
-bool IsVideoName(std::string_view name) {
-    static constexpr std::array<std::string_view, 10> kExtensions = {
-        ".mp4", ".avi", ".mkv", ".webm", ".mov", ".mpg", ".mpeg", ".wmv", ".flv", ".m4v"};
-    std::string lower(name);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return std::any_of(kExtensions.begin(), kExtensions.end(),
-                       [&](std::string_view extension) { return lower.ends_with(extension); });
-}
-
 /// Whether the folder holds pictures or videos more than other files: the files to rename.
 bool HoldsArt(const std::string& folder) {
     int art = 0;
@@ -48,7 +38,7 @@ bool HoldsArt(const std::string& folder) {
         }
         const std::string name = entry.path().filename().string();
         ++files;
-        art += tallowick::IsPictureName(name) || IsVideoName(name) ? 1 : 0;
+        art += tallowick::IsPictureName(name) || tallowick::IsVideoName(name) ? 1 : 0;
     }
     return art > 0 && 2 * art > files;
 }
