@@ -33,7 +33,7 @@ const Collection& TheCollection() {
 void BM_CollectionInOneJob(benchmark::State& state) {
     const Collection& collection = TheCollection();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(LookUpCollection(collection.pairing.pairs, false));
+        benchmark::DoNotOptimize(LookUpCollection(collection.pairing.pairs));
     }
     state.counters["pairs"] = static_cast<double>(collection.pairing.pairs.size());
 }
@@ -43,7 +43,7 @@ void BM_PairsOneAfterAnother(benchmark::State& state) {
     const Collection& collection = TheCollection();
     for (auto _ : state) {
         for (const CollectionPair& pair : collection.pairing.pairs) {
-            benchmark::DoNotOptimize(LookUpFolders(pair.artFolder, pair.romFolder, false));
+            benchmark::DoNotOptimize(LookUpFolders(pair.artFolder, pair.romFolder));
         }
     }
 }

@@ -148,7 +148,7 @@ void LiteralPass(benchmark::State& state, const Corpus& corpus) {
         state.SetIterationTime(seconds);
     }
     // The engine must give these very rows; a benchmark of wrong answers would be worthless.
-    const auto engineRows = LookUpNames(sample, corpus.sourcePaths, false);
+    const auto engineRows = LookUpNames(sample, corpus.sourcePaths);
     const bool same = std::equal(rows.begin(), rows.end(), engineRows.begin(), engineRows.end(),
                                  [](const ResultRow& a, const ResultRow& b) {
                                      return a.closestMatch == b.closestMatch &&
@@ -190,8 +190,8 @@ void Engine(benchmark::State& state, const Corpus& corpus, LcsKernel kernel, uns
     LookupStats stats;
     const auto [best, bestCpu] = TimeBest(state, [&] {
         stats = LookupStats{};
-        benchmark::DoNotOptimize(LookUpNames(corpus.romPaths, corpus.sourcePaths, false, {},
-                                             LookupOptions{kernel, threads}, &stats));
+        benchmark::DoNotOptimize(LookUpNames(corpus.romPaths, corpus.sourcePaths,
+                                             {.kernel = kernel, .threads = threads}, {}, &stats));
     });
     if (kernel == LcsKernel::Auto && threads == 0) {
         g_timings[corpus.name].engine = best;
@@ -205,12 +205,12 @@ void Engine(benchmark::State& state, const Corpus& corpus, LcsKernel kernel, uns
 
 // The whole pass asked for `count` ranked candidates per row, on every core.
 void EngineWithCandidates(benchmark::State& state, const Corpus& corpus, std::size_t count) {
-    const LookupOptions options{.candidates = count};
+    const LookupOptions options{.match = {.candidates = count}};
     LookupStats stats;
     const auto [best, bestCpu] = TimeBest(state, [&] {
         stats = LookupStats{};
         benchmark::DoNotOptimize(
-            LookUpNames(corpus.romPaths, corpus.sourcePaths, false, {}, options, &stats));
+            LookUpNames(corpus.romPaths, corpus.sourcePaths, options, {}, &stats));
     });
     state.counters["pairs_scored"] = static_cast<double>(stats.pairsScored);
     state.counters["pairs_pruned"] = static_cast<double>(stats.pairsSkippedByPruning);
@@ -232,8 +232,8 @@ void ByTitle(benchmark::State& state, const Corpus& corpus, unsigned threads) {
     for (auto _ : state) {
         for (const MatchMode mode : {MatchMode::Name, MatchMode::Title}) {
             const auto start = std::chrono::steady_clock::now();
-            benchmark::DoNotOptimize(LookUpNames(corpus.romPaths, corpus.sourcePaths, false, {},
-                                                 {.threads = threads, .mode = mode}));
+            benchmark::DoNotOptimize(LookUpNames(corpus.romPaths, corpus.sourcePaths,
+                                                 {.match = {.mode = mode}, .threads = threads}));
             (mode == MatchMode::Name ? byName : byTitle)
                 .push_back(Seconds(std::chrono::steady_clock::now() - start));
         }
@@ -350,7 +350,7 @@ void Synthetic(benchmark::State& state, SyntheticNames& names, std::size_t n) {
     LookupStats stats;
     const auto [best, bestCpu] = TimeBest(state, [&] {
         stats = LookupStats{};
-        benchmark::DoNotOptimize(LookUpNames(roms, pictures, false, {}, {}, &stats));
+        benchmark::DoNotOptimize(LookUpNames(roms, pictures, {}, {}, &stats));
     });
     g_synthetic[n] = {best, bestCpu};
     SetPairCounters(state, best, bestCpu, stats.pairsScored);
@@ -418,7 +418,7 @@ void RegisterCorpus(const Corpus& corpus) {
 // the high-water mark before the pass is that of the loaded lists.
 void ReportPassMemory(const Corpus& corpus, long kilobytesBefore) {
     const long listed = PeakKilobytes();
-    const auto rows = LookUpNames(corpus.romPaths, corpus.sourcePaths, false);
+    const auto rows = LookUpNames(corpus.romPaths, corpus.sourcePaths);
     const long after = PeakKilobytes();
     std::printf("Peak memory, %s: lists on disk %.1f MB; process peak %.1f MB before loading, "
                 "%.1f MB with the lists loaded (all corpora), %.1f MB after the pass: the pass "

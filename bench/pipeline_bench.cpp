@@ -96,7 +96,7 @@ void BM_LookUpFoldersWhole(benchmark::State& state, MatchMode mode) {
     }
     for (auto _ : state) {
         benchmark::DoNotOptimize(
-            LookUpFolders(folders.images, folders.roms, false, {}, {.mode = mode}).rows.data());
+            LookUpFolders(folders.images, folders.roms, {.match = {.mode = mode}}).rows.data());
     }
 }
 BENCHMARK_CAPTURE(BM_LookUpFoldersWhole, by_name, MatchMode::Name)
@@ -120,7 +120,7 @@ void BM_LookupPassOnly(benchmark::State& state, MatchMode mode) {
     const auto romPaths = PathsOf(roms);
     for (auto _ : state) {
         benchmark::DoNotOptimize(
-            LookUpNames(romPaths, imagePaths, false, {}, {.mode = mode}).data());
+            LookUpNames(romPaths, imagePaths, {.match = {.mode = mode}}).data());
     }
 }
 BENCHMARK_CAPTURE(BM_LookupPassOnly, by_name, MatchMode::Name)
@@ -136,7 +136,7 @@ void BM_WriteTsv(benchmark::State& state) {
         state.SkipWithError("no name lists");
         return;
     }
-    const auto rows = LookUpFolders(folders.images, folders.roms, false).rows;
+    const auto rows = LookUpFolders(folders.images, folders.roms).rows;
     NullBuffer buffer;
     std::ostream out(&buffer);
     for (auto _ : state) {

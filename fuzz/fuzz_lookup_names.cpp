@@ -68,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         sourceNames.insert(tallowick::FileNameOf(path));
     }
 
-    const auto rows = tallowick::LookUpNames(romPaths, sourcePaths, ignoreBrackets);
+    const auto rows = tallowick::LookUpNames(romPaths, sourcePaths,
+                                             {.match = {.ignoreBrackets = ignoreBrackets}});
 
     Require(rows.size() == romPaths.size(), "one row per ROM file");
     for (std::size_t i = 0; i < rows.size(); ++i) {

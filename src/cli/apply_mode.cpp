@@ -3,12 +3,12 @@
 // see apply_mode.h.
 #include "cli/apply_mode.h"
 
-#include "cli/collection_mode.h"
 #include "cli/collection_report.h"
-#include "cli/copy_mode.h"
+#include "cli/copy_runner.h"
 #include "cli/layout_choice.h"
-#include "collection/collection_rows.h"
+#include "cli/pairing_choice.h"
 #include "files/file_text.h"
+#include "jobs/copy_job.h"
 #include "layouts/systems.h"
 #include "listing/file_listing.h"
 #include "output/text_encoders.h"
@@ -143,6 +143,20 @@ std::optional<Plan> ParsePlan(std::string text, const CliOptions& options, PlanL
     return plan;
 }
 
+// The plan's rows as rows to copy: each its ROM Name, Closest Match and New Name.
+std::vector<ResultRow> RowsOfPlan(const Plan& plan) {
+    std::vector<ResultRow> rows;
+    rows.reserve(plan.RowCount());
+    for (std::size_t r = 0; r < plan.RowCount(); ++r) {
+        ResultRow row;
+        row.romName = plan.romNames[r];
+        row.closestMatch = plan.copies[r].source;
+        row.newName = plan.copies[r].newName;
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
 // Says the warnings of the rows copied, then every row refused, in the plan's order.
 void ReportPlanRows(const Plan& plan, std::vector<PlanProblem>& refused, const CliOptions& options,
                     std::ostream& err) {
@@ -260,7 +274,7 @@ int RunCollectionApply(const CliOptions& options, std::string text, std::ostream
     ReportPlanRows(plan, refused, options, err);
     std::vector<std::string> sourceFiles;
     std::vector<std::string> romFiles;
-    std::vector<std::string> romFolders;
+    std::vector<std::string_view> romFolders;
     bool listedWhole = true;
     for (std::size_t p = 0; p < pairs.size(); ++p) {
         if (!listed[p]) {
@@ -281,21 +295,18 @@ int RunCollectionApply(const CliOptions& options, std::string text, std::ostream
             romFolders.push_back(pairs[p].romFolder);
         }
     }
-    const CollectionCopyRows copies(layout, options.maxWidth, pairs, rows);
-    const std::vector<GamelistRequest> gamelists = copies.Gamelists(plan.romNames);
-    const CollectionCopy collection{.layout = layout,
-                                    .maxWidth = options.maxWidth,
-                                    .artFolder = JournalArtFolder(options, pairs),
-                                    .romFolders = romFolders,
-                                    .gamelists = gamelists};
-    const int status = RunCopyMode(options,
-                                   {.rows = copies.Rows(),
-                                    .romNames = plan.romNames,
-                                    .sourceFiles = sourceFiles,
-                                    .romFiles = romFiles,
-                                    .refusedRows = refused.size(),
-                                    .collection = &collection},
-                                   out, err, terminals.err);
+    const JobCopies copies(
+        CollectionCopies{.layout = layout,
+                         .maxWidth = options.maxWidth,
+                         .pairs = pairs,
+                         .journalArtFolder = std::string(JournalArtFolder(options, pairs))},
+        rows);
+    const int status = RunCopies(options,
+                                 {.copies = copies,
+                                  .sourceFiles = sourceFiles,
+                                  .romFiles = romFiles,
+                                  .refusedRows = refused.size()},
+                                 out, err, terminals.err);
     return status == kExitSuccess && !listedWhole ? kExitFailure : status;
 }
 
@@ -349,20 +360,24 @@ int RunApplyMode(const CliOptions& options, std::ostream& out, std::ostream& err
                    std::make_move_iterator(unusable.end()));
     ReportPlanRows(plan, refused, options, err);
     // Laid out as the listing was, from each row's New Name: a plan's targets are never read.
-    std::optional<LaidOutRows> laidOut;
-    if (layout) {
-        laidOut.emplace(layout->choice, plan.copies);
-    }
+    const std::vector<ResultRow> rows = RowsOfPlan(plan);
+    const JobCopies copies(
+        FolderCopies{.layout = layout ? layout->choice : LayoutChoice{},
+                     .sourceFolder = options.sourceFolder,
+                     .romFolders = options.applyRomFolder
+                                       ? std::vector<std::string>{*options.applyRomFolder}
+                                       : std::vector<std::string>{}},
+        rows);
     // Without the ROM folder, a target named like one of the plan's ROM files may be that file.
-    const CopyInput input{.rows = laidOut ? laidOut->Rows() : std::span<const CopyRow>(plan.copies),
-                          .romNames = plan.romNames,
+    const CopyInput input{.copies = copies,
                           .sourceFiles = sources.Paths(),
                           .romFiles = roms ? std::span<const std::string>(roms->Paths())
                                            : std::span<const std::string>(),
-                          .protectRomNames = !roms,
+                          .unlistedRomNames =
+                              roms ? std::span<const std::string_view>() : plan.romNames,
                           .refusedRows = refused.size(),
-                          .layout = layout ? &*layout : nullptr};
-    const int status = RunCopyMode(options, input, out, err, terminals.err);
+                          .told = layout ? &*layout : nullptr};
+    const int status = RunCopies(options, input, out, err, terminals.err);
     return status == kExitSuccess && !listedWhole ? kExitFailure : status;
 }
 

@@ -1,22 +1,15 @@
 // SPDX-License-Identifier: MIT
 // The entry point of tallowick-cli that main() and the tests both call: arguments in, exit status
-// out, the streams given. It picks the mode; each mode but the plain lookup has a file of its own.
+// out, the streams given. It picks the mode; each mode has a file of its own.
 #pragma once
 
 #include "cli/cli_common.h"
-#include "pipeline/folder_lookup.h"
 
 #include <ostream>
 #include <span>
 #include <string>
 
 namespace tallowick::cli {
-
-/// What a run is done with once its output is written: the listings and rows of its lookup (of a
-/// collection's lookups, all together).
-struct RunLeftovers {
-    FolderLookup lookup;
-};
 
 /// Runs tallowick-cli with the arguments after the program name; gives the exit status. Given
 /// `leftovers`, the run hands its lookup over there instead of freeing it: a caller that ends

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The messages about folders that every mode gives the same way; see cli_common.h.
+// The messages about folders and output that every mode gives the same way; see cli_common.h.
 #include "cli/cli_common.h"
 
 #include "output/text_encoders.h"
@@ -23,6 +23,15 @@ void ReportListingProblems(std::span<const ListingProblem> problems, std::ostrea
     for (const ListingProblem& problem : problems) {
         err << kProgram << ": '" << MessageText(problem.path) << "': " << problem.Reason() << '\n';
     }
+}
+
+int FinishOutput(std::ostream& out, std::ostream& err) {
+    out.flush();
+    if (!out) {
+        err << kProgram << ": cannot write the output\n";
+        return kExitFailure;
+    }
+    return kExitSuccess;
 }
 
 } // namespace tallowick::cli

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 // What every mode of tallowick-cli says the same way: the program's name in its messages, the
-// exit statuses, which streams are terminals, and the messages about folders that cannot be
-// read. Kept apart from the dispatcher (cli_app.h), so that a mode depends on this small
-// vocabulary and not on the one that runs every mode.
+// exit statuses, which streams are terminals, what a run leaves for the process's end, and the
+// messages about folders that cannot be read. Kept apart from the dispatcher (cli_app.h), so
+// that a mode depends on this small vocabulary and not on the one that runs every mode.
 #pragma once
 
 #include "listing/file_listing.h"
+#include "pipeline/folder_lookup.h"
 
 #include <cstddef>
 #include <ostream>
@@ -33,6 +34,12 @@ struct Terminals {
     bool noColour = false;
 };
 
+/// What a run is done with once its output is written: the listings and rows of its lookup (of a
+/// collection's lookups, all together).
+struct RunLeftovers {
+    FolderLookup lookup;
+};
+
 /// A name or path in a message, between single quotes, safe to show (see MessageText).
 std::string QuotedMessage(std::string_view path);
 
@@ -42,5 +49,9 @@ bool CheckFolderReadable(const std::string& folder, std::string_view role, std::
 
 /// Says on `err` what of the folders could not be read, a line each.
 void ReportListingProblems(std::span<const ListingProblem> problems, std::ostream& err);
+
+/// Flushes `out`; kExitFailure, said on `err`, when it could not be written whole (a full disk,
+/// a closed pipe), which must not pass for complete output; else kExitSuccess.
+int FinishOutput(std::ostream& out, std::ostream& err);
 
 } // namespace tallowick::cli

@@ -101,7 +101,7 @@ std::optional<UsageError> CheckCopyOptions(const CliOptions& options, bool forma
             return UsageError{
                 "--format sets the listing of proposals, which --copy does not print"};
         }
-        if (options.candidates > 0) {
+        if (options.match.candidates > 0) {
             return UsageError{"--candidates adds to the listing of proposals, which --copy does "
                               "not print"};
         }
@@ -170,11 +170,11 @@ std::variant<CliOptions, UsageError> CheckCollectionOptions(CliOptions options,
         return UsageError{"--write-pairing only writes the pairing: nothing is looked up or "
                           "copied"};
     }
-    if (options.coverage && (options.copyFolder || formatGiven || options.candidates > 0)) {
+    if (options.coverage && (options.copyFolder || formatGiven || options.match.candidates > 0)) {
         return UsageError{"--coverage prints the coverage instead of the rows: --copy, --format "
                           "and --candidates do not apply"};
     }
-    if (options.ignoreBrackets && options.match == MatchMode::Title) {
+    if (options.match.ignoreBrackets && options.match.mode == MatchMode::Title) {
         return UsageError{"--ignore-brackets sets how --match name scores names; --match title "
                           "always compares titles without their tags"};
     }
@@ -214,8 +214,7 @@ CheckApplyOptions(CliOptions options, const std::vector<std::string>& folders, b
     if (!options.copyFolder) {
         return UsageError{"--apply needs --copy DEST_DIR"};
     }
-    if (formatGiven || options.candidates > 0 || options.ignoreBrackets ||
-        options.minScore != kAcceptScore || options.match != MatchMode::Name) {
+    if (formatGiven || options.match != MatchOptions{}) {
         return UsageError{"--apply copies the rows of its plan: --format, --candidates, "
                           "--ignore-brackets, --min-score and --match do not apply"};
     }
@@ -336,7 +335,7 @@ std::variant<CliOptions, UsageError> ParseCommandLine(std::span<const std::strin
     }
     options.sourceFolder = folders[0];
     options.romFolder = folders[1];
-    if (options.ignoreBrackets && options.match == MatchMode::Title) {
+    if (options.match.ignoreBrackets && options.match.mode == MatchMode::Title) {
         return UsageError{"--ignore-brackets sets how --match name scores names; --match title "
                           "always compares titles without their tags"};
     }

@@ -7,8 +7,7 @@
 #include "formats/row_format.h"
 #include "layouts/layout.h"
 #include "layouts/media_type.h"
-#include "matching/lookup_pass.h"
-#include "matching/match_score.h"
+#include "matching/match_options.h"
 
 #include <cstdint>
 #include <optional>
@@ -42,7 +41,9 @@ enum class ColourMode {
 struct CliOptions {
     std::string sourceFolder; ///< folder of the files to rename
     std::string romFolder;    ///< folder whose file names are the wanted names
-    bool ignoreBrackets = false;
+    /// --match, --ignore-brackets, --candidates (ranked candidates listed per row) and
+    /// --min-score (rows scoring below it have no match)
+    MatchOptions match = {};
     RowFormat format = RowFormat::Table;
     bool showHelp = false;
     bool showVersion = false;
@@ -53,13 +54,10 @@ struct CliOptions {
     ColourMode colour = ColourMode::Auto;    ///< --color
     /// --progress, --no-progress; else shown when stderr is a terminal
     std::optional<bool> progress = std::nullopt;
-    std::size_t candidates = 0;     ///< --candidates: ranked candidates listed per row
-    double minScore = kAcceptScore; ///< --min-score: rows scoring below it have no match
     std::optional<std::string> applyPlan = std::nullopt; ///< --apply: copy the rows of this plan
     std::optional<RowFormat> planFormat = std::nullopt;  ///< --plan-format; else by content
     /// --rom-dir: with --apply, the ROM folder, whose files are then protected as with a lookup
     std::optional<std::string> applyRomFolder = std::nullopt;
-    MatchMode match = MatchMode::Name;                 ///< --match: by name (default) or by title
     bool undo = false;                                 ///< --undo: undo a copy run
     std::optional<std::string> undoRun = std::nullopt; ///< the run to undo; else the last
     bool listRuns = false;                             ///< --runs: list the recent copy runs

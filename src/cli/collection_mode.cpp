@@ -2,19 +2,17 @@
 // See collection_mode.h.
 #include "cli/collection_mode.h"
 
-#include "cli/cli_app.h"
 #include "cli/collection_report.h"
-#include "cli/copy_mode.h"
+#include "cli/copy_runner.h"
+#include "cli/pairing_choice.h"
 #include "cli/status_line.h"
 #include "collection/collection_lookup.h"
 #include "collection/collection_rows.h"
 #include "collection/coverage.h"
 #include "collection/pairing_file.h"
-#include "files/file_text.h"
 #include "formats/row_writer.h"
-#include "layouts/systems.h"
+#include "jobs/copy_job.h"
 #include "listing/file_listing.h"
-#include "matching/lookup_pass.h"
 #include "output/text_encoders.h"
 
 #include <fstream>
@@ -27,8 +25,6 @@ namespace {
 
 // A file named "-" is standard output.
 constexpr std::string_view kStandardOutput = "-";
-// The most bytes a pairing file may hold: a line per pair of a few hundred.
-constexpr std::uint64_t kLargestPairingFile = 16 * kMebibyte;
 
 // The progress of the lookups on stderr: pairs done of all, and ROM files. At a terminal, one
 // line redrawn in place and wiped at the end; elsewhere, when asked for, a line every 5 s.
@@ -107,42 +103,22 @@ bool ReportLookupProblems(std::span<const CollectionPair> pairs,
     return whole;
 }
 
-// The ROM folders of the pairs, in the pairs' order: those the run's journal names.
-std::vector<std::string> RomFoldersOf(std::span<const CollectionPair> pairs) {
-    std::vector<std::string> folders;
-    folders.reserve(pairs.size());
-    for (const CollectionPair& pair : pairs) {
-        folders.push_back(pair.romFolder);
-    }
-    return folders;
+// The collection's copies as the options lay them out.
+CollectionCopies CopiesOf(const CliOptions& options, std::span<const CollectionPair> pairs) {
+    return {.layout = options.layout.value_or(Layout::Plain),
+            .maxWidth = options.maxWidth,
+            .pairs = pairs,
+            .journalArtFolder = std::string(JournalArtFolder(options, pairs))};
 }
 
 // Copies the rows in one run for the whole collection.
 int CopyCollection(const CliOptions& options, std::span<const CollectionPair> pairs,
                    const FolderLookup& joined, std::ostream& out, std::ostream& err,
                    const Terminals& terminals) {
-    const std::vector<ResultRow>& rows = joined.rows;
-    const Layout layout = options.layout.value_or(Layout::Plain);
-    const CollectionCopyRows copies(layout, options.maxWidth, pairs, rows);
-    std::vector<std::string_view> romNames;
-    romNames.reserve(rows.size());
-    for (const ResultRow& row : rows) {
-        romNames.push_back(row.romName);
-    }
-    const std::vector<std::string> romFolders = RomFoldersOf(pairs);
-    const std::vector<GamelistRequest> gamelists = copies.Gamelists(romNames);
-    const CollectionCopy collection{.layout = layout,
-                                    .maxWidth = options.maxWidth,
-                                    .artFolder = JournalArtFolder(options, pairs),
-                                    .romFolders = romFolders,
-                                    .gamelists = gamelists};
-    return RunCopyMode(options,
-                       {.rows = copies.Rows(),
-                        .romNames = romNames,
-                        .sourceFiles = joined.sourcePaths,
-                        .romFiles = joined.romPaths,
-                        .collection = &collection},
-                       out, err, terminals.err);
+    const JobCopies copies(CopiesOf(options, pairs), joined.rows);
+    return RunCopies(
+        options, {.copies = copies, .sourceFiles = joined.sourcePaths, .romFiles = joined.romPaths},
+        out, err, terminals.err);
 }
 
 // Lists the rows, each with its system, media type and target.
@@ -150,7 +126,7 @@ void ListCollection(const CliOptions& options, std::span<const CollectionPair> p
                     std::span<const ResultRow> rows, std::ostream& out,
                     const Terminals& terminals) {
     const Layout layout = options.layout.value_or(Layout::Plain);
-    const CollectionCopyRows copies(layout, options.maxWidth, pairs, rows);
+    const JobCopies copies(CopiesOf(options, pairs), rows);
     std::vector<std::string> targets;
     targets.reserve(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -161,42 +137,13 @@ void ListCollection(const CliOptions& options, std::span<const CollectionPair> p
         .targets = targets, .layout = LayoutName(layout), .system = {}, .media = {}};
     WriteRows(out, rows, options.format,
               RowFormatOptions{.toTerminal = terminals.out,
-                               .candidates = options.candidates,
-                               .matchField = options.match == MatchMode::Title,
+                               .candidates = options.match.candidates,
+                               .matchField = options.match.mode == MatchMode::Title,
                                .tableWidth = terminals.out ? terminals.width : 0,
                                .layout = &extras});
 }
 
 } // namespace
-
-std::optional<CollectionPairing> PairingOf(const CliOptions& options, std::ostream& err,
-                                           ListedFolders* listed) {
-    if (!options.pairingFile) {
-        if (!CheckFolderReadable(options.romRoot, "ROM root", err)) {
-            return std::nullopt;
-        }
-        return PairCollection(BuiltInSystems(), options.romRoot, options.artRoots, listed);
-    }
-    const std::string& path = *options.pairingFile;
-    auto read = ReadRegularFile(path, kLargestPairingFile);
-    if (const auto* unread = std::get_if<UnreadText>(&read)) {
-        err << kProgram << ": " << QuotedMessage(path) << ' '
-            << UnreadTextReason(*unread, "a pairing") << '\n';
-        return std::nullopt;
-    }
-    PairingFileRead pairing =
-        ReadPairingFile(std::get<std::string>(std::move(read)), BuiltInSystems());
-    for (const std::string& error : pairing.errors) {
-        err << kProgram << ": " << MessageText(path) << ": " << MessageText(error) << '\n';
-    }
-    if (!pairing.errors.empty()) {
-        err << kProgram
-            << ": the pairing file holds errors: correct the lines named and run "
-               "again\n";
-        return std::nullopt;
-    }
-    return CollectionPairing{.pairs = std::move(pairing.pairs), .unpaired = {}};
-}
 
 int RunCollectionMode(const CliOptions& options, std::ostream& out, std::ostream& err,
                       const Terminals& terminals, RunLeftovers* leftovers) {
@@ -240,16 +187,12 @@ int RunCollectionMode(const CliOptions& options, std::ostream& out, std::ostream
         LookupProgress progress(err, !quiet && options.progress.value_or(terminals.err),
                                 terminals.err);
         lookups = LookUpCollection(
-            pairs, options.ignoreBrackets,
-            LookupOptions{.candidates = options.candidates, .mode = options.match},
+            pairs, LookupOptions{.match = options.match},
             CollectionLookupControl{
                 .onProgress = [&](const CollectionProgress& done) { progress.Show(done); }},
             &listed);
     }
     const bool listedWhole = ReportLookupProblems(pairs, lookups, err);
-    for (FolderLookup& lookup : lookups) {
-        DropMatchesBelow(lookup.rows, options.minScore);
-    }
     int status = kExitSuccess;
     if (options.coverage || options.missingFile) {
         const std::vector<std::vector<ResultRow>> rowsPerPair = RowsPerPair(lookups);

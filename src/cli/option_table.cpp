@@ -50,9 +50,9 @@ const std::array<OptionSpec, 30> kOptions = {{
      "applies to fuzzy rows only",
      [](CliOptions& o, std::string_view value) -> std::optional<UsageError> {
          if (value == "name") {
-             o.match = MatchMode::Name;
+             o.match.mode = MatchMode::Name;
          } else if (value == "title") {
-             o.match = MatchMode::Title;
+             o.match.mode = MatchMode::Title;
          } else {
              return UsageError{"unknown match mode '" + std::string(value) +
                                "': use name or title"};
@@ -63,7 +63,7 @@ const std::array<OptionSpec, 30> kOptions = {{
      "compare names without their tags: everything from the\n"
      "first \"(\" or \"[\" on is left out",
      [](CliOptions& o, std::string_view) -> std::optional<UsageError> {
-         o.ignoreBrackets = true;
+         o.match.ignoreBrackets = true;
          return std::nullopt;
      }},
     {"--format", "", "FORMAT",
@@ -113,7 +113,7 @@ const std::array<OptionSpec, 30> kOptions = {{
              return UsageError{"--candidates needs a whole number from 0 to " +
                                std::to_string(kMaxCandidates)};
          }
-         o.candidates = *count;
+         o.match.candidates = *count;
          return std::nullopt;
      }},
     {"--min-score", "", "S",
@@ -125,7 +125,7 @@ const std::array<OptionSpec, 30> kOptions = {{
          if (!score || !(*score >= kAcceptScore && *score <= kExactMatchScore)) {
              return UsageError{"--min-score needs a number from 1.25 to 2"};
          }
-         o.minScore = *score;
+         o.match.minimumScore = *score;
          return std::nullopt;
      }},
     {"--copy", "", "DEST_DIR", "copy the matched files into DEST_DIR (which must exist)",

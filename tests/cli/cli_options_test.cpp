@@ -21,9 +21,16 @@ std::string Joined(const std::vector<std::string>& arguments) {
 }
 
 TEST(ParseCommandLineTest, AcceptsWhatHelpDocuments) {
+    struct Expected {
+        std::string sourceFolder;
+        std::string romFolder;
+        bool ignoreBrackets;
+        RowFormat format;
+        bool showHelp;
+    };
     struct Case {
         std::vector<std::string> arguments;
-        CliOptions expected;
+        Expected expected;
     };
     const Case cases[] = {
         {{"shots", "roms"}, {"shots", "roms", false, RowFormat::Table, false}},
@@ -51,7 +58,7 @@ TEST(ParseCommandLineTest, AcceptsWhatHelpDocuments) {
         if (!c.expected.showHelp) {
             EXPECT_EQ(options->sourceFolder, c.expected.sourceFolder);
             EXPECT_EQ(options->romFolder, c.expected.romFolder);
-            EXPECT_EQ(options->ignoreBrackets, c.expected.ignoreBrackets);
+            EXPECT_EQ(options->match.ignoreBrackets, c.expected.ignoreBrackets);
             EXPECT_EQ(options->format, c.expected.format);
         }
     }
@@ -190,7 +197,7 @@ TEST(ParseCommandLineTest, TakesTheFormsOfGnuTools) {
         EXPECT_EQ(options->sourceFolder, "a");
         EXPECT_EQ(options->romFolder, "b");
         EXPECT_EQ(options->format, c.format);
-        EXPECT_EQ(options->minScore, c.minScore);
+        EXPECT_EQ(options->match.minimumScore, c.minScore);
         EXPECT_EQ(options->dryRun, c.dryRun);
         EXPECT_EQ(options->verbosity, c.verbosity);
     }
@@ -220,8 +227,8 @@ TEST(ParseCommandLineTest, ReadsTheCandidatesAndTheMinimumScore) {
         const auto parsed = ParseCommandLine(c.arguments);
         const auto* options = std::get_if<CliOptions>(&parsed);
         ASSERT_NE(options, nullptr) << std::get<UsageError>(parsed).message;
-        EXPECT_EQ(options->candidates, c.candidates);
-        EXPECT_EQ(options->minScore, c.minScore);
+        EXPECT_EQ(options->match.candidates, c.candidates);
+        EXPECT_EQ(options->match.minimumScore, c.minScore);
     }
 }
 
@@ -256,7 +263,7 @@ TEST(ParseCommandLineTest, ReadsTheLayoutByAnyOfItsNames) {
 TEST(ParseCommandLineTest, MatchesByNameUnlessAskedToMatchByTitle) {
     const auto match = [](std::vector<std::string> arguments) {
         const auto parsed = ParseCommandLine(arguments);
-        return std::get<CliOptions>(parsed).match;
+        return std::get<CliOptions>(parsed).match.mode;
     };
     EXPECT_EQ(match({"a", "b"}), MatchMode::Name);
     EXPECT_EQ(match({"--match", "name", "--ignore-brackets", "a", "b"}), MatchMode::Name);

@@ -154,8 +154,9 @@ std::vector<ResultRow> LookUpTitles(const std::vector<std::string>& romPaths,
                 groupSources.push_back(path);
             }
         }
-        const std::vector<ResultRow> found = LookUpNames(
-            groupRoms, groupSources, true, {}, LookupOptions{.threads = 1, .candidates = count});
+        const std::vector<ResultRow> found =
+            LookUpNames(groupRoms, groupSources,
+                        {.match = {.ignoreBrackets = true, .candidates = count}, .threads = 1});
         for (std::size_t i = 0; i < found.size(); ++i) {
             ResultRow& row = rows[fallbackRoms[numbers][i]];
             if (row.closestMatch.empty() && !found[i].closestMatch.empty() &&

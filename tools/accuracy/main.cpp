@@ -191,8 +191,9 @@ int main(int argc, char** argv) {
             const auto imagePaths = AsListedPaths(images, "/images");
             std::array<std::vector<ResultRow>, kModes.size()> rowsOf;
             for (std::size_t m = 0; m < kModes.size(); ++m) {
-                rowsOf[m] = LookUpNames(romPaths, imagePaths, kModes[m].ignoreBrackets, {},
-                                        LookupOptions{.mode = kModes[m].match});
+                rowsOf[m] = LookUpNames(romPaths, imagePaths,
+                                        {.match = {.mode = kModes[m].match,
+                                                   .ignoreBrackets = kModes[m].ignoreBrackets}});
             }
             const std::vector<ResultRow>& withBrackets = rowsOf[1];
             for (std::size_t m = 0; m < kModes.size(); ++m) {

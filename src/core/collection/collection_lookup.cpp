@@ -122,7 +122,7 @@ bool IsSet(const std::atomic<bool>* flag) {
 } // namespace
 
 std::vector<FolderLookup> LookUpCollection(std::span<const CollectionPair> pairs,
-                                           bool ignoreBrackets, const LookupOptions& options,
+                                           const LookupOptions& options,
                                            const CollectionLookupControl& control,
                                            ListedFolders* listed) {
     std::vector<FolderLookup> lookups(pairs.size());
@@ -156,7 +156,7 @@ std::vector<FolderLookup> LookUpCollection(std::span<const CollectionPair> pairs
             };
             lookups[index] = LookUpListedFolders(listings.ArtFiles(index, pairs[index].artFolder),
                                                  listings.RomFiles(index, pairs[index].romFolder),
-                                                 ignoreBrackets, pairControl, pairOptions);
+                                                 pairOptions, pairControl);
             progress.PairDone();
         }
     };

@@ -36,7 +36,7 @@ struct CollectionLookupControl {
 /// first. Gives the lookups in the order of `pairs`. The folders of `listed` (as PairCollection
 /// gives them) are not read again: their listings are taken from there.
 std::vector<FolderLookup> LookUpCollection(std::span<const CollectionPair> pairs,
-                                           bool ignoreBrackets, const LookupOptions& options = {},
+                                           const LookupOptions& options = {},
                                            const CollectionLookupControl& control = {},
                                            ListedFolders* listed = nullptr);
 

@@ -46,6 +46,8 @@ public:
                        std::span<const ResultRow> rows);
     CollectionCopyRows(const CollectionCopyRows&) = delete;
     CollectionCopyRows& operator=(const CollectionCopyRows&) = delete;
+    /// A move keeps the storage the rows view.
+    CollectionCopyRows(CollectionCopyRows&&) noexcept = default;
 
     /// One per row given, in order.
     std::span<const CopyRow> Rows() const { return m_rows; }

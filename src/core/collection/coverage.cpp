@@ -12,10 +12,7 @@ std::vector<CoverageLine> CoverageOf(std::span<const CollectionPair> pairs,
     for (std::size_t i = 0; i < pairs.size() && i < rows.size(); ++i) {
         CoverageLine line{pairs[i].system, pairs[i].media, rows[i].size(), 0, 0, 0};
         for (const ResultRow& row : rows[i]) {
-            const bool hasMatch = !row.closestMatch.empty();
-            const MatchBand band = row.matchedBy == MatchKind::Title
-                                       ? MatchBand::Title
-                                       : BandOf(hasMatch, row.score, doubtfulBelow);
+            const MatchBand band = BandOf(row, doubtfulBelow);
             line.matched += IsMatched(band) ? 1 : 0;
             line.doubtful += band == MatchBand::Doubtful ? 1 : 0;
         }

@@ -43,6 +43,8 @@ public:
     LaidOutRows(const LayoutChoice& choice, std::span<const CopyRow> rows);
     LaidOutRows(const LaidOutRows&) = delete;
     LaidOutRows& operator=(const LaidOutRows&) = delete;
+    /// A move keeps the storage the rows view.
+    LaidOutRows(LaidOutRows&&) noexcept = default;
 
     /// One per row given, in order; views of the given rows' names and of this object's own.
     std::span<const CopyRow> Rows() const { return m_rows; }

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "matching/lcs_block.h"
-#include "matching/lookup_pass.h"
+#include "matching/match_options.h"
 #include "matching/match_score.h"
 #include "matching/prepared_lcs.h"
 #include "matching/source_index.h"

@@ -3,6 +3,7 @@
 #include "matching/lookup_pass.h"
 
 #include "matching/closest_name_finder.h"
+#include "matching/match_band.h"
 #include "matching/source_index.h"
 #include "matching/title_match.h"
 #include "matching/work_sharing.h"
@@ -77,45 +78,19 @@ private:
     std::exception_ptr m_error; ///< m_mutex
 };
 
-} // namespace
-
-std::size_t DropMatchesBelow(std::span<ResultRow> rows, double minimumScore) {
-    std::size_t dropped = 0;
-    for (ResultRow& row : rows) {
-        // In single precision, as scores are stored: a score shown as S stays at a minimum of S.
-        if (!row.closestMatch.empty() && row.matchedBy != MatchKind::Title &&
-            row.score < static_cast<float>(minimumScore)) {
-            row.closestMatch.clear();
-            row.newName.clear();
-            row.score = 0.0F;
-            row.matchedBy = MatchKind::None;
-            ++dropped;
-        }
-    }
-    return dropped;
-}
-
-std::vector<ResultRow> LookUpNames(std::span<const std::string> romPaths,
-                                   std::span<const std::string> sourcePaths, bool ignoreBrackets,
-                                   const LookupControl& control) {
-    return LookUpNames(romPaths, sourcePaths, ignoreBrackets, control, LookupOptions{});
-}
-
-std::vector<ResultRow> LookUpNames(std::span<const std::string> romPaths,
-                                   std::span<const std::string> sourcePaths, bool ignoreBrackets,
-                                   const LookupControl& control, const LookupOptions& options,
-                                   LookupStats* stats) {
-    if (options.mode == MatchMode::Title) {
-        return LookUpTitles(romPaths, sourcePaths, control, options, stats);
-    }
+// The rows of MatchMode::Name; see LookUpNames.
+std::vector<ResultRow> LookUpByName(std::span<const std::string> romPaths,
+                                    std::span<const std::string> sourcePaths,
+                                    const LookupOptions& options, const LookupControl& control,
+                                    LookupStats* stats) {
     if (control.onStart) {
         control.onStart(romPaths.size());
     }
     const unsigned threads = detail::WorkerCount(options.threads, romPaths.size());
-    const detail::SourceIndex index(sourcePaths, ignoreBrackets,
+    const detail::SourceIndex index(sourcePaths, options.match.ignoreBrackets,
                                     threads > 1 ? detail::SourceIndex::BuildThreads::Two
                                                 : detail::SourceIndex::BuildThreads::One);
-    const std::size_t candidateCount = std::min(options.candidates, kMaxCandidates);
+    const std::size_t candidateCount = std::min(options.match.candidates, kMaxCandidates);
     std::vector<ResultRow> rows(romPaths.size());
     PassProgress progress(romPaths.size(), control);
     std::mutex statsMutex;
@@ -160,6 +135,36 @@ std::vector<ResultRow> LookUpNames(std::span<const std::string> romPaths,
     if (stats != nullptr) {
         *stats += total;
     }
+    return rows;
+}
+
+} // namespace
+
+std::size_t DropMatchesBelow(std::span<ResultRow> rows, double minimumScore) {
+    std::size_t dropped = 0;
+    for (ResultRow& row : rows) {
+        // Doubtful below the minimum is below it in single precision, as scores are stored: a
+        // score shown as S stays at a minimum of S. A title match never is.
+        if (BandOf(row, minimumScore) == MatchBand::Doubtful) {
+            row.closestMatch.clear();
+            row.newName.clear();
+            row.score = 0.0F;
+            row.matchedBy = MatchKind::None;
+            ++dropped;
+        }
+    }
+    return dropped;
+}
+
+std::vector<ResultRow> LookUpNames(std::span<const std::string> romPaths,
+                                   std::span<const std::string> sourcePaths,
+                                   const LookupOptions& options, const LookupControl& control,
+                                   LookupStats* stats) {
+    std::vector<ResultRow> rows =
+        options.match.mode == MatchMode::Title
+            ? LookUpTitles(romPaths, sourcePaths, options, control, stats)
+            : LookUpByName(romPaths, sourcePaths, options, control, stats);
+    DropMatchesBelow(rows, options.match.minimumScore);
     return rows;
 }
 

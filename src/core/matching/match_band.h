@@ -3,6 +3,8 @@
 // program's colours both show. Apart from scoring, which knows no threshold but acceptance.
 #pragma once
 
+#include "rows/result_row.h"
+
 #include <string_view>
 
 namespace tallowick {
@@ -14,9 +16,9 @@ enum class MatchBand {
     Fair,      ///< below kStrongScore, but not doubtful
     Doubtful,  ///< below the doubtful threshold: most wrong picks score here
     None,      ///< the row has no match
-    Chosen,    ///< the user chose the match: trusted whatever it scores (never from BandOf)
+    Chosen,    ///< the user chose the match: trusted whatever it scores (a review's band)
     /// Found by its title, its tags agreeing best: never doubtful, whatever the whole names
-    /// score (never from BandOf).
+    /// score.
     Title,
 };
 
@@ -26,10 +28,15 @@ inline constexpr double kStrongScore = 1.7;
 /// right ones.
 inline constexpr double kDefaultDoubtfulBelow = 1.5;
 
-/// The band of a row that has a match (`hasMatch`) with `score`, when matches below
-/// `doubtfulBelow` are doubtful. The comparisons are made in single precision, as scores are
-/// stored, so that a score shown as S is never below a threshold of S.
-MatchBand BandOf(bool hasMatch, float score, double doubtfulBelow);
+/// The band of a match with `score` by its score alone (`hasMatch` false: None), when matches
+/// below `doubtfulBelow` are doubtful. The comparisons are made in single precision, as scores
+/// are stored, so that a score shown as S is never below a threshold of S.
+MatchBand ScoreBandOf(bool hasMatch, float score, double doubtfulBelow);
+
+/// The band of the row's match, when matches below `doubtfulBelow` are doubtful: Title for a
+/// match by title, whose score says how alike the whole names are, not whether the title is
+/// right; else its score's band (see ScoreBandOf).
+MatchBand BandOf(const ResultRow& row, double doubtfulBelow);
 
 /// Whether the band counts as matched (every band but None).
 constexpr bool IsMatched(MatchBand band) {

@@ -2,6 +2,7 @@
 // The three steps over the index of both listings' titles; see title_match.h.
 #include "matching/title_match.h"
 
+#include "matching/lookup_pass.h"
 #include "matching/match_score.h"
 #include "matching/title_index.h"
 #include "matching/title_key.h"
@@ -306,9 +307,12 @@ public:
              const LookupControl& control, const LookupOptions& options,
              std::vector<ResultRow>& rows, StepProgress& progress)
         : m_romPaths(romPaths), m_sourcePaths(sourcePaths), m_rows(rows), m_progress(progress),
-          m_candidateCount(std::min(options.candidates, kMaxCandidates)), m_options(options) {
+          m_candidateCount(std::min(options.match.candidates, kMaxCandidates)), m_options(options) {
         m_control.cancelRequested = control.cancelRequested;
-        m_options.mode = MatchMode::Name;
+        // The closest names, brackets aside, none taken away: the step takes what it wants.
+        m_options.match = {.mode = MatchMode::Name,
+                           .ignoreBrackets = true,
+                           .candidates = options.match.candidates};
     }
 
     /// Looks up every group. A group that holds more than a thread's share of the ROM files is
@@ -357,7 +361,7 @@ private:
         options.threads = threads;
         LookupStats stats;
         const std::vector<ResultRow> found =
-            LookUpNames(romPaths, sourcePaths, true, m_control, options, &stats);
+            LookUpNames(romPaths, sourcePaths, options, m_control, &stats);
         for (std::size_t i = 0; i < found.size(); ++i) {
             ResultRow& row = m_rows[roms[i]];
             if (row.closestMatch.empty() && !found[i].closestMatch.empty() &&
@@ -409,7 +413,7 @@ std::vector<std::size_t> RankSameTitle(std::string_view romName,
 
 std::vector<ResultRow> LookUpTitles(std::span<const std::string> romPaths,
                                     std::span<const std::string> sourcePaths,
-                                    const LookupControl& control, const LookupOptions& options,
+                                    const LookupOptions& options, const LookupControl& control,
                                     LookupStats* stats) {
     if (control.onStart) {
         control.onStart(romPaths.size());
@@ -418,8 +422,8 @@ std::vector<ResultRow> LookUpTitles(std::span<const std::string> romPaths,
     const TitleIndex index(romPaths, sourcePaths, threads);
     std::vector<ResultRow> rows(romPaths.size());
     StepProgress progress(romPaths.size(), control);
-    const std::vector<std::uint32_t> toFallBack =
-        RunFirstSteps(index, std::min(options.candidates, kMaxCandidates), threads, rows, progress);
+    const std::vector<std::uint32_t> toFallBack = RunFirstSteps(
+        index, std::min(options.match.candidates, kMaxCandidates), threads, rows, progress);
     Fallback(romPaths, sourcePaths, control, options, rows, progress)
         .Run(GroupByNumbers(index, toFallBack), threads, stats);
     rows.resize(progress.Leading());

@@ -3,7 +3,8 @@
 // then title, then fuzzy. Apart from the lookup by name, which its last step calls.
 #pragma once
 
-#include "matching/lookup_pass.h"
+#include "matching/match_options.h"
+#include "rows/result_row.h"
 
 #include <cstddef>
 #include <span>
@@ -29,13 +30,13 @@ inline constexpr double kTitleFallbackScore = 1.7;
 ///    listed game) and those whose title numbers differ from the ROM's ("Double Dragon 2" is
 ///    no "Double Dragon 3"); taken when it scores at least kTitleFallbackScore.
 /// A ROM file whose trimmed base name is empty (" .zip") has no title and matches nothing.
-/// The candidates (options.candidates) are the exact sources, by step then listing order, then
-/// the sources of the ROM's title as ranked, then the third step's ranking. `control` and the
+/// The candidates (options.match.candidates) are the exact sources, by step then listing order,
+/// then the sources of the ROM's title as ranked, then the third step's ranking. `control` and the
 /// other options act as for LookUpNames; progress is reported as the steps complete rows.
 std::vector<ResultRow> LookUpTitles(std::span<const std::string> romPaths,
                                     std::span<const std::string> sourcePaths,
-                                    const LookupControl& control = {},
                                     const LookupOptions& options = {},
+                                    const LookupControl& control = {},
                                     LookupStats* stats = nullptr);
 
 /// The order in which sources of a ROM's title are proposed for `romName` (a file name): by

@@ -20,15 +20,14 @@ FolderFiles FilesTaken(CFileListing& listing) {
 }
 
 // The pass over the two folders' files, which the lookup takes with it.
-FolderLookup LookUpFiles(FolderFiles sources, FolderFiles roms, bool ignoreBrackets,
-                         const LookupControl& control, const LookupOptions& options) {
+FolderLookup LookUpFiles(FolderFiles sources, FolderFiles roms, const LookupOptions& options,
+                         const LookupControl& control) {
     FolderLookup lookup;
     lookup.sourcePaths = std::move(sources.paths);
     lookup.sourceProblems = std::move(sources.problems);
     lookup.romPaths = std::move(roms.paths);
     lookup.romProblems = std::move(roms.problems);
-    lookup.rows =
-        LookUpNames(lookup.romPaths, lookup.sourcePaths, ignoreBrackets, control, options);
+    lookup.rows = LookUpNames(lookup.romPaths, lookup.sourcePaths, options, control);
     return lookup;
 }
 
@@ -56,18 +55,17 @@ FolderFiles ListFolderFiles(const std::string& folder) {
     return FilesTaken(listing);
 }
 
-FolderLookup LookUpListedFolders(FolderFiles sources, const FolderFiles& roms, bool ignoreBrackets,
-                                 const LookupControl& control, const LookupOptions& options) {
-    return LookUpFiles(std::move(sources), roms, ignoreBrackets, control, options);
+FolderLookup LookUpListedFolders(FolderFiles sources, const FolderFiles& roms,
+                                 const LookupOptions& options, const LookupControl& control) {
+    return LookUpFiles(std::move(sources), roms, options, control);
 }
 
 FolderLookup LookUpFolders(const std::string& sourceFolder, const std::string& romFolder,
-                           bool ignoreBrackets, const LookupControl& control,
-                           const LookupOptions& options) {
+                           const LookupOptions& options, const LookupControl& control) {
     // The two folders are listed side by side: most of the time goes to reading and sorting.
     auto roms = std::async(std::launch::async, [&] { return ListFolderFiles(romFolder); });
     FolderFiles sources = ListFolderFiles(sourceFolder);
-    return LookUpFiles(std::move(sources), roms.get(), ignoreBrackets, control, options);
+    return LookUpFiles(std::move(sources), roms.get(), options, control);
 }
 
 } // namespace tallowick

@@ -47,15 +47,14 @@ using ListedFolders = std::unordered_map<std::string, CFileListing>;
 
 /// LookUpFolders with both folders listed already (a collection's pairs share their ROM
 /// folder's listing): runs the lookup pass over `sources` and `roms`.
-FolderLookup LookUpListedFolders(FolderFiles sources, const FolderFiles& roms, bool ignoreBrackets,
-                                 const LookupControl& control = {},
-                                 const LookupOptions& options = {});
+FolderLookup LookUpListedFolders(FolderFiles sources, const FolderFiles& roms,
+                                 const LookupOptions& options = {},
+                                 const LookupControl& control = {});
 
 /// The pipeline of both front ends: lists the files directly inside `sourceFolder` and
 /// `romFolder` the way a picked folder is listed (see RelistFolder; either folder may end in
-/// '/' or not), then runs the lookup pass over them as `control` and `options` ask.
+/// '/' or not), then runs the lookup pass over them as `options` and `control` ask.
 FolderLookup LookUpFolders(const std::string& sourceFolder, const std::string& romFolder,
-                           bool ignoreBrackets, const LookupControl& control = {},
-                           const LookupOptions& options = {});
+                           const LookupOptions& options = {}, const LookupControl& control = {});
 
 } // namespace tallowick

@@ -2,13 +2,12 @@
 // The main window's collection job; see collection_controller.h.
 #include "ui/collection/collection_controller.h"
 
-#include "collection/collection_lookup.h"
 #include "collection/collection_rows.h"
 #include "ui/collection/coverage_dialog.h"
 #include "ui/collection/pairing_dialog.h"
+#include "ui/commands/collection_lookup_job.h"
 #include "ui/commands/freed_memory.h"
 #include "ui/commands/list_edits.h"
-#include "ui/commands/lookup_options.h"
 #include "ui/commands/window_action.h"
 #include "ui/dialogs/folder_picker.h"
 #include "ui/jobs/job_runner.h"
@@ -19,10 +18,7 @@
 #include "ui/session/session.h"
 #include "ui/window/window_settings.h"
 
-#include <atomic>
-
 #include <QAction>
-#include <QCheckBox>
 #include <QFile>
 #include <QLocale>
 #include <QMessageBox>
@@ -40,11 +36,10 @@ QString Number(std::size_t count) {
 
 CollectionController::CollectionController(QWidget& window, Session& session, JobRunner& jobs,
                                            ResultListModel& model, RowSelection& selection,
-                                           const QCheckBox& ignoreBrackets,
-                                           const QCheckBox& matchByTitle, ListEdits& edits)
+                                           ListEdits& edits)
     : QObject(&window), m_window(window), m_session(session), m_jobs(jobs), m_model(model),
-      m_selection(selection), m_ignoreBrackets(ignoreBrackets), m_matchByTitle(matchByTitle),
-      m_edits(edits), m_coverageAction(AddWindowAction(window, tr("Coverage..."))) {
+      m_selection(selection), m_edits(edits),
+      m_coverageAction(AddWindowAction(window, tr("Coverage..."))) {
     m_coverageAction->setObjectName(QStringLiteral("coverageAction"));
     connect(m_coverageAction, &QAction::triggered, this, &CollectionController::ShowCoverage);
 }
@@ -120,35 +115,12 @@ bool CollectionController::PairAndLookUp(const std::string& romRoot,
 }
 
 bool CollectionController::LookUp(std::vector<CollectionPair> pairs) {
-    const bool ignoreBrackets = m_ignoreBrackets.isChecked();
-    const tallowick::LookupOptions options = LookupOptionsOf(m_matchByTitle);
-    std::vector<tallowick::FolderLookup> lookups;
-    const bool ran = m_jobs.Run(
-        0,
-        pairs.size() == 1
-            ? tr("Looking for names in 1 pair of folders, hang on...")
-            : tr("Looking for names in %1 pairs of folders, hang on...").arg(pairs.size()),
-        tr("The lookup stopped: %1"), [&](JobState& state) {
-            std::size_t pairsShown = 0;
-            const tallowick::CollectionLookupControl control{
-                .onProgress =
-                    [&](const tallowick::CollectionProgress& progress) {
-                        state.total = progress.romFiles;
-                        if (progress.pairsDone != pairsShown || pairsShown == 0) {
-                            pairsShown = std::max<std::size_t>(progress.pairsDone, 1);
-                            m_jobs.ShowStatus(
-                                tr("Looking for names: %1 of %2 pairs of folders "
-                                   "done, hang on...")
-                                    .arg(Number(progress.pairsDone), Number(progress.pairs)));
-                        }
-                        m_jobs.ReportDone(state, progress.romFilesDone);
-                    },
-                .cancelRequested = &state.cancelRequested};
-            lookups = tallowick::LookUpCollection(pairs, ignoreBrackets, options, control);
-        });
-    if (!ran) {
+    std::optional<std::vector<tallowick::FolderLookup>> found =
+        LookUpCollectionInJob(m_jobs, pairs, m_session.Matching(), LookupStop::KeepRowsFound);
+    if (!found) {
         return false;
     }
+    std::vector<tallowick::FolderLookup>& lookups = *found;
     ReportLookups(lookups, pairs);
     tallowick::FolderLookup joined = tallowick::JoinedLookup(pairs, lookups);
     lookups.clear();

@@ -19,21 +19,19 @@ class FolderPicker;
 class JobRunner;
 class QAction;
 class ListEdits;
-class QCheckBox;
 class QWidget;
 class ResultListModel;
 class RowSelection;
 class Session;
 
-/// Starts and looks up a collection's job, and shows its coverage. The lookups read the options
-/// "Ignore everything in () and []'s" and "Match by title" as they stand when the job starts.
+/// Starts and looks up a collection's job, and shows its coverage. The lookups match names as the
+/// session's match options stand when the job starts.
 class CollectionController : public QObject {
     Q_OBJECT
 
 public:
     CollectionController(QWidget& window, Session& session, JobRunner& jobs, ResultListModel& model,
-                         RowSelection& selection, const QCheckBox& ignoreBrackets,
-                         const QCheckBox& matchByTitle, ListEdits& edits);
+                         RowSelection& selection, ListEdits& edits);
 
     void SetFolderPicker(FolderPicker& picker) { m_picker = &picker; }
     /// Asked before a new job's pairing is shown, since its rows would replace the list's: true
@@ -79,8 +77,6 @@ private:
     JobRunner& m_jobs;
     ResultListModel& m_model;
     RowSelection& m_selection;
-    const QCheckBox& m_ignoreBrackets;
-    const QCheckBox& m_matchByTitle;
     ListEdits& m_edits;
     FolderPicker* m_picker = nullptr; ///< the window's; not owned
     std::function<bool()> m_mayReplaceRows;

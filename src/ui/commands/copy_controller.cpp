@@ -2,9 +2,8 @@
 // The main window's copies and their undo; see copy_controller.h.
 #include "ui/commands/copy_controller.h"
 
-#include "collection/collection_rows.h"
 #include "copy/copy_run.h"
-#include "layouts/laid_out_rows.h"
+#include "jobs/copy_job.h"
 #include "runs/run_journal.h"
 #include "runs/undo_run.h"
 #include "ui/commands/unpaired_rows.h"
@@ -31,16 +30,6 @@
 #include <QPushButton>
 
 namespace {
-
-// The game of each row, for a gamelist to name.
-std::vector<std::string_view> RomNamesOf(const std::vector<tallowick::ResultRow>& rows) {
-    std::vector<std::string_view> names;
-    names.reserve(rows.size());
-    for (const tallowick::ResultRow& row : rows) {
-        names.push_back(row.romName);
-    }
-    return names;
-}
 
 QString Counted(std::size_t count, const QString& one, const QString& many) {
     return count == 1 ? one : many.arg(QLocale().toString(static_cast<qulonglong>(count)));
@@ -152,14 +141,10 @@ void CopyController::CopyRowsAndReport(const std::vector<tallowick::ResultRow>& 
         return; // "Go!" and "Rename" are off until then; an empty folder would name the root
     }
     // The files the rows were made from are only read, also when the destination is their
-    // folder. The session is read here, on its own thread; the rows are mapped in the job.
-    tallowick::CopyRunRequest request{.rows = {},
-                                      .sourceFolder = m_session.SourceFolder().Bytes(),
-                                      .destFolder = m_session.DestFolder().Bytes(),
-                                      .romFolders = m_session.RomFolderBytes(),
-                                      .options = m_session.InputsToKeep()};
-    const tallowick::LayoutChoice layout = m_session.CopyLayout();
-    const std::vector<tallowick::CollectionPair>& pairs = m_session.CollectionPairs();
+    // folder. The session is read here, on its own thread; the rows are laid out in the job.
+    const std::string destFolder = m_session.DestFolder().Bytes();
+    const tallowick::CopyOptions inputs = m_session.InputsToKeep();
+    const tallowick::CopyJob job = m_session.CopyJobOfList();
     tallowick::CopyRunResult run;
     CopyRunNotes notes;
     const bool ran = m_jobs.Run(
@@ -177,31 +162,8 @@ void CopyController::CopyRowsAndReport(const std::vector<tallowick::ResultRow>& 
                 },
                 &state.cancelRequested};
             control.onWaiting = [this] { m_jobs.ShowStatus(WaitingText()); };
-            if (!pairs.empty()) {
-                // A collection's rows, each pair's laid out by its own system and media type,
-                // each copied from its own art folder: one run, one journal.
-                const tallowick::CollectionCopyRows laidOut(layout.layout, layout.maxWidth, pairs,
-                                                            rows);
-                request.rows = laidOut.Rows();
-                const std::vector<std::string_view> romNames = RomNamesOf(rows);
-                request.gamelists = laidOut.Gamelists(romNames);
-                run = tallowick::RunCopy(request, control);
-                return;
-            }
-            const std::vector<tallowick::CopyRow> copies = tallowick::CopyRowsOf(rows);
-            // The plain folder takes the rows as they are: a New Name is the whole file name,
-            // never a folder and a name.
-            std::optional<tallowick::LaidOutRows> laidOut;
-            if (layout.layout != tallowick::Layout::Plain) {
-                laidOut.emplace(layout, copies);
-            }
-            request.rows = laidOut ? laidOut->Rows() : std::span<const tallowick::CopyRow>(copies);
-            const std::vector<std::string_view> romNames = RomNamesOf(rows);
-            if (std::string folder = tallowick::GamelistFolder(layout); !folder.empty()) {
-                request.gamelists.push_back(tallowick::GamelistRequest{
-                    .folder = std::move(folder), .media = *layout.media, .romNames = romNames});
-            }
-            run = tallowick::RunCopy(request, control);
+            const tallowick::JobCopies copies(job, rows);
+            run = tallowick::RunCopy(copies.Request(destFolder, inputs), control);
         });
     if (!ran) {
         return;

@@ -5,19 +5,16 @@
 #include "rows/name_parts.h"
 #include "ui/commands/freed_memory.h"
 #include "ui/commands/list_edits.h"
-#include "ui/commands/lookup_options.h"
 #include "ui/jobs/job_runner.h"
 #include "ui/list/byte_names.h"
 #include "ui/list/result_list_model.h"
 #include "ui/list/row_selection.h"
 #include "ui/session/session.h"
 
-#include <QCheckBox>
 #include <QFile>
 #include <QHash>
 #include <QLocale>
 #include <QMessageBox>
-#include <QSignalBlocker>
 
 using tallowick::ResultRow;
 
@@ -45,11 +42,9 @@ QString ListingProblemHeadline(const std::string& folderPath,
 
 LookupController::LookupController(QWidget& window, Session& session, JobRunner& jobs,
                                    ResultListModel& model, RowSelection& selection,
-                                   QCheckBox& ignoreBrackets, QCheckBox& matchByTitle,
                                    ListEdits& edits)
     : QObject(&window), m_window(window), m_session(session), m_jobs(jobs), m_model(model),
-      m_selection(selection), m_ignoreBrackets(ignoreBrackets), m_matchByTitle(matchByTitle),
-      m_edits(edits) {}
+      m_selection(selection), m_edits(edits) {}
 
 void LookupController::UseNewSourceFolder() {
     const tallowick::CFileListing& listing = m_session.RelistSourceFolder();
@@ -92,32 +87,37 @@ void LookupController::ShowRomFolders() {
     m_model.SetRomFolders(std::move(folders));
 }
 
-void LookupController::OnMatchOptionToggled(QCheckBox& option) {
+void LookupController::Rematch(const tallowick::MatchOptions& before) {
     if (m_session.RomFolders().empty()) {
         // An empty list after a new source pick fills again; before any ROM pick, the next
-        // pick reads the option.
+        // pick reads the options.
         if (!m_session.RomFolder().IsEmpty()) {
             AppendLookupOfRomFolder();
         }
         return;
     }
-    ReproposeRows(option);
+    ReproposeRows(before);
     GiveBackFreedMemory(); // what the pass found, now in the list or in the undo step
 }
 
-void LookupController::ReproposeRows(QCheckBox& option) {
-    // In a collection, each ROM folder is looked up in its own pair's art folder.
-    std::vector<FolderPair> folders;
-    for (const std::string& romFolder : m_session.RomFolderBytes()) {
-        folders.push_back({m_session.SourceFolderOf(static_cast<int>(folders.size())), romFolder});
+void LookupController::ReproposeRows(const tallowick::MatchOptions& before) {
+    std::optional<std::vector<tallowick::FolderLookup>> lookups;
+    if (const auto& pairs = m_session.CollectionPairs(); !pairs.empty()) {
+        // Each ROM folder of a collection is looked up in its own pair's art folder.
+        lookups = LookUpCollectionInJob(m_jobs, pairs, m_session.Matching(), LookupStop::DropAll);
+    } else {
+        std::vector<FolderPair> folders;
+        for (const std::string& romFolder : m_session.RomFolderBytes()) {
+            folders.push_back({m_session.SourceFolder().Bytes(), romFolder});
+        }
+        lookups = LookUpFoldersWithProgress(folders, LookupStop::DropAll);
     }
-    const auto lookups = LookUpFoldersWithProgress(folders, LookupStop::DropAll);
     // Half the rows found one way and half the other would be no use: when the pass was
-    // stopped, or a folder could not be listed, all rows stay as they were, and so does the
-    // option that found them.
+    // stopped, or a folder could not be listed, all rows stay as they were, and so do the
+    // options that found them.
     if (!lookups || !ReportFoldersNotListed(*lookups)) {
-        const QSignalBlocker quiet(option);
-        option.toggle();
+        m_session.SetMatching(before);
+        emit matchingChanged();
         return;
     }
     // Each row of the list is found again by its ROM folder and name, so that rows keep their
@@ -142,20 +142,20 @@ void LookupController::ReproposeRows(QCheckBox& option) {
             proposals.push_back(*proposal);
         }
     }
-    const bool checked = option.isChecked();
-    // Undone, the rows are as the option found them before, and so is the option.
-    const auto setOption = [this, &option, checked](bool undone) {
-        const QSignalBlocker quiet(option);
-        option.setChecked(undone ? !checked : checked);
+    // Undone, the rows are as the options found them before, and so are the options.
+    const auto setOptions = [this, before, after = m_session.Matching()](bool undone) {
+        m_session.SetMatching(undone ? before : after);
+        emit matchingChanged();
         m_selection.ForgetSortOrder();
     };
     m_edits.ChangeRows(
-        &option == &m_matchByTitle ? tr("Match by Title") : tr("Bracket Option"), indexes,
+        before.mode != m_session.Matching().mode ? tr("Match by Title") : tr("Bracket Option"),
+        indexes,
         [&] {
             m_model.Repropose(indexes, proposals);
             m_selection.ForgetSortOrder(); // the rows stay where they were, their texts need not
         },
-        ListEdits::Maker::Lookup, setOption);
+        ListEdits::Maker::Lookup, setOptions);
     m_session.SetLastPassRowCount(static_cast<int>(proposals.size()));
 }
 
@@ -178,8 +178,7 @@ bool LookupController::ReportFoldersNotListed(const std::vector<tallowick::Folde
 std::optional<std::vector<tallowick::FolderLookup>>
 LookupController::LookUpFoldersWithProgress(const std::vector<FolderPair>& folders,
                                             LookupStop stop) {
-    const bool ignoreBrackets = m_ignoreBrackets.isChecked();
-    const tallowick::LookupOptions options = LookupOptionsOf(m_matchByTitle);
+    const tallowick::LookupOptions options{.match = m_session.Matching()};
     std::vector<tallowick::FolderLookup> lookups;
     bool stopped = false;
     // The folders are listed on the worker too: a large folder takes a moment.
@@ -195,8 +194,8 @@ LookupController::LookUpFoldersWithProgress(const std::vector<FolderPair>& folde
                         state.total = total;
                     }};
             for (const FolderPair& pair : folders) {
-                lookups.push_back(tallowick::LookUpFolders(pair.sourceFolder, pair.romFolder,
-                                                           ignoreBrackets, control, options));
+                lookups.push_back(
+                    tallowick::LookUpFolders(pair.sourceFolder, pair.romFolder, options, control));
                 if (state.cancelRequested) {
                     stopped = true;
                     break;

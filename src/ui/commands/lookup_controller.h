@@ -5,7 +5,9 @@
 #pragma once
 
 #include "listing/file_listing.h"
+#include "matching/match_options.h"
 #include "pipeline/folder_lookup.h"
+#include "ui/commands/collection_lookup_job.h"
 
 #include <optional>
 #include <string>
@@ -15,7 +17,6 @@
 
 class JobRunner;
 class ListEdits;
-class QCheckBox;
 class QWidget;
 class ResultListModel;
 class RowSelection;
@@ -23,33 +24,31 @@ class Session;
 
 /// The lookups of the main window: lists the picked folders, runs the lookup pass under the
 /// progress window, fills the list or gives its rows new proposals, and tells what could not be
-/// read. The options "Ignore everything in () and []'s" and "Match by title" shape every pass
-/// (matching by title leaves the first aside); a rerun of the lookup that either asks for is an
-/// edit of the list that can be undone, the option with it.
+/// read. The session's match options shape every pass; a rerun of the lookup that other options
+/// ask for is an edit of the list that can be undone, the options with it.
 class LookupController : public QObject {
     Q_OBJECT
 
 public:
     LookupController(QWidget& window, Session& session, JobRunner& jobs, ResultListModel& model,
-                     RowSelection& selection, QCheckBox& ignoreBrackets, QCheckBox& matchByTitle,
-                     ListEdits& edits);
+                     RowSelection& selection, ListEdits& edits);
 
     /// After a pick of the source folder: lists it, empties the list (and forgets its edits)
     /// and tells what of the folder could not be read.
     void UseNewSourceFolder();
     /// After a pick of a ROM folder: runs the lookup pass over it and appends its rows.
     void AppendLookupOfRomFolder();
-    /// The option `option` (one of the two) changed: the rows are proposed anew with it.
-    /// Stopped, or when a folder could not be listed, nothing changes and the option goes back
-    /// to what found the rows.
-    void OnMatchOptionToggled(QCheckBox& option);
+    /// The session's match options changed from `before`: the rows are proposed anew with
+    /// them. Stopped, or when a folder could not be listed, nothing changes and the options go
+    /// back to what found the rows (matchingChanged() tells).
+    void Rematch(const tallowick::MatchOptions& before);
+
+signals:
+    /// The session's match options changed back: by a rerun that could not be made, or by an
+    /// undo or redo of one.
+    void matchingChanged();
 
 private:
-    /// What a lookup stopped by the user gives.
-    enum class LookupStop {
-        KeepRowsFound, ///< the rows found so far
-        DropAll,       ///< nothing, as when it failed
-    };
     /// A folder of files to rename and a ROM folder to look up in it.
     struct FolderPair {
         std::string sourceFolder;
@@ -60,10 +59,11 @@ private:
     /// user has been told), or was stopped and `stop` says to drop what it found.
     std::optional<std::vector<tallowick::FolderLookup>>
     LookUpFoldersWithProgress(const std::vector<FolderPair>& folders, LookupStop stop);
-    /// Runs the lookup pass again over every ROM folder the list holds rows of, and gives each
-    /// row its new proposal in its place; a choice or edit of the user stays. When the rows
-    /// cannot all be proposed anew, `option`, the one toggled, goes back.
-    void ReproposeRows(QCheckBox& option);
+    /// Runs the lookup pass again over every ROM folder the list holds rows of (a collection's
+    /// pairs in one job), and gives each row its new proposal in its place; a choice or edit of
+    /// the user stays. When the rows cannot all be proposed anew, the options go back to
+    /// `before`.
+    void ReproposeRows(const tallowick::MatchOptions& before);
     /// Tells the user of the first folder of `lookups` that could not be listed at all, if any;
     /// true when every folder was listed.
     bool ReportFoldersNotListed(const std::vector<tallowick::FolderLookup>& lookups);
@@ -80,7 +80,5 @@ private:
     JobRunner& m_jobs;
     ResultListModel& m_model;
     RowSelection& m_selection;
-    QCheckBox& m_ignoreBrackets;
-    QCheckBox& m_matchByTitle;
     ListEdits& m_edits;
 };

@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <optional>
 
-#include <QCheckBox>
 #include <QFile>
 #include <QInputDialog>
 #include <QLocale>
@@ -51,10 +50,9 @@ std::vector<MatchChoice> NoMatchFor(const std::vector<int>& rows) {
 } // namespace
 
 RowDecisions::RowDecisions(QWidget& window, Session& session, const JobRunner& jobs,
-                           ResultListModel& model, RowSelection& selection,
-                           const QCheckBox& ignoreBrackets, ListEdits& edits)
+                           ResultListModel& model, RowSelection& selection, ListEdits& edits)
     : QObject(&window), m_window(window), m_session(session), m_jobs(jobs), m_model(model),
-      m_selection(selection), m_ignoreBrackets(ignoreBrackets), m_edits(edits) {}
+      m_selection(selection), m_edits(edits) {}
 
 std::vector<int> RowDecisions::RowsInHand() const {
     std::vector<int> rows = m_selection.SelectedRows();
@@ -162,7 +160,8 @@ void RowDecisions::ChooseOtherFile(const std::vector<int>& rows) {
     for (const int row : rows) {
         if (const ListRow* content = m_model.Row(row)) {
             choices.push_back(
-                {row, fileName, ScoreOfChoice(*content, fileName, m_ignoreBrackets.isChecked())});
+                {row, fileName,
+                 ScoreOfChoice(*content, fileName, m_session.Matching().ignoreBrackets)});
         }
     }
     // The file was not listed when the rows were made; a copy must not replace it either.

@@ -14,7 +14,6 @@
 class FolderPicker;
 class JobRunner;
 class ListEdits;
-class QCheckBox;
 class QString;
 class QWidget;
 class ResultListModel;
@@ -30,7 +29,7 @@ class RowDecisions : public QObject {
 
 public:
     RowDecisions(QWidget& window, Session& session, const JobRunner& jobs, ResultListModel& model,
-                 RowSelection& selection, const QCheckBox& ignoreBrackets, ListEdits& edits);
+                 RowSelection& selection, ListEdits& edits);
 
     void SetFolderPicker(FolderPicker& picker) { m_picker = &picker; }
 
@@ -77,7 +76,6 @@ private:
     const JobRunner& m_jobs;
     ResultListModel& m_model;
     RowSelection& m_selection;
-    const QCheckBox& m_ignoreBrackets;
     ListEdits& m_edits;
     FolderPicker* m_picker = nullptr; ///< the window's; not owned
 };

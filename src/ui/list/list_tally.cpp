@@ -4,14 +4,11 @@
 
 #include "rows/plain_name.h"
 
-tallowick::MatchBand BandOf(const ListRow& row, double doubtfulBelow) {
+tallowick::MatchBand ReviewBandOf(const ListRow& row, double doubtfulBelow) {
     if (row.matchOrigin == MatchOrigin::Chosen && row.HasMatch()) {
         return tallowick::MatchBand::Chosen;
     }
-    if (row.HasMatch() && row.result.matchedBy == tallowick::MatchKind::Title) {
-        return tallowick::MatchBand::Title;
-    }
-    return tallowick::BandOf(row.HasMatch(), row.result.score, doubtfulBelow);
+    return tallowick::BandOf(row.result, doubtfulBelow);
 }
 
 bool IsNewNameUnusable(const ListRow& row) {

@@ -25,10 +25,10 @@ struct ListCounts {
     int handMade = 0; ///< rows whose match the user chose or whose New Name the user edited
 };
 
-/// The band of the row's match when matches proposed below `doubtfulBelow` are doubtful. A match
-/// the user chose is in a band of its own, never doubtful, and so is a match found by its title,
-/// whose score only tells how alike the whole names are.
-tallowick::MatchBand BandOf(const ListRow& row, double doubtfulBelow);
+/// The band of the row's match in the review, when matches proposed below `doubtfulBelow` are
+/// doubtful: a match the user chose is in a band of its own, never doubtful; the others as the
+/// core bands a row (see tallowick::BandOf: a match by title is never doubtful either).
+tallowick::MatchBand ReviewBandOf(const ListRow& row, double doubtfulBelow);
 /// True when the row has a match and a New Name that cannot be a file name.
 bool IsNewNameUnusable(const ListRow& row);
 /// What the row copies to when its New Name is `newName`, as far as it can meet another row's
@@ -50,7 +50,9 @@ public:
     /// counted again.
     void SetDoubtfulBelow(double score, std::span<const ListRow> rows);
     double DoubtfulBelow() const { return m_doubtfulBelow; }
-    tallowick::MatchBand Band(const ListRow& row) const { return BandOf(row, m_doubtfulBelow); }
+    tallowick::MatchBand Band(const ListRow& row) const {
+        return ReviewBandOf(row, m_doubtfulBelow);
+    }
 
     /// True when the row's match would copy to the same New Name as another row's.
     bool IsNewNameUsedTwice(const ListRow& row) const;

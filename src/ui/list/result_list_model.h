@@ -133,7 +133,7 @@ public:
     /// Matches proposed below `score` are doubtful. Retints the list.
     void SetDoubtfulBelow(double score);
     double DoubtfulBelow() const { return m_tally.DoubtfulBelow(); }
-    /// The band of the row's match (see BandOf).
+    /// The band of the row's match (see ReviewBandOf).
     tallowick::MatchBand Band(const ListRow& row) const { return m_tally.Band(row); }
     /// True when the row's match would copy to the same New Name as another row's.
     bool IsNewNameUsedTwice(const ListRow& row) const { return m_tally.IsNewNameUsedTwice(row); }

@@ -15,16 +15,14 @@
 #include <array>
 #include <utility>
 
-#include <QCheckBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QTimer>
 
 PreviewController::PreviewController(QWidget& window, const Session& session, const JobRunner& jobs,
-                                     CSortListCtrl& list, const QCheckBox& ignoreBrackets)
+                                     CSortListCtrl& list)
     : QObject(&window), m_window(window), m_session(session), m_jobs(jobs), m_list(list),
-      m_ignoreBrackets(ignoreBrackets),
       m_action(AddWindowAction(window, tr("Preview"), QKeySequence(Qt::Key_F3))) {
     m_action->setCheckable(true);
     // F3 also closes the preview from the preview itself.
@@ -115,8 +113,8 @@ void PreviewController::ChooseForCurrentRow(const QByteArray& fileName) {
     if (content == nullptr || m_jobs.IsRunning()) {
         return;
     }
-    const MatchChoice choice{row, fileName,
-                             ScoreOfChoice(*content, fileName, m_ignoreBrackets.isChecked())};
+    const MatchChoice choice{
+        row, fileName, ScoreOfChoice(*content, fileName, m_session.Matching().ignoreBrackets)};
     m_list.Model().ChooseMatches({&choice, 1});
 }
 

@@ -13,7 +13,6 @@ class PreviewWindow;
 class CSortListCtrl;
 class QAction;
 class JobRunner;
-class QCheckBox;
 class QWidget;
 class Session;
 
@@ -25,7 +24,7 @@ class PreviewController : public QObject {
 
 public:
     PreviewController(QWidget& window, const Session& session, const JobRunner& jobs,
-                      CSortListCtrl& list, const QCheckBox& ignoreBrackets);
+                      CSortListCtrl& list);
 
     /// Shows or hides the preview window.
     void Show(bool shown);
@@ -63,7 +62,6 @@ private:
     const Session& m_session;
     const JobRunner& m_jobs;
     CSortListCtrl& m_list;
-    const QCheckBox& m_ignoreBrackets;
     QAction* m_action;                  ///< a Qt child of the window
     PreviewWindow* m_preview = nullptr; ///< made when first asked for; a Qt child of the window
     bool m_updateScheduled = false;

@@ -108,3 +108,15 @@ bool Session::IsSourceFolderOf(int romFolder, const std::string& folder) const {
 const FolderPath& Session::RomFolderOfJob() const {
     return m_romFolders.empty() ? m_strRomFolder : m_romFolders.back();
 }
+
+tallowick::CopyJob Session::CopyJobOfList() const {
+    if (!m_pairs.empty()) {
+        return tallowick::CollectionCopies{.layout = m_copyLayout.layout,
+                                           .maxWidth = m_copyLayout.maxWidth,
+                                           .pairs = m_pairs,
+                                           .journalArtFolder = m_strSourceFolder.Bytes()};
+    }
+    return tallowick::FolderCopies{.layout = m_copyLayout,
+                                   .sourceFolder = m_strSourceFolder.Bytes(),
+                                   .romFolders = RomFolderBytes()};
+}

@@ -6,8 +6,10 @@
 
 #include "collection/collection_pairing.h"
 #include "copy/copy_outcome.h"
+#include "jobs/copy_job.h"
 #include "layouts/laid_out_rows.h"
 #include "listing/file_listing.h"
+#include "matching/match_options.h"
 #include "pipeline/folder_lookup.h"
 #include "ui/session/folder_path.h"
 
@@ -17,9 +19,13 @@
 
 /// What the main window's commands work on besides the rows: the three folders, the ROM folders
 /// whose rows the list holds, the files that a copy must never replace, the row count of the
-/// last lookup pass, and the layout the copies are made in. Folders are empty until picked.
+/// last lookup pass, how names are matched, and the layout the copies are made in. Folders are
+/// empty until picked.
 class Session {
 public:
+    /// The ranked candidates a lookup keeps per row: as many as the number keys can pick.
+    static constexpr std::size_t kCandidatesKept = 9;
+
     const FolderPath& SourceFolder() const { return m_strSourceFolder; }
     const FolderPath& RomFolder() const { return m_strRomFolder; }
     const FolderPath& DestFolder() const { return m_strDestFolder; }
@@ -78,9 +84,16 @@ public:
     /// The ROM folder that tells the job's system: the last one the list holds rows of, else the
     /// one picked last; empty when there is none.
     const FolderPath& RomFolderOfJob() const;
+    /// How the lookups match names: what found the list's rows, and what the next lookup uses.
+    const tallowick::MatchOptions& Matching() const { return m_matching; }
+    void SetMatching(const tallowick::MatchOptions& options) { m_matching = options; }
+
     /// How "Go!" and "Rename" lay the copies out; the plain folder until a layout is chosen.
     const tallowick::LayoutChoice& CopyLayout() const { return m_copyLayout; }
     void SetCopyLayout(const tallowick::LayoutChoice& choice) { m_copyLayout = choice; }
+    /// The job the list's rows are copied by: a collection's pairs, or the folders picked, laid
+    /// out as CopyLayout() says. Views the session's pairs.
+    tallowick::CopyJob CopyJobOfList() const;
 
 private:
     FolderPath m_strSourceFolder;
@@ -94,6 +107,7 @@ private:
     std::vector<std::string> m_listedSourcePaths;
     std::vector<std::string> m_listedRomPaths;
     tallowick::LayoutChoice m_copyLayout;
+    tallowick::MatchOptions m_matching{.candidates = kCandidatesKept};
     std::vector<tallowick::CollectionPair> m_pairs;
     std::vector<std::string> m_artFolders; ///< of each pair, ending in '/'
 };

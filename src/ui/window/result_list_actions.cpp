@@ -209,7 +209,7 @@ void ResultListActions::AddCandidateActions(
     const auto addChoice = [&](const QByteArray& fileName, float score) {
         // The score goes where a menu puts a shortcut: right-aligned, in a column of its own.
         QAction* action =
-            menu.addAction(BandSwatch(tallowick::BandOf(true, score, model.DoubtfulBelow())),
+            menu.addAction(BandSwatch(tallowick::ScoreBandOf(true, score, model.DoubtfulBelow())),
                            // A tab would start the score's column early; an ampersand, a shortcut.
                            QString::fromUtf8(fileName)
                                    .replace(QLatin1Char('&'), QStringLiteral("&&"))

@@ -27,6 +27,7 @@
 #include "ui/window/folder_drops.h"
 #include "ui/window/folder_lines.h"
 #include "ui/window/layout_controls.h"
+#include "ui/window/match_controls.h"
 #include "ui/window/result_list_actions.h"
 
 #include <algorithm>
@@ -39,7 +40,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QSignalBlocker>
 
 namespace {
 
@@ -134,6 +134,7 @@ void CTallowickDlg::CreateControls() {
         m_ignoreBracketsCheck->geometry().right() + 1 + m_ignoreBracketsCheck->height(),
         m_ignoreBracketsCheck->y(), m_matchByTitleCheck->sizeHint().width(),
         m_ignoreBracketsCheck->height());
+    m_matchControls = new MatchControls(*m_ignoreBracketsCheck, *m_matchByTitleCheck, this);
 
     MakeCaption(tr("Destination Folder\r(renamed files will be copied here)"),
                 units.ToPixels(189, 0, 119, 17), this);
@@ -161,18 +162,14 @@ void CTallowickDlg::CreateParts() {
     ResultListModel& model = m_listResults->Model();
     RowSelection& selection = *m_listResults;
     m_edits = new ListEdits(model, selection, this);
-    m_lookups = new LookupController(*this, m_session, *m_jobs, model, selection,
-                                     *m_ignoreBracketsCheck, *m_matchByTitleCheck, *m_edits);
+    m_lookups = new LookupController(*this, m_session, *m_jobs, model, selection, *m_edits);
     m_copies = new CopyController(*this, m_session, *m_jobs, model, selection);
-    m_decisions = new RowDecisions(*this, m_session, *m_jobs, model, selection,
-                                   *m_ignoreBracketsCheck, *m_edits);
-    m_preview =
-        new PreviewController(*this, m_session, *m_jobs, *m_listResults, *m_ignoreBracketsCheck);
+    m_decisions = new RowDecisions(*this, m_session, *m_jobs, model, selection, *m_edits);
+    m_preview = new PreviewController(*this, m_session, *m_jobs, *m_listResults);
     m_listFiles = new ListFileActions(*this, m_session, *m_jobs, model, selection, *m_edits);
     m_findLine = new FindLine(*m_listResults, this);
     m_findLine->setObjectName(QStringLiteral("findLine"));
-    m_collection = new CollectionController(*this, m_session, *m_jobs, model, selection,
-                                            *m_ignoreBracketsCheck, *m_matchByTitleCheck, *m_edits);
+    m_collection = new CollectionController(*this, m_session, *m_jobs, model, selection, *m_edits);
     m_listActions =
         new ResultListActions(*this, m_session, *m_jobs, *m_listResults, *m_decisions, *m_edits,
                               {&m_preview->Action(), &m_findLine->Action(),
@@ -196,10 +193,13 @@ void CTallowickDlg::ConnectCommands() {
     connect(m_browseRomButton, &QPushButton::clicked, this, &CTallowickDlg::OnBrowseRom);
     connect(m_goButton, &QPushButton::clicked, this, &CTallowickDlg::OnGo);
     connect(m_browseDestButton, &QPushButton::clicked, this, &CTallowickDlg::OnBrowseDest);
-    connect(m_ignoreBracketsCheck, &QCheckBox::toggled, m_lookups,
-            [this] { m_lookups->OnMatchOptionToggled(*m_ignoreBracketsCheck); });
-    connect(m_matchByTitleCheck, &QCheckBox::toggled, m_lookups,
-            [this] { m_lookups->OnMatchOptionToggled(*m_matchByTitleCheck); });
+    connect(m_matchControls, &MatchControls::changed, m_lookups, [this] {
+        const tallowick::MatchOptions before = m_session.Matching();
+        m_session.SetMatching(m_matchControls->Chosen(before));
+        m_lookups->Rematch(before);
+    });
+    connect(m_lookups, &LookupController::matchingChanged, m_matchControls,
+            [this] { m_matchControls->Show(m_session.Matching()); });
     connect(m_jobs, &JobRunner::runningChanged, this,
             [this](bool running) { SetJobCommandsEnabled(!running); });
     connect(m_copies, &CopyController::showRowsAsked, m_listActions, &ResultListActions::ShowRows);
@@ -268,11 +268,12 @@ void CTallowickDlg::OnInitDialog() {
     });
     window_settings::RestoreGeometry(*this);
     m_decisions->RestoreDoubtfulThreshold();
-    {
-        // As the user left it; there are no rows yet to match anew.
-        const QSignalBlocker quiet(m_matchByTitleCheck);
-        m_matchByTitleCheck->setChecked(window_settings::MatchByTitle());
-    }
+    // As the user left it; there are no rows yet to match anew.
+    tallowick::MatchOptions matching = m_session.Matching();
+    matching.mode =
+        window_settings::MatchByTitle() ? tallowick::MatchMode::Title : tallowick::MatchMode::Name;
+    m_session.SetMatching(matching);
+    m_matchControls->Show(matching);
     m_countsLine->Follow(*m_listResults);
     m_layoutControls->SetLayout(window_settings::CopyLayout());
     UseCopyLayout(); // over the Target column's visibility that the columns kept
@@ -283,7 +284,7 @@ void CTallowickDlg::OnInitDialog() {
 
 void CTallowickDlg::done(int result) {
     window_settings::SaveGeometry(*this);
-    window_settings::SetMatchByTitle(m_matchByTitleCheck->isChecked());
+    window_settings::SetMatchByTitle(m_session.Matching().mode == tallowick::MatchMode::Title);
     m_listResults->SetFillWidth(false);
     window_settings::SaveColumns(*m_listResults);
     QDialog::done(result);

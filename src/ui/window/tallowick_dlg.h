@@ -23,6 +23,7 @@ class LayoutControls;
 class ListEdits;
 class ListFileActions;
 class LookupController;
+class MatchControls;
 class PreviewController;
 class QCheckBox;
 class QPushButton;
@@ -130,7 +131,8 @@ private:
     QPushButton* m_browseDestButton;
     QPushButton* m_collectionButton; ///< beside the source's Browse: a whole collection's job
     QCheckBox* m_ignoreBracketsCheck;
-    QCheckBox* m_matchByTitleCheck; ///< beside the bracket option; the lookups read both
+    QCheckBox* m_matchByTitleCheck; ///< beside the bracket option
+    MatchControls* m_matchControls; ///< the two options as the session's match options
     CSortListCtrl* m_listResults;
     CountsLine* m_countsLine;
     FindLine* m_findLine; ///< in the counts line's place while open

@@ -31,7 +31,7 @@ TEST(CollectionLookupTest, EveryPairsRowsAreThoseOfItsSingleFolderLookup) {
         std::atomic<std::size_t> reports{0};
         CollectionProgress last;
         const std::vector<FolderLookup> lookups =
-            LookUpCollection(pairing.pairs, false, {.threads = 2},
+            LookUpCollection(pairing.pairs, {.threads = 2},
                              {.onProgress =
                                   [&](const CollectionProgress& progress) {
                                       ++reports;
@@ -42,7 +42,7 @@ TEST(CollectionLookupTest, EveryPairsRowsAreThoseOfItsSingleFolderLookup) {
         ASSERT_EQ(lookups.size(), pairing.pairs.size());
         for (std::size_t i = 0; i < lookups.size(); ++i) {
             const CollectionPair& pair = pairing.pairs[i];
-            const FolderLookup single = LookUpFolders(pair.artFolder, pair.romFolder, false);
+            const FolderLookup single = LookUpFolders(pair.artFolder, pair.romFolder);
             EXPECT_EQ(lookups[i].rows, single.rows) << pair.artFolder;
             EXPECT_EQ(lookups[i].sourcePaths, single.sourcePaths) << pair.artFolder;
             EXPECT_EQ(lookups[i].romPaths, single.romPaths) << pair.romFolder;
@@ -63,7 +63,7 @@ TEST(CollectionLookupTest, StopLeavesTheLookupsNotStartedEmpty) {
     const std::atomic<bool> stop{true};
 
     const auto lookups =
-        LookUpCollection(pairing.pairs, false, {}, {.onProgress = {}, .cancelRequested = &stop});
+        LookUpCollection(pairing.pairs, {}, {.onProgress = {}, .cancelRequested = &stop});
 
     for (const FolderLookup& lookup : lookups) {
         EXPECT_TRUE(lookup.rows.empty());

@@ -222,7 +222,8 @@ protected:
         RelistFolder(roms, m_root / "roms/");
         const std::vector<std::string> sourcePaths = PathsOf(sources);
         const std::vector<std::string> romPaths = PathsOf(roms);
-        const std::vector<ResultRow> rows = LookUpNames(romPaths, sourcePaths, ignoreBrackets);
+        const std::vector<ResultRow> rows =
+            LookUpNames(romPaths, sourcePaths, {.match = {.ignoreBrackets = ignoreBrackets}});
         const CopyOptions options{.sourceFiles = sourcePaths, .romFiles = romPaths};
         return CopyRows(CopyRowsOf(rows), m_root / "shots", dest, options);
     }

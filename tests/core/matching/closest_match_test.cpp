@@ -50,8 +50,9 @@ TEST_P(FindClosestNameTest, LookupPassPicksTheSameSource) {
     const std::vector<std::string> roms{"/roms/" + c.romName};
     for (const LcsKernel kernel : {LcsKernel::Portable, LcsKernel::Avx2, LcsKernel::Avx512}) {
         if (IsKernelSupported(kernel)) {
-            const auto rows =
-                LookUpNames(roms, paths, c.ignoreBrackets, {}, LookupOptions{kernel, 1});
+            const auto rows = LookUpNames(
+                roms, paths,
+                {.match = {.ignoreBrackets = c.ignoreBrackets}, .kernel = kernel, .threads = 1});
             ASSERT_EQ(rows.size(), 1U);
             EXPECT_EQ(rows[0].closestMatch, c.expected.value_or("")) << KernelName(kernel);
         }

@@ -73,8 +73,10 @@ TEST_P(DifferentialTest, LookupPassMatchesTheReferenceOnRandomFolders) {
         const auto roms = names.Folder("/roms", names.Uniform(1, 6), BaseNamesOf(sources));
         const auto expected = reference::LookUp(roms, sources, ignoreBrackets);
         for (const unsigned threads : {1U, 3U}) {
-            const auto actual = LookUpNames(roms, sources, ignoreBrackets, {},
-                                            LookupOptions{kernel, threads}, &stats);
+            const auto actual = LookUpNames(
+                roms, sources,
+                {.match = {.ignoreBrackets = ignoreBrackets}, .kernel = kernel, .threads = threads},
+                {}, &stats);
             ExpectSameRows(actual, expected,
                            "round " + std::to_string(round) + ", " + std::to_string(threads) +
                                " threads");
@@ -113,7 +115,10 @@ TEST_P(DifferentialTest, RankedCandidatesMatchTheLiteralRankingAndPool) {
         const std::string where =
             "round " + std::to_string(round) + ", " + std::to_string(count) + " candidates";
         const auto actual =
-            LookUpNames(roms, sources, ignoreBrackets, {}, LookupOptions{kernel, threads, count});
+            LookUpNames(roms, sources,
+                        {.match = {.ignoreBrackets = ignoreBrackets, .candidates = count},
+                         .kernel = kernel,
+                         .threads = threads});
         ExpectSameRows(actual, expected, where);
         for (std::size_t i = 0; i < actual.size() && !HasFailure(); ++i) {
             const std::string& romName = expected[i].romName;
@@ -178,10 +183,16 @@ TEST_P(DifferentialTest, NamesOfRepeatedBytesMatchTheReference) {
         }
         const std::vector<std::string> roms{"/roms/x" + c.rom.substr(1) + ".zip"};
         const std::string where = "ROM of " + std::to_string(c.rom.size()) + " bytes";
-        ExpectSameRows(LookUpNames(roms, sources, ignoreBrackets, {}, LookupOptions{kernel, 1}),
-                       reference::LookUp(roms, sources, ignoreBrackets), where);
-        const auto ranked = LookUpNames(roms, sources, ignoreBrackets, {},
-                                        LookupOptions{kernel, 1, kMaxCandidates});
+        ExpectSameRows(
+            LookUpNames(
+                roms, sources,
+                {.match = {.ignoreBrackets = ignoreBrackets}, .kernel = kernel, .threads = 1}),
+            reference::LookUp(roms, sources, ignoreBrackets), where);
+        const auto ranked =
+            LookUpNames(roms, sources,
+                        {.match = {.ignoreBrackets = ignoreBrackets, .candidates = kMaxCandidates},
+                         .kernel = kernel,
+                         .threads = 1});
         EXPECT_EQ(ranked.front().candidates, reference::RankAll(sources, ranked.front().romName,
                                                                 ignoreBrackets, kMaxCandidates))
             << where;

@@ -13,7 +13,7 @@ TEST(LookUpNamesTest, GivesOneRowPerRomFileInListingOrder) {
     const std::vector<std::string> roms{"/roms/Super Game (USA).zip", "/roms/Other.zip",
                                         "/roms/Super Game.zip"};
     const std::vector<std::string> sources{"/shots/Super Game.png"};
-    const auto rows = LookUpNames(roms, sources, false);
+    const auto rows = LookUpNames(roms, sources);
     ASSERT_EQ(rows.size(), 3U);
     EXPECT_EQ(rows[0].romName, "Super Game (USA).zip");
     EXPECT_EQ(rows[0].closestMatch, "Super Game.png");
@@ -25,9 +25,24 @@ TEST(LookUpNamesTest, GivesOneRowPerRomFileInListingOrder) {
     EXPECT_EQ(rows[2].closestMatch, "Super Game.png");
 }
 
+// The options' minimum takes a match away from the rows below it, whichever front end asks: the
+// row reads as one without a match, its candidates still listed.
+TEST(LookUpNamesTest, TakesAwayTheMatchesBelowTheOptionsMinimum) {
+    const std::vector<std::string> roms{"/roms/Super Game (USA).zip", "/roms/Super Game.zip"};
+    const std::vector<std::string> sources{"/shots/Super Game.png"};
+    const auto rows = LookUpNames(roms, sources, {.match = {.candidates = 1, .minimumScore = 1.7}});
+    ASSERT_EQ(rows.size(), 2U);
+    EXPECT_EQ(rows[0].closestMatch, "");
+    EXPECT_EQ(rows[0].newName, "");
+    EXPECT_EQ(rows[0].matchedBy, MatchKind::None);
+    ASSERT_EQ(rows[0].candidates.size(), 1U);
+    EXPECT_EQ(rows[0].candidates[0].score, 1.625F);
+    EXPECT_EQ(rows[1].closestMatch, "Super Game.png");
+}
+
 TEST(LookUpNamesTest, EmptyListingsGiveNoMatches) {
-    EXPECT_TRUE(LookUpNames({}, std::vector<std::string>{"/s/a.png"}, false).empty());
-    const auto rows = LookUpNames(std::vector<std::string>{"/r/a.zip", "/r/b.zip"}, {}, false);
+    EXPECT_TRUE(LookUpNames({}, std::vector<std::string>{"/s/a.png"}).empty());
+    const auto rows = LookUpNames(std::vector<std::string>{"/r/a.zip", "/r/b.zip"}, {});
     ASSERT_EQ(rows.size(), 2U);
     EXPECT_TRUE(rows[0].closestMatch.empty() && rows[1].closestMatch.empty());
 }
@@ -45,8 +60,8 @@ TEST(LookUpNamesTest, ReportsProgressAndStopsWhenCancelled) {
         }
     };
     // One thread, so that no other ROM file is under way when the cancel comes.
-    const auto rows = LookUpNames(roms, std::vector<std::string>{"/s/a.png"}, false, control,
-                                  LookupOptions{LcsKernel::Auto, 1});
+    const auto rows =
+        LookUpNames(roms, std::vector<std::string>{"/s/a.png"}, {.threads = 1}, control);
     ASSERT_EQ(rows.size(), 2U);
     EXPECT_EQ(rows[0].closestMatch, "a.png");
     EXPECT_EQ(progress, (std::vector<std::size_t>{1, 2}));
@@ -61,7 +76,7 @@ TEST(LookUpNamesTest, SeveralThreadsReportInOrderAndStopAtALeadingRun) {
         roms.push_back("/r/Game " + std::to_string(i * 7) + ".zip");
         sources.push_back("/s/Game " + std::to_string(i * 3) + " (Title).png");
     }
-    const auto whole = LookUpNames(roms, sources, false, {}, LookupOptions{LcsKernel::Auto, 1});
+    const auto whole = LookUpNames(roms, sources, {.threads = 1});
 
     std::atomic<bool> cancel{false};
     std::atomic<int> reporting{0};
@@ -74,7 +89,7 @@ TEST(LookUpNamesTest, SeveralThreadsReportInOrderAndStopAtALeadingRun) {
         cancel = done >= 150;
         reporting.fetch_sub(1);
     };
-    const auto rows = LookUpNames(roms, sources, false, control, LookupOptions{LcsKernel::Auto, 4});
+    const auto rows = LookUpNames(roms, sources, {.threads = 4}, control);
 
     ASSERT_FALSE(progress.empty());
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
@@ -93,8 +108,8 @@ TEST(LookUpNamesTest, SeveralThreadsCancelledBeforeTheStartGiveNoRows) {
     LookupControl control;
     control.cancelRequested = &cancel;
     control.onProgress = [](std::size_t) { ADD_FAILURE() << "no ROM file should be looked up"; };
-    const auto rows = LookUpNames(roms, std::vector<std::string>{"/s/Game.png"}, false, control,
-                                  LookupOptions{LcsKernel::Auto, 4});
+    const auto rows =
+        LookUpNames(roms, std::vector<std::string>{"/s/Game.png"}, {.threads = 4}, control);
     EXPECT_TRUE(rows.empty());
 }
 

@@ -31,7 +31,33 @@ TEST(MatchBandTest, BandsMeetAtTheirThresholdsAsTheScoresAreStored) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.hasMatch << " " << c.score << " " << c.doubtfulBelow);
-        EXPECT_EQ(BandOf(c.hasMatch, c.score, c.doubtfulBelow), c.expected);
+        EXPECT_EQ(ScoreBandOf(c.hasMatch, c.score, c.doubtfulBelow), c.expected);
+    }
+}
+
+// A row's band is its score's, but for a match by title: its score only says how alike the whole
+// names are, so it is never doubtful, however low, nor identical.
+TEST(MatchBandTest, ARowMatchedByTitleIsInTheTitleBandWhateverItsScore) {
+    struct Case {
+        const char* match;
+        float score;
+        MatchKind matchedBy;
+        MatchBand expected;
+    };
+    const Case cases[] = {
+        {"Game (Japan).png", 0.4F, MatchKind::Title, MatchBand::Title},
+        {"Game (Japan).png", 1.9F, MatchKind::Title, MatchBand::Title},
+        {"Game (Japan).png", 0.4F, MatchKind::Fuzzy, MatchBand::Doubtful},
+        {"Game (USA).png", 2.0F, MatchKind::Exact, MatchBand::Identical},
+        {"Gamer (USA).png", 1.6F, MatchKind::Fuzzy, MatchBand::Fair},
+        {"", 0.0F, MatchKind::None, MatchBand::None},
+        {"", 0.0F, MatchKind::Title, MatchBand::None}, // no match left, whatever it was
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.match << " " << c.score);
+        ResultRow row = MakeResultRow("Game (USA).zip", c.match, c.score);
+        row.matchedBy = c.matchedBy;
+        EXPECT_EQ(BandOf(row, 1.5), c.expected);
     }
 }
 

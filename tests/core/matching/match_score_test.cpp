@@ -35,8 +35,9 @@ TEST(ScoreOfTest, GivesEveryListedCandidateTheScoreThePassStored) {
                 bases.push_back(name.substr(0, name.rfind('.')));
             }
             const auto roms = names.Folder("/roms", names.Uniform(1, 6), bases);
-            const auto rows = LookUpNames(roms, sources, ignoreBrackets, {},
-                                          LookupOptions{.candidates = kMaxCandidates});
+            const auto rows = LookUpNames(
+                roms, sources,
+                {.match = {.ignoreBrackets = ignoreBrackets, .candidates = kMaxCandidates}});
             for (const ResultRow& row : rows) {
                 for (const Candidate& candidate : row.candidates) {
                     ASSERT_EQ(ScoreOf(row.romName, candidate.fileName, ignoreBrackets),

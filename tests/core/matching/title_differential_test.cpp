@@ -160,9 +160,10 @@ TEST(TitleDifferentialTest, LookupByTitleMatchesTheLiteralSteps) {
             round % 3 == 0 ? 0 : static_cast<std::size_t>(names.Uniform(1, 10));
         const auto expected = reference::LookUpTitles(roms, sources, candidates);
         for (const unsigned threads : {1U, 3U}) {
-            const auto actual = LookUpNames(
-                roms, sources, false, {},
-                {.threads = threads, .candidates = candidates, .mode = MatchMode::Title});
+            const auto actual =
+                LookUpNames(roms, sources,
+                            {.match = {.mode = MatchMode::Title, .candidates = candidates},
+                             .threads = threads});
             ExpectSameRows(actual, expected, Where(round, threads, candidates));
             if (HasFailure()) {
                 return;
@@ -191,15 +192,16 @@ TEST(TitleDifferentialTest, AStoppedLookupKeepsCompleteLeadingRows) {
         const auto roms = names.Folder("/roms", names.Uniform(1, 40), true);
         auto sources = names.Folder("/shots", names.Uniform(0, 60), false);
         names.AddPicturesOf(roms, sources);
-        const LookupOptions options{.threads = 3, .candidates = 3, .mode = MatchMode::Title};
-        const auto whole = LookUpNames(roms, sources, false, {}, options);
+        const LookupOptions options{.match = {.mode = MatchMode::Title, .candidates = 3},
+                                    .threads = 3};
+        const auto whole = LookUpNames(roms, sources, options);
         std::atomic<bool> cancel{false};
         const auto stopAt =
             static_cast<std::size_t>(names.Uniform(1, static_cast<int>(roms.size())));
         LookupControl control;
         control.cancelRequested = &cancel;
         control.onProgress = [&](std::size_t done) { cancel = cancel || done >= stopAt; };
-        const auto stopped = LookUpNames(roms, sources, false, control, options);
+        const auto stopped = LookUpNames(roms, sources, options, control);
         ASSERT_LE(stopped.size(), whole.size());
         EXPECT_TRUE(std::equal(stopped.begin(), stopped.end(), whole.begin())) << "round " << round;
         stoppedEarly += stopped.size() < whole.size() ? 1 : 0;

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "matching/lookup_pass.h"
 #include "matching/match_score.h"
 #include "matching/title_match.h"
 
@@ -20,8 +21,8 @@ std::vector<std::string> InFolder(std::string_view folder, std::vector<std::stri
 std::vector<ResultRow> ByTitle(const std::vector<std::string>& roms,
                                const std::vector<std::string>& sources,
                                std::size_t candidates = 0) {
-    return LookUpNames(InFolder("/roms", roms), InFolder("/shots", sources), false, {},
-                       LookupOptions{.candidates = candidates, .mode = MatchMode::Title});
+    return LookUpNames(InFolder("/roms", roms), InFolder("/shots", sources),
+                       {.match = {.mode = MatchMode::Title, .candidates = candidates}});
 }
 
 std::vector<std::string> CandidateNames(const ResultRow& row) {
@@ -153,14 +154,17 @@ TEST(FallbackStepTest, RefusesAPictureWithOtherNumbers) {
     EXPECT_EQ(rows[2].closestMatch, "");
     // Matching by name takes a picture of either number.
     const auto byName = LookUpNames(InFolder("/roms", {"Double Dragon 2 (USA).nes"}),
-                                    InFolder("/shots", {"Double Dragon 3 (USA).png"}), true);
+                                    InFolder("/shots", {"Double Dragon 3 (USA).png"}),
+                                    {.match = {.ignoreBrackets = true}});
     EXPECT_EQ(byName[0].closestMatch, "Double Dragon 3 (USA).png");
 }
 
 TEST(FallbackStepTest, NeedsAHigherScoreThanMatchingByName) {
     const std::vector<std::string> roms{"Abcdefgh (USA).zip"};
     const std::vector<std::string> sources{"Abcdefxy (USA).png"};
-    EXPECT_EQ(LookUpNames(InFolder("/roms", roms), InFolder("/shots", sources), true)[0].score,
+    EXPECT_EQ(LookUpNames(InFolder("/roms", roms), InFolder("/shots", sources),
+                          {.match = {.ignoreBrackets = true}})[0]
+                  .score,
               1.5F);
     const auto rows = ByTitle(roms, sources, 1);
     EXPECT_EQ(rows[0].closestMatch, "");
@@ -197,6 +201,18 @@ TEST(TitleMinimumScoreTest, LeavesRowsMatchedByTitleTheirMatch) {
     EXPECT_EQ(rows[2].matchedBy, MatchKind::Exact);
 }
 
+// The same through the match options, as the front ends ask for it.
+TEST(TitleMinimumScoreTest, TheOptionsMinimumLeavesRowsMatchedByTitleTheirMatch) {
+    const auto rows =
+        LookUpNames(InFolder("/roms", {"Game (USA).zip", "Abcdefgh (USA).zip"}),
+                    InFolder("/shots", {"Game (Japan) (Beta) [b].png", "Abcdefgx (USA).png"}),
+                    {.match = {.mode = MatchMode::Title, .minimumScore = 1.9}});
+    ASSERT_EQ(rows.size(), 2U);
+    EXPECT_EQ(rows[0].matchedBy, MatchKind::Title);
+    EXPECT_EQ(rows[0].closestMatch, "Game (Japan) (Beta) [b].png");
+    EXPECT_EQ(rows[1].matchedBy, MatchKind::None);
+}
+
 TEST(TitleProgressTest, ReportsTheLeadingRowsAndKeepsThemWhenCancelled) {
     const auto roms = InFolder("/roms", {"Alpha (USA).zip", "Beta (USA).zip", "Gamma (USA).zip"});
     const auto sources = InFolder("/shots", {"Alpha (USA).png", "Betamax (USA).png"});
@@ -204,8 +220,8 @@ TEST(TitleProgressTest, ReportsTheLeadingRowsAndKeepsThemWhenCancelled) {
     std::atomic<bool> cancel{false};
     LookupControl control;
     control.onProgress = [&](std::size_t done) { reports.push_back(done); };
-    const LookupOptions options{.mode = MatchMode::Title};
-    EXPECT_EQ(LookUpNames(roms, sources, false, control, options).size(), 3U);
+    const LookupOptions options{.match = {.mode = MatchMode::Title}};
+    EXPECT_EQ(LookUpNames(roms, sources, options, control).size(), 3U);
     ASSERT_FALSE(reports.empty());
     EXPECT_EQ(reports.back(), 3U);
     EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
@@ -213,7 +229,7 @@ TEST(TitleProgressTest, ReportsTheLeadingRowsAndKeepsThemWhenCancelled) {
     // Cancelled before the third step: the row the first steps matched stays, with no gap.
     control.cancelRequested = &cancel;
     control.onStart = [&](std::size_t) { cancel = true; };
-    const auto rows = LookUpNames(roms, sources, false, control, options);
+    const auto rows = LookUpNames(roms, sources, options, control);
     ASSERT_EQ(rows.size(), 1U);
     EXPECT_EQ(rows[0].closestMatch, "Alpha (USA).png");
 }

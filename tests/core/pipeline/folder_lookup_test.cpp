@@ -19,7 +19,7 @@ TEST(LookUpFoldersTest, ListsBothFoldersAndGivesTheRowsTheirFilesAndTheirProblem
     root.AddFile("roms/Zzz.zip");
 
     const FolderLookup lookup =
-        LookUpFolders(root / "shots/", root / "roms", false, {}, LookupOptions{.candidates = 2});
+        LookUpFolders(root / "shots/", root / "roms", {.match = {.candidates = 2}});
 
     EXPECT_EQ(lookup.sourcePaths,
               (std::vector<std::string>{root / "shots/Game.png", root / "shots/Other Game.png"}));
@@ -32,7 +32,7 @@ TEST(LookUpFoldersTest, ListsBothFoldersAndGivesTheRowsTheirFilesAndTheirProblem
     EXPECT_TRUE(lookup.sourceProblems.empty());
     EXPECT_TRUE(lookup.romProblems.empty());
 
-    const FolderLookup missing = LookUpFolders(root / "gone", root / "roms", false);
+    const FolderLookup missing = LookUpFolders(root / "gone", root / "roms");
     ASSERT_EQ(missing.sourceProblems.size(), 1U);
     EXPECT_EQ(missing.sourceProblems[0].kind, ListingProblem::Kind::FolderNotListed);
     EXPECT_TRUE(missing.romProblems.empty());

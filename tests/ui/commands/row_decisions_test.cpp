@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include <QCheckBox>
 #include <QTest>
 #include <QWidget>
 
@@ -40,9 +39,8 @@ struct Review {
     JobRunner jobs{window};
     ResultListModel model;
     FakeSelection selection{model};
-    QCheckBox ignoreBrackets;
     ListEdits edits{model, selection, nullptr};
-    RowDecisions decisions{window, session, jobs, model, selection, ignoreBrackets, edits};
+    RowDecisions decisions{window, session, jobs, model, selection, edits};
 };
 
 void AddFourRows(Review& review) {

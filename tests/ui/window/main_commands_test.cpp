@@ -75,8 +75,9 @@ std::vector<Row> LookUpRows(const std::string& sourceFolder, const std::string& 
     tallowick::RelistFolder(sources, sourceFolder);
     tallowick::RelistFolder(roms, romFolder);
     std::vector<Row> rows;
-    for (const ResultRow& row : tallowick::LookUpNames(
-             tallowick::PathsOf(roms), tallowick::PathsOf(sources), ignoreBrackets)) {
+    for (const ResultRow& row :
+         tallowick::LookUpNames(tallowick::PathsOf(roms), tallowick::PathsOf(sources),
+                                {.match = {.ignoreBrackets = ignoreBrackets}})) {
         rows.push_back(RowOf(row));
     }
     return rows;

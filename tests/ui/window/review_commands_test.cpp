@@ -746,8 +746,9 @@ private slots:
         // other than without it.
         int changed = 0;
         for (const TempDir* roms : {m_roms.get(), &moreRoms}) {
-            const auto with = tallowick::LookUpFolders(m_source->Path(), roms->Path(), true);
-            const auto without = tallowick::LookUpFolders(m_source->Path(), roms->Path(), false);
+            const auto with = tallowick::LookUpFolders(m_source->Path(), roms->Path(),
+                                                       {.match = {.ignoreBrackets = true}});
+            const auto without = tallowick::LookUpFolders(m_source->Path(), roms->Path());
             for (std::size_t i = 0; i < with.rows.size(); ++i) {
                 const std::string& romName = with.rows[i].romName;
                 if (romName == "Alpha.zip" || romName == "Bravo Quest (USA).sms" ||

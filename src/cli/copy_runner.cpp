@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The stop signals, the progress line and the wording of the summary for --copy; see copy_mode.h.
-#include "cli/copy_mode.h"
+// The stop signals, the progress line and the wording of the summary for --copy; see
+// copy_runner.h.
+#include "cli/copy_runner.h"
 
 #include "cli/cli_common.h"
 #include "cli/status_line.h"
@@ -185,34 +186,17 @@ bool ReportGamelist(std::ostream& out, std::ostream& err, const GamelistOutcome&
     return true;
 }
 
-// The gamelists the layout points at the copies, where it has them: a collection's, one per
-// system, or the one system's.
-std::vector<GamelistRequest> GamelistsOf(const CopyInput& input) {
-    if (input.collection != nullptr) {
-        return {input.collection->gamelists.begin(), input.collection->gamelists.end()};
-    }
-    if (input.layout == nullptr) {
-        return {};
-    }
-    const LayoutChoice& choice = input.layout->choice;
-    std::string folder = GamelistFolder(choice);
-    if (folder.empty() || !choice.media) {
-        return {};
-    }
-    return {GamelistRequest{.folder = std::move(folder),
-                            .media = *choice.media,
-                            .romNames = input.romNames.first(input.rows.size())}};
-}
-
-void ReportReplaced(std::ostream& err, const CopySummary& summary, const CopyInput& input,
+void ReportReplaced(std::ostream& err, const CopySummary& summary, const JobCopies& copies,
                     bool dryRun) {
+    const std::span<const std::string_view> romNames = copies.RomNames();
+    const std::span<const CopyRow> rows = copies.Rows();
     for (const ReplacedCopy& replaced : summary.replaced) {
         err << kProgram << ": warning: " << QuotedMessage(replaced.targetPath)
-            << " is the new name of " << QuotedMessage(input.romNames[replaced.earlierRow])
-            << " and of " << QuotedMessage(input.romNames[replaced.laterRow]) << "; the copy of "
-            << QuotedMessage(input.rows[replaced.laterRow].source)
+            << " is the new name of " << QuotedMessage(romNames[replaced.earlierRow]) << " and of "
+            << QuotedMessage(romNames[replaced.laterRow]) << "; the copy of "
+            << QuotedMessage(rows[replaced.laterRow].source)
             << (dryRun ? " would replace" : " replaced") << " the copy of "
-            << QuotedMessage(input.rows[replaced.earlierRow].source) << '\n';
+            << QuotedMessage(rows[replaced.earlierRow].source) << '\n';
     }
 }
 
@@ -239,14 +223,6 @@ void ReportStop(std::ostream& err, const CopySummary& summary, const CliOptions&
     }
 }
 
-// The layout the rows were laid out by.
-Layout LaidOutFor(const CopyInput& input) {
-    if (input.collection != nullptr) {
-        return input.collection->layout;
-    }
-    return input.layout != nullptr ? input.layout->choice.layout : Layout::Plain;
-}
-
 void WriteSummary(std::ostream& out, const CopySummary& summary, const CliOptions& options,
                   const CopyInput& input) {
     const auto line = [&](std::string_view label, std::size_t count) {
@@ -259,7 +235,7 @@ void WriteSummary(std::ostream& out, const CopySummary& summary, const CliOption
         line(options.dryRun ? "would replace:" : "replaced (existing):", summary.replacedExisting);
     }
     line("skipped (no match):", summary.skippedNoMatch);
-    if (LaidOutFor(input) != Layout::Plain) {
+    if (input.copies.LaidOutBy() != Layout::Plain) {
         line("skipped (layout):", summary.skippedByLayout);
     }
     if (summary.converted > 0) {
@@ -278,20 +254,6 @@ void WriteSummary(std::ostream& out, const CopySummary& summary, const CliOption
     if (options.applyPlan) {
         line("refused (plan):", input.refusedRows);
     }
-}
-
-// The folders the rows' ROM files are in, for the run's journal.
-std::vector<std::string> RomFoldersOf(const CliOptions& options, const CopyInput& input) {
-    if (input.collection != nullptr) {
-        return {input.collection->romFolders.begin(), input.collection->romFolders.end()};
-    }
-    if (!options.romFolder.empty()) {
-        return {options.romFolder};
-    }
-    if (options.applyRomFolder) {
-        return {*options.applyRomFolder};
-    }
-    return {};
 }
 
 // Where the replaced files went, and how to take the run back.
@@ -314,15 +276,9 @@ void WriteUndoNote(std::ostream& out, const CopySummary& summary, RunJournal& jo
 
 } // namespace
 
-std::string_view JournalArtFolder(const CliOptions& options,
-                                  std::span<const CollectionPair> pairs) {
-    return options.artRoots.empty() ? std::string_view(pairs.front().artFolder)
-                                    : std::string_view(options.artRoots.front());
-}
-
-int RunCopyMode(const CliOptions& options, const CopyInput& input, std::ostream& out,
-                std::ostream& err, bool showProgress) {
-    const std::span<const CopyRow> rows = input.rows;
+int RunCopies(const CliOptions& options, const CopyInput& input, std::ostream& out,
+              std::ostream& err, bool showProgress) {
+    const std::span<const CopyRow> rows = input.copies.Rows();
     const std::string& destFolder = *options.copyFolder;
     if (const auto error = DestinationFolderError(destFolder)) {
         err << kProgram << ": cannot copy into the destination folder " << QuotedMessage(destFolder)
@@ -335,8 +291,8 @@ int RunCopyMode(const CliOptions& options, const CopyInput& input, std::ostream&
     const bool wantsProgress = options.progress.value_or(showProgress);
     ProgressLine progress(err, wantsProgress && !options.dryRun && !quiet, showProgress,
                           options.progress.value_or(false), rows.size());
-    if (input.layout != nullptr && !quiet) {
-        out << ToldLine(*input.layout) << '\n';
+    if (input.told != nullptr && !quiet) {
+        out << ToldLine(*input.told) << '\n';
     }
     CopyControl control;
     control.onProgress = [&](const RowCopyReport& report) {
@@ -362,25 +318,14 @@ int RunCopyMode(const CliOptions& options, const CopyInput& input, std::ostream&
             << " to finish...\n"
             << std::flush;
     };
-    const CopyOptions copyOptions{
-        .keepExisting = options.skipExisting,
-        .dryRun = options.dryRun,
-        .sourceFiles = input.sourceFiles,
-        .romFiles = input.romFiles,
-        .romNames = input.protectRomNames ? input.romNames : std::span<const std::string_view>{},
-        .maxPictureWidth = input.collection != nullptr ? input.collection->maxWidth
-                           : input.layout != nullptr   ? input.layout->choice.maxWidth
-                                                       : 0};
     const StopSignalCatcher stopSignals;
-    const CopyRunResult run = RunCopy(
-        {.rows = rows,
-         .sourceFolder = input.collection != nullptr ? std::string(input.collection->artFolder)
-                                                     : options.sourceFolder,
-         .destFolder = destFolder,
-         .romFolders = RomFoldersOf(options, input),
-         .options = copyOptions,
-         .gamelists = GamelistsOf(input)},
-        control);
+    const CopyRunResult run =
+        RunCopy(input.copies.Request(destFolder, {.keepExisting = options.skipExisting,
+                                                  .dryRun = options.dryRun,
+                                                  .sourceFiles = input.sourceFiles,
+                                                  .romFiles = input.romFiles,
+                                                  .romNames = input.unlistedRomNames}),
+                control);
     if (run.journalProblem) {
         err << kProgram << ": " << MessageText(*run.journalProblem) << "; nothing was copied\n";
         return kExitFailure;
@@ -391,7 +336,7 @@ int RunCopyMode(const CliOptions& options, const CopyInput& input, std::ostream&
     }
     const CopySummary& summary = run.summary;
     progress.Clear();
-    ReportReplaced(err, summary, input, options.dryRun);
+    ReportReplaced(err, summary, input.copies, options.dryRun);
     // A signal during the last file stops nothing, but was still a request to stop: the exit
     // status says so, as a caller that sent it expects.
     const bool interrupted = summary.cancelled || StopSignalCatcher::Caught();
