@@ -3,6 +3,7 @@
 #include "layouts/laid_out_rows.h"
 
 #include "layouts/systems.h"
+#include "pictures/file_kinds.h"
 #include "rows/name_parts.h"
 #include "rows/plain_name.h"
 

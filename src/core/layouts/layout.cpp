@@ -4,6 +4,7 @@
 
 #include "layouts/folder_name_key.h"
 #include "layouts/systems.h"
+#include "pictures/file_kinds.h"
 #include "rows/name_parts.h"
 
 #include <algorithm>
@@ -19,23 +20,11 @@ constexpr std::array kAllLayouts = {Layout::Plain,   Layout::RetroArch, Layout::
 /// What a source file is, told from its extension.
 enum class FileKind { Picture, Video, Manual, Other };
 
-/// Every picture format a copy can be converted from.
-constexpr std::array<std::string_view, 7> kPictureExtensions = {"png", "jpg", "jpeg", "webp",
-                                                                "gif", "bmp", "tga"};
-constexpr std::array<std::string_view, 11> kVideoExtensions = {
-    "mp4", "mkv", "avi", "wmv", "mov", "webm", "flv", "mpg", "mpeg", "m4v", "ogv"};
-
 /// Extensions without their dot, in lower case.
 using Extensions = std::span<const std::string_view>;
 
 bool Holds(Extensions extensions, std::string_view extension) {
     return std::ranges::find(extensions, extension) != extensions.end();
-}
-
-/// The extension without its dot, in lower case.
-std::string LowerExtension(std::string_view fileName) {
-    const std::string_view extension = ExtensionOf(fileName);
-    return AsciiLowerOf(extension.empty() ? extension : extension.substr(1));
 }
 
 FileKind KindOf(std::string_view extension) {
@@ -340,7 +329,7 @@ std::string_view KindWanted(MediaType media) {
 }
 
 Written WrittenAs(Layout layout, MediaType media, std::string_view sourceName) {
-    std::string extension = LowerExtension(sourceName);
+    std::string extension = LowerExtensionOf(sourceName);
     const FileKind kind = KindOf(extension);
     if (kind != KindFor(media)) {
         return NotWritten("not " + std::string(KindWanted(media)) + " (" +
@@ -452,14 +441,6 @@ Placement PlaceCopy(Layout layout, const System* system, std::optional<MediaType
     std::string target = std::string(systemFolder) + '/' + std::string(place->folder) + '/' + base +
                          std::string(place->suffix) + '.' + written.extension;
     return {.target = std::move(target), .convertToPng = written.convert, .skipped = {}};
-}
-
-bool IsPictureName(std::string_view fileName) {
-    return KindOf(LowerExtension(fileName)) == FileKind::Picture;
-}
-
-bool IsVideoName(std::string_view fileName) {
-    return KindOf(LowerExtension(fileName)) == FileKind::Video;
 }
 
 std::string RetroArchThumbnailName(std::string_view name) {

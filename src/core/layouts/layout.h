@@ -53,13 +53,6 @@ struct Placement {
 Placement PlaceCopy(Layout layout, const System* system, std::optional<MediaType> media,
                     std::string_view newName, std::string_view sourceName);
 
-/// Whether the file name's extension (case aside) is that of a picture a copy can be converted
-/// from: PNG, JPEG, WebP, GIF, BMP or TGA.
-bool IsPictureName(std::string_view fileName);
-
-/// Whether the file name's extension (case aside) is that of a video a front end may show.
-bool IsVideoName(std::string_view fileName);
-
 /// A name as RetroArch looks thumbnails up: each of & * / : ` " < > ? \ | written as '_'.
 std::string RetroArchThumbnailName(std::string_view name);
 
