@@ -90,7 +90,7 @@ std::string GamelistFolder(const LayoutChoice& choice) {
     if (choice.layout != Layout::Batocera || choice.system == nullptr) {
         return {};
     }
-    return choice.system->batocera;
+    return std::string(choice.system->FolderIn("batocera"));
 }
 
 } // namespace tallowick

@@ -236,11 +236,11 @@ std::optional<MediaPlace> PlaceOfMedia(Layout layout, MediaType media) {
 std::string_view SystemFolder(Layout layout, const System& system) {
     switch (layout) {
     case Layout::RetroArch:
-        return system.retroArch;
+        return system.FolderIn("retroarch");
     case Layout::EsDe:
-        return system.esDe;
+        return system.FolderIn("es_de");
     case Layout::Batocera:
-        return system.batocera;
+        return system.FolderIn("batocera");
     case Layout::Pegasus:
     case Layout::AttractMode:
     case Layout::Plain:

@@ -63,8 +63,9 @@ QString MediaShownName(tallowick::MediaType media) {
 }
 
 QString SystemShownName(const tallowick::System& system) {
-    std::string_view name = system.otherNames.empty() ? std::string_view(system.retroArch)
-                                                      : std::string_view(system.otherNames.front());
+    const std::string_view name = system.otherNames.empty()
+                                      ? system.FolderIn("retroarch")
+                                      : std::string_view(system.otherNames.front());
     const QString id = ShownName(system.id);
     return name.empty() ? id : QStringLiteral("%1 (%2)").arg(ShownName(name), id);
 }

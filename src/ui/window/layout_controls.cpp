@@ -26,14 +26,14 @@ QString Tr(const char* text) {
 /// What each front end calls the system's folder, for the item's tooltip.
 QString SystemFolders(const tallowick::System& system) {
     QStringList folders;
-    const auto add = [&](const char* frontEnd, const std::string& folder) {
+    const auto add = [&](const char* frontEnd, std::string_view folder) {
         if (!folder.empty()) {
             folders << QStringLiteral("%1: %2").arg(QLatin1String(frontEnd), ShownName(folder));
         }
     };
-    add("ES-DE", system.esDe);
-    add("RetroArch", system.retroArch);
-    add("Batocera", system.batocera);
+    add("ES-DE", system.FolderIn("es_de"));
+    add("RetroArch", system.FolderIn("retroarch"));
+    add("Batocera", system.FolderIn("batocera"));
     return folders.join(QLatin1Char('\n'));
 }
 

@@ -5,6 +5,8 @@
 #include "layouts/layout.h"
 #include "layouts/systems.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace tallowick {
@@ -104,7 +106,7 @@ TEST(RetroArchThumbnailName, WritesEachCharacterItCannotReadAsUnderscore) {
 TEST(PlaceCopy, SaysWhyWithoutTheSystemOrItsFolder) {
     EXPECT_NE(PlaceCopy(Layout::EsDe, nullptr, kShot, "Game.png", "Game.png").skipped, "");
     System noRetroArch = MasterSystem();
-    noRetroArch.retroArch.clear();
+    std::ranges::find(noRetroArch.folders, "retroarch", &FrontEndFolder::column)->name.clear();
     const Placement placement =
         PlaceCopy(Layout::RetroArch, &noRetroArch, kShot, "Game.png", "Game.png");
     EXPECT_EQ(placement.target, "");
