@@ -2,7 +2,8 @@
 // The table of systems that the front ends' layouts share: for each system, the folder name each
 // front end gives it, its ROM extensions and the other names collections give its folders. Read
 // from data/systems.tsv's text, which the core holds compiled in; its columns are read by the
-// header's names, so that a front end's column is added to the file without a change here.
+// header's names, so that a front end's column is added to the file and named by its record
+// (front_ends.h) without a change here.
 #pragma once
 
 #include <cstddef>
@@ -25,7 +26,7 @@ struct FrontEndFolder {
 struct System {
     std::string id; ///< our short name: "mastersystem"
     /// One per column of the table other than id, extensions and other_names, in the header's
-    /// order: the folder names front ends give the system.
+    /// order: the folder names of the front ends whose records name the column.
     std::vector<FrontEndFolder> folders;
     std::vector<std::string> extensions; ///< lower-case, without the dot
     std::vector<std::string> otherNames;

@@ -97,10 +97,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "Game.avi", "mastersystem/snap/Game.avi", false},
         PlaceCase{"not a picture", Layout::EsDe, kShot, "Game.txt", "Game.txt", "", false}));
 
-TEST(RetroArchThumbnailName, WritesEachCharacterItCannotReadAsUnderscore) {
-    EXPECT_EQ(RetroArchThumbnailName("a&b*c/d:e`f\"g<h>i?j\\k|l"), "a_b_c_d_e_f_g_h_i_j_k_l");
-    EXPECT_EQ(RetroArchThumbnailName("Game (USA) [!] #1 'x' , ; = + é"),
+TEST(NameForFrontEnd, WritesEachCharacterRetroArchCannotReadAsUnderscore) {
+    const FrontEnd& retroArch = FrontEndOf(Layout::RetroArch);
+    EXPECT_EQ(NameForFrontEnd(retroArch, "a&b*c/d:e`f\"g<h>i?j\\k|l"), "a_b_c_d_e_f_g_h_i_j_k_l");
+    EXPECT_EQ(NameForFrontEnd(retroArch, "Game (USA) [!] #1 'x' , ; = + é"),
               "Game (USA) [!] #1 'x' , ; = + é");
+    EXPECT_EQ(NameForFrontEnd(FrontEndOf(Layout::EsDe), "a&b:c"), "a&b:c");
 }
 
 TEST(PlaceCopy, SaysWhyWithoutTheSystemOrItsFolder) {
