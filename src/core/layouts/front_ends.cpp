@@ -32,6 +32,7 @@ constexpr FrontEnd kPlain = {
     .picturesRead = {},
     .videosPlayed = {},
     .metadata = MetadataFile::None,
+    .folderNames = {},
 };
 
 constexpr MediaFolder kRetroArchFolders[] = {
@@ -39,6 +40,12 @@ constexpr MediaFolder kRetroArchFolders[] = {
     {.media = TitleScreen, .folder = "Named_Titles", .suffix = {}},
     {.media = BoxFront, .folder = "Named_Boxarts", .suffix = {}},
     {.media = Logo, .folder = "Named_Logos", .suffix = {}},
+};
+constexpr MediaFolderName kRetroArchNames[] = {
+    {"Named_Snaps", Screenshot},
+    {"Named_Titles", TitleScreen},
+    {"Named_Boxarts", BoxFront},
+    {"Named_Logos", Logo},
 };
 
 constexpr FrontEnd kRetroArch = {
@@ -55,6 +62,7 @@ constexpr FrontEnd kRetroArch = {
     .picturesRead = kPng,
     .videosPlayed = {},
     .metadata = MetadataFile::None,
+    .folderNames = kRetroArchNames,
 };
 
 constexpr MediaFolder kEsDeFolders[] = {
@@ -70,6 +78,13 @@ constexpr MediaFolder kEsDeFolders[] = {
     {.media = PhysicalMedia, .folder = "physicalmedia", .suffix = {}},
     {.media = Video, .folder = "videos", .suffix = {}},
     {.media = Manual, .folder = "manuals", .suffix = {}},
+};
+constexpr MediaFolderName kEsDeNames[] = {
+    {"screenshots", Screenshot}, {"titlescreens", TitleScreen},
+    {"covers", BoxFront},        {"backcovers", BoxBack},
+    {"3dboxes", Box3D},          {"marquees", Marquee},
+    {"fanart", FanArt},          {"physicalmedia", PhysicalMedia},
+    {"videos", Video},           {"manuals", Manual},
 };
 constexpr std::string_view kEsDeVideos[] = {"mp4", "mkv", "avi", "wmv", "mov"};
 
@@ -87,6 +102,7 @@ constexpr FrontEnd kEsDe = {
     .picturesRead = kPngJpg,
     .videosPlayed = kEsDeVideos,
     .metadata = MetadataFile::None,
+    .folderNames = kEsDeNames,
 };
 
 constexpr MediaFolder kPegasusFolders[] = {
@@ -99,6 +115,13 @@ constexpr MediaFolder kPegasusFolders[] = {
     {.media = Marquee, .folder = "media/screenmarquee", .suffix = {}},
     {.media = FanArt, .folder = "media/fanart", .suffix = {}},
     {.media = Video, .folder = "media/videos", .suffix = {}},
+};
+constexpr MediaFolderName kPegasusNames[] = {
+    {"screenshot", Screenshot}, {"screenshottitle", TitleScreen},
+    {"box2dfront", BoxFront},   {"box2dback", BoxBack},
+    {"box3d", Box3D},           {"wheel", Logo},
+    {"screenmarquee", Marquee}, {"fanart", FanArt},
+    {"videos", Video},
 };
 constexpr std::string_view kPegasusPictures[] = {"png", "jpg", "webp"};
 constexpr std::string_view kPegasusVideos[] = {"webm", "mp4", "avi"};
@@ -117,6 +140,7 @@ constexpr FrontEnd kPegasus = {
     .picturesRead = kPegasusPictures,
     .videosPlayed = kPegasusVideos,
     .metadata = MetadataFile::None,
+    .folderNames = kPegasusNames,
 };
 
 constexpr MediaFolder kBatoceraFolders[] = {
@@ -130,6 +154,8 @@ constexpr MediaFolder kBatoceraFolders[] = {
     {.media = Video, .folder = "videos", .suffix = "-video"},
     {.media = Manual, .folder = "manuals", .suffix = "-manual"},
 };
+// Its "images" holds every kind of picture, so that name tells none.
+constexpr MediaFolderName kBatoceraNames[] = {{"videos", Video}, {"manuals", Manual}};
 constexpr std::string_view kMp4[] = {"mp4"};
 
 constexpr FrontEnd kBatocera = {
@@ -146,6 +172,7 @@ constexpr FrontEnd kBatocera = {
     .picturesRead = kPngJpg,
     .videosPlayed = kMp4,
     .metadata = MetadataFile::Gamelist,
+    .folderNames = kBatoceraNames,
 };
 
 constexpr MediaFolder kAttractModeFolders[] = {
@@ -157,6 +184,11 @@ constexpr MediaFolder kAttractModeFolders[] = {
     {.media = FanArt, .folder = "fanart", .suffix = {}},
     // Attract-Mode plays a game's video from its snap folder.
     {.media = Video, .folder = "snap", .suffix = {}},
+};
+// Its "snap" holds videos too, yet a folder of that name is taken to hold screenshots.
+constexpr MediaFolderName kAttractModeNames[] = {
+    {"snap", Screenshot}, {"title", TitleScreen}, {"flyer", BoxFront},
+    {"wheel", Logo},      {"marquee", Marquee},   {"fanart", FanArt},
 };
 constexpr std::string_view kAttractModePictures[] = {"png", "jpg", "gif", "bmp"};
 
@@ -173,6 +205,7 @@ constexpr FrontEnd kAttractMode = {
     .picturesRead = kAttractModePictures,
     .videosPlayed = kVideoExtensions, // it plays what its video library plays
     .metadata = MetadataFile::None,
+    .folderNames = kAttractModeNames,
 };
 
 constexpr std::array kFrontEnds = {kPlain, kRetroArch, kEsDe, kPegasus, kBatocera, kAttractMode};

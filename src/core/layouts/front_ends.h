@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The front ends a copy can be laid out for, each as one record: its names, where it keeps a
-// system's media and under which names, the formats it reads, and the file it reads its games'
-// media from. The layouts, the columns of the table of systems, the desktop program's choices
-// and the command line's help all read this one table, so that a front end is added by adding
-// its record.
+// system's media and under which names, the formats it reads, the file it reads its games' media
+// from, and the names it gives folders of media. The layouts, the media types told from folder
+// names, the columns of the table of systems, the desktop program's choices and the command
+// line's help all read this one table, so that a front end is added by adding its record.
 #pragma once
 
 #include "layouts/media_type.h"
@@ -26,6 +26,14 @@ struct MediaFolder {
     MediaType media = MediaType::Screenshot;
     std::string_view folder; ///< its own folders separated by '/': "media/screenshot"
     std::string_view suffix; ///< empty for the game's name alone
+};
+
+/// A name a front end gives a folder of media, and the media type such a folder is taken to
+/// hold when a collection's folders are read. Not always the type the front end puts there:
+/// ES-DE shows logos from its "marquees" folder, yet a folder of that name holds marquees.
+struct MediaFolderName {
+    std::string_view name;
+    MediaType media = MediaType::Screenshot;
 };
 
 /// The file, beside the copies, that a front end reads its games' media from.
@@ -54,6 +62,8 @@ struct FrontEnd {
     /// The video formats it plays; videos of other formats are skipped.
     std::span<const std::string_view> videosPlayed;
     MetadataFile metadata = MetadataFile::None;
+    /// The names it gives folders of media, for telling what a collection's folder holds.
+    std::span<const MediaFolderName> folderNames;
 };
 
 /// Every front end, Plain first, in the order of Layout's values.

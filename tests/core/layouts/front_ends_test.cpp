@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The table of front ends holds together: what a record names exists (its systems table column,
-// its formats), it gives each media type one place, and the gamelist goes where its record puts
-// it.
+// its formats), it gives each media type one place, the folder names it gives media tell the
+// type its record says, and the gamelist goes where its record puts it.
 #include "layouts/front_ends.h"
 #include "layouts/laid_out_rows.h"
 #include "layouts/layout.h"
@@ -63,6 +63,17 @@ TEST(FrontEndsTest, GivesEachMediaTypeOnePlaceAtMost) {
         for (const MediaFolder& folder : frontEnd.mediaFolders) {
             EXPECT_TRUE(placed.insert(folder.media).second)
                 << frontEnd.cliName << " places " << MediaTypeName(folder.media) << " twice";
+        }
+    }
+}
+
+// Two front ends (or an art pack) naming a folder alike for different media types would leave
+// one of them read wrong.
+TEST(FrontEndsTest, EachFolderNameAFrontEndGivesTellsTheTypeItsRecordSays) {
+    for (const FrontEnd& frontEnd : FrontEnds()) {
+        for (const MediaFolderName& name : frontEnd.folderNames) {
+            EXPECT_EQ(MediaTypeOfFolder(name.name), name.media)
+                << frontEnd.cliName << "'s \"" << name.name << '"';
         }
     }
 }

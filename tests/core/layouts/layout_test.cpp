@@ -158,6 +158,71 @@ TEST(MediaTypeOfFolder, TellsTheMediaTypeFromThePacksFolderNames) {
     }
 }
 
+// Every folder name told before the front ends' names moved into their records, with its type:
+// a name two front ends put different media in ("marquees", where ES-DE keeps logos; "snap",
+// where Attract-Mode keeps videos) still tells the type it always told.
+TEST(MediaTypeOfFolder, TellsEveryNameItEverToldAsItDid) {
+    const FolderCase cases[] = {
+        {"Named_Snaps", MediaType::Screenshot},
+        {"snaps", MediaType::Screenshot},
+        {"snap", MediaType::Screenshot},
+        {"screenshots", MediaType::Screenshot},
+        {"screenshot", MediaType::Screenshot},
+        {"Screenshot - Gameplay", MediaType::Screenshot},
+        {"ingame", MediaType::Screenshot},
+        {"Named_Titles", MediaType::TitleScreen},
+        {"titles", MediaType::TitleScreen},
+        {"title", MediaType::TitleScreen},
+        {"titlescreens", MediaType::TitleScreen},
+        {"titlescreen", MediaType::TitleScreen},
+        {"screenshottitle", MediaType::TitleScreen},
+        {"Screenshot - Game Title", MediaType::TitleScreen},
+        {"Named_Boxarts", MediaType::BoxFront},
+        {"boxarts", MediaType::BoxFront},
+        {"boxart", MediaType::BoxFront},
+        {"covers", MediaType::BoxFront},
+        {"cover", MediaType::BoxFront},
+        {"box2dfront", MediaType::BoxFront},
+        {"Box - Front", MediaType::BoxFront},
+        {"boxfront", MediaType::BoxFront},
+        {"flyer", MediaType::BoxFront},
+        {"flyers", MediaType::BoxFront},
+        {"backcovers", MediaType::BoxBack},
+        {"box2dback", MediaType::BoxBack},
+        {"Box - Back", MediaType::BoxBack},
+        {"boxback", MediaType::BoxBack},
+        {"3dboxes", MediaType::Box3D},
+        {"box3d", MediaType::Box3D},
+        {"Box - 3D", MediaType::Box3D},
+        {"Named_Logos", MediaType::Logo},
+        {"logos", MediaType::Logo},
+        {"logo", MediaType::Logo},
+        {"wheel", MediaType::Logo},
+        {"wheels", MediaType::Logo},
+        {"Clear Logo", MediaType::Logo},
+        {"marquees", MediaType::Marquee},
+        {"marquee", MediaType::Marquee},
+        {"screenmarquee", MediaType::Marquee},
+        {"Arcade - Marquee", MediaType::Marquee},
+        {"fanart", MediaType::FanArt},
+        {"Fanart - Background", MediaType::FanArt},
+        {"physicalmedia", MediaType::PhysicalMedia},
+        {"support", MediaType::PhysicalMedia},
+        {"Cart - Front", MediaType::PhysicalMedia},
+        {"Disc", MediaType::PhysicalMedia},
+        {"videos", MediaType::Video},
+        {"video", MediaType::Video},
+        {"manuals", MediaType::Manual},
+        {"manual", MediaType::Manual},
+        // Batocera's folders of every kind of picture, and Pegasus's of every kind of media.
+        {"images", std::nullopt},
+        {"media", std::nullopt},
+    };
+    for (const FolderCase& c : cases) {
+        EXPECT_EQ(MediaTypeOfFolder(c.folder), c.media) << c.folder;
+    }
+}
+
 TEST(MediaTypeNamed, ReadsEveryCommandLineName) {
     for (const MediaType media : AllMediaTypes()) {
         EXPECT_EQ(MediaTypeNamed(MediaTypeName(media)), media);
