@@ -2,6 +2,7 @@
 // The text of --help: what the program does, its options from the table, and what it says of
 // names, the undo, signals and exit statuses; see cli_options.h.
 #include "cli/cli_options.h"
+#include "cli/help_words.h"
 #include "cli/option_table.h"
 
 #include <algorithm>
@@ -44,6 +45,8 @@ std::string OptionsHelp() {
 
 } // namespace
 
+// The sentence on gamelists names the layouts that keep one, from the table, so it is wrapped
+// where the rest is laid out by hand.
 std::string HelpText() {
     return std::string(R"(Usage: tallowick-cli [OPTIONS] SOURCE_DIR ROM_DIR
        tallowick-cli [--ignore-brackets | --match title] [--min-score S]
@@ -111,9 +114,12 @@ known, nothing is copied and the message says which option to set. A line
 before the copies says what was chosen and why; a dry run prints each picture
 to convert as "convert source → target". A source the layout has no place for
 (a video among screenshots) is skipped, reported on stderr and counted in the
-summary; batocera also updates the system's gamelist.xml (when it cannot be
-read, it is left as it was and the exit status is 1). Without --copy,
-a listing adds each row's Target, relative to DEST_DIR, after its New Name, and
+)" +
+           Wrapped("summary; " + GamelistLayoutsThat("also updates", "also update") +
+                       " the system's gamelist.xml (when it cannot be read, it is left as it "
+                       "was and the exit status is 1). Without --copy,",
+                   0) +
+           R"(a listing adds each row's Target, relative to DEST_DIR, after its New Name, and
 the fields layout, system and media (in tsv after a header line), which --apply
 reads back to lay the rows out again from their New Names.
 

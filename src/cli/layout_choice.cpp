@@ -3,6 +3,7 @@
 // tells it; see layout_choice.h.
 #include "cli/layout_choice.h"
 
+#include "cli/help_words.h"
 #include "layouts/systems.h"
 #include "layouts/told_job.h"
 #include "output/text_encoders.h"
@@ -13,8 +14,6 @@
 namespace tallowick::cli {
 
 namespace {
-
-constexpr std::size_t kTextWidth = 79;
 
 // The folder's own name, however many '/' end its path.
 std::string_view FolderNameOf(std::string_view path) {
@@ -62,31 +61,6 @@ std::string MissingMessage(const LayoutChoice& choice, std::string_view romFolde
     return "cannot lay out the copies for " + std::string(LayoutName(choice.layout)) + ": " + what +
            (missing.size() > 1 ? " are" : " is") + " not known from " + folders + "; set " +
            options + " (see --layouts)";
-}
-
-// `words` after `indent`, in lines of at most kTextWidth columns where the words allow.
-std::string Wrapped(std::string_view words, std::size_t indent) {
-    std::string text;
-    std::size_t column = 0;
-    while (!words.empty()) {
-        const std::size_t end = std::min(words.find(' '), words.size());
-        const std::string_view word = words.substr(0, end);
-        words.remove_prefix(std::min(end + 1, words.size()));
-        if (column > indent && column + 1 + word.size() > kTextWidth) {
-            text += '\n';
-            column = 0;
-        }
-        if (column == 0) {
-            text += std::string(indent, ' ');
-            column = indent;
-        } else {
-            text += ' ';
-            ++column;
-        }
-        text += word;
-        column += word.size();
-    }
-    return text + '\n';
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // option_table.h.
 #include "cli/option_table.h"
 
+#include "cli/help_words.h"
 #include "layouts/systems.h"
 #include "rows/result_row.h"
 
@@ -34,6 +35,23 @@ std::string NamesOf(std::span<const Value> values, NameOf nameOf) {
         names += nameOf(values[i]);
     }
     return names;
+}
+
+// --layout's help names the front ends of the table, so it is made from it, once; its lines keep
+// within 55 columns, the plain layout alone on the first.
+std::string_view LayoutHelp() {
+    constexpr std::size_t kLayoutHelpWidth = 55;
+    static const std::string help =
+        "lay the copies out for a front end: " + std::string(LayoutName(Layout::Plain)) + '\n' +
+        Wrapped("(default: every copy in DEST_DIR), " + FrontEndLayoutNames() +
+                    ", each in the system's and the media type's folders (see --layouts), "
+                    "pictures it cannot show converted to PNG, files it cannot show skipped; " +
+                    GamelistLayoutsThat("also points", "also point") +
+                    " the system's gamelist.xml at the copies. A listing then adds each row's "
+                    "Target (relative to DEST_DIR) and the fields layout, system and media, which "
+                    "--apply reads back",
+                0, kLayoutHelpWidth);
+    return help;
 }
 
 const std::array<OptionSpec, 30> kOptions = {{
@@ -136,16 +154,7 @@ const std::array<OptionSpec, 30> kOptions = {{
          o.copyFolder = std::string(value);
          return std::nullopt;
      }},
-    {"--layout", "", "NAME",
-     "lay the copies out for a front end: plain\n"
-     "(default: every copy in DEST_DIR), retroarch, es-de,\n"
-     "pegasus, batocera or attract-mode, each in the system's\n"
-     "and the media type's folders (see --layouts), pictures\n"
-     "it cannot show converted to PNG, files it cannot show\n"
-     "skipped; batocera also points the system's gamelist.xml\n"
-     "at the copies. A listing then adds each row's Target\n"
-     "(relative to DEST_DIR) and the fields layout, system\n"
-     "and media, which --apply reads back",
+    {"--layout", "", "NAME", LayoutHelp(),
      [](CliOptions& o, std::string_view value) -> std::optional<UsageError> {
          const auto layout = LayoutNamed(value);
          if (!layout) {

@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "cli/cli_options.h"
+#include "cli/option_table.h"
+#include "layouts/front_ends.h"
 #include "layouts/systems.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -353,6 +357,38 @@ TEST(HelpTextTest, DocumentsEveryOptionFormatAndExitStatus) {
                              "--max-width N",
                              "--layouts"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
+    }
+}
+
+// Columns are characters: UTF-8 bytes other than continuation bytes.
+std::size_t Columns(std::string_view line) {
+    return static_cast<std::size_t>(std::ranges::count_if(
+        line, [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+// --layout's help and the paragraph on layouts name the front ends from the table, and stay
+// within a terminal's 80 columns whatever names are put in.
+TEST(HelpTextTest, NamesTheFrontEndsFromTheTableWithinEightyColumns) {
+    const auto option = std::ranges::find(OptionTable(), "--layout", &OptionSpec::name);
+    ASSERT_NE(option, OptionTable().end());
+    for (const FrontEnd& frontEnd : FrontEnds()) {
+        EXPECT_NE(option->help.find(frontEnd.cliName), std::string_view::npos) << frontEnd.cliName;
+    }
+    std::istringstream optionLines{std::string(option->help)};
+    for (std::string line; std::getline(optionLines, line);) {
+        EXPECT_LE(Columns(line), 80U - 21U) << line; // after the column of option names
+    }
+
+    const std::string help = HelpText();
+    const std::size_t start = help.find("\nLayouts: ");
+    ASSERT_NE(start, std::string::npos);
+    const std::string paragraph = help.substr(start + 1, help.find("\n\n", start) - start);
+    EXPECT_NE(paragraph.find("summary; batocera also updates the system's gamelist.xml"),
+              std::string::npos)
+        << paragraph;
+    std::istringstream paragraphLines(paragraph);
+    for (std::string line; std::getline(paragraphLines, line);) {
+        EXPECT_LE(Columns(line), 80U) << line;
     }
 }
 

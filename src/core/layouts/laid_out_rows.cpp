@@ -2,7 +2,7 @@
 // See laid_out_rows.h.
 #include "layouts/laid_out_rows.h"
 
-#include "layouts/systems.h"
+#include "pictures/file_kinds.h"
 #include "rows/name_parts.h"
 #include "rows/plain_name.h"
 
@@ -86,10 +86,11 @@ std::string LaidOutRows::Target(std::size_t row) const {
 }
 
 std::string GamelistFolder(const LayoutChoice& choice) {
-    if (choice.layout != Layout::Batocera || choice.system == nullptr) {
+    const FrontEnd& frontEnd = FrontEndOf(choice.layout);
+    if (frontEnd.metadata != MetadataFile::Gamelist || choice.system == nullptr) {
         return {};
     }
-    return choice.system->batocera;
+    return std::string(SystemFolderOf(frontEnd, *choice.system));
 }
 
 } // namespace tallowick

@@ -58,8 +58,8 @@ private:
     std::vector<CopyRow> m_rows;
 };
 
-/// The folder below the destination that holds the system's gamelist.xml in the layouts that
-/// write one (Batocera); empty for the others.
+/// The folder below the destination that holds the system's gamelist.xml in the layouts whose
+/// front end reads one (see MetadataFile); empty for the others.
 std::string GamelistFolder(const LayoutChoice& choice);
 
 } // namespace tallowick

@@ -1,41 +1,26 @@
 // SPDX-License-Identifier: MIT
-// Each layout's folders, names and formats; see layout.h.
+// Each layout's folders, names and formats, read from the front ends' records; see layout.h.
 #include "layouts/layout.h"
 
 #include "layouts/folder_name_key.h"
 #include "layouts/systems.h"
+#include "pictures/file_kinds.h"
 #include "rows/name_parts.h"
 
 #include <algorithm>
-#include <array>
 
 namespace tallowick {
 
 namespace {
 
-constexpr std::array kAllLayouts = {Layout::Plain,   Layout::RetroArch, Layout::EsDe,
-                                    Layout::Pegasus, Layout::Batocera,  Layout::AttractMode};
-
 /// What a source file is, told from its extension.
 enum class FileKind { Picture, Video, Manual, Other };
-
-/// Every picture format a copy can be converted from.
-constexpr std::array<std::string_view, 7> kPictureExtensions = {"png", "jpg", "jpeg", "webp",
-                                                                "gif", "bmp", "tga"};
-constexpr std::array<std::string_view, 11> kVideoExtensions = {
-    "mp4", "mkv", "avi", "wmv", "mov", "webm", "flv", "mpg", "mpeg", "m4v", "ogv"};
 
 /// Extensions without their dot, in lower case.
 using Extensions = std::span<const std::string_view>;
 
 bool Holds(Extensions extensions, std::string_view extension) {
     return std::ranges::find(extensions, extension) != extensions.end();
-}
-
-/// The extension without its dot, in lower case.
-std::string LowerExtension(std::string_view fileName) {
-    const std::string_view extension = ExtensionOf(fileName);
-    return AsciiLowerOf(extension.empty() ? extension : extension.substr(1));
 }
 
 FileKind KindOf(std::string_view extension) {
@@ -57,24 +42,6 @@ FileKind KindFor(MediaType media) {
     default:
         return FileKind::Picture;
     }
-}
-
-std::string_view FrontEndName(Layout layout) {
-    switch (layout) {
-    case Layout::Plain:
-        return "the plain layout";
-    case Layout::RetroArch:
-        return "RetroArch";
-    case Layout::EsDe:
-        return "ES-DE";
-    case Layout::Pegasus:
-        return "Pegasus";
-    case Layout::Batocera:
-        return "Batocera";
-    case Layout::AttractMode:
-        return "Attract-Mode";
-    }
-    return {};
 }
 
 /// The media type as a sentence names files of it.
@@ -102,202 +69,6 @@ std::string_view MediaPlural(MediaType media) {
         return "videos";
     case MediaType::Manual:
         return "manuals";
-    }
-    return {};
-}
-
-/// Where a layout puts files of one media type: a folder below the system's, and for Batocera
-/// the end of the name ("-image").
-struct MediaPlace {
-    std::string_view folder;
-    std::string_view suffix = {};
-};
-
-std::optional<MediaPlace> RetroArchPlace(MediaType media) {
-    switch (media) {
-    case MediaType::Screenshot:
-        return MediaPlace{"Named_Snaps"};
-    case MediaType::TitleScreen:
-        return MediaPlace{"Named_Titles"};
-    case MediaType::BoxFront:
-        return MediaPlace{"Named_Boxarts"};
-    case MediaType::Logo:
-        return MediaPlace{"Named_Logos"};
-    default:
-        return std::nullopt;
-    }
-}
-
-std::optional<MediaPlace> EsDePlace(MediaType media) {
-    switch (media) {
-    case MediaType::Screenshot:
-        return MediaPlace{"screenshots"};
-    case MediaType::TitleScreen:
-        return MediaPlace{"titlescreens"};
-    case MediaType::BoxFront:
-        return MediaPlace{"covers"};
-    case MediaType::BoxBack:
-        return MediaPlace{"backcovers"};
-    case MediaType::Box3D:
-        return MediaPlace{"3dboxes"};
-    case MediaType::Logo:
-    case MediaType::Marquee:
-        return MediaPlace{"marquees"}; // ES-DE shows logos from its marquee folder
-    case MediaType::FanArt:
-        return MediaPlace{"fanart"};
-    case MediaType::PhysicalMedia:
-        return MediaPlace{"physicalmedia"};
-    case MediaType::Video:
-        return MediaPlace{"videos"};
-    case MediaType::Manual:
-        return MediaPlace{"manuals"};
-    }
-    return std::nullopt;
-}
-
-std::optional<MediaPlace> PegasusPlace(MediaType media) {
-    switch (media) {
-    case MediaType::Screenshot:
-        return MediaPlace{"media/screenshot"};
-    case MediaType::TitleScreen:
-        return MediaPlace{"media/screenshottitle"};
-    case MediaType::BoxFront:
-        return MediaPlace{"media/box2dfront"};
-    case MediaType::BoxBack:
-        return MediaPlace{"media/box2dback"};
-    case MediaType::Box3D:
-        return MediaPlace{"media/box3d"};
-    case MediaType::Logo:
-        return MediaPlace{"media/wheel"};
-    case MediaType::Marquee:
-        return MediaPlace{"media/screenmarquee"};
-    case MediaType::FanArt:
-        return MediaPlace{"media/fanart"};
-    case MediaType::Video:
-        return MediaPlace{"media/videos"};
-    default:
-        return std::nullopt;
-    }
-}
-
-std::optional<MediaPlace> BatoceraPlace(MediaType media) {
-    switch (media) {
-    case MediaType::Screenshot:
-        return MediaPlace{"images", "-image"};
-    case MediaType::TitleScreen:
-        return MediaPlace{"images", "-titleshot"};
-    case MediaType::BoxFront:
-        return MediaPlace{"images", "-thumb"};
-    case MediaType::BoxBack:
-        return MediaPlace{"images", "-boxback"};
-    case MediaType::Logo:
-        return MediaPlace{"images", "-wheel"};
-    case MediaType::Marquee:
-        return MediaPlace{"images", "-marquee"};
-    case MediaType::FanArt:
-        return MediaPlace{"images", "-fanart"};
-    case MediaType::Video:
-        return MediaPlace{"videos", "-video"};
-    case MediaType::Manual:
-        return MediaPlace{"manuals", "-manual"};
-    default:
-        return std::nullopt;
-    }
-}
-
-std::optional<MediaPlace> AttractModePlace(MediaType media) {
-    switch (media) {
-    case MediaType::Screenshot:
-    case MediaType::Video: // Attract-Mode plays a game's video from its snap folder
-        return MediaPlace{"snap"};
-    case MediaType::TitleScreen:
-        return MediaPlace{"title"};
-    case MediaType::BoxFront:
-        return MediaPlace{"flyer"};
-    case MediaType::Logo:
-        return MediaPlace{"wheel"};
-    case MediaType::Marquee:
-        return MediaPlace{"marquee"};
-    case MediaType::FanArt:
-        return MediaPlace{"fanart"};
-    default:
-        return std::nullopt;
-    }
-}
-
-std::optional<MediaPlace> PlaceOfMedia(Layout layout, MediaType media) {
-    switch (layout) {
-    case Layout::Plain:
-        return MediaPlace{};
-    case Layout::RetroArch:
-        return RetroArchPlace(media);
-    case Layout::EsDe:
-        return EsDePlace(media);
-    case Layout::Pegasus:
-        return PegasusPlace(media);
-    case Layout::Batocera:
-        return BatoceraPlace(media);
-    case Layout::AttractMode:
-        return AttractModePlace(media);
-    }
-    return std::nullopt;
-}
-
-/// The system's folder in the layout; empty when the table gives the front end none.
-std::string_view SystemFolder(Layout layout, const System& system) {
-    switch (layout) {
-    case Layout::RetroArch:
-        return system.retroArch;
-    case Layout::EsDe:
-        return system.esDe;
-    case Layout::Batocera:
-        return system.batocera;
-    case Layout::Pegasus:
-    case Layout::AttractMode:
-    case Layout::Plain:
-        return system.id;
-    }
-    return {};
-}
-
-/// The formats the layout's front end reads as they are, by kind of file.
-Extensions PicturesRead(Layout layout) {
-    static constexpr std::string_view kPng[] = {"png"};
-    static constexpr std::string_view kPngJpg[] = {"png", "jpg"};
-    static constexpr std::string_view kPngJpgWebp[] = {"png", "jpg", "webp"};
-    static constexpr std::string_view kPngJpgGifBmp[] = {"png", "jpg", "gif", "bmp"};
-    switch (layout) {
-    case Layout::RetroArch:
-        return kPng;
-    case Layout::EsDe:
-    case Layout::Batocera:
-        return kPngJpg;
-    case Layout::Pegasus:
-        return kPngJpgWebp;
-    case Layout::AttractMode:
-        return kPngJpgGifBmp;
-    case Layout::Plain:
-        break;
-    }
-    return {};
-}
-
-Extensions VideosPlayed(Layout layout) {
-    static constexpr std::string_view kEsDe[] = {"mp4", "mkv", "avi", "wmv", "mov"};
-    static constexpr std::string_view kPegasus[] = {"webm", "mp4", "avi"};
-    static constexpr std::string_view kBatocera[] = {"mp4"};
-    switch (layout) {
-    case Layout::EsDe:
-        return kEsDe;
-    case Layout::Pegasus:
-        return kPegasus;
-    case Layout::Batocera:
-        return kBatocera;
-    case Layout::AttractMode:
-        return kVideoExtensions; // it plays what its video library plays
-    case Layout::RetroArch:
-    case Layout::Plain:
-        break;
     }
     return {};
 }
@@ -339,8 +110,8 @@ std::string_view KindWanted(MediaType media) {
     return "a picture";
 }
 
-Written WrittenAs(Layout layout, MediaType media, std::string_view sourceName) {
-    std::string extension = LowerExtension(sourceName);
+Written WrittenAs(const FrontEnd& frontEnd, MediaType media, std::string_view sourceName) {
+    std::string extension = LowerExtensionOf(sourceName);
     const FileKind kind = KindOf(extension);
     if (kind != KindFor(media)) {
         return NotWritten("not " + std::string(KindWanted(media)) + " (" +
@@ -350,10 +121,10 @@ Written WrittenAs(Layout layout, MediaType media, std::string_view sourceName) {
         extension = "jpg"; // the front ends that read JPEG look for .jpg
     }
     if (kind == FileKind::Picture) {
-        return Holds(PicturesRead(layout), extension) ? Kept(std::move(extension)) : AsPng();
+        return Holds(frontEnd.picturesRead, extension) ? Kept(std::move(extension)) : AsPng();
     }
-    if (kind == FileKind::Video && !Holds(VideosPlayed(layout), extension)) {
-        return NotWritten(std::string(FrontEndName(layout)) + " plays no ." + extension +
+    if (kind == FileKind::Video && !Holds(frontEnd.videosPlayed, extension)) {
+        return NotWritten(std::string(frontEnd.messageName) + " plays no ." + extension +
                           " videos");
     }
     return Kept(std::move(extension));
@@ -361,26 +132,8 @@ Written WrittenAs(Layout layout, MediaType media, std::string_view sourceName) {
 
 } // namespace
 
-std::span<const Layout> AllLayouts() {
-    return kAllLayouts;
-}
-
 std::string_view LayoutName(Layout layout) {
-    switch (layout) {
-    case Layout::Plain:
-        return "plain";
-    case Layout::RetroArch:
-        return "retroarch";
-    case Layout::EsDe:
-        return "es-de";
-    case Layout::Pegasus:
-        return "pegasus";
-    case Layout::Batocera:
-        return "batocera";
-    case Layout::AttractMode:
-        return "attract-mode";
-    }
-    return {};
+    return FrontEndOf(layout).cliName;
 }
 
 std::optional<Layout> LayoutNamed(std::string_view name) {
@@ -388,38 +141,15 @@ std::optional<Layout> LayoutNamed(std::string_view name) {
 }
 
 std::string LayoutDescription(Layout layout) {
-    switch (layout) {
-    case Layout::Plain:
-        return "DEST/Sonic The Hedgehog (USA, Europe).png: every copy in DEST, named after its "
-               "ROM with its source's extension";
-    case Layout::RetroArch:
-        return "DEST/Sega - Master System - Mark III/Named_Snaps/Rockman _ Forte (Japan).png "
-               "(DEST: RetroArch's thumbnails folder): & * / : ` \" < > ? \\ | written as _, "
-               "pictures as PNG, no videos or manuals";
-    case Layout::EsDe:
-        return "DEST/mastersystem/screenshots/Sonic The Hedgehog (USA, Europe).png (DEST: "
-               "ES-DE's downloaded_media folder): PNG or JPG kept, other pictures as PNG, "
-               "videos and PDF manuals in their own folders";
-    case Layout::Pegasus:
-        return "DEST/mastersystem/media/screenshot/Sonic The Hedgehog (USA, Europe).png (DEST: "
-               "the ROMs root, a folder per system): PNG, JPG or WebP kept, other pictures as PNG";
-    case Layout::Batocera:
-        return "DEST/mastersystem/images/Sonic The Hedgehog (USA, Europe)-image.png (DEST: the "
-               "ROMs root, a folder per system): PNG or JPG kept, other pictures as PNG, MP4 "
-               "videos and PDF manuals beside";
-    case Layout::AttractMode:
-        return "DEST/mastersystem/snap/Sonic The Hedgehog (USA, Europe).png (DEST: an artwork "
-               "root): a folder per artwork label, videos in snap";
-    }
-    return {};
+    return std::string(FrontEndOf(layout).description);
 }
 
 bool LayoutNeedsSystem(Layout layout) {
-    return layout != Layout::Plain;
+    return !FrontEndOf(layout).systemColumn.empty();
 }
 
 bool LayoutNeedsMediaType(Layout layout) {
-    return layout != Layout::Plain;
+    return !FrontEndOf(layout).mediaFolders.empty();
 }
 
 Placement PlaceCopy(Layout layout, const System* system, std::optional<MediaType> media,
@@ -427,49 +157,27 @@ Placement PlaceCopy(Layout layout, const System* system, std::optional<MediaType
     if (layout == Layout::Plain) {
         return {.target = std::string(newName), .convertToPng = false, .skipped = {}};
     }
+    const FrontEnd& frontEnd = FrontEndOf(layout);
+    const std::string frontEndName(frontEnd.messageName);
     if (system == nullptr || !media) {
-        return Skipped("the system and the media type are needed for " +
-                       std::string(FrontEndName(layout)));
+        return Skipped("the system and the media type are needed for " + frontEndName);
     }
-    const std::string_view systemFolder = SystemFolder(layout, *system);
+    const std::string_view systemFolder = SystemFolderOf(frontEnd, *system);
     if (systemFolder.empty()) {
-        return Skipped(std::string(FrontEndName(layout)) + " has no folder for the system " +
-                       system->id);
+        return Skipped(frontEndName + " has no folder for the system " + system->id);
     }
-    const std::optional<MediaPlace> place = PlaceOfMedia(layout, *media);
-    if (!place) {
-        return Skipped(std::string(FrontEndName(layout)) + " shows no " +
-                       std::string(MediaPlural(*media)));
+    const MediaFolder* place = MediaFolderOf(frontEnd, *media);
+    if (place == nullptr) {
+        return Skipped(frontEndName + " shows no " + std::string(MediaPlural(*media)));
     }
-    const Written written = WrittenAs(layout, *media, sourceName);
+    const Written written = WrittenAs(frontEnd, *media, sourceName);
     if (!written.skipped.empty()) {
         return Skipped(written.skipped);
     }
-    std::string base(BaseNameOf(newName));
-    if (layout == Layout::RetroArch) {
-        base = RetroArchThumbnailName(base);
-    }
-    std::string target = std::string(systemFolder) + '/' + std::string(place->folder) + '/' + base +
+    std::string target = std::string(systemFolder) + '/' + std::string(place->folder) + '/' +
+                         NameForFrontEnd(frontEnd, BaseNameOf(newName)) +
                          std::string(place->suffix) + '.' + written.extension;
     return {.target = std::move(target), .convertToPng = written.convert, .skipped = {}};
-}
-
-bool IsPictureName(std::string_view fileName) {
-    return KindOf(LowerExtension(fileName)) == FileKind::Picture;
-}
-
-bool IsVideoName(std::string_view fileName) {
-    return KindOf(LowerExtension(fileName)) == FileKind::Video;
-}
-
-std::string RetroArchThumbnailName(std::string_view name) {
-    std::string thumbnail(name);
-    for (char& c : thumbnail) {
-        if (std::string_view("&*/:`\"<>?\\|").find(c) != std::string_view::npos) {
-            c = '_';
-        }
-    }
-    return thumbnail;
 }
 
 } // namespace tallowick

@@ -1,25 +1,20 @@
 // SPDX-License-Identifier: MIT
 // Where a copy goes for the front end that is to show it: each layout's folders below the
-// destination, its rule for names, the formats it reads and what it converts to. Only names are
-// worked out here; the copy run makes the folders and the files.
+// destination, its rule for names, the formats it reads and what it converts to, as the front
+// ends' records (front_ends.h) say them. Only names are worked out here; the copy run makes the
+// folders and the files.
 #pragma once
 
+#include "layouts/front_ends.h"
 #include "layouts/media_type.h"
 
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 
 namespace tallowick {
 
 struct System;
-
-/// The front ends a copy can be laid out for; Plain is the one folder of copies, as always.
-enum class Layout { Plain, RetroArch, EsDe, Pegasus, Batocera, AttractMode };
-
-/// Every layout, Plain first.
-std::span<const Layout> AllLayouts();
 
 /// The layout's name on the command line: "plain", "retroarch", "es-de", "pegasus",
 /// "batocera", "attract-mode".
@@ -52,15 +47,5 @@ struct Placement {
 /// needs them must be given (see LayoutNeedsSystem and LayoutNeedsMediaType).
 Placement PlaceCopy(Layout layout, const System* system, std::optional<MediaType> media,
                     std::string_view newName, std::string_view sourceName);
-
-/// Whether the file name's extension (case aside) is that of a picture a copy can be converted
-/// from: PNG, JPEG, WebP, GIF, BMP or TGA.
-bool IsPictureName(std::string_view fileName);
-
-/// Whether the file name's extension (case aside) is that of a video a front end may show.
-bool IsVideoName(std::string_view fileName);
-
-/// A name as RetroArch looks thumbnails up: each of & * / : ` " < > ? \ | written as '_'.
-std::string RetroArchThumbnailName(std::string_view name);
 
 } // namespace tallowick

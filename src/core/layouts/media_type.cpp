@@ -3,9 +3,9 @@
 #include "layouts/media_type.h"
 
 #include "layouts/folder_name_key.h"
+#include "layouts/front_ends.h"
 
 #include <array>
-#include <utility>
 
 namespace tallowick {
 
@@ -17,62 +17,48 @@ constexpr std::array kAllMediaTypes = {
     MediaType::PhysicalMedia, MediaType::Video,       MediaType::Manual,
 };
 
-/// Folder names as art packs and front ends give them, each with the media type it holds: the
-/// RetroArch thumbnail folders, ES-DE's, the Pegasus (Skraper) media folders, Attract-Mode's
-/// artwork labels, LaunchBox's image folders and the usual plain names.
-constexpr std::pair<std::string_view, MediaType> kFolderNames[] = {
-    {"Named_Snaps", MediaType::Screenshot},
+/// Folder names as art packs and collections give them, each with the media type it holds:
+/// LaunchBox's image folders, the Skraper media folders and the usual plain names. The front
+/// ends' own names are in their records (front_ends.h).
+constexpr MediaFolderName kPackFolderNames[] = {
     {"snaps", MediaType::Screenshot},
-    {"snap", MediaType::Screenshot},
-    {"screenshots", MediaType::Screenshot},
-    {"screenshot", MediaType::Screenshot},
     {"Screenshot - Gameplay", MediaType::Screenshot},
     {"ingame", MediaType::Screenshot},
-    {"Named_Titles", MediaType::TitleScreen},
     {"titles", MediaType::TitleScreen},
-    {"title", MediaType::TitleScreen},
-    {"titlescreens", MediaType::TitleScreen},
     {"titlescreen", MediaType::TitleScreen},
-    {"screenshottitle", MediaType::TitleScreen},
     {"Screenshot - Game Title", MediaType::TitleScreen},
-    {"Named_Boxarts", MediaType::BoxFront},
     {"boxarts", MediaType::BoxFront},
     {"boxart", MediaType::BoxFront},
-    {"covers", MediaType::BoxFront},
     {"cover", MediaType::BoxFront},
-    {"box2dfront", MediaType::BoxFront},
     {"Box - Front", MediaType::BoxFront},
     {"boxfront", MediaType::BoxFront},
-    {"flyer", MediaType::BoxFront},
     {"flyers", MediaType::BoxFront},
-    {"backcovers", MediaType::BoxBack},
-    {"box2dback", MediaType::BoxBack},
     {"Box - Back", MediaType::BoxBack},
     {"boxback", MediaType::BoxBack},
-    {"3dboxes", MediaType::Box3D},
-    {"box3d", MediaType::Box3D},
     {"Box - 3D", MediaType::Box3D},
-    {"Named_Logos", MediaType::Logo},
     {"logos", MediaType::Logo},
     {"logo", MediaType::Logo},
-    {"wheel", MediaType::Logo},
     {"wheels", MediaType::Logo},
     {"Clear Logo", MediaType::Logo},
-    {"marquees", MediaType::Marquee},
-    {"marquee", MediaType::Marquee},
-    {"screenmarquee", MediaType::Marquee},
     {"Arcade - Marquee", MediaType::Marquee},
-    {"fanart", MediaType::FanArt},
     {"Fanart - Background", MediaType::FanArt},
-    {"physicalmedia", MediaType::PhysicalMedia},
     {"support", MediaType::PhysicalMedia},
     {"Cart - Front", MediaType::PhysicalMedia},
     {"Disc", MediaType::PhysicalMedia},
-    {"videos", MediaType::Video},
     {"video", MediaType::Video},
-    {"manuals", MediaType::Manual},
     {"manual", MediaType::Manual},
 };
+
+/// The media type of the first of `names` whose key is `key`.
+std::optional<MediaType> MediaTypeNamedIn(std::span<const MediaFolderName> names,
+                                          std::string_view key) {
+    for (const MediaFolderName& name : names) {
+        if (FolderNameKey(name.name) == key) {
+            return name.media;
+        }
+    }
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -114,12 +100,12 @@ std::optional<MediaType> MediaTypeNamed(std::string_view name) {
 
 std::optional<MediaType> MediaTypeOfFolder(std::string_view folderName) {
     const std::string key = FolderNameKey(folderName);
-    for (const auto& [name, type] : kFolderNames) {
-        if (FolderNameKey(name) == key) {
-            return type;
+    for (const FrontEnd& frontEnd : FrontEnds()) {
+        if (const auto media = MediaTypeNamedIn(frontEnd.folderNames, key)) {
+            return media;
         }
     }
-    return std::nullopt;
+    return MediaTypeNamedIn(kPackFolderNames, key);
 }
 
 } // namespace tallowick

@@ -7,14 +7,15 @@
 #include "layouts/systems_text.h"
 
 #include <algorithm>
-#include <array>
 #include <utility>
 
 namespace tallowick {
 namespace {
 
-constexpr std::array<std::string_view, 6> kColumns = {"id",       "es_de",      "retroarch",
-                                                      "batocera", "extensions", "other_names"};
+// The columns every table has; each other column holds a front end's names for the folders.
+constexpr std::string_view kIdColumn = "id";
+constexpr std::string_view kExtensionsColumn = "extensions";
+constexpr std::string_view kOtherNamesColumn = "other_names";
 
 std::string LineError(std::size_t line, std::string_view reason) {
     return "line " + std::to_string(line) + ": " + std::string(reason);
@@ -58,27 +59,84 @@ bool IsValidExtension(std::string_view extension) {
     return std::ranges::all_of(extension, IsLowerAlnum);
 }
 
+/// Where the header puts each column.
+struct Columns {
+    std::size_t count = 0;
+    std::size_t id = 0;
+    std::size_t extensions = 0;
+    std::size_t otherNames = 0;
+    /// The front ends' columns of folder names: where each is, and its name.
+    std::vector<std::pair<std::size_t, std::string>> folders;
+};
+
+struct ParsedHeader {
+    std::optional<Columns> columns = std::nullopt;
+    std::string error = {};
+};
+
+std::optional<std::size_t> IndexOf(const std::vector<std::string_view>& names,
+                                   std::string_view name) {
+    const auto found = std::ranges::find(names, name);
+    return found == names.end() ? std::nullopt
+                                : std::optional(static_cast<std::size_t>(found - names.begin()));
+}
+
+ParsedHeader ParseHeader(std::string_view line) {
+    const std::vector<std::string_view> names = Split(line, '\t');
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (names[i].empty()) {
+            return {.error = "the header's column " + std::to_string(i + 1) + " has no name"};
+        }
+        if (IndexOf(names, names[i]) != i) {
+            return {.error = "the header names the column \"" + std::string(names[i]) + "\" twice"};
+        }
+    }
+    const std::optional<std::size_t> id = IndexOf(names, kIdColumn);
+    const std::optional<std::size_t> extensions = IndexOf(names, kExtensionsColumn);
+    const std::optional<std::size_t> otherNames = IndexOf(names, kOtherNamesColumn);
+    for (const auto& [index, name] :
+         {std::pair(id, kIdColumn), std::pair(extensions, kExtensionsColumn),
+          std::pair(otherNames, kOtherNamesColumn)}) {
+        if (!index) {
+            return {.error = "the header has no column \"" + std::string(name) + "\""};
+        }
+    }
+    Columns columns{.count = names.size(),
+                    .id = *id,
+                    .extensions = *extensions,
+                    .otherNames = *otherNames,
+                    .folders = {}};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i != *id && i != *extensions && i != *otherNames) {
+            columns.folders.emplace_back(i, names[i]);
+        }
+    }
+    return {.columns = std::move(columns)};
+}
+
 struct ParsedLine {
     std::optional<System> system = std::nullopt;
     std::string error = {};
 };
 
-ParsedLine ParseSystem(std::string_view line) {
+ParsedLine ParseSystem(std::string_view line, const Columns& columns) {
     const std::vector<std::string_view> cells = Split(line, '\t');
-    if (cells.size() != kColumns.size()) {
+    if (cells.size() != columns.count) {
         return {.error = std::to_string(cells.size()) + " columns where the header has " +
-                         std::to_string(kColumns.size())};
+                         std::to_string(columns.count)};
     }
-    if (!IsValidId(cells[0])) {
-        return {.error = "the id \"" + std::string(cells[0]) +
+    const std::string_view id = cells[columns.id];
+    if (!IsValidId(id)) {
+        return {.error = "the id \"" + std::string(id) +
                          "\" is not lower-case ASCII letters, digits and '-'"};
     }
-    System system{.id = std::string(cells[0]),
-                  .esDe = std::string(cells[1]),
-                  .retroArch = std::string(cells[2]),
-                  .batocera = std::string(cells[3]),
-                  .extensions = Words(cells[4], ' '),
-                  .otherNames = Words(cells[5], '|')};
+    System system{.id = std::string(id),
+                  .folders = {},
+                  .extensions = Words(cells[columns.extensions], ' '),
+                  .otherNames = Words(cells[columns.otherNames], '|')};
+    for (const auto& [index, column] : columns.folders) {
+        system.folders.push_back({.column = column, .name = std::string(cells[index])});
+    }
     for (const std::string& extension : system.extensions) {
         if (!IsValidExtension(extension)) {
             return {.error = "the extension \"" + extension +
@@ -88,42 +146,37 @@ ParsedLine ParseSystem(std::string_view line) {
     return {.system = std::move(system)};
 }
 
-bool IsHeader(std::string_view line) {
-    return Split(line, '\t') == std::vector<std::string_view>(kColumns.begin(), kColumns.end());
-}
-
-std::string HeaderText() {
-    std::string header;
-    for (const std::string_view column : kColumns) {
-        header += header.empty() ? "" : "\\t";
-        header += column;
-    }
-    return header;
-}
-
 } // namespace
+
+std::string_view System::FolderIn(std::string_view column) const {
+    if (column == kIdColumn) {
+        return id;
+    }
+    const auto found = std::ranges::find(folders, column, &FrontEndFolder::column);
+    return found == folders.end() ? std::string_view{} : std::string_view(found->name);
+}
 
 SystemTable::Read SystemTable::Parse(std::string_view text) {
     SystemTable table;
-    bool headerRead = false;
+    std::optional<Columns> columns;
     std::size_t lineNumber = 0;
     for (std::string_view line : Split(text, '\n')) {
         ++lineNumber;
         if (line.ends_with('\r')) {
             line.remove_suffix(1);
         }
-        if (line.empty() || (!headerRead && line.starts_with('#'))) {
+        if (line.empty() || (!columns && line.starts_with('#'))) {
             continue;
         }
-        if (!headerRead) {
-            if (!IsHeader(line)) {
-                return {.error =
-                            LineError(lineNumber, "the header is not \"" + HeaderText() + "\"")};
+        if (!columns) {
+            ParsedHeader header = ParseHeader(line);
+            if (!header.columns) {
+                return {.error = LineError(lineNumber, header.error)};
             }
-            headerRead = true;
+            columns = std::move(header.columns);
             continue;
         }
-        ParsedLine parsed = ParseSystem(line);
+        ParsedLine parsed = ParseSystem(line, *columns);
         if (!parsed.system) {
             return {.error = LineError(lineNumber, parsed.error)};
         }
@@ -133,8 +186,8 @@ SystemTable::Read SystemTable::Parse(std::string_view text) {
         }
         table.m_systems.push_back(std::move(*parsed.system));
     }
-    if (!headerRead) {
-        return {.error = "no header line \"" + HeaderText() + "\""};
+    if (!columns) {
+        return {.error = "no header line naming the columns id, extensions and other_names"};
     }
     table.IndexNames();
     return {.table = std::move(table)};
@@ -160,10 +213,9 @@ const System* SystemTable::Named(std::string_view folderName) const {
 void SystemTable::IndexNames() {
     for (std::size_t index = 0; index < m_systems.size(); ++index) {
         const System& system = m_systems[index];
-        for (const std::string_view name :
-             {std::string_view(system.id), std::string_view(system.esDe),
-              std::string_view(system.retroArch), std::string_view(system.batocera)}) {
-            Claim(name, index);
+        Claim(system.id, index);
+        for (const FrontEndFolder& folder : system.folders) {
+            Claim(folder.name, index);
         }
         for (const std::string& name : system.otherNames) {
             Claim(name, index);

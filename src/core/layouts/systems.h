@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The table of systems that the front ends' layouts share: for each system, the folder name each
 // front end gives it, its ROM extensions and the other names collections give its folders. Read
-// from data/systems.tsv's text, which the core holds compiled in.
+// from data/systems.tsv's text, which the core holds compiled in; its columns are read by the
+// header's names, so that a front end's column is added to the file and named by its record
+// (front_ends.h) without a change here.
 #pragma once
 
 #include <cstddef>
@@ -13,22 +15,34 @@
 
 namespace tallowick {
 
-/// One system of the table: the names each front end gives its folder, and how folders are
+/// A front end's name for a system's folder, from the column of the table that gives it.
+struct FrontEndFolder {
+    std::string column; ///< the column's name in the header: "es_de"
+    std::string name;   ///< "mastersystem"; empty where the column gives the system none
+};
+
+/// One system of the table: the names front ends give its folder, and how folders are
 /// otherwise named.
 struct System {
-    std::string id;                      ///< our short name: "mastersystem"
-    std::string esDe;                    ///< ES-DE's folder, or empty: "mastersystem"
-    std::string retroArch;               ///< RetroArch's playlist name, or empty
-    std::string batocera;                ///< Batocera's folder, or empty
+    std::string id; ///< our short name: "mastersystem"
+    /// One per column of the table other than id, extensions and other_names, in the header's
+    /// order: the folder names of the front ends whose records name the column.
+    std::vector<FrontEndFolder> folders;
     std::vector<std::string> extensions; ///< lower-case, without the dot
     std::vector<std::string> otherNames;
+
+    /// The name the table's `column` gives the system's folder: the id for "id"; empty where
+    /// the column gives none or the table has no such column.
+    std::string_view FolderIn(std::string_view column) const;
 };
 
 /// The table of systems, read from its text; errors as values.
 class SystemTable {
 public:
-    /// Reads the table's text (data/systems.tsv's format). On a malformed line: no table, and
-    /// `error` says which line and why.
+    /// Reads the table's text (data/systems.tsv's format): comment lines starting with '#', a
+    /// header naming the columns (id, extensions, other_names, and a column of folder names per
+    /// front end that names its systems' folders its own way), then a system a line. On a
+    /// malformed line: no table, and `error` says which line and why.
     struct Read;
     static Read Parse(std::string_view text);
 

@@ -2,6 +2,7 @@
 // The layouts' shown names; see layout_names.h.
 #include "ui/session/layout_names.h"
 
+#include "layouts/front_ends.h"
 #include "layouts/systems.h"
 #include "ui/list/byte_names.h"
 
@@ -16,21 +17,8 @@ QString Tr(const char* text) {
 } // namespace
 
 QString LayoutShownName(tallowick::Layout layout) {
-    switch (layout) {
-    case tallowick::Layout::Plain:
-        return Tr("Plain folder");
-    case tallowick::Layout::RetroArch:
-        return QStringLiteral("RetroArch");
-    case tallowick::Layout::EsDe:
-        return QStringLiteral("ES-DE");
-    case tallowick::Layout::Pegasus:
-        return QStringLiteral("Pegasus");
-    case tallowick::Layout::Batocera:
-        return QStringLiteral("Batocera");
-    case tallowick::Layout::AttractMode:
-        return QStringLiteral("Attract-Mode");
-    }
-    return {};
+    // Translated for the plain layout's name; a front end's own name comes back as it is.
+    return Tr(std::string(tallowick::FrontEndOf(layout).shownName).c_str());
 }
 
 QString MediaShownName(tallowick::MediaType media) {
@@ -63,8 +51,10 @@ QString MediaShownName(tallowick::MediaType media) {
 }
 
 QString SystemShownName(const tallowick::System& system) {
-    std::string_view name = system.otherNames.empty() ? std::string_view(system.retroArch)
-                                                      : std::string_view(system.otherNames.front());
+    const std::string_view name =
+        system.otherNames.empty()
+            ? tallowick::SystemFolderOf(tallowick::FrontEndOf(tallowick::Layout::RetroArch), system)
+            : std::string_view(system.otherNames.front());
     const QString id = ShownName(system.id);
     return name.empty() ? id : QStringLiteral("%1 (%2)").arg(ShownName(name), id);
 }

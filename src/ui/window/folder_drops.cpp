@@ -2,7 +2,7 @@
 // Folders dropped on the main window; see folder_drops.h.
 #include "ui/window/folder_drops.h"
 
-#include "layouts/layout.h"
+#include "pictures/file_kinds.h"
 #include "ui/session/folder_path.h"
 
 #include <algorithm>

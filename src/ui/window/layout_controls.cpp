@@ -2,6 +2,7 @@
 // The layout, system and media type of the copies; see layout_controls.h.
 #include "ui/window/layout_controls.h"
 
+#include "layouts/front_ends.h"
 #include "layouts/systems.h"
 #include "ui/list/byte_names.h"
 #include "ui/session/layout_names.h"
@@ -23,17 +24,17 @@ QString Tr(const char* text) {
     return QCoreApplication::translate("LayoutControls", text);
 }
 
-/// What each front end calls the system's folder, for the item's tooltip.
+/// What each front end with names of its own calls the system's folder, in the order of the
+/// table's columns, for the item's tooltip.
 QString SystemFolders(const tallowick::System& system) {
     QStringList folders;
-    const auto add = [&](const char* frontEnd, const std::string& folder) {
-        if (!folder.empty()) {
-            folders << QStringLiteral("%1: %2").arg(QLatin1String(frontEnd), ShownName(folder));
+    for (const tallowick::FrontEndFolder& folder : system.folders) {
+        const tallowick::FrontEnd* frontEnd = tallowick::FrontEndOfColumn(folder.column);
+        if (frontEnd != nullptr && !folder.name.empty()) {
+            folders << QStringLiteral("%1: %2").arg(LayoutShownName(frontEnd->layout),
+                                                    ShownName(folder.name));
         }
-    };
-    add("ES-DE", system.esDe);
-    add("RetroArch", system.retroArch);
-    add("Batocera", system.batocera);
+    }
     return folders.join(QLatin1Char('\n'));
 }
 

@@ -59,11 +59,14 @@ inline TestCollection MakeTestCollection(const TempDir& root, std::size_t most) 
         }
         const std::string roms = root / ("roms/" + folder);
         AddNames(lists + "roms.txt", roms, most);
-        const std::string thumbnails = root / ("thumbnails/" + system->retroArch);
+        const std::string thumbnails =
+            root / ("thumbnails/" + std::string(system->FolderIn("retroarch")));
         collection.pairs += AddNames(lists + "snaps.txt", thumbnails + "/Named_Snaps", most);
         collection.pairs += AddNames(lists + "titles.txt", thumbnails + "/Named_Titles", most);
-        collection.pairs += AddNames(lists + "boxarts.txt",
-                                     root / ("downloaded_media/" + system->esDe + "/covers"), most);
+        collection.pairs += AddNames(
+            lists + "boxarts.txt",
+            root / ("downloaded_media/" + std::string(system->FolderIn("es_de")) + "/covers"),
+            most);
         collection.pairs += AddNames(lists + "logos.txt", roms + "/media/wheel", most);
     }
     // Folders that pair with nothing: a system the ROM root lacks, and a type no name tells.

@@ -5,6 +5,8 @@
 #include "layouts/layout.h"
 #include "layouts/systems.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace tallowick {
@@ -95,16 +97,18 @@ INSTANTIATE_TEST_SUITE_P(
                   "Game.avi", "mastersystem/snap/Game.avi", false},
         PlaceCase{"not a picture", Layout::EsDe, kShot, "Game.txt", "Game.txt", "", false}));
 
-TEST(RetroArchThumbnailName, WritesEachCharacterItCannotReadAsUnderscore) {
-    EXPECT_EQ(RetroArchThumbnailName("a&b*c/d:e`f\"g<h>i?j\\k|l"), "a_b_c_d_e_f_g_h_i_j_k_l");
-    EXPECT_EQ(RetroArchThumbnailName("Game (USA) [!] #1 'x' , ; = + é"),
+TEST(NameForFrontEnd, WritesEachCharacterRetroArchCannotReadAsUnderscore) {
+    const FrontEnd& retroArch = FrontEndOf(Layout::RetroArch);
+    EXPECT_EQ(NameForFrontEnd(retroArch, "a&b*c/d:e`f\"g<h>i?j\\k|l"), "a_b_c_d_e_f_g_h_i_j_k_l");
+    EXPECT_EQ(NameForFrontEnd(retroArch, "Game (USA) [!] #1 'x' , ; = + é"),
               "Game (USA) [!] #1 'x' , ; = + é");
+    EXPECT_EQ(NameForFrontEnd(FrontEndOf(Layout::EsDe), "a&b:c"), "a&b:c");
 }
 
 TEST(PlaceCopy, SaysWhyWithoutTheSystemOrItsFolder) {
     EXPECT_NE(PlaceCopy(Layout::EsDe, nullptr, kShot, "Game.png", "Game.png").skipped, "");
     System noRetroArch = MasterSystem();
-    noRetroArch.retroArch.clear();
+    std::ranges::find(noRetroArch.folders, "retroarch", &FrontEndFolder::column)->name.clear();
     const Placement placement =
         PlaceCopy(Layout::RetroArch, &noRetroArch, kShot, "Game.png", "Game.png");
     EXPECT_EQ(placement.target, "");
@@ -148,6 +152,71 @@ TEST(MediaTypeOfFolder, TellsTheMediaTypeFromThePacksFolderNames) {
         {"manuals", MediaType::Manual},
         {"Master System", std::nullopt},
         {"", std::nullopt},
+    };
+    for (const FolderCase& c : cases) {
+        EXPECT_EQ(MediaTypeOfFolder(c.folder), c.media) << c.folder;
+    }
+}
+
+// Every folder name told before the front ends' names moved into their records, with its type:
+// a name two front ends put different media in ("marquees", where ES-DE keeps logos; "snap",
+// where Attract-Mode keeps videos) still tells the type it always told.
+TEST(MediaTypeOfFolder, TellsEveryNameItEverToldAsItDid) {
+    const FolderCase cases[] = {
+        {"Named_Snaps", MediaType::Screenshot},
+        {"snaps", MediaType::Screenshot},
+        {"snap", MediaType::Screenshot},
+        {"screenshots", MediaType::Screenshot},
+        {"screenshot", MediaType::Screenshot},
+        {"Screenshot - Gameplay", MediaType::Screenshot},
+        {"ingame", MediaType::Screenshot},
+        {"Named_Titles", MediaType::TitleScreen},
+        {"titles", MediaType::TitleScreen},
+        {"title", MediaType::TitleScreen},
+        {"titlescreens", MediaType::TitleScreen},
+        {"titlescreen", MediaType::TitleScreen},
+        {"screenshottitle", MediaType::TitleScreen},
+        {"Screenshot - Game Title", MediaType::TitleScreen},
+        {"Named_Boxarts", MediaType::BoxFront},
+        {"boxarts", MediaType::BoxFront},
+        {"boxart", MediaType::BoxFront},
+        {"covers", MediaType::BoxFront},
+        {"cover", MediaType::BoxFront},
+        {"box2dfront", MediaType::BoxFront},
+        {"Box - Front", MediaType::BoxFront},
+        {"boxfront", MediaType::BoxFront},
+        {"flyer", MediaType::BoxFront},
+        {"flyers", MediaType::BoxFront},
+        {"backcovers", MediaType::BoxBack},
+        {"box2dback", MediaType::BoxBack},
+        {"Box - Back", MediaType::BoxBack},
+        {"boxback", MediaType::BoxBack},
+        {"3dboxes", MediaType::Box3D},
+        {"box3d", MediaType::Box3D},
+        {"Box - 3D", MediaType::Box3D},
+        {"Named_Logos", MediaType::Logo},
+        {"logos", MediaType::Logo},
+        {"logo", MediaType::Logo},
+        {"wheel", MediaType::Logo},
+        {"wheels", MediaType::Logo},
+        {"Clear Logo", MediaType::Logo},
+        {"marquees", MediaType::Marquee},
+        {"marquee", MediaType::Marquee},
+        {"screenmarquee", MediaType::Marquee},
+        {"Arcade - Marquee", MediaType::Marquee},
+        {"fanart", MediaType::FanArt},
+        {"Fanart - Background", MediaType::FanArt},
+        {"physicalmedia", MediaType::PhysicalMedia},
+        {"support", MediaType::PhysicalMedia},
+        {"Cart - Front", MediaType::PhysicalMedia},
+        {"Disc", MediaType::PhysicalMedia},
+        {"videos", MediaType::Video},
+        {"video", MediaType::Video},
+        {"manuals", MediaType::Manual},
+        {"manual", MediaType::Manual},
+        // Batocera's folders of every kind of picture, and Pegasus's of every kind of media.
+        {"images", std::nullopt},
+        {"media", std::nullopt},
     };
     for (const FolderCase& c : cases) {
         EXPECT_EQ(MediaTypeOfFolder(c.folder), c.media) << c.folder;

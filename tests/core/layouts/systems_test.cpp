@@ -15,8 +15,10 @@ constexpr std::string_view kHeader = "id\tes_de\tretroarch\tbatocera\textensions
 
 // Every name by which the table says a folder of `system` may go.
 std::vector<std::string_view> FolderNames(const System& system) {
-    std::vector<std::string_view> names = {system.id, system.esDe, system.retroArch,
-                                           system.batocera};
+    std::vector<std::string_view> names = {system.id};
+    for (const FrontEndFolder& folder : system.folders) {
+        names.push_back(folder.name);
+    }
     names.insert(names.end(), system.otherNames.begin(), system.otherNames.end());
     std::erase(names, std::string_view());
     return names;
@@ -44,7 +46,8 @@ TEST(BuiltInSystemsTest, EverySystemHasAnIdAFrontEndAndExtensions) {
         EXPECT_TRUE(std::ranges::all_of(system.id, [](char c) {
             return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
         }));
-        EXPECT_FALSE(system.esDe.empty() && system.retroArch.empty() && system.batocera.empty());
+        EXPECT_TRUE(std::ranges::any_of(
+            system.folders, [](const FrontEndFolder& folder) { return !folder.name.empty(); }));
         EXPECT_FALSE(system.extensions.empty());
     }
 }
@@ -102,20 +105,42 @@ TEST(SystemTableTest, ReadsEachColumn) {
     ASSERT_EQ(table.Systems().size(), 2U);
     const System& sms = table.Systems()[0];
     EXPECT_EQ(sms.id, "mastersystem");
-    EXPECT_EQ(sms.esDe, "mastersystem");
-    EXPECT_EQ(sms.retroArch, "Sega - Master System - Mark III");
-    EXPECT_EQ(sms.batocera, "mastersystem");
+    EXPECT_EQ(sms.FolderIn("id"), "mastersystem");
+    EXPECT_EQ(sms.FolderIn("es_de"), "mastersystem");
+    EXPECT_EQ(sms.FolderIn("retroarch"), "Sega - Master System - Mark III");
+    EXPECT_EQ(sms.FolderIn("batocera"), "mastersystem");
+    EXPECT_EQ(sms.FolderIn("pegasus"), "");
     EXPECT_EQ(sms.extensions, (std::vector<std::string>{"sms", "zip", "7z"}));
     EXPECT_EQ(sms.otherNames, (std::vector<std::string>{"Master System", "SMS"}));
     const System& arcadia = table.Systems()[1];
     EXPECT_EQ(arcadia.id, "arcadia");
-    EXPECT_TRUE(arcadia.esDe.empty() && arcadia.retroArch.empty() && arcadia.batocera.empty());
+    for (const std::string_view column : {"es_de", "retroarch", "batocera"}) {
+        EXPECT_EQ(arcadia.FolderIn(column), "") << column;
+    }
     EXPECT_TRUE(arcadia.extensions.empty() && arcadia.otherNames.empty());
     EXPECT_EQ(table.WithId("arcadia"), &arcadia);
     EXPECT_EQ(table.WithId("Arcadia"), nullptr);
     // Only arcadia has empty cells, and they name nothing.
     EXPECT_EQ(table.Named(""), nullptr);
     EXPECT_EQ(table.Named("-"), nullptr);
+}
+
+// A front end's column is read by its name in the header, wherever it stands, so that a new
+// front end's column needs nothing of the reader.
+TEST(SystemTableTest, ReadsTheFrontEndsColumnsByTheirNames) {
+    const SystemTable table =
+        ParsedTable("other_names\tkodi\tid\textensions\tes_de\n"
+                    "Master System|SMS\tSega Master System\tmastersystem\tsms\tms\n");
+    ASSERT_EQ(table.Systems().size(), 1U);
+    const System& sms = table.Systems()[0];
+    EXPECT_EQ(sms.id, "mastersystem");
+    EXPECT_EQ(sms.FolderIn("kodi"), "Sega Master System");
+    EXPECT_EQ(sms.FolderIn("es_de"), "ms");
+    EXPECT_EQ(sms.FolderIn("retroarch"), "");
+    EXPECT_EQ(sms.extensions, std::vector<std::string>{"sms"});
+    EXPECT_EQ(sms.otherNames, (std::vector<std::string>{"Master System", "SMS"}));
+    EXPECT_EQ(table.Named("sega_master_system"), &sms);
+    EXPECT_EQ(table.Named("MS"), &sms);
 }
 
 // A name two systems claim stands for neither, while each keeps its other names; a name one
@@ -136,9 +161,13 @@ TEST(SystemTableTest, RefusesAMalformedTableNamingTheLine) {
         std::string error;
     } cases[] = {
         {"# sources\nid\tes_de\tretroarch\tbatocera\textensions\n",
-         "line 2: the header is not \"id\\tes_de\\tretroarch\\tbatocera\\textensions\\tother_"
-         "names\""},
-        {"snes\tsnes\t\tsnes\tsfc\tSNES\n" + header, "line 1: the header is not"},
+         "line 2: the header has no column \"other_names\""},
+        {"es_de\textensions\tother_names\n", "line 1: the header has no column \"id\""},
+        {"id\tes_de\tid\textensions\tother_names\n",
+         "line 1: the header names the column \"id\" twice"},
+        {"id\t\textensions\tother_names\n", "line 1: the header's column 2 has no name"},
+        {"snes\tsnes\t\tsnes\tsfc\tSNES\n" + header,
+         "line 1: the header names the column \"snes\" twice"},
         {header + "snes\tsnes\t\tsnes\tsfc\tSNES\ngb\tgb\tgb\tgb\n",
          "line 3: 4 columns where the header has 6"},
         {header + "gb\tgb\t\tgb\tgb\tGame Boy\tDMG\n", "line 2: 7 columns where the header has 6"},

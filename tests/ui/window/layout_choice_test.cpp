@@ -175,6 +175,23 @@ private slots:
         QCOMPARE(layouts.currentText(), "Plain folder");
     }
 
+    // Each system's tooltip names its folder in each front end that names systems its own way,
+    // in the table's order; a front end that has no folder for it is left out.
+    void eachSystemsTooltipNamesItsFrontEndFolders() {
+        const QComboBox& systems = Box("systemCombo");
+        const auto tooltip = [&](const char* id) {
+            const int item = systems.findData(QString::fromLatin1(id));
+            return item < 0 ? QStringLiteral("(no item)")
+                            : systems.itemData(item, Qt::ToolTipRole).toString();
+        };
+        QCOMPARE(systems.itemText(systems.findData(QStringLiteral("mastersystem"))),
+                 "Master System (mastersystem)");
+        QCOMPARE(tooltip("mastersystem"),
+                 "ES-DE: mastersystem\nRetroArch: Sega - Master System - Mark III\n"
+                 "Batocera: mastersystem");
+        QCOMPARE(tooltip("arcadia"), "ES-DE: arcadia\nRetroArch: Emerson - Arcadia 2001");
+    }
+
     // The plain folder shows nothing new but the choice itself: no line above the list, which
     // keeps its place, and no Target column. A front end's layout takes a line from the top of
     // the list, and brings the column; both go with the plain folder again.
