@@ -32,15 +32,19 @@ add_names() {
     (cd "$2" && grep -v / "$1" | tr '\n' '\0' | xargs -0 -r touch --)
 }
 
-# The systems table's line of a name-list folder, as bench/collection_timing.sh finds it.
+# The ES-DE and RetroArch folders of a name-list folder's system, tab-separated: the systems
+# table's line whose id or other name is the folder's, compared with case and punctuation aside;
+# its columns found by the header's names.
 system_of() {
     awk -F'\t' -v name="$1" '
         function key(text) { text = tolower(text); gsub(/[^a-z0-9]/, "", text); return text }
-        !/^#/ && NR > 1 {
-            count = split($6, others, "|")
-            found = key($1) == key(name)
+        /^#/ { next }
+        !header { for (i = 1; i <= NF; i++) column[$i] = i; header = 1; next }
+        {
+            count = split($column["other_names"], others, "|")
+            found = key($column["id"]) == key(name)
             for (i = 1; i <= count && !found; i++) found = key(others[i]) == key(name)
-            if (found) { print; exit }
+            if (found) { print $column["es_de"] "\t" $column["retroarch"]; exit }
         }' "$systems"
 }
 
@@ -48,7 +52,7 @@ c=$work/c
 for lists in "$data"/*/; do
     folder=$(basename "$lists")
     [[ -f "$lists/snaps.txt" ]] || continue
-    IFS=$'\t' read -r _ esde retroarch _ < <(system_of "$folder") || continue
+    IFS=$'\t' read -r esde retroarch < <(system_of "$folder") || continue
     add_names "$lists/roms.txt" "$c/roms/$folder"
     add_names "$lists/snaps.txt" "$c/thumbnails/$retroarch/Named_Snaps"
     add_names "$lists/titles.txt" "$c/thumbnails/$retroarch/Named_Titles"
