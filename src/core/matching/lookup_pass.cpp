@@ -83,9 +83,6 @@ std::vector<ResultRow> LookUpByName(std::span<const std::string> romPaths,
                                     std::span<const std::string> sourcePaths,
                                     const LookupOptions& options, const LookupControl& control,
                                     LookupStats* stats) {
-    if (control.onStart) {
-        control.onStart(romPaths.size());
-    }
     const unsigned threads = detail::WorkerCount(options.threads, romPaths.size());
     const detail::SourceIndex index(sourcePaths, options.match.ignoreBrackets,
                                     threads > 1 ? detail::SourceIndex::BuildThreads::Two
@@ -160,6 +157,9 @@ std::vector<ResultRow> LookUpNames(std::span<const std::string> romPaths,
                                    std::span<const std::string> sourcePaths,
                                    const LookupOptions& options, const LookupControl& control,
                                    LookupStats* stats) {
+    if (control.onStart) {
+        control.onStart(romPaths.size());
+    }
     std::vector<ResultRow> rows =
         options.match.mode == MatchMode::Title
             ? LookUpTitles(romPaths, sourcePaths, options, control, stats)

@@ -415,9 +415,6 @@ std::vector<ResultRow> LookUpTitles(std::span<const std::string> romPaths,
                                     std::span<const std::string> sourcePaths,
                                     const LookupOptions& options, const LookupControl& control,
                                     LookupStats* stats) {
-    if (control.onStart) {
-        control.onStart(romPaths.size());
-    }
     const unsigned threads = detail::WorkerCount(options.threads, romPaths.size());
     const TitleIndex index(romPaths, sourcePaths, threads);
     std::vector<ResultRow> rows(romPaths.size());

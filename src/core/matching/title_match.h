@@ -32,7 +32,8 @@ inline constexpr double kTitleFallbackScore = 1.7;
 /// A ROM file whose trimmed base name is empty (" .zip") has no title and matches nothing.
 /// The candidates (options.match.candidates) are the exact sources, by step then listing order,
 /// then the sources of the ROM's title as ranked, then the third step's ranking. `control` and the
-/// other options act as for LookUpNames; progress is reported as the steps complete rows.
+/// other options act as for LookUpNames (which tells the start, and calls this for
+/// MatchMode::Title); progress is reported as the steps complete rows.
 std::vector<ResultRow> LookUpTitles(std::span<const std::string> romPaths,
                                     std::span<const std::string> sourcePaths,
                                     const LookupOptions& options = {},
