@@ -3,36 +3,27 @@
 #include "ui/collection/collection_controller.h"
 
 #include "collection/collection_rows.h"
+#include "ui/base/byte_names.h"
+#include "ui/base/count_text.h"
+#include "ui/base/freed_memory.h"
+#include "ui/base/message_box.h"
+#include "ui/base/window_action.h"
 #include "ui/collection/coverage_dialog.h"
 #include "ui/collection/pairing_dialog.h"
 #include "ui/commands/collection_lookup_job.h"
-#include "ui/commands/freed_memory.h"
 #include "ui/commands/list_edits.h"
-#include "ui/commands/window_action.h"
 #include "ui/dialogs/folder_picker.h"
 #include "ui/jobs/job_runner.h"
-#include "ui/list/byte_names.h"
 #include "ui/list/result_list_model.h"
 #include "ui/list/row_selection.h"
-#include "ui/session/folder_path.h"
 #include "ui/session/session.h"
-#include "ui/window/window_settings.h"
+#include "ui/settings/stored_settings.h"
 
 #include <QAction>
 #include <QFile>
-#include <QLocale>
-#include <QMessageBox>
 #include <QWidget>
 
 using tallowick::CollectionPair;
-
-namespace {
-
-QString Number(std::size_t count) {
-    return QLocale().toString(static_cast<qulonglong>(count));
-}
-
-} // namespace
 
 CollectionController::CollectionController(QWidget& window, Session& session, JobRunner& jobs,
                                            ResultListModel& model, RowSelection& selection,
@@ -80,7 +71,7 @@ void CollectionController::Start() {
         return;
     }
     const auto romRoot = PickFolder(tr("ROM root: the folder of a folder per system..."),
-                                    window_settings::LastFolder(window_settings::Browse::Rom));
+                                    stored_settings::LastFolder(stored_settings::Browse::Rom));
     if (!romRoot) {
         return;
     }
@@ -165,7 +156,7 @@ void CollectionController::ReportLookups(const std::vector<tallowick::FolderLook
     if (rows < romFiles) {
         told << tr("The lookup stopped after %1 of %2 ROM files: the list holds the rows of the "
                    "files it got to.")
-                    .arg(Number(rows), Number(romFiles));
+                    .arg(CountText(rows), CountText(romFiles));
     }
     if (!unread.empty()) {
         told << tr("These folders could not be read and gave no rows:\n%1")
@@ -174,8 +165,6 @@ void CollectionController::ReportLookups(const std::vector<tallowick::FolderLook
     if (told.empty()) {
         return;
     }
-    QMessageBox box(QMessageBox::Information, m_window.windowTitle(),
-                    told.join(QStringLiteral("\n\n")), QMessageBox::Ok, &m_window);
-    box.setObjectName(QStringLiteral("collectionLookupReport"));
-    box.exec();
+    ShowMessage(m_window, QMessageBox::Information, QStringLiteral("collectionLookupReport"),
+                told.join(QStringLiteral("\n\n")));
 }

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include <QMessageBox>
 #include <QObject>
 
 class FolderPicker;
@@ -66,9 +65,6 @@ private:
     /// Undoes the run whose journal is at `journalPath` under the progress window, then tells
     /// the user what came back and what was left as it was.
     void UndoAndReport(const std::string& journalPath);
-    /// Shows a message box named `name` over the window.
-    void Tell(QMessageBox::Icon icon, const QString& name, const QString& text,
-              const QString& details = {});
 
     QWidget& m_window;
     Session& m_session;

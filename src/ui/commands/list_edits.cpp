@@ -3,7 +3,7 @@
 // rows, each with the selection it puts back.
 #include "ui/commands/list_edits.h"
 
-#include "ui/commands/freed_memory.h"
+#include "ui/base/freed_memory.h"
 #include "ui/list/result_list_model.h"
 #include "ui/list/row_selection.h"
 

@@ -5,8 +5,11 @@
 #include "collection/collection_rows.h"
 #include "layouts/layout.h"
 #include "rows/name_parts.h"
+#include "ui/base/byte_names.h"
+#include "ui/base/count_text.h"
+#include "ui/base/message_box.h"
+#include "ui/base/window_action.h"
 #include "ui/commands/list_edits.h"
-#include "ui/commands/window_action.h"
 #include "ui/dialogs/folder_picker.h"
 #include "ui/jobs/job_runner.h"
 #include "ui/list/list_file.h"
@@ -14,6 +17,7 @@
 #include "ui/list/row_selection.h"
 #include "ui/session/folder_path.h"
 #include "ui/session/session.h"
+#include "ui/settings/stored_settings.h"
 
 #include <algorithm>
 #include <map>
@@ -23,26 +27,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSettings>
 
 namespace {
 
 /// The ranked candidates a saved list holds per row: as many as the lookup keeps.
 constexpr std::size_t kCandidatesSaved = 9;
-
-/// Where the folder of the last list saved or opened is kept among the program's settings.
-const QString kListFolderKey = QStringLiteral("Settings/ListFolder");
-
-QString LastListFolder() {
-    return QSettings().value(kListFolderKey).toString();
-}
-
-void RememberListFolder(const QString& listPath) {
-    QSettings().setValue(kListFolderKey, QFileInfo(listPath).absolutePath());
-}
 
 } // namespace
 
@@ -93,22 +84,19 @@ bool ListFileActions::SaveListAs() {
     if (const std::optional<QString> error =
             SaveListFile(*path, m_model.ResultRows(), kCandidatesSaved, &extras,
                          m_session.CollectionPairs().empty() ? nullptr : &collection)) {
-        QMessageBox box(QMessageBox::Critical, m_window.windowTitle(),
-                        tr("The list could not be saved to %1: %2.").arg(*path, *error),
-                        QMessageBox::Ok, &m_window);
-        box.setObjectName(QStringLiteral("saveListFailed"));
-        box.exec();
+        ShowMessage(m_window, QMessageBox::Critical, QStringLiteral("saveListFailed"),
+                    tr("The list could not be saved to %1: %2.").arg(*path, *error));
         return false;
     }
     m_edits.MarkSaved();
-    RememberListFolder(*path);
+    stored_settings::StoreListFolder(*path);
     return true;
 }
 
 QString ListFileActions::ProposedListPath() const {
     // Where lists were kept last; else beside the folder of files to rename, which the list
     // names; the destination fills with pictures, and is taken only when nothing else is known.
-    QString folder = LastListFolder();
+    QString folder = stored_settings::ListFolder();
     if (folder.isEmpty() && !m_session.SourceFolder().IsEmpty()) {
         folder = QFileInfo(m_session.SourceFolder().Shown()).absolutePath();
     }
@@ -162,11 +150,8 @@ void ListFileActions::OpenList() {
                                 : tr("line %1: %2")
                                       .arg(list->problems.front().line)
                                       .arg(QString::fromStdString(list->problems.front().reason));
-        QMessageBox box(QMessageBox::Critical, m_window.windowTitle(),
-                        tr("The list %1 could not be opened: %2.").arg(*path, why), QMessageBox::Ok,
-                        &m_window);
-        box.setObjectName(QStringLiteral("openListFailed"));
-        box.exec();
+        ShowMessage(m_window, QMessageBox::Critical, QStringLiteral("openListFailed"),
+                    tr("The list %1 could not be opened: %2.").arg(*path, why));
         return;
     }
     if (!MayClose()) {
@@ -189,7 +174,7 @@ void ListFileActions::OpenList() {
         }
         ShowOpenedList(*list, FolderPath(std::move(sourceFolder)));
     }
-    RememberListFolder(*path);
+    stored_settings::StoreListFolder(*path);
     ReportRefusedRows(*path, list->problems);
 }
 
@@ -275,7 +260,6 @@ void ListFileActions::ShowOpenedCollectionList(const tallowick::ListFile& list) 
 
 void ListFileActions::ReportRefusedRows(const QString& path,
                                         const std::vector<tallowick::PlanProblem>& problems) {
-    constexpr std::size_t kLinesShown = 10;
     if (problems.empty()) {
         return;
     }
@@ -283,20 +267,10 @@ void ListFileActions::ReportRefusedRows(const QString& path,
     for (const tallowick::PlanProblem& problem : problems) {
         lines << tr("line %1: %2").arg(problem.line).arg(QString::fromStdString(problem.reason));
     }
-    QMessageBox box(
-        QMessageBox::Warning, m_window.windowTitle(),
-        problems.size() == 1
-            ? tr("1 row of %1 could not be read and is left out.").arg(path)
-            : tr("%1 rows of %2 could not be read and are left out.")
-                  .arg(QLocale().toString(static_cast<qulonglong>(problems.size())), path),
-        QMessageBox::Ok, &m_window);
-    box.setObjectName(QStringLiteral("openListProblems"));
-    QStringList shown = lines.mid(0, kLinesShown);
-    if (static_cast<std::size_t>(lines.size()) > kLinesShown) {
-        shown << tr("… and %1 more (see the details).")
-                     .arg(QLocale().toString(lines.size() - static_cast<qsizetype>(kLinesShown)));
-        box.setDetailedText(lines.join(QLatin1Char('\n')));
-    }
-    box.setInformativeText(shown.join(QLatin1Char('\n')));
-    box.exec();
+    ShowMessageWithLines(m_window, QMessageBox::Warning, QStringLiteral("openListProblems"),
+                         problems.size() == 1
+                             ? tr("1 row of %1 could not be read and is left out.").arg(path)
+                             : tr("%1 rows of %2 could not be read and are left out.")
+                                   .arg(CountText(problems.size()), path),
+                         lines);
 }

@@ -2,7 +2,7 @@
 // The typed rows of the result list behind its view; see result_list_model.h.
 #include "ui/list/result_list_model.h"
 
-#include "ui/list/byte_names.h"
+#include "ui/base/byte_names.h"
 #include "ui/list/match_band_style.h"
 #include "ui/list/row_target.h"
 #include "ui/list/row_tooltip.h"

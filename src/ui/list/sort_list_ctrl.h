@@ -66,9 +66,9 @@ public:
     /// other than the plain one.
     void SetCopyLayout(const tallowick::LayoutChoice& choice);
 
-    /// Applies the widths stored under "ListCtrls/<control id>" in the application's settings
-    /// to the text columns (see CSortHeaderCtrl::ReadColumnWidths). The settings are never
-    /// written.
+    /// Applies the widths stored for the control id in the application's settings (see
+    /// ColumnWidthsKey) to the text columns (see CSortHeaderCtrl::ReadColumnWidths). The
+    /// settings are never written.
     void RestoreColumnWidths();
 
     /// Appends a row with one text per column and gives its index. The row goes to the end

@@ -2,7 +2,7 @@
 // The preview's place in the main window; see preview_controller.h.
 #include "ui/preview/preview_controller.h"
 
-#include "ui/commands/window_action.h"
+#include "ui/base/window_action.h"
 #include "ui/jobs/job_runner.h"
 #include "ui/list/result_list_model.h"
 #include "ui/list/row_changes.h"

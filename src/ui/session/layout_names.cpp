@@ -3,7 +3,7 @@
 #include "ui/session/layout_names.h"
 
 #include "layouts/systems.h"
-#include "ui/list/byte_names.h"
+#include "ui/base/byte_names.h"
 
 #include <QCoreApplication>
 

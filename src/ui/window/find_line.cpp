@@ -2,7 +2,7 @@
 // The main window's find line; see find_line.h.
 #include "ui/window/find_line.h"
 
-#include "ui/list/byte_names.h"
+#include "ui/base/byte_names.h"
 #include "ui/list/result_list_model.h"
 #include "ui/list/sort_list_ctrl.h"
 

@@ -3,7 +3,7 @@
 #include "ui/window/layout_controls.h"
 
 #include "layouts/systems.h"
-#include "ui/list/byte_names.h"
+#include "ui/base/byte_names.h"
 #include "ui/session/layout_names.h"
 
 #include <algorithm>

@@ -3,11 +3,12 @@
 #include "ui/window/result_list_actions.h"
 
 #include "matching/match_band.h"
+#include "ui/base/byte_names.h"
+#include "ui/base/window_action.h"
 #include "ui/collection/collection_filter.h"
 #include "ui/commands/list_edits.h"
 #include "ui/commands/row_decisions.h"
 #include "ui/jobs/job_runner.h"
-#include "ui/list/byte_names.h"
 #include "ui/list/match_band_style.h"
 #include "ui/list/result_list_model.h"
 #include "ui/list/sort_list_ctrl.h"
@@ -65,16 +66,10 @@ ResultListActions::ResultListActions(QWidget& window, const Session& session, co
 }
 
 void ResultListActions::CreateActions() {
-    const auto makeAction = [this](const QString& text, const QKeySequence& keys) {
-        auto* action = new QAction(text, &m_window);
-        action->setShortcut(keys);
-        m_window.addAction(action); // the keys work wherever the focus is in the window
-        return action;
-    };
     m_showGroup = new QActionGroup(&m_window);
     const auto makeShow = [&](const QString& text, int key, RowsShown rows,
                               std::optional<tallowick::MatchBand> swatch = std::nullopt) {
-        QAction* action = makeAction(text, QKeySequence(Qt::CTRL | key));
+        QAction* action = AddWindowAction(m_window, text, QKeySequence(Qt::CTRL | key));
         action->setCheckable(true);
         action->setActionGroup(m_showGroup);
         if (swatch) {
@@ -96,15 +91,16 @@ void ResultListActions::CreateActions() {
              tallowick::MatchBand::None);
     makeShow(tr("New Names Used Twice"), Qt::Key_4, RowsShown::NewNameUsedTwice);
     makeShow(tr("Unusable New Names"), Qt::Key_5, RowsShown::UnusableNewName);
-    m_doubtfulThresholdAction = makeAction(tr("Doubtful Below..."), {});
+    m_doubtfulThresholdAction = AddWindowAction(m_window, tr("Doubtful Below..."), {});
     connect(m_doubtfulThresholdAction, &QAction::triggered, &m_decisions,
             &RowDecisions::AskDoubtfulThreshold);
-    m_nextDoubtfulAction = makeAction(tr("Next Doubtful Row"), QKeySequence(Qt::Key_N));
+    m_nextDoubtfulAction =
+        AddWindowAction(m_window, tr("Next Doubtful Row"), QKeySequence(Qt::Key_N));
     connect(m_nextDoubtfulAction, &QAction::triggered, this, [this] { GoToDoubtfulRow(+1); });
     m_previousDoubtfulAction =
-        makeAction(tr("Previous Doubtful Row"), QKeySequence(Qt::SHIFT | Qt::Key_N));
+        AddWindowAction(m_window, tr("Previous Doubtful Row"), QKeySequence(Qt::SHIFT | Qt::Key_N));
     connect(m_previousDoubtfulAction, &QAction::triggered, this, [this] { GoToDoubtfulRow(-1); });
-    m_clearDoubtfulAction = makeAction(tr("Clear Doubtful Matches..."), {});
+    m_clearDoubtfulAction = AddWindowAction(m_window, tr("Clear Doubtful Matches..."), {});
     connect(m_clearDoubtfulAction, &QAction::triggered, &m_decisions,
             &RowDecisions::ClearDoubtfulMatches);
 }

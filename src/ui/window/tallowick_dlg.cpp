@@ -6,27 +6,29 @@
 
 #include "layouts/systems.h"
 #include "layouts/told_job.h"
+#include "ui/base/byte_names.h"
+#include "ui/base/dialog_units.h"
 #include "ui/collection/collection_controller.h"
 #include "ui/collection/collection_filter.h"
 #include "ui/commands/copy_controller.h"
 #include "ui/commands/list_edits.h"
 #include "ui/commands/list_file_actions.h"
 #include "ui/commands/lookup_controller.h"
+#include "ui/commands/review_autosave.h"
 #include "ui/commands/row_decisions.h"
-#include "ui/dialogs/dialog_units.h"
 #include "ui/dialogs/folder_picker.h"
 #include "ui/jobs/job_runner.h"
 #include "ui/list/sort_header_ctrl.h"
 #include "ui/list/sort_list_ctrl.h"
 #include "ui/preview/preview_controller.h"
 #include "ui/session/folder_path.h"
-#include "ui/session/review_autosave.h"
 #include "ui/window/app_icon.h"
 #include "ui/window/counts_line.h"
 #include "ui/window/find_line.h"
 #include "ui/window/folder_drops.h"
 #include "ui/window/folder_lines.h"
 #include "ui/window/layout_controls.h"
+#include "ui/window/list_columns.h"
 #include "ui/window/match_controls.h"
 #include "ui/window/result_list_actions.h"
 
@@ -78,6 +80,10 @@ CTallowickDlg::CTallowickDlg(QWidget* parent)
 }
 
 CTallowickDlg::~CTallowickDlg() = default;
+
+bool CTallowickDlg::OfferUnownedReview() {
+    return m_autosave->OfferUnownedReview();
+}
 
 void CTallowickDlg::SetFolderPicker(std::unique_ptr<FolderPicker> picker) {
     m_folderPicker = std::move(picker);
@@ -259,23 +265,25 @@ void CTallowickDlg::OnInitDialog() {
                                            DialogUnits(font()).ToPixels(55, 0).width());
     m_listResults->RestoreColumnWidths();
     // What the user gave the window and its columns last time, over the stored widths.
-    window_settings::RestoreColumns(*m_listResults);
+    RestoreKeptColumns(*m_listResults);
     m_listResults->ShowCollectionColumnsForRows();
     connect(&m_listResults->Header(), &QHeaderView::sectionResized, this, [this] {
         if (!m_listResults->FillsWidth()) {
-            window_settings::SaveColumns(*m_listResults);
+            KeepColumns(*m_listResults);
         }
     });
-    window_settings::RestoreGeometry(*this);
+    if (const QByteArray geometry = stored_settings::WindowGeometry(); !geometry.isEmpty()) {
+        restoreGeometry(geometry);
+    }
     m_decisions->RestoreDoubtfulThreshold();
     // As the user left it; there are no rows yet to match anew.
     tallowick::MatchOptions matching = m_session.Matching();
-    matching.mode =
-        window_settings::MatchByTitle() ? tallowick::MatchMode::Title : tallowick::MatchMode::Name;
+    matching.mode = stored_settings::StoredMatchByTitle() ? tallowick::MatchMode::Title
+                                                          : tallowick::MatchMode::Name;
     m_session.SetMatching(matching);
     m_matchControls->Show(matching);
     m_countsLine->Follow(*m_listResults);
-    m_layoutControls->SetLayout(window_settings::CopyLayout());
+    m_layoutControls->SetLayout(stored_settings::StoredLayout());
     UseCopyLayout(); // over the Target column's visibility that the columns kept
     m_session.ClearDestFolder();
     m_goButton->setEnabled(false);
@@ -283,10 +291,10 @@ void CTallowickDlg::OnInitDialog() {
 }
 
 void CTallowickDlg::done(int result) {
-    window_settings::SaveGeometry(*this);
-    window_settings::SetMatchByTitle(m_session.Matching().mode == tallowick::MatchMode::Title);
+    stored_settings::StoreWindowGeometry(saveGeometry());
+    stored_settings::StoreMatchByTitle(m_session.Matching().mode == tallowick::MatchMode::Title);
     m_listResults->SetFillWidth(false);
-    window_settings::SaveColumns(*m_listResults);
+    KeepColumns(*m_listResults);
     QDialog::done(result);
 }
 
@@ -342,13 +350,13 @@ void CTallowickDlg::LayoutList(bool record) {
 // The commands behind the buttons.
 
 std::optional<std::string> CTallowickDlg::PickFolder(const QString& title,
-                                                     window_settings::Browse browse) {
+                                                     stored_settings::Browse browse) {
     std::string folder;
     if (BrowseForFolder(folder, title, *m_folderPicker, this,
-                        window_settings::LastFolder(browse)) != 1) {
+                        stored_settings::LastFolder(browse)) != 1) {
         return std::nullopt;
     }
-    window_settings::SetLastFolder(browse, ShownPath(folder));
+    stored_settings::StoreLastFolder(browse, ShownPath(folder));
     return folder;
 }
 
@@ -360,21 +368,21 @@ void CTallowickDlg::ShowFolders() {
 
 void CTallowickDlg::OnBrowseSource() {
     if (const auto folder =
-            PickFolder(tr("Folder of files to rename..."), window_settings::Browse::Source)) {
+            PickFolder(tr("Folder of files to rename..."), stored_settings::Browse::Source)) {
         UseSourceFolder(*folder);
     }
 }
 
 void CTallowickDlg::OnBrowseRom() {
     if (const auto folder = PickFolder(tr("Folder of files to get filenames from..."),
-                                       window_settings::Browse::Rom)) {
+                                       stored_settings::Browse::Rom)) {
         UseRomFolder(*folder);
     }
 }
 
 void CTallowickDlg::OnBrowseDest() {
     if (const auto folder = PickFolder(tr("Destination folder for renamed files..."),
-                                       window_settings::Browse::Dest)) {
+                                       stored_settings::Browse::Dest)) {
         UseDestFolder(*folder);
     }
 }
@@ -413,7 +421,7 @@ void CTallowickDlg::UseCopyLayout() {
     const tallowick::LayoutChoice choice = m_layoutControls->Choice();
     m_session.SetCopyLayout(choice);
     m_listResults->SetCopyLayout(choice);
-    window_settings::SetCopyLayout(choice.layout);
+    stored_settings::StoreLayout(choice.layout);
     m_autosave->NoteFolders();
     if (m_layoutRecorded) {
         LayoutList(false); // the layout's line comes or goes

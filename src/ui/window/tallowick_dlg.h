@@ -4,7 +4,7 @@
 #pragma once
 
 #include "ui/session/session.h"
-#include "ui/window/window_settings.h"
+#include "ui/settings/stored_settings.h"
 
 #include <memory>
 
@@ -68,6 +68,9 @@ public:
     CollectionController& Collection() const { return *m_collection; }
     /// The review kept on disk as it is made, and offered back after a crash.
     ReviewAutosave& Autosave() const { return *m_autosave; }
+    /// When a review that no living window holds is found, offers it back over the window (see
+    /// ReviewAutosave::OfferUnownedReview); true once restored.
+    bool OfferUnownedReview();
 
     void SetFolderPicker(std::unique_ptr<FolderPicker> picker);
 
@@ -109,7 +112,7 @@ private:
     void OnInitDialog();
     /// Picks a folder titled `title` with the folder picker, from where `browse` picked last;
     /// nothing when the user cancelled.
-    std::optional<std::string> PickFolder(const QString& title, window_settings::Browse browse);
+    std::optional<std::string> PickFolder(const QString& title, stored_settings::Browse browse);
     void SetJobCommandsEnabled(bool enabled);
     void ShowFolders();
     /// Presets the layout's system and media type from the folders' names; `newJob` after a new

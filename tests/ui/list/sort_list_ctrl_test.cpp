@@ -17,6 +17,9 @@
 
 namespace {
 
+/// The list control's id, under which its column widths are stored.
+constexpr int kListId = 1003;
+
 constexpr std::string_view kResultColumns = "ROM Name,240; Closest Match,240;  New Name,240;";
 
 QByteArray Widths(std::initializer_list<qint32> values) {
@@ -80,7 +83,7 @@ private slots:
 
     void init() {
         TemporarySettings::Clear();
-        m_list = std::make_unique<CSortListCtrl>(1003);
+        m_list = std::make_unique<CSortListCtrl>(kListId);
     }
 
     void cleanup() { m_list.reset(); }
@@ -364,7 +367,7 @@ private slots:
         QFETCH(QByteArray, stored);
         QFETCH(QList<int>, widths);
         if (!stored.isEmpty()) {
-            TemporarySettings::StoreColumnWidths(stored);
+            TemporarySettings::StoreColumnWidths(kListId, stored);
         }
         m_list->DefineColumns(kResultColumns);
         m_list->AppendScoreColumn("Score", 60); // stored widths are those of the text columns

@@ -7,7 +7,7 @@
 #include "scripted_folder_picker.h"
 #include "temp_dir.h"
 #include "temporary_settings.h"
-#include "ui/dialogs/dialog_units.h"
+#include "ui/base/dialog_units.h"
 #include "ui/list/result_list_model.h"
 #include "ui/list/sort_header_ctrl.h"
 #include "ui/list/sort_list_ctrl.h"
@@ -204,7 +204,7 @@ private slots:
         QCOMPARE(Box("layoutCombo").currentText(), "Batocera");
         QVERIFY(!m_dialog->CopyLayout().Line().isHidden());
         QVERIFY(!List().Header().isSectionHidden(TargetColumn()));
-        QCOMPARE(QSettings().value("Copies/Layout").toString(), "batocera");
+        QCOMPARE(QSettings().value(kCopyLayoutKey).toString(), "batocera");
 
         ChooseLayout(Layout::Plain);
         ReopenWindow();
@@ -363,8 +363,8 @@ private slots:
         older.AppendMatchedByColumn("Matched by", 80);
         older.Header().resizeSection(kColumnNewName, 333);
         older.Header().setSectionHidden(older.ScoreColumn(), false);
-        QSettings().setValue("Window/Columns", older.Header().saveState());
-        QSettings().setValue("Copies/Layout", "retroarch");
+        QSettings().setValue(kColumnsKey, older.Header().saveState());
+        QSettings().setValue(kCopyLayoutKey, "retroarch");
         OpenWindow();
 
         const CSortHeaderCtrl& header = List().Header();
@@ -389,7 +389,7 @@ private slots:
         QDataStream stream(&widths, QIODevice::WriteOnly);
         stream.setByteOrder(QDataStream::LittleEndian);
         stream << qint32(3) << qint32(100) << qint32(50) << qint32(300);
-        TemporarySettings::StoreColumnWidths(widths);
+        TemporarySettings::StoreColumnWidths(CTallowickDlg::kResultListId, widths);
         const auto checkWidths = [this] {
             for (const auto& [column, width] :
                  {std::pair{kColumnRomName, 100}, std::pair{kColumnClosestMatch, 50},

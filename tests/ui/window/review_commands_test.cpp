@@ -327,7 +327,7 @@ private slots:
         }
         QCOMPARE(CountsShown(),
                  "6 rows · 5 matched · 2 doubtful · 1 without a match · 1 New Name used twice");
-        QCOMPARE(QSettings().value("Settings/DoubtfulBelow").toDouble(), 1.6);
+        QCOMPARE(QSettings().value(kDoubtfulBelowKey).toDouble(), 1.6);
 
         CTallowickDlg again;
         QCOMPARE(again.ResultList().Model().DoubtfulBelow(), 1.6);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "temporary_settings.h"
-#include "ui/dialogs/dialog_units.h"
+#include "ui/base/dialog_units.h"
 #include "ui/dialogs/folder_picker.h"
 #include "ui/list/sort_header_ctrl.h"
 #include "ui/list/sort_list_ctrl.h"

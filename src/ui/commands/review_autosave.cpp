@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The review kept on disk as it is made; see review_autosave.h.
-#include "ui/session/review_autosave.h"
+#include "ui/commands/review_autosave.h"
 
 #include "layouts/layout.h"
 #include "layouts/media_type.h"
 #include "layouts/systems.h"
+#include "ui/base/byte_names.h"
+#include "ui/base/count_text.h"
 #include "ui/commands/list_edits.h"
 #include "ui/list/result_list_model.h"
 #include "ui/list/row_selection.h"
@@ -16,7 +18,6 @@
 #include <optional>
 
 #include <QFile>
-#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -297,13 +298,12 @@ bool ReviewAutosave::OfferUnownedReview() {
                         tr("Restore the review that was not closed?"), QMessageBox::NoButton,
                         &m_window);
         box.setObjectName(QStringLiteral("restoreReview"));
-        const QLocale locale;
         box.setInformativeText(
             tr("Tallowick ended while a list of %1 rows was under review, %2 of them decided by "
                "hand, of the files in %3. Restore brings the list back as it was; Discard "
                "forgets it.")
-                .arg(locale.toString(static_cast<qulonglong>(review->rows.size())))
-                .arg(locale.toString(RowsDecidedByHand(*review)))
+                .arg(CountText(review->rows.size()))
+                .arg(CountText(RowsDecidedByHand(*review)))
                 .arg(review->folders.source.empty() ? tr("no folder")
                                                     : ShownPath(review->folders.source)));
         QPushButton* restore = box.addButton(tr("&Restore"), QMessageBox::AcceptRole);

@@ -4,10 +4,10 @@
 // the list too, and a normal end of the window takes it away.
 #include "temporary_settings.h"
 #include "ui/commands/list_edits.h"
+#include "ui/commands/review_autosave.h"
 #include "ui/commands/row_decisions.h"
 #include "ui/list/result_list_model.h"
 #include "ui/list/sort_list_ctrl.h"
-#include "ui/session/review_autosave.h"
 #include "ui/session/review_file.h"
 #include "ui/session/review_record.h"
 #include "ui/window/tallowick_dlg.h"
