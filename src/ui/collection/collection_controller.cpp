@@ -12,6 +12,8 @@
 #include "ui/collection/pairing_dialog.h"
 #include "ui/commands/collection_lookup_job.h"
 #include "ui/commands/list_edits.h"
+#include "ui/commands/list_file_actions.h"
+#include "ui/commands/window_context.h"
 #include "ui/dialogs/folder_picker.h"
 #include "ui/jobs/job_runner.h"
 #include "ui/list/result_list_model.h"
@@ -25,12 +27,11 @@
 
 using tallowick::CollectionPair;
 
-CollectionController::CollectionController(QWidget& window, Session& session, JobRunner& jobs,
-                                           ResultListModel& model, RowSelection& selection,
-                                           ListEdits& edits)
-    : QObject(&window), m_window(window), m_session(session), m_jobs(jobs), m_model(model),
-      m_selection(selection), m_edits(edits),
-      m_coverageAction(AddWindowAction(window, tr("Coverage..."))) {
+CollectionController::CollectionController(const WindowContext& context, ListFileActions& listFiles)
+    : QObject(&context.window), m_window(context.window), m_session(context.session),
+      m_jobs(context.jobs), m_model(context.model), m_selection(context.selection),
+      m_edits(context.edits), m_picker(context.picker), m_listFiles(listFiles),
+      m_coverageAction(AddWindowAction(context.window, tr("Coverage..."))) {
     m_coverageAction->setObjectName(QStringLiteral("coverageAction"));
     connect(m_coverageAction, &QAction::triggered, this, &CollectionController::ShowCoverage);
 }
@@ -53,14 +54,14 @@ void CollectionController::ShowCoverage() {
     }
     const auto rows = RowsPerPair();
     CoverageDialog dialog(tallowick::CoverageOf(pairs, rows, m_model.DoubtfulBelow()),
-                          tallowick::MissingArtOf(pairs, rows), *m_picker, &m_window);
+                          tallowick::MissingArtOf(pairs, rows), m_picker.Picker(), &m_window);
     dialog.exec();
 }
 
 std::optional<std::string> CollectionController::PickFolder(const QString& title,
                                                             const QString& start) {
     std::string folder;
-    if (m_picker == nullptr || BrowseForFolder(folder, title, *m_picker, &m_window, start) != 1) {
+    if (BrowseForFolder(folder, title, m_picker.Picker(), &m_window, start) != 1) {
         return std::nullopt;
     }
     return folder;
@@ -95,10 +96,10 @@ void CollectionController::StartWith(const std::vector<std::string>& roots) {
 
 bool CollectionController::PairAndLookUp(const std::string& romRoot,
                                          const std::vector<std::string>& artRoots) {
-    if (m_mayReplaceRows && !m_mayReplaceRows()) {
+    if (!m_listFiles.MayClose()) {
         return false;
     }
-    PairingDialog pairing(romRoot, artRoots, *m_picker, &m_window);
+    PairingDialog pairing(romRoot, artRoots, m_picker.Picker(), &m_window);
     if (pairing.exec() != QDialog::Accepted) {
         return false;
     }

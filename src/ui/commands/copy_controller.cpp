@@ -11,8 +11,8 @@
 #include "ui/base/message_box.h"
 #include "ui/base/window_action.h"
 #include "ui/commands/unpaired_rows.h"
+#include "ui/commands/window_context.h"
 #include "ui/dialogs/copy_summary_dialog.h"
-#include "ui/dialogs/folder_picker.h"
 #include "ui/jobs/job_runner.h"
 #include "ui/list/result_list_model.h"
 #include "ui/list/row_selection.h"
@@ -45,11 +45,10 @@ QString WaitingText() {
 
 } // namespace
 
-CopyController::CopyController(QWidget& window, Session& session, JobRunner& jobs,
-                               const ResultListModel& model, const RowSelection& selection)
-    : QObject(&window), m_window(window), m_session(session), m_jobs(jobs), m_model(model),
-      m_selection(selection),
-      m_undoLastCopyAction(AddWindowAction(window, tr("Undo Last Copy..."))) {
+CopyController::CopyController(const WindowContext& context)
+    : QObject(&context.window), m_window(context.window), m_session(context.session),
+      m_jobs(context.jobs), m_model(context.model), m_selection(context.selection),
+      m_undoLastCopyAction(AddWindowAction(context.window, tr("Undo Last Copy..."))) {
     connect(m_undoLastCopyAction, &QAction::triggered, this, &CopyController::UndoLastCopy);
 }
 

@@ -10,6 +10,7 @@
 #include "ui/base/message_box.h"
 #include "ui/base/window_action.h"
 #include "ui/commands/list_edits.h"
+#include "ui/commands/window_context.h"
 #include "ui/dialogs/folder_picker.h"
 #include "ui/jobs/job_runner.h"
 #include "ui/list/list_file.h"
@@ -37,15 +38,15 @@ constexpr std::size_t kCandidatesSaved = 9;
 
 } // namespace
 
-ListFileActions::ListFileActions(QWidget& window, Session& session, const JobRunner& jobs,
-                                 ResultListModel& model, RowSelection& selection, ListEdits& edits)
-    : QObject(&window), m_window(window), m_session(session), m_jobs(jobs), m_model(model),
-      m_selection(selection), m_edits(edits),
+ListFileActions::ListFileActions(const WindowContext& context)
+    : QObject(&context.window), m_window(context.window), m_session(context.session),
+      m_jobs(context.jobs), m_model(context.model), m_selection(context.selection),
+      m_edits(context.edits), m_picker(context.picker),
       // Spelt out: the standard keys of "Save As" are none on some desktops.
-      m_saveListAction(AddWindowAction(window, tr("Save List As..."),
+      m_saveListAction(AddWindowAction(context.window, tr("Save List As..."),
                                        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S))),
       m_openListAction(
-          AddWindowAction(window, tr("Open List..."), QKeySequence(Qt::CTRL | Qt::Key_O))) {
+          AddWindowAction(context.window, tr("Open List..."), QKeySequence(Qt::CTRL | Qt::Key_O))) {
     connect(m_saveListAction, &QAction::triggered, this, &ListFileActions::SaveListAs);
     connect(m_openListAction, &QAction::triggered, this, &ListFileActions::OpenList);
 }
@@ -54,7 +55,7 @@ bool ListFileActions::SaveListAs() {
     if (m_jobs.IsRunning()) {
         return false;
     }
-    const std::optional<QString> path = m_picker->PickSaveFile(
+    const std::optional<QString> path = m_picker.Picker().PickSaveFile(
         tr("Save List As"), ProposedListPath(), ListFileFilters(), &m_window);
     if (!path || path->isEmpty()) {
         return false;
@@ -137,7 +138,7 @@ void ListFileActions::OpenList() {
         return;
     }
     // Where a list would be saved: where lists were saved or opened last, if anywhere.
-    const std::optional<QString> path = m_picker->PickFile(
+    const std::optional<QString> path = m_picker.Picker().PickFile(
         tr("Open List"), QFileInfo(ProposedListPath()).absolutePath(), &m_window);
     if (!path || path->isEmpty()) {
         return;
@@ -167,7 +168,7 @@ void ListFileActions::OpenList() {
     } else {
         std::string sourceFolder = list->sourceFolder;
         if (sourceFolder.empty() || !QFileInfo(ShownPath(sourceFolder)).isDir()) {
-            if (BrowseForFolder(sourceFolder, tr("Folder of files to rename..."), *m_picker,
+            if (BrowseForFolder(sourceFolder, tr("Folder of files to rename..."), m_picker.Picker(),
                                 &m_window) != 1) {
                 return;
             }

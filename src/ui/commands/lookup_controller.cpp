@@ -8,6 +8,7 @@
 #include "ui/base/freed_memory.h"
 #include "ui/base/message_box.h"
 #include "ui/commands/list_edits.h"
+#include "ui/commands/window_context.h"
 #include "ui/jobs/job_runner.h"
 #include "ui/list/result_list_model.h"
 #include "ui/list/row_selection.h"
@@ -40,11 +41,10 @@ QString ListingProblemHeadline(const std::string& folderPath,
 
 } // namespace
 
-LookupController::LookupController(QWidget& window, Session& session, JobRunner& jobs,
-                                   ResultListModel& model, RowSelection& selection,
-                                   ListEdits& edits)
-    : QObject(&window), m_window(window), m_session(session), m_jobs(jobs), m_model(model),
-      m_selection(selection), m_edits(edits) {}
+LookupController::LookupController(const WindowContext& context)
+    : QObject(&context.window), m_window(context.window), m_session(context.session),
+      m_jobs(context.jobs), m_model(context.model), m_selection(context.selection),
+      m_edits(context.edits) {}
 
 void LookupController::UseNewSourceFolder() {
     const tallowick::CFileListing& listing = m_session.RelistSourceFolder();

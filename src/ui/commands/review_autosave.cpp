@@ -8,6 +8,7 @@
 #include "ui/base/byte_names.h"
 #include "ui/base/count_text.h"
 #include "ui/commands/list_edits.h"
+#include "ui/commands/window_context.h"
 #include "ui/list/result_list_model.h"
 #include "ui/list/row_selection.h"
 #include "ui/session/folder_path.h"
@@ -63,10 +64,10 @@ CollectionPairsOf(const std::vector<review_record::ReviewPair>& saved) {
 
 } // namespace
 
-ReviewAutosave::ReviewAutosave(QWidget& window, ResultListModel& model, RowSelection& selection,
-                               Session& session, ListEdits& edits, std::string folder)
-    : QObject(&window), m_window(window), m_model(model), m_selection(selection),
-      m_session(session), m_edits(edits), m_folder(std::move(folder)) {
+ReviewAutosave::ReviewAutosave(const WindowContext& context, std::string folder)
+    : QObject(&context.window), m_window(context.window), m_model(context.model),
+      m_selection(context.selection), m_session(context.session), m_edits(context.edits),
+      m_folder(std::move(folder)) {
     WatchModel();
 }
 

@@ -8,6 +8,7 @@
 #include "ui/base/message_box.h"
 #include "ui/commands/list_edits.h"
 #include "ui/commands/unpaired_rows.h"
+#include "ui/commands/window_context.h"
 #include "ui/dialogs/folder_picker.h"
 #include "ui/dialogs/new_filename_dlg.h"
 #include "ui/jobs/job_runner.h"
@@ -46,10 +47,10 @@ std::vector<MatchChoice> NoMatchFor(const std::vector<int>& rows) {
 
 } // namespace
 
-RowDecisions::RowDecisions(QWidget& window, Session& session, const JobRunner& jobs,
-                           ResultListModel& model, RowSelection& selection, ListEdits& edits)
-    : QObject(&window), m_window(window), m_session(session), m_jobs(jobs), m_model(model),
-      m_selection(selection), m_edits(edits) {}
+RowDecisions::RowDecisions(const WindowContext& context)
+    : QObject(&context.window), m_window(context.window), m_session(context.session),
+      m_jobs(context.jobs), m_model(context.model), m_selection(context.selection),
+      m_edits(context.edits), m_picker(context.picker) {}
 
 std::vector<int> RowDecisions::RowsInHand() const {
     std::vector<int> rows = m_selection.SelectedRows();
@@ -129,7 +130,7 @@ void RowDecisions::ChooseOtherFile(const std::vector<int>& rows) {
         }
     }
     const std::optional<QString> picked =
-        m_picker->PickFile(tr("Choose Match"), ShownPath(sourceFolder), &m_window);
+        m_picker.Picker().PickFile(tr("Choose Match"), ShownPath(sourceFolder), &m_window);
     if (!picked || picked->isEmpty()) {
         return;
     }

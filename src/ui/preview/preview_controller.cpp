@@ -3,6 +3,7 @@
 #include "ui/preview/preview_controller.h"
 
 #include "ui/base/window_action.h"
+#include "ui/commands/window_context.h"
 #include "ui/jobs/job_runner.h"
 #include "ui/list/result_list_model.h"
 #include "ui/list/row_changes.h"
@@ -20,17 +21,17 @@
 #include <QScreen>
 #include <QTimer>
 
-PreviewController::PreviewController(QWidget& window, const Session& session, const JobRunner& jobs,
-                                     CSortListCtrl& list)
-    : QObject(&window), m_window(window), m_session(session), m_jobs(jobs), m_list(list),
-      m_action(AddWindowAction(window, tr("Preview"), QKeySequence(Qt::Key_F3))) {
+PreviewController::PreviewController(const WindowContext& context, CSortListCtrl& list)
+    : QObject(&context.window), m_window(context.window), m_session(context.session),
+      m_jobs(context.jobs), m_list(list),
+      m_action(AddWindowAction(context.window, tr("Preview"), QKeySequence(Qt::Key_F3))) {
     m_action->setCheckable(true);
     // F3 also closes the preview from the preview itself.
     m_action->setShortcutContext(Qt::ApplicationShortcut);
     connect(m_action, &QAction::toggled, this, &PreviewController::Show);
     connect(this, &PreviewController::hidden, m_action, [this] { m_action->setChecked(false); });
     ConnectToRowChanges(list.Model(), this, &PreviewController::ScheduleUpdate);
-    window.installEventFilter(this);
+    m_window.installEventFilter(this);
     connect(list.selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &PreviewController::Update);
 }

@@ -15,6 +15,7 @@ class QAction;
 class JobRunner;
 class QWidget;
 class Session;
+struct WindowContext;
 
 /// The preview window of the main window: placed beside it the first time it is shown, it shows
 /// the list's current row and reads the rows around it ahead, and a candidate chosen in it
@@ -23,8 +24,8 @@ class PreviewController : public QObject {
     Q_OBJECT
 
 public:
-    PreviewController(QWidget& window, const Session& session, const JobRunner& jobs,
-                      CSortListCtrl& list);
+    /// Shows the rows of `list`, the view of the context's rows.
+    PreviewController(const WindowContext& context, CSortListCtrl& list);
 
     /// Shows or hides the preview window.
     void Show(bool shown);

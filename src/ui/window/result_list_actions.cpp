@@ -8,6 +8,7 @@
 #include "ui/collection/collection_filter.h"
 #include "ui/commands/list_edits.h"
 #include "ui/commands/row_decisions.h"
+#include "ui/commands/window_context.h"
 #include "ui/jobs/job_runner.h"
 #include "ui/list/match_band_style.h"
 #include "ui/list/result_list_model.h"
@@ -44,12 +45,11 @@ QString EmptyListText(RowsShown rows) {
 
 } // namespace
 
-ResultListActions::ResultListActions(QWidget& window, const Session& session, const JobRunner& jobs,
-                                     CSortListCtrl& list, RowDecisions& decisions, ListEdits& edits,
-                                     WindowActions windowActions)
-    : QObject(&window), m_window(window), m_session(session), m_jobs(jobs), m_list(list),
-      m_decisions(decisions), m_edits(edits), m_windowActions(windowActions),
-      m_collectionFilter(new CollectionFilter(this)) {
+ResultListActions::ResultListActions(const WindowContext& context, CSortListCtrl& list,
+                                     RowDecisions& decisions, WindowActions windowActions)
+    : QObject(&context.window), m_window(context.window), m_session(context.session),
+      m_jobs(context.jobs), m_list(list), m_decisions(decisions), m_edits(context.edits),
+      m_windowActions(windowActions), m_collectionFilter(new CollectionFilter(this)) {
     connect(m_collectionFilter, &CollectionFilter::changed, this,
             [this] { ShowRows(m_rowsShown); });
     CreateActions();

@@ -70,9 +70,7 @@ QPushButton* MakeButton(const QString& text, const QString& name, const QRect& g
 
 } // namespace
 
-CTallowickDlg::CTallowickDlg(QWidget* parent)
-    : QDialog(parent), m_hIcon(AppIcon()),
-      m_folderPicker(std::make_unique<FileDialogFolderPicker>()) {
+CTallowickDlg::CTallowickDlg(QWidget* parent) : QDialog(parent), m_hIcon(AppIcon()) {
     CreateControls();
     CreateParts();
     ConnectCommands();
@@ -83,14 +81,6 @@ CTallowickDlg::~CTallowickDlg() = default;
 
 bool CTallowickDlg::OfferUnownedReview() {
     return m_autosave->OfferUnownedReview();
-}
-
-void CTallowickDlg::SetFolderPicker(std::unique_ptr<FolderPicker> picker) {
-    m_folderPicker = std::move(picker);
-    m_copies->SetFolderPicker(*m_folderPicker);
-    m_decisions->SetFolderPicker(*m_folderPicker);
-    m_listFiles->SetFolderPicker(*m_folderPicker);
-    m_collection->SetFolderPicker(*m_folderPicker);
 }
 
 void CTallowickDlg::CreateControls() {
@@ -168,25 +158,27 @@ void CTallowickDlg::CreateParts() {
     ResultListModel& model = m_listResults->Model();
     RowSelection& selection = *m_listResults;
     m_edits = new ListEdits(model, selection, this);
-    m_lookups = new LookupController(*this, m_session, *m_jobs, model, selection, *m_edits);
-    m_copies = new CopyController(*this, m_session, *m_jobs, model, selection);
-    m_decisions = new RowDecisions(*this, m_session, *m_jobs, model, selection, *m_edits);
-    m_preview = new PreviewController(*this, m_session, *m_jobs, *m_listResults);
-    m_listFiles = new ListFileActions(*this, m_session, *m_jobs, model, selection, *m_edits);
+    const WindowContext& context = m_context.emplace(WindowContext{.window = *this,
+                                                                   .session = m_session,
+                                                                   .jobs = *m_jobs,
+                                                                   .model = model,
+                                                                   .selection = selection,
+                                                                   .edits = *m_edits,
+                                                                   .picker = m_folderPicker});
+    m_lookups = new LookupController(context);
+    m_copies = new CopyController(context);
+    m_decisions = new RowDecisions(context);
+    m_preview = new PreviewController(context, *m_listResults);
+    m_listFiles = new ListFileActions(context);
     m_findLine = new FindLine(*m_listResults, this);
     m_findLine->setObjectName(QStringLiteral("findLine"));
-    m_collection = new CollectionController(*this, m_session, *m_jobs, model, selection, *m_edits);
+    m_collection = new CollectionController(context, *m_listFiles);
     m_listActions =
-        new ResultListActions(*this, m_session, *m_jobs, *m_listResults, *m_decisions, *m_edits,
+        new ResultListActions(context, *m_listResults, *m_decisions,
                               {&m_preview->Action(), &m_findLine->Action(),
                                &m_listFiles->OpenListAction(), &m_listFiles->SaveListAction(),
                                &m_copies->UndoLastCopyAction(), &m_collection->CoverageAction()});
-    m_copies->SetFolderPicker(*m_folderPicker);
-    m_decisions->SetFolderPicker(*m_folderPicker);
-    m_listFiles->SetFolderPicker(*m_folderPicker);
-    m_collection->SetFolderPicker(*m_folderPicker);
-    m_collection->SetRowsGuard([this] { return m_listFiles->MayClose(); });
-    m_autosave = new ReviewAutosave(*this, model, selection, m_session, *m_edits);
+    m_autosave = new ReviewAutosave(context);
 }
 
 void CTallowickDlg::ConnectCommands() {
@@ -352,7 +344,7 @@ void CTallowickDlg::LayoutList(bool record) {
 std::optional<std::string> CTallowickDlg::PickFolder(const QString& title,
                                                      stored_settings::Browse browse) {
     std::string folder;
-    if (BrowseForFolder(folder, title, *m_folderPicker, this,
+    if (BrowseForFolder(folder, title, m_folderPicker.Picker(), this,
                         stored_settings::LastFolder(browse)) != 1) {
         return std::nullopt;
     }

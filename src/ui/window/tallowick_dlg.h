@@ -3,10 +3,13 @@
 // the work (commands/, list/, preview/, jobs/). It assembles those parts and does none of it.
 #pragma once
 
+#include "ui/commands/window_context.h"
+#include "ui/dialogs/folder_picker.h"
 #include "ui/session/session.h"
 #include "ui/settings/stored_settings.h"
 
 #include <memory>
+#include <optional>
 
 #include <QDialog>
 #include <QIcon>
@@ -17,7 +20,6 @@ class CountsLine;
 class FindLine;
 class FolderLines;
 class CSortListCtrl;
-class FolderPicker;
 class JobRunner;
 class LayoutControls;
 class ListEdits;
@@ -72,7 +74,10 @@ public:
     /// ReviewAutosave::OfferUnownedReview); true once restored.
     bool OfferUnownedReview();
 
-    void SetFolderPicker(std::unique_ptr<FolderPicker> picker);
+    /// Every folder and file is picked with `picker` from now on.
+    void SetFolderPicker(std::unique_ptr<FolderPicker> picker) {
+        m_folderPicker.Replace(std::move(picker));
+    }
 
     /// Each uses `folder` as its Browse button uses the folder it picks: the ROM folder's
     /// lookup runs at once.
@@ -126,7 +131,8 @@ private:
 
     QIcon m_hIcon;
     Session m_session;
-    std::unique_ptr<FolderPicker> m_folderPicker;
+    FolderPickerSlot m_folderPicker;
+    std::optional<WindowContext> m_context; ///< made once the parts it names are
 
     QPushButton* m_goButton; ///< Qt child, as are all controls and parts below
     QPushButton* m_browseSourceButton;
