@@ -5,19 +5,17 @@
 #include "collection/collection_rows.h"
 #include "ui/base/byte_names.h"
 #include "ui/base/count_text.h"
-#include "ui/base/freed_memory.h"
 #include "ui/base/message_box.h"
 #include "ui/base/window_action.h"
 #include "ui/collection/coverage_dialog.h"
 #include "ui/collection/pairing_dialog.h"
 #include "ui/commands/collection_lookup_job.h"
-#include "ui/commands/list_edits.h"
 #include "ui/commands/list_file_actions.h"
+#include "ui/commands/replace_list_rows.h"
 #include "ui/commands/window_context.h"
 #include "ui/dialogs/folder_picker.h"
 #include "ui/jobs/job_runner.h"
 #include "ui/list/result_list_model.h"
-#include "ui/list/row_selection.h"
 #include "ui/session/session.h"
 #include "ui/settings/stored_settings.h"
 
@@ -29,8 +27,8 @@ using tallowick::CollectionPair;
 
 CollectionController::CollectionController(const WindowContext& context, ListFileActions& listFiles)
     : QObject(&context.window), m_window(context.window), m_session(context.session),
-      m_jobs(context.jobs), m_model(context.model), m_selection(context.selection),
-      m_edits(context.edits), m_picker(context.picker), m_listFiles(listFiles),
+      m_jobs(context.jobs), m_model(context.model), m_picker(context.picker),
+      m_listFiles(listFiles), m_context(context),
       m_coverageAction(AddWindowAction(context.window, tr("Coverage..."))) {
     m_coverageAction->setObjectName(QStringLiteral("coverageAction"));
     connect(m_coverageAction, &QAction::triggered, this, &CollectionController::ShowCoverage);
@@ -116,22 +114,19 @@ bool CollectionController::LookUp(std::vector<CollectionPair> pairs) {
     ReportLookups(lookups, pairs);
     tallowick::FolderLookup joined = tallowick::JoinedLookup(pairs, lookups);
     lookups.clear();
-    m_model.RemoveAllRows();
-    m_edits.Forget();
-    m_session.UseCollection(pairs, std::move(joined.sourcePaths), std::move(joined.romPaths));
-    const std::vector<tallowick::ResultRow>& rows = joined.rows;
-    QStringList romFolders;
-    for (const CollectionPair& pair : pairs) {
-        romFolders << ShownPath(pair.romFolder);
-    }
-    m_model.SetRomFolders(std::move(romFolders));
-    for (const tallowick::ResultRow& row : rows) {
+    std::vector<ListRow> rows;
+    rows.reserve(joined.rows.size());
+    for (tallowick::ResultRow& row : joined.rows) {
         const auto pair = tallowick::PairOfRow(pairs, row);
-        m_model.AppendRow(MakeListRow(row, pair ? static_cast<int>(*pair) : -1));
+        rows.push_back(MakeListRow(std::move(row), pair ? static_cast<int>(*pair) : -1));
     }
-    m_session.SetLastPassRowCount(static_cast<int>(rows.size()));
-    m_selection.ForgetSortOrder();
-    GiveBackFreedMemory();
+    const auto rowsFound = static_cast<int>(rows.size());
+    // Every file the lookups listed is only read by a copy, not only those the rows name.
+    ReplaceListRows(m_context, {.rows = std::move(rows),
+                                .folders = RowsOfCollection{std::move(pairs)},
+                                .readOnly = ReadOnlyFiles{std::move(joined.sourcePaths),
+                                                          std::move(joined.romPaths)},
+                                .lastPassRows = rowsFound});
     emit collectionLookedUp();
     return true;
 }

@@ -16,12 +16,10 @@
 
 class FolderPickerSlot;
 class JobRunner;
-class ListEdits;
 class ListFileActions;
 class QAction;
 class QWidget;
 class ResultListModel;
-class RowSelection;
 class Session;
 struct WindowContext;
 
@@ -70,10 +68,9 @@ private:
     QWidget& m_window;
     Session& m_session;
     JobRunner& m_jobs;
-    ResultListModel& m_model;
-    RowSelection& m_selection;
-    ListEdits& m_edits;
+    const ResultListModel& m_model;
     const FolderPickerSlot& m_picker;
     ListFileActions& m_listFiles;
-    QAction* m_coverageAction; ///< a Qt child of the window
+    const WindowContext& m_context; ///< what a collection's rows replace
+    QAction* m_coverageAction;      ///< a Qt child of the window
 };

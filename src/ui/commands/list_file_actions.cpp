@@ -10,12 +10,12 @@
 #include "ui/base/message_box.h"
 #include "ui/base/window_action.h"
 #include "ui/commands/list_edits.h"
+#include "ui/commands/replace_list_rows.h"
 #include "ui/commands/window_context.h"
 #include "ui/dialogs/folder_picker.h"
 #include "ui/jobs/job_runner.h"
 #include "ui/list/list_file.h"
 #include "ui/list/result_list_model.h"
-#include "ui/list/row_selection.h"
 #include "ui/session/folder_path.h"
 #include "ui/session/session.h"
 #include "ui/settings/stored_settings.h"
@@ -40,8 +40,8 @@ constexpr std::size_t kCandidatesSaved = 9;
 
 ListFileActions::ListFileActions(const WindowContext& context)
     : QObject(&context.window), m_window(context.window), m_session(context.session),
-      m_jobs(context.jobs), m_model(context.model), m_selection(context.selection),
-      m_edits(context.edits), m_picker(context.picker),
+      m_jobs(context.jobs), m_model(context.model), m_edits(context.edits),
+      m_picker(context.picker), m_context(context),
       // Spelt out: the standard keys of "Save As" are none on some desktops.
       m_saveListAction(AddWindowAction(context.window, tr("Save List As..."),
                                        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S))),
@@ -183,8 +183,6 @@ void ListFileActions::ShowOpenedList(const tallowick::ListFile& list, FolderPath
     // The ROM folders the rows name, each once, in the order they first come.
     std::vector<FolderPath> romFolders;
     std::map<std::string, int> folderNumbers;
-    std::vector<std::string> sourcePaths;
-    std::vector<std::string> romPaths;
     // A listing laid out for a front end names its one system and media type on every row: its
     // rows are those of one pair of folders, the source folder's, not a collection's.
     const bool ofOnePair =
@@ -192,8 +190,8 @@ void ListFileActions::ShowOpenedList(const tallowick::ListFile& list, FolderPath
             return listed.row.system == list.rows.front().row.system &&
                    listed.row.media == list.rows.front().row.media;
         });
-    m_model.RemoveAllRows();
-    m_edits.Forget();
+    std::vector<ListRow> rows;
+    rows.reserve(list.rows.size());
     for (const tallowick::ListedRow& listed : list.rows) {
         int folder = -1; // a ROM folder the list does not name
         if (!listed.romFolder.empty()) {
@@ -203,59 +201,30 @@ void ListFileActions::ShowOpenedList(const tallowick::ListFile& list, FolderPath
                 romFolders.emplace_back(listed.romFolder);
             }
             folder = found->second;
-            romPaths.push_back(
-                romFolders[static_cast<std::size_t>(folder)].FileIn(listed.row.romName));
-        }
-        // Whichever of these the user goes on to choose, a copy only reads it.
-        if (!listed.row.closestMatch.empty()) {
-            sourcePaths.push_back(sourceFolder.FileIn(listed.row.closestMatch));
-        }
-        for (const tallowick::Candidate& candidate : listed.row.candidates) {
-            sourcePaths.push_back(sourceFolder.FileIn(candidate.fileName));
         }
         tallowick::ResultRow row = listed.row;
         if (ofOnePair) {
             row.system.clear();
             row.media.clear();
         }
-        m_model.AppendRow(MakeListRow(std::move(row), folder, listed.decided));
+        rows.push_back(MakeListRow(std::move(row), folder, listed.decided));
     }
-    m_selection.ForgetSortOrder();
-    QStringList folderNames;
-    for (const FolderPath& folder : romFolders) {
-        folderNames << folder.Shown();
-    }
-    m_model.SetRomFolders(folderNames);
-    m_session.UseOpenedList(std::move(sourceFolder), std::move(romFolders), std::move(sourcePaths),
-                            std::move(romPaths));
+    ReplaceListRows(m_context,
+                    {.rows = std::move(rows),
+                     .folders = RowsOfOneSource{std::move(sourceFolder), std::move(romFolders)}});
     emit listOpened();
 }
 
 void ListFileActions::ShowOpenedCollectionList(const tallowick::ListFile& list) {
     std::vector<tallowick::CollectionPair> pairs = m_session.CollectionPairs();
-    std::vector<std::string> sourcePaths;
-    std::vector<std::string> romPaths;
-    m_model.RemoveAllRows();
-    m_edits.Forget();
+    std::vector<ListRow> rows;
+    rows.reserve(list.rows.size());
     for (const tallowick::ListedRow& listed : list.rows) {
         const std::size_t pair = *tallowick::PairOfRow(pairs, listed.row);
-        const FolderPath artFolder(pairs[pair].artFolder);
-        romPaths.push_back(FolderPath(pairs[pair].romFolder).FileIn(listed.row.romName));
-        if (!listed.row.closestMatch.empty()) {
-            sourcePaths.push_back(artFolder.FileIn(listed.row.closestMatch));
-        }
-        for (const tallowick::Candidate& candidate : listed.row.candidates) {
-            sourcePaths.push_back(artFolder.FileIn(candidate.fileName));
-        }
-        m_model.AppendRow(MakeListRow(listed.row, static_cast<int>(pair), listed.decided));
+        rows.push_back(MakeListRow(listed.row, static_cast<int>(pair), listed.decided));
     }
-    m_selection.ForgetSortOrder();
-    QStringList romFolders;
-    for (const tallowick::CollectionPair& each : pairs) {
-        romFolders << FolderPath(each.romFolder).Shown();
-    }
-    m_model.SetRomFolders(romFolders);
-    m_session.UseCollection(std::move(pairs), std::move(sourcePaths), std::move(romPaths));
+    ReplaceListRows(m_context,
+                    {.rows = std::move(rows), .folders = RowsOfCollection{std::move(pairs)}});
     emit listOpened();
 }
 

@@ -18,7 +18,6 @@ class JobRunner;
 class ListEdits;
 class QWidget;
 class ResultListModel;
-class RowSelection;
 class Session;
 struct WindowContext;
 
@@ -68,10 +67,10 @@ private:
     QWidget& m_window;
     Session& m_session;
     const JobRunner& m_jobs;
-    ResultListModel& m_model;
-    RowSelection& m_selection;
+    const ResultListModel& m_model;
     ListEdits& m_edits;
     const FolderPickerSlot& m_picker;
-    QAction* m_saveListAction; ///< a Qt child of the window
-    QAction* m_openListAction; ///< a Qt child of the window
+    const WindowContext& m_context; ///< what an opened list's rows replace
+    QAction* m_saveListAction;      ///< a Qt child of the window
+    QAction* m_openListAction;      ///< a Qt child of the window
 };

@@ -17,10 +17,8 @@
 #include <QObject>
 #include <QString>
 
-class ListEdits;
 class QWidget;
 class ResultListModel;
-class RowSelection;
 class Session;
 struct WindowContext;
 
@@ -64,15 +62,14 @@ private:
     /// Writes the whole review anew in place of the records so far.
     void Compact();
     review_record::ReviewFolders FoldersNow() const;
-    void Restore(const review_record::Review& review);
+    void Restore(review_record::Review review);
     bool EnsureFile();
     void Fail(const std::string& why);
 
     QWidget& m_window;
-    ResultListModel& m_model;
-    RowSelection& m_selection;
+    const ResultListModel& m_model;
     Session& m_session;
-    ListEdits& m_edits;
+    const WindowContext& m_context; ///< what a restored review's rows replace
     std::string m_folder;
     std::optional<ReviewFile> m_file;
     /// A hash of the record last written of each row by its number; 0 for a row not written

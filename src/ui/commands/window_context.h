@@ -12,7 +12,8 @@ class ResultListModel;
 class RowSelection;
 class Session;
 
-/// The main window's shared state, made once by the window, which outlives every part.
+/// The main window's shared state, made once by the window and kept as long as the window
+/// lives: a part may keep a reference to it.
 struct WindowContext {
     /// What the parts' dialogs and messages open over, and where their actions are added.
     QWidget& window;

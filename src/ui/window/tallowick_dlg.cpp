@@ -183,10 +183,8 @@ void CTallowickDlg::CreateParts() {
 
 void CTallowickDlg::ConnectCommands() {
     connect(m_collectionButton, &QPushButton::clicked, m_collection, &CollectionController::Start);
-    connect(m_collection, &CollectionController::collectionLookedUp, this, [this] {
-        m_listActions->Collection().Clear(); // the systems chosen may be none of the new rows'
-        ShowFolders();
-    });
+    connect(m_collection, &CollectionController::collectionLookedUp, this,
+            [this] { ShowListMadeAnew(false); });
     connect(m_browseSourceButton, &QPushButton::clicked, this, &CTallowickDlg::OnBrowseSource);
     connect(m_browseRomButton, &QPushButton::clicked, this, &CTallowickDlg::OnBrowseRom);
     connect(m_goButton, &QPushButton::clicked, this, &CTallowickDlg::OnGo);
@@ -205,10 +203,7 @@ void CTallowickDlg::ConnectCommands() {
             &CountsLine::SetRowsShown);
     connect(m_listActions, &ResultListActions::renameAsked, m_copies,
             &CopyController::RenameSelectedRows);
-    connect(m_listFiles, &ListFileActions::listOpened, this, [this] {
-        ShowFolders();
-        TellLayoutOfJob(true);
-    });
+    connect(m_listFiles, &ListFileActions::listOpened, this, [this] { ShowListMadeAnew(true); });
     connect(m_layoutControls, &LayoutControls::choiceChanged, this, &CTallowickDlg::UseCopyLayout);
     connect(&m_listActions->Collection(), &CollectionFilter::changed, m_countsLine, [this] {
         const CollectionFilter& filter = m_listActions->Collection();
@@ -220,10 +215,7 @@ void CTallowickDlg::ConnectCommands() {
         if (const auto named = tallowick::LayoutNamed(layout.toStdString())) {
             m_layoutControls->SetLayout(*named);
         }
-        m_listActions->Collection().Clear(); // as after a collection's lookup
-        ShowFolders();
-        TellLayoutOfJob(true);
-        m_goButton->setEnabled(!m_session.DestFolder().IsEmpty());
+        ShowListMadeAnew(true);
     });
     connect(m_autosave, &ReviewAutosave::failed, m_countsLine, &CountsLine::ShowNote);
     new FolderDrops(*this, *m_listResults,
@@ -356,6 +348,15 @@ void CTallowickDlg::ShowFolders() {
     m_autosave->NoteFolders();
     m_folderLines->Show(m_session);
     LayoutList(false); // the first folder picked takes a line from the list
+}
+
+void CTallowickDlg::ShowListMadeAnew(bool presetLayout) {
+    m_listActions->Collection().Clear(); // the systems chosen may be none of the new rows'
+    ShowFolders();
+    if (presetLayout) {
+        TellLayoutOfJob(true);
+    }
+    m_goButton->setEnabled(!m_session.DestFolder().IsEmpty());
 }
 
 void CTallowickDlg::OnBrowseSource() {

@@ -120,6 +120,11 @@ private:
     std::optional<std::string> PickFolder(const QString& title, stored_settings::Browse browse);
     void SetJobCommandsEnabled(bool enabled);
     void ShowFolders();
+    /// After the list was made anew (a list opened, a review restored, a collection looked up):
+    /// every row is shown, of every system and media type, with the folders they came from, and
+    /// "Go!" waits for a destination. `presetLayout`: the layout's system and media type are
+    /// preset from the folders' names, as for a new job.
+    void ShowListMadeAnew(bool presetLayout);
     /// Presets the layout's system and media type from the folders' names; `newJob` after a new
     /// source folder or a list opened.
     void TellLayoutOfJob(bool newJob);

@@ -532,6 +532,27 @@ private slots:
                  "art/mastersystem/screenshots/Alpha (USA).png");
     }
 
+    // A list opened after a collection was narrowed to one system shows every row it holds: a
+    // system chosen for the collection's rows is no filter of the list's.
+    void aListOpenedShowsEveryRowWhateverTheCollectionShowed() {
+        LookUpCollection();
+        CollectionFilter& filter = m_dialog->ListActions().Collection();
+        filter.SetSystem("megadrive");
+        QCOMPARE(List().ShownRowCount(), 4);
+        m_root->AddFile("listing.tsv", "ROM Name\tClosest Match\tNew Name\tScore\n"
+                                       "Alpha (USA).sms\tAlpha (USA).png\tAlpha (USA).png\t2\n"
+                                       "Charlie.sms\t\t\t0\n");
+        m_picker->Answer(Shown(Path("listing.tsv")));
+        m_picker->Answer(Shown(Path("art/mastersystem/screenshots")));
+
+        m_dialog->ListFiles().OpenList();
+
+        QCOMPARE(Model().rowCount(), 2);
+        QCOMPARE(List().ShownRowCount(), 2);
+        QVERIFY(!filter.IsActive());
+        QCOMPARE(m_dialog->Counts().FilterLine(), QString());
+    }
+
     // The coverage of each system and media type by the rows as decided, and the ROMs without
     // art written by system and type.
     void coverageAndTheExportOfTheRomsWithoutArt() {
