@@ -45,7 +45,7 @@ edges=$(
             target=$(file_of "$include")
             [[ -n $target ]] || continue
             to=$(room_of "$target")
-            [[ $from != "$to" ]] && echo "$from $to"
+            if [[ $from != "$to" ]]; then echo "$from $to"; fi
         done
     done | sort | uniq -c | awk '{print $2, $3, $1}'
 )

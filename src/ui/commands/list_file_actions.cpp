@@ -72,7 +72,7 @@ bool ListFileActions::SaveListAs() {
                                  ? m_session.RomFolders()[romFolder].Picked()
                                  : std::string());
     }
-    const std::vector<tallowick::DecidedByHand> decided = m_model.Decisions();
+    const std::vector<tallowick::DecidedByHand> decided = m_model.DecidedByHandOfRows();
     const std::string sourceFolder = m_session.SourceFolder().Picked();
     const tallowick::ListExtras extras{decided, sourceFolder, romFolders};
     // A collection's rows keep their system and media type, by which an Open List after the

@@ -88,7 +88,7 @@ void RowDecisions::ChooseMatches(const QString& name, const std::vector<MatchCho
     if (m_jobs.IsRunning()) {
         return;
     }
-    m_edits.ChangeRows(name, RowsOf(choices), [&] { m_model.ChooseMatches(choices); });
+    m_edits.ChangeRows(name, RowsOf(choices), [&] { m_model.SetMatches(choices); });
 }
 
 void RowDecisions::DecideAndGoOn(const QString& name, const std::vector<MatchChoice>& choices) {
@@ -101,7 +101,7 @@ void RowDecisions::DecideAndGoOn(const QString& name, const std::vector<MatchCho
         })->row;
     // Undone, the decided rows are in hand again; done again, the row after them.
     m_edits.ChangeRows(name, RowsOf(choices), [&] {
-        m_model.ChooseMatches(choices);
+        m_model.SetMatches(choices);
         // Under a filter the rows decided may be gone from sight: the first row shown after
         // them.
         const int next = m_selection.FirstShownFrom(last + (m_selection.IsRowShown(last) ? 1 : 0));

@@ -184,7 +184,7 @@ bool CSortListCtrl::DeleteRow(int row) {
     return m_model->RemoveRow(row);
 }
 
-void CSortListCtrl::DeleteRows(const std::vector<int>& rows) {
+void CSortListCtrl::RemoveRowsWithoutUndo(const std::vector<int>& rows) {
     m_model->RemoveRows(rows);
 }
 

@@ -186,7 +186,7 @@ void ResultListActions::AddChooseMatchMenu(
     QAction* other = choose->addAction(tr("Other File..."));
     // Rows of a collection whose pairs are not known are told why Other File cannot help them.
     const auto ofCollection = [this](int row) {
-        const ListRow* content = m_list.Model().Row(row);
+        const ListRow* content = m_list.RowsModel().Row(row);
         return content != nullptr && !content->result.system.empty();
     };
     other->setEnabled(!m_session.SourceFolder().IsEmpty() || !m_session.CollectionPairs().empty() ||
@@ -196,7 +196,7 @@ void ResultListActions::AddChooseMatchMenu(
 
 void ResultListActions::AddCandidateActions(
     QMenu& menu, int row, std::map<const QAction*, std::function<void()>>& commands) {
-    const ResultListModel& model = m_list.Model();
+    const ResultListModel& model = m_list.RowsModel();
     const ListRow* content = model.Row(row);
     if (content == nullptr) {
         return;
@@ -240,7 +240,7 @@ void ResultListActions::AddListCommands(QMenu& menu) {
     show->setObjectName(QStringLiteral("showMenu"));
     show->addActions(m_showGroup->actions());
     show->addSeparator();
-    m_collectionFilter->AddMenus(*show, m_list.Model());
+    m_collectionFilter->AddMenus(*show, m_list.RowsModel());
     show->addSeparator();
     show->addAction(m_nextDoubtfulAction);
     show->addAction(m_previousDoubtfulAction);
@@ -303,7 +303,7 @@ bool ResultListActions::OnDecisionKey(const QKeyEvent& event) {
 
 void ResultListActions::ShowRows(RowsShown rows) {
     m_rowsShown = rows;
-    m_list.SetRowFilter(m_collectionFilter->Narrow(RowFilterFor(rows, m_list.Model())));
+    m_list.SetRowFilter(m_collectionFilter->Narrow(RowFilterFor(rows, m_list.RowsModel())));
     m_list.SetEmptyText(EmptyListText(rows));
     m_showActions.at(rows)->setChecked(true);
     emit rowsShownChanged(rows);

@@ -59,8 +59,8 @@ public:
     /// chose.
     void ShowRows(RowsShown rows);
     /// Which system and media type of a collection's rows the list shows.
-    CollectionFilter& Collection() const { return *m_collectionFilter; }
-    RowsShown Shown() const { return m_rowsShown; }
+    CollectionFilter& SystemMediaFilter() const { return *m_collectionFilter; }
+    RowsShown RowsShownNow() const { return m_rowsShown; }
 
     /// The decision keys and N and Shift+N act only while enabled: not while the keys are the
     /// find line's.

@@ -155,7 +155,7 @@ void CTallowickDlg::CreateControls() {
 
 void CTallowickDlg::CreateParts() {
     m_jobs = new JobRunner(*this);
-    ResultListModel& model = m_listResults->Model();
+    ResultListModel& model = m_listResults->RowsModel();
     RowSelection& selection = *m_listResults;
     m_edits = new ListEdits(model, selection, this);
     const WindowContext& context = m_context.emplace(WindowContext{.window = *this,
@@ -168,17 +168,34 @@ void CTallowickDlg::CreateParts() {
     m_lookups = new LookupController(context);
     m_copies = new CopyController(context);
     m_decisions = new RowDecisions(context);
-    m_preview = new PreviewController(context, *m_listResults);
+    m_preview = new PreviewController(context, *m_listResults, *m_decisions);
     m_listFiles = new ListFileActions(context);
     m_findLine = new FindLine(*m_listResults, this);
     m_findLine->setObjectName(QStringLiteral("findLine"));
     m_collection = new CollectionController(context, *m_listFiles);
     m_listActions =
         new ResultListActions(context, *m_listResults, *m_decisions,
-                              {&m_preview->Action(), &m_findLine->Action(),
+                              {&m_preview->PreviewAction(), &m_findLine->FindAction(),
                                &m_listFiles->OpenListAction(), &m_listFiles->SaveListAction(),
                                &m_copies->UndoLastCopyAction(), &m_collection->CoverageAction()});
     m_autosave = new ReviewAutosave(context);
+    m_parts.emplace(MainWindowParts{.resultListCtrl = *m_listResults,
+                                    .ignoreBracketsCheck = *m_ignoreBracketsCheck,
+                                    .matchByTitleCheck = *m_matchByTitleCheck,
+                                    .countsLine = *m_countsLine,
+                                    .findLine = *m_findLine,
+                                    .folderLines = *m_folderLines,
+                                    .layoutControls = *m_layoutControls,
+                                    .session = m_session,
+                                    .jobRunner = *m_jobs,
+                                    .listEdits = *m_edits,
+                                    .rowDecisions = *m_decisions,
+                                    .resultListActions = *m_listActions,
+                                    .listFileActions = *m_listFiles,
+                                    .copyController = *m_copies,
+                                    .previewController = *m_preview,
+                                    .collectionController = *m_collection,
+                                    .reviewAutosave = *m_autosave});
 }
 
 void CTallowickDlg::ConnectCommands() {
@@ -205,8 +222,8 @@ void CTallowickDlg::ConnectCommands() {
             &CopyController::RenameSelectedRows);
     connect(m_listFiles, &ListFileActions::listOpened, this, [this] { ShowListMadeAnew(true); });
     connect(m_layoutControls, &LayoutControls::choiceChanged, this, &CTallowickDlg::UseCopyLayout);
-    connect(&m_listActions->Collection(), &CollectionFilter::changed, m_countsLine, [this] {
-        const CollectionFilter& filter = m_listActions->Collection();
+    connect(&m_listActions->SystemMediaFilter(), &CollectionFilter::changed, m_countsLine, [this] {
+        const CollectionFilter& filter = m_listActions->SystemMediaFilter();
         m_countsLine->SetNarrowedTo(
             QString::fromUtf8(QByteArray::fromStdString(filter.System() + ' ' + filter.Media()))
                 .trimmed());
@@ -305,7 +322,7 @@ void CTallowickDlg::LayoutList(bool record) {
         // A client area smaller than the margins (a minimised window) gives an empty list.
         const int width = std::max(0, client.width() - m_listRightMargin - m_listLeftMargin);
         // The layout's line, while shown, takes a line from the top of the list.
-        QWidget& layoutLine = m_layoutControls->Line();
+        QWidget& layoutLine = m_layoutControls->SystemMediaLine();
         const int layoutHeight = layoutLine.isHidden() ? 0 : layoutLine.sizeHint().height();
         layoutLine.setGeometry(m_listLeftMargin + 2, checkBottom + m_listTopGap,
                                std::max(0, width - 4), layoutHeight);
@@ -346,12 +363,12 @@ std::optional<std::string> CTallowickDlg::PickFolder(const QString& title,
 
 void CTallowickDlg::ShowFolders() {
     m_autosave->NoteFolders();
-    m_folderLines->Show(m_session);
+    m_folderLines->ShowFoldersOf(m_session);
     LayoutList(false); // the first folder picked takes a line from the list
 }
 
 void CTallowickDlg::ShowListMadeAnew(bool presetLayout) {
-    m_listActions->Collection().Clear(); // the systems chosen may be none of the new rows'
+    m_listActions->SystemMediaFilter().Clear(); // the systems chosen may be none of the new rows'
     ShowFolders();
     if (presetLayout) {
         TellLayoutOfJob(true);
@@ -383,7 +400,7 @@ void CTallowickDlg::OnBrowseDest() {
 void CTallowickDlg::UseSourceFolder(const std::string& folder) {
     m_session.SetSourceFolder(FolderPath(folder));
     m_lookups->UseNewSourceFolder();
-    m_listActions->Collection().Clear();
+    m_listActions->SystemMediaFilter().Clear();
     ShowFolders();
     TellLayoutOfJob(true); // the list was emptied: the rows to come are a new job's
 }
@@ -404,10 +421,10 @@ void CTallowickDlg::UseRomFolder(const std::string& folder) {
 }
 
 void CTallowickDlg::TellLayoutOfJob(bool newJob) {
-    m_layoutControls->Tell(tallowick::TellJob(tallowick::BuiltInSystems(),
-                                              m_session.RomFolderOfJob().Bytes(),
-                                              m_session.SourceFolder().Bytes()),
-                           newJob);
+    m_layoutControls->PresetFromFolderNames(tallowick::TellJob(tallowick::BuiltInSystems(),
+                                                               m_session.RomFolderOfJob().Bytes(),
+                                                               m_session.SourceFolder().Bytes()),
+                                            newJob);
 }
 
 void CTallowickDlg::UseCopyLayout() {
@@ -439,7 +456,7 @@ void CTallowickDlg::SetJobCommandsEnabled(bool enabled) {
                                                          m_ignoreBracketsCheck,
                                                          m_matchByTitleCheck,
                                                          &m_layoutControls->LayoutBox(),
-                                                         &m_layoutControls->Line()};
+                                                         &m_layoutControls->SystemMediaLine()};
     for (QWidget* control : jobStarters) {
         control->setEnabled(enabled);
     }

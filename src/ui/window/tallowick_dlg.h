@@ -7,6 +7,7 @@
 #include "ui/dialogs/folder_picker.h"
 #include "ui/session/session.h"
 #include "ui/settings/stored_settings.h"
+#include "ui/window/main_window_parts.h"
 
 #include <memory>
 #include <optional>
@@ -49,27 +50,9 @@ public:
     explicit CTallowickDlg(QWidget* parent = nullptr);
     ~CTallowickDlg() override;
 
-    CSortListCtrl& ResultList() const { return *m_listResults; }
-    /// The "Ignore everything in () and []'s" option, read by every lookup pass.
-    QCheckBox& IgnoreBracketsCheck() const { return *m_ignoreBracketsCheck; }
-    QCheckBox& MatchByTitleCheck() const { return *m_matchByTitleCheck; }
-    /// The line that counts the list's rows.
-    CountsLine& Counts() const { return *m_countsLine; }
-    FindLine& Find() const { return *m_findLine; }
-    /// The folders, and what the rows were made from.
-    const Session& State() const { return m_session; }
-    JobRunner& Jobs() const { return *m_jobs; }
-    /// The result list's menu, keys and filters.
-    ResultListActions& ListActions() const { return *m_listActions; }
-    RowDecisions& Decisions() const { return *m_decisions; }
-    ListEdits& Edits() const { return *m_edits; }
-    ListFileActions& ListFiles() const { return *m_listFiles; }
-    CopyController& Copies() const { return *m_copies; }
-    PreviewController& Preview() const { return *m_preview; }
-    /// The collection's job: its pairing, its lookups and its coverage.
-    CollectionController& Collection() const { return *m_collection; }
-    /// The review kept on disk as it is made, and offered back after a crash.
-    ReviewAutosave& Autosave() const { return *m_autosave; }
+    /// The window's controls and parts, to drive it from outside.
+    const MainWindowParts& Parts() const { return *m_parts; }
+
     /// When a review that no living window holds is found, offers it back over the window (see
     /// ReviewAutosave::OfferUnownedReview); true once restored.
     bool OfferUnownedReview();
@@ -84,11 +67,6 @@ public:
     void UseSourceFolder(const std::string& folder);
     void UseRomFolder(const std::string& folder);
     void UseDestFolder(const std::string& folder);
-
-    /// The line under the list that shows the folders picked.
-    FolderLines& Folders() const { return *m_folderLines; }
-    /// The layout of the copies, and the system and media type it needs.
-    LayoutControls& CopyLayout() const { return *m_layoutControls; }
 
 public slots:
     /// Enter never closes the main window.
@@ -138,6 +116,7 @@ private:
     Session m_session;
     FolderPickerSlot m_folderPicker;
     std::optional<WindowContext> m_context; ///< made once the parts it names are
+    std::optional<MainWindowParts> m_parts; ///< made once every part is
 
     QPushButton* m_goButton; ///< Qt child, as are all controls and parts below
     QPushButton* m_browseSourceButton;

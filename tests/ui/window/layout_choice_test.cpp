@@ -83,10 +83,10 @@ private:
     QComboBox& Box(const char* name) const {
         return *m_dialog->findChild<QComboBox*>(QLatin1String(name));
     }
-    CSortListCtrl& List() const { return m_dialog->ResultList(); }
-    int TargetColumn() const { return List().Model().TargetColumn(); }
+    CSortListCtrl& List() const { return m_dialog->Parts().resultListCtrl; }
+    int TargetColumn() const { return List().RowsModel().TargetColumn(); }
     QString Target(int row) const {
-        return List().Model().index(row, TargetColumn()).data().toString();
+        return List().RowsModel().index(row, TargetColumn()).data().toString();
     }
     int RowOf(const std::string& romName) const {
         for (int row = 0; row < List().RowCount(); ++row) {
@@ -181,14 +181,14 @@ private slots:
     void aFrontEndsLayoutBringsItsLineAndTheTargetColumn() {
         PickAll();
         const QRect plainList = List().geometry();
-        QVERIFY(m_dialog->CopyLayout().Line().isHidden());
+        QVERIFY(m_dialog->Parts().layoutControls.SystemMediaLine().isHidden());
         QVERIFY(List().Header().isSectionHidden(TargetColumn()));
 
         ChooseLayout(Layout::RetroArch);
-        const QWidget& line = m_dialog->CopyLayout().Line();
+        const QWidget& line = m_dialog->Parts().layoutControls.SystemMediaLine();
         QVERIFY(line.isVisible());
         QVERIFY(!List().Header().isSectionHidden(TargetColumn()));
-        QVERIFY(line.geometry().top() > m_dialog->IgnoreBracketsCheck().geometry().bottom());
+        QVERIFY(line.geometry().top() > m_dialog->Parts().ignoreBracketsCheck.geometry().bottom());
         QVERIFY(line.geometry().bottom() < List().geometry().top());
         QCOMPARE(List().geometry().bottom(), plainList.bottom());
 
@@ -202,7 +202,7 @@ private slots:
         ChooseLayout(Layout::Batocera);
         ReopenWindow();
         QCOMPARE(Box("layoutCombo").currentText(), "Batocera");
-        QVERIFY(!m_dialog->CopyLayout().Line().isHidden());
+        QVERIFY(!m_dialog->Parts().layoutControls.SystemMediaLine().isHidden());
         QVERIFY(!List().Header().isSectionHidden(TargetColumn()));
         QCOMPARE(QSettings().value(kCopyLayoutKey).toString(), "batocera");
 
@@ -220,7 +220,7 @@ private slots:
         QCOMPARE(Box("systemCombo").currentData().toString(), "mastersystem");
         QCOMPARE(Box("mediaCombo").currentData().toInt(),
                  static_cast<int>(tallowick::MediaType::Screenshot));
-        QCOMPARE(m_dialog->CopyLayout().ToldNote(), "(from the folder names)");
+        QCOMPARE(m_dialog->Parts().layoutControls.ToldNote(), "(from the folder names)");
 
         const int alex = RowOf(kAlexRom);
         QVERIFY(alex >= 0);
@@ -239,7 +239,7 @@ private slots:
         ChooseLayout(Layout::EsDe);
         PickAll();
         Choose("systemCombo", "gamegear");
-        QCOMPARE(m_dialog->CopyLayout().ToldNote(), "(media from the folder name)");
+        QCOMPARE(m_dialog->Parts().layoutControls.ToldNote(), "(media from the folder name)");
         QCOMPARE(Target(RowOf(kAlexRom)),
                  QString::fromStdString("gamegear/screenshots/" + kAlexSnap));
 
@@ -251,7 +251,7 @@ private slots:
 
         Pick("browseSourceButton", m_snaps);
         QCOMPARE(Box("systemCombo").currentData().toString(), "snes");
-        QCOMPARE(m_dialog->CopyLayout().ToldNote(), "(from the folder names)");
+        QCOMPARE(m_dialog->Parts().layoutControls.ToldNote(), "(from the folder names)");
 
         const TempDir pictures;
         pictures.AddFile("Alex Kidd.png");
@@ -261,7 +261,7 @@ private slots:
         Pick("browseRomButton", games.Path());
         QCOMPARE(Box("systemCombo").currentText(), "Not known");
         QCOMPARE(Box("mediaCombo").currentText(), "Not known");
-        QCOMPARE(m_dialog->CopyLayout().ToldNote(), QString());
+        QCOMPARE(m_dialog->Parts().layoutControls.ToldNote(), QString());
     }
 
     // With the system or the media type not known, "Go!" copies nothing and says what to set
