@@ -132,7 +132,7 @@ std::optional<std::pair<RowId, ListRow>> ParseRow(std::vector<std::string>& fiel
     const auto matchedBy = ParseNumber(fields[9]);
     const auto furtherTexts = ParseNumber(fields[12]);
     if (!id || !romFolder || !nameEdited || !matchChosen || !score || !matchedBy || !furtherTexts ||
-        *matchedBy < 0 || *matchedBy > static_cast<int>(tallowick::MatchKind::Fuzzy) ||
+        *matchedBy < 0 || *matchedBy > static_cast<int>(tallowick::kMatchKinds.back()) ||
         *furtherTexts < 0 || fields.size() < kRowFields + static_cast<std::size_t>(*furtherTexts) ||
         (fields.size() - kRowFields - static_cast<std::size_t>(*furtherTexts)) % 2 != 0) {
         return std::nullopt;
