@@ -10,6 +10,8 @@ namespace tallowick {
 namespace {
 
 template <typename... Handlers> struct Overloaded : Handlers... { using Handlers::operator()...; };
+// Clang 14 does not deduce an aggregate's template arguments without a guide.
+template <typename... Handlers> Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
 std::vector<std::string_view> RomNamesOf(std::span<const ResultRow> rows) {
     std::vector<std::string_view> names;
