@@ -2,17 +2,24 @@
 // See gamelist_write.h.
 #include "copy/gamelist_write.h"
 
-#include "copy/file_copy.h"
-#include "files/file_text.h"
+#include "copy/copy_test_hooks.h"
+#include "files/checked_replace.h"
+#include "files/file_descriptor.h"
 #include "files/folders_below.h"
+#include "gamelists/gamelist_scan.h"
+#include "layouts/front_ends.h"
 #include "layouts/gamelist.h"
 #include "rows/name_parts.h"
+#include "runs/run_journal.h"
 
 #include <cerrno>
-#include <ctime>
+#include <climits>
+#include <cstdlib>
 #include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
 #include <system_error>
-#include <unistd.h>
+#include <unordered_set>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -21,60 +28,24 @@ namespace tallowick {
 
 namespace {
 
-constexpr std::string_view kGamelistName = "gamelist.xml";
-// A gamelist of every game a system has is a few megabytes; one far larger is no gamelist.
-constexpr std::uint64_t kLargestGamelist = 256 * kMebibyte;
+const std::string_view kGamelistName = MetadataFileName(MetadataFile::Gamelist);
+// A front end that saves its gamelist now and then lets an edit through on the next try; one
+// that saves all the time is not waited for.
+constexpr std::uint64_t kTries = 3;
 
 std::string ErrorText(int error) {
     return std::generic_category().message(error);
 }
 
-// The gamelist there now: its text and what it is, or why it cannot be read. A missing one reads
-// as empty.
-struct ExistingGamelist {
-    std::string text;
-    struct stat info {};
-    bool exists = false;
-    std::string problem;
-};
-
-ExistingGamelist ReadExisting(int folder) {
-    ExistingGamelist existing;
-    const FileDescriptor file(openat(folder, std::string(kGamelistName).c_str(),
-                                     O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!file.IsOpen()) {
-        if (errno != ENOENT) {
-            existing.problem = "cannot open it: " + ErrorText(errno);
-        }
-        return existing;
-    }
-    existing.exists = true;
-    // Its permissions are given to the gamelist that replaces it.
-    if (fstat(file.Get(), &existing.info) != 0) {
-        existing.problem = "cannot read it: " + ErrorText(errno);
-        return existing;
-    }
-    auto read = ReadOpenRegularFile(file.Get(), kLargestGamelist);
-    if (const auto* unread = std::get_if<UnreadText>(&read)) {
-        existing.problem = unread->why == UnreadText::Why::Failed
-                               ? "cannot read it: " + ErrorText(unread->error)
-                               : "it is not a gamelist file";
-        return existing;
-    }
-    existing.text = std::move(std::get<std::string>(read));
-    return existing;
-}
-
 // What the gamelist is to point at: each copied row's game and its copy, by its path from the
 // system's folder.
-std::vector<GamelistMedia> MediaOf(const GamelistRequest& request, std::span<const CopyRow> rows,
-                                   std::span<const std::size_t> copiedRows) {
-    std::vector<GamelistMedia> media;
-    for (const std::size_t index : copiedRows) {
+std::vector<MediaEntry> MediaOf(const GamelistRequest& request, const GamelistCopies& copies) {
+    std::vector<MediaEntry> media;
+    for (const std::size_t index : copies.copiedRows) {
         if (index >= request.romNames.size()) {
             continue; // a row whose game is not known cannot be entered
         }
-        const CopyRow& row = rows[index];
+        const CopyRow& row = copies.rows[index];
         std::string_view below = row.folder;
         if (below != request.folder) {
             if (!below.starts_with(request.folder + '/')) {
@@ -84,22 +55,112 @@ std::vector<GamelistMedia> MediaOf(const GamelistRequest& request, std::span<con
         } else {
             below = {};
         }
-        std::string path = "./";
-        path += below.empty() ? std::string(row.newName) : JoinPath(below, row.newName);
         const MediaType type =
             index < request.rowMedia.size() ? request.rowMedia[index] : request.media;
-        media.push_back({std::string(request.romNames[index]), type, std::move(path)});
+        const std::string_view element = GamelistElement(type);
+        if (element.empty()) {
+            continue;
+        }
+        std::string path = "./";
+        path += below.empty() ? std::string(row.newName) : JoinPath(below, row.newName);
+        media.push_back({std::string(request.romNames[index]), element, std::move(path)});
     }
     return media;
 }
 
-// What the new gamelist takes from the old: its permissions; not its identity, which would make
-// the copier think the gamelist is being copied onto itself.
-struct stat NewGamelistInfo(const ExistingGamelist& existing) {
-    struct stat info {};
-    info.st_mode = existing.exists ? existing.info.st_mode : (S_IFREG | 0644);
-    clock_gettime(CLOCK_REALTIME, &info.st_mtim);
-    return info;
+// The copies the runs into this destination made, as their journals name them: a gamelist's
+// element that names one of them was set by a run, not by the user. Read when first asked.
+class EarlierCopies {
+public:
+    EarlierCopies(FileIdentity dest, std::string systemFolder, std::string folder)
+        : m_dest(dest), m_systemFolder(std::move(systemFolder)), m_folder(std::move(folder)) {}
+
+    bool Names(std::string_view value) {
+        std::string_view path = value;
+        if (path.starts_with('/')) {
+            if (!path.starts_with(m_systemFolder + '/')) {
+                return false;
+            }
+            path.remove_prefix(m_systemFolder.size() + 1);
+        }
+        while (path.starts_with("./")) {
+            path.remove_prefix(2);
+        }
+        const std::string target = JoinPath(m_folder, path);
+        if (!IsPathBelow(target)) {
+            return false;
+        }
+        if (!m_targets) {
+            m_targets.emplace();
+            for (const std::string& journal : RunJournalPaths(RunsFolder())) {
+                const auto run = ReadRunJournal(journal);
+                if (run && run->header.dest == m_dest) {
+                    for (const CopyRecord& copy : run->copies) {
+                        m_targets->insert(copy.target);
+                    }
+                }
+            }
+        }
+        return m_targets->contains(target);
+    }
+
+private:
+    FileIdentity m_dest;
+    std::string m_systemFolder;
+    std::string m_folder;
+    std::optional<std::unordered_set<std::string>> m_targets;
+};
+
+// The system's folder as an absolute path, as the journal's header names the destination.
+std::string AbsoluteSystemFolder(const std::string& destFolder, const GamelistRequest& request,
+                                 const CopyOptions& options) {
+    if (options.journal != nullptr) {
+        return JoinPath(options.journal->Header().destFolder, request.folder);
+    }
+    char* resolved = realpath(destFolder.c_str(), nullptr);
+    const std::string dest = resolved != nullptr ? resolved : destFolder;
+    std::free(resolved);
+    return JoinPath(dest, request.folder);
+}
+
+std::vector<GamelistRecord> RecordsOf(const EditedGamelist& edited, const FileAsRead& read,
+                                      const std::string& gamelist, std::uint64_t batch) {
+    std::vector<GamelistRecord> records;
+    if (!read.exists || Trim(read.text).empty()) {
+        GamelistRecord made;
+        made.gamelist = gamelist;
+        made.batch = batch;
+        made.kind = GamelistRecord::Kind::Made;
+        if (read.exists) {
+            made.blank = read.text;
+        }
+        records.push_back(std::move(made));
+    }
+    for (const GamelistEdit& edit : edited.edits) {
+        records.push_back({.gamelist = gamelist,
+                           .batch = batch,
+                           .kind = edit.kind == GamelistEdit::Kind::GameAdded
+                                       ? GamelistRecord::Kind::GameAdded
+                                       : GamelistRecord::Kind::ElementSet,
+                           .rom = edit.rom,
+                           .element = edit.element,
+                           .value = edit.value,
+                           .before = edit.before,
+                           .beforeXml = edit.beforeXml,
+                           .blank = std::nullopt,
+                           .line = 0});
+    }
+    return records;
+}
+
+void Count(GamelistOutcome& outcome, const EditedGamelist& edited) {
+    outcome.gamesAdded = 0;
+    outcome.elementsSet = 0;
+    for (const GamelistEdit& edit : edited.edits) {
+        ++(edit.kind == GamelistEdit::Kind::GameAdded ? outcome.gamesAdded : outcome.elementsSet);
+    }
+    outcome.kept = edited.kept;
+    outcome.refused = edited.refused;
 }
 
 GamelistOutcome Problem(GamelistOutcome outcome, std::string problem) {
@@ -109,63 +170,72 @@ GamelistOutcome Problem(GamelistOutcome outcome, std::string problem) {
 
 } // namespace
 
-GamelistOutcome WriteGamelist(const GamelistRequest& request, std::span<const CopyRow> rows,
-                              std::span<const std::size_t> copiedRows,
+GamelistOutcome WriteGamelist(const GamelistRequest& request, const GamelistCopies& copies,
                               const std::string& destFolder, const CopyOptions& options) {
     GamelistOutcome outcome;
     outcome.path = JoinPath(JoinPath(destFolder, request.folder), kGamelistName);
     const FileDescriptor destination(open(destFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    FolderBelow folder = destination.IsOpen()
-                             ? OpenFolderBelow(destination.Get(), request.folder, false)
-                             : FolderBelow{FileDescriptor(), errno, {}};
+    struct stat destInfo {};
+    if (!destination.IsOpen() || fstat(destination.Get(), &destInfo) != 0) {
+        return Problem(outcome, "cannot open the destination folder: " + ErrorText(errno));
+    }
+    const FolderBelow folder = OpenFolderBelow(destination.Get(), request.folder, false);
     if (!folder.folder.IsOpen() && !(options.dryRun && folder.error == ENOENT)) {
         return Problem(outcome, "cannot open its folder: " + ErrorText(folder.error));
     }
-    const ExistingGamelist existing =
-        folder.folder.IsOpen() ? ReadExisting(folder.folder.Get()) : ExistingGamelist{};
-    if (!existing.problem.empty()) {
-        return Problem(outcome, existing.problem);
-    }
-    const UpdatedGamelist updated =
-        UpdateGamelist(existing.text, MediaOf(request, rows, copiedRows));
-    if (!updated.error.empty()) {
-        return Problem(outcome, "it cannot be read as a gamelist: " + updated.error);
-    }
-    outcome.replaced = existing.exists;
-    if (options.dryRun) {
-        outcome.written = true;
-        return outcome;
-    }
-    // Written over whatever is there, whatever the run does with existing targets: the
-    // gamelist is brought up to date, not skipped.
-    CopyOptions gamelistOptions = options;
-    gamelistOptions.keepExisting = false;
-    FileCopier copier({}, {std::move(folder.folder), 0, request.folder}, gamelistOptions);
-    const auto* content = reinterpret_cast<const std::uint8_t*>(updated.text.data());
-    CopyStep<PreparedCopy> prepared = copier.PrepareWritten(
-        kGamelistName, {{content, updated.text.size()}, NewGamelistInfo(existing)});
-    if (auto* failed = std::get_if<CopyOutcome>(&prepared)) {
-        return Problem(outcome, failed->reason);
-    }
-    if (options.journal != nullptr) {
-        const CopyRecord record = std::get<PreparedCopy>(prepared).Record();
-        if (const int error = options.journal->Write(RunJournal::Lines({&record, 1}))) {
-            return Problem(outcome, "cannot write the run's journal: " + ErrorText(error));
+    const std::string gamelist = JoinPath(request.folder, kGamelistName);
+    const std::string systemFolder = AbsoluteSystemFolder(destFolder, request, options);
+    EarlierCopies earlier({destInfo.st_dev, destInfo.st_ino}, systemFolder, request.folder);
+    const GamelistEditOptions editOptions{
+        .systemFolder = systemFolder,
+        .replaceUsersMedia = copies.replaceUsersMedia,
+        .isEarlierCopy = [&](std::string_view value) { return earlier.Names(value); }};
+    const std::vector<MediaEntry> media = MediaOf(request, copies);
+    detail::HiddenNameGuard guard(folder.folder.Get());
+    for (std::uint64_t batch = 1; batch <= kTries; ++batch) {
+        auto read =
+            folder.folder.IsOpen()
+                ? ReadFileAsIs(folder.folder.Get(), std::string(kGamelistName), kLargestGamelist)
+                : std::variant<FileAsRead, std::string>(FileAsRead{});
+        if (auto* unread = std::get_if<std::string>(&read)) {
+            return Problem(outcome, "it " + *unread);
+        }
+        const FileAsRead& old = std::get<FileAsRead>(read);
+        const EditedGamelist edited = EditGamelist(old.text, media, editOptions);
+        if (!edited.problem.empty()) {
+            return Problem(outcome, "it cannot be edited: " + edited.problem);
+        }
+        Count(outcome, edited);
+        outcome.replaced = old.exists;
+        if (edited.edits.empty() || options.dryRun) {
+            outcome.written = true;
+            return outcome;
+        }
+        if (options.journal != nullptr) {
+            const auto records = RecordsOf(edited, old, gamelist, batch);
+            if (const int error = options.journal->Write(JournalGamelistLines(records))) {
+                return Problem(outcome, "cannot write the run's journal: " + ErrorText(error));
+            }
+        }
+        if (const auto hook = detail::TestHooks().beforeName) {
+            hook(kGamelistName);
+        }
+        const int error = ReplaceIfUnchanged(folder.folder.Get(), std::string(kGamelistName),
+                                             edited.text, old, guard);
+        if (options.journal != nullptr) {
+            const auto kind = error == 0 ? GamelistNote::Kind::Named : GamelistNote::Kind::Dropped;
+            options.journal->Write(JournalGamelistNoteLine({kind, gamelist, batch}));
+        }
+        if (error == 0) {
+            outcome.written = true;
+            return outcome;
+        }
+        if (error != kFileChanged) {
+            return Problem(outcome, "cannot be written: " + ErrorText(error));
         }
     }
-    std::vector<PreparedCopy> copies;
-    copies.push_back(std::get<PreparedCopy>(std::move(prepared)));
-    CopyStep<DurableCopy> durable = std::move(copier.MakeDurable(std::move(copies)).front());
-    if (auto* failed = std::get_if<CopyOutcome>(&durable)) {
-        return Problem(outcome, failed->reason);
-    }
-    const CopyOutcome named = copier.Publish(std::get<DurableCopy>(std::move(durable)));
-    if (named.status != CopyStatus::Copied) {
-        return Problem(outcome, named.reason);
-    }
-    copier.SyncDestinationFolder();
-    outcome.written = true;
-    return outcome;
+    return Problem(outcome, "it was changed by another program each of the " +
+                                std::to_string(kTries) + " times it was edited");
 }
 
 } // namespace tallowick

@@ -8,6 +8,7 @@
 #include "files/file_state.h"
 #include "files/folders_below.h"
 #include "rows/name_parts.h"
+#include "runs/gamelist_undo.h"
 #include "runs/replaced_files.h"
 #include "runs/run_journal.h"
 #include "runs/undo_test_hooks.h"
@@ -436,9 +437,16 @@ UndoReport UndoRun(const std::string& journalPath, bool dryRun, const LockWaitin
     }
     // The journal's notes may pass the file size limit: they fail, the undo says so.
     const detail::FileSizeSignalIgnored fileSizeSignalIgnored;
+    const GamelistUndo gamelists = UndoGamelists(*run, journalPath, dest.Get(), dryRun);
     RunUndo undo(*run, journalPath, dest.Get(), dryRun);
     report = undo.UndoAll();
+    report.gamelistEntries = gamelists.takenBack;
+    report.leftAsIs.insert(report.leftAsIs.end(), gamelists.leftAsIs.begin(),
+                           gamelists.leftAsIs.end());
     int journalError = undo.Restored().empty() ? 0 : NoteRestored(journalPath, undo.Restored());
+    if (!dryRun && !gamelists.undone.empty() && journalError == 0) {
+        journalError = NoteGamelistsUndone(journalPath, gamelists.undone);
+    }
     report.wasUndone = run->undone;
     report.damaged = run->damaged;
     if (!dryRun && report.Complete() && !run->undone && journalError == 0) {

@@ -16,6 +16,8 @@ namespace tallowick {
 struct UndoReport {
     std::size_t removed = 0;  ///< copies removed
     std::size_t restored = 0; ///< replaced files put back under their names
+    /// Entries of gamelists taken back: elements put back or taken away, games taken away.
+    std::size_t gamelistEntries = 0;
     /// Targets left as they were because they changed since the run, or whose replaced file
     /// is gone: one line each, for a person to read, with the names as they are (to be made
     /// safe for where they are shown).
@@ -41,7 +43,8 @@ struct UndoReport {
 /// comes back under its name from where it was kept, while it is the file the run kept there
 /// (its .trashinfo goes with it); anything else is left as it is and reported. Each step is one
 /// rename or removal, so an undo cut short is finished by the next; an undo of a run undone
-/// already changes nothing. A run with damaged lines is undone as far as its records go and not
+/// already changes nothing. The run's changes to gamelists are taken back first, as
+/// UndoGamelists does. A run with damaged lines is undone as far as its records go and not
 /// marked undone. With `dryRun`, changes nothing, takes no lock and says what it would do.
 UndoReport UndoRun(const std::string& journalPath, bool dryRun = false,
                    const LockWaiting& waiting = {});

@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: MIT
+// A gamelist.xml located, not rebuilt: where its <gameList> is, each of its games and each of a
+// game's elements, as byte ranges of the text, with the values of the elements asked for. What
+// an edit splices into and what an undo takes out of; apart from both, as both read a gamelist
+// the same way and within the same limits.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+namespace tallowick {
+
+/// The most a gamelist may be to be edited: a gamelist of every game a system has is a few
+/// megabytes and a few levels deep; past these it is refused with why, unread further.
+inline constexpr std::size_t kLargestGamelist = std::size_t{64} << 20;
+inline constexpr std::size_t kDeepestGamelist = 256; ///< elements nested
+inline constexpr std::size_t kMostGamelistElements = 2'000'000;
+
+/// Where an element lies in the text: [start, end) the whole element, [contentStart,
+/// contentEnd) what its tags enclose (empty, at the end of its tag, for one written "<a/>").
+struct ElementSpan {
+    std::uint32_t start = 0;
+    std::uint32_t contentStart = 0;
+    std::uint32_t contentEnd = 0;
+    std::uint32_t end = 0;
+};
+
+/// An element of a game.
+struct GameChild {
+    std::string_view name; ///< a view of the scanned text
+    ElementSpan span;
+    /// Into GamelistScan::values, for the elements whose values were asked for; kNoValue else.
+    std::uint32_t value = kNoValue;
+    static constexpr std::uint32_t kNoValue = UINT32_MAX;
+};
+
+/// A <game> of the <gameList>: its span and its own elements, children[first, first + count).
+struct ScannedGame {
+    ElementSpan span;
+    std::uint32_t first = 0;
+    std::uint32_t count = 0;
+    std::string path; ///< its first <path>'s text, entities and character references read
+};
+
+/// A gamelist as scanned: views of its text, which must outlive it.
+struct GamelistScan {
+    ElementSpan list; ///< the <gameList>
+    /// Where the gameList's last element (a game or another) starts and ends; both 0 when it
+    /// holds none.
+    std::uint32_t lastEntryStart = 0;
+    std::uint32_t lastEntryEnd = 0;
+    std::vector<ScannedGame> games;
+    std::vector<GameChild> children;
+    /// The text of the elements asked for (an element holding elements has none of its own).
+    std::vector<std::string> values;
+
+    std::span<const GameChild> ChildrenOf(const ScannedGame& game) const {
+        return std::span(children).subspan(game.first, game.count);
+    }
+    /// The value of `child`, or nullptr when it was not asked for.
+    const std::string* ValueOf(const GameChild& child) const {
+        return child.value == GameChild::kNoValue ? nullptr : &values[child.value];
+    }
+};
+
+/// Scans `text` as a gamelist: well-formed XML 1.0 in UTF-8 (the declaration naming no other
+/// encoding) whose root is <gameList>, no larger, deeper or fuller than the limits above. Keeps
+/// the values of the games' elements named in `valued` (and of <path>). Games and their elements
+/// made by an entity of the file's DOCTYPE cannot be edited in place and refuse the file. Gives
+/// the scan, or why the text is not a gamelist that can be edited ("not well-formed XML at line
+/// 3: mismatched tag").
+std::variant<GamelistScan, std::string> ScanGamelist(std::string_view text,
+                                                     std::span<const std::string_view> valued);
+
+/// The games of a scan by the ways a gamelist names a ROM file: "./Game.zip", "Game.zip", or
+/// the system's folder joined with it.
+class GamesByPath {
+public:
+    GamesByPath(const GamelistScan& scan, std::string_view systemFolder);
+    /// The first game of the ROM file, or nullptr.
+    const ScannedGame* Find(std::string_view romFile) const;
+
+private:
+    const GamelistScan& m_scan;
+    std::string m_systemFolder;
+    std::unordered_map<std::string_view, std::size_t> m_byPath;
+};
+
+/// The first element named `name` of the game, or nullptr.
+const GameChild* ChildNamed(const GamelistScan& scan, const ScannedGame& game,
+                            std::string_view name);
+
+} // namespace tallowick
