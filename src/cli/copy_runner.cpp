@@ -169,8 +169,27 @@ void ReportSkipped(std::ostream& err, const RowCopyReport& report) {
         << MessageText(report.reason) << '\n';
 }
 
-// What became of the gamelist: on `out` where it was written, on `err` why it was left as it
-// was; false then.
+std::string Counted(std::size_t count, std::string_view one, std::string_view many) {
+    return std::to_string(count) + ' ' + std::string(count == 1 ? one : many);
+}
+
+// The games of a gamelist whose media element the user set and the run kept, on `err`.
+void ReportKeptMedia(std::ostream& err, const GamelistOutcome& gamelist) {
+    if (gamelist.kept.empty()) {
+        return;
+    }
+    err << kProgram << ": the gamelist " << QuotedMessage(gamelist.path) << " keeps "
+        << Counted(gamelist.kept.size(), "media element", "media elements")
+        << " the user set (--replace-gamelist-media replaces them):\n";
+    for (const KeptMedia& kept : gamelist.kept) {
+        err << kProgram << ":   " << QuotedMessage(kept.rom) << " keeps its <" << kept.element
+            << "> " << QuotedMessage(kept.value) << '\n';
+    }
+}
+
+// What became of the gamelist: on `out` where it was written (with what a dry run would change),
+// on `err` the media kept, the games refused and why it was left as it was; false where it was
+// left or a game refused.
 bool ReportGamelist(std::ostream& out, std::ostream& err, const GamelistOutcome& gamelist,
                     bool dryRun, bool quiet) {
     if (!gamelist.problem.empty()) {
@@ -178,12 +197,23 @@ bool ReportGamelist(std::ostream& out, std::ostream& err, const GamelistOutcome&
             << " is left as it was: " << MessageText(gamelist.problem) << '\n';
         return false;
     }
+    for (const RefusedEntry& refused : gamelist.refused) {
+        err << kProgram << ": the gamelist " << QuotedMessage(gamelist.path)
+            << " gets no entry for " << QuotedMessage(refused.rom) << ": "
+            << MessageText(refused.why) << '\n';
+    }
+    ReportKeptMedia(err, gamelist);
     if (gamelist.written && !quiet) {
         const std::string_view done = gamelist.replaced ? "updated" : "written";
         out << "gamelist " << (dryRun ? "would be " : "") << done << ": "
-            << TerminalText(gamelist.path) << '\n';
+            << TerminalText(gamelist.path);
+        if (dryRun) {
+            out << " (" << Counted(gamelist.gamesAdded, "game", "games") << " added, "
+                << Counted(gamelist.elementsSet, "media element", "media elements") << " set)";
+        }
+        out << '\n';
     }
-    return true;
+    return gamelist.refused.empty();
 }
 
 void ReportReplaced(std::ostream& err, const CopySummary& summary, const JobCopies& copies,
@@ -319,13 +349,13 @@ int RunCopies(const CliOptions& options, const CopyInput& input, std::ostream& o
             << std::flush;
     };
     const StopSignalCatcher stopSignals;
-    const CopyRunResult run =
-        RunCopy(input.copies.Request(destFolder, {.keepExisting = options.skipExisting,
-                                                  .dryRun = options.dryRun,
-                                                  .sourceFiles = input.sourceFiles,
-                                                  .romFiles = input.romFiles,
-                                                  .romNames = input.unlistedRomNames}),
-                control);
+    CopyRunRequest request = input.copies.Request(destFolder, {.keepExisting = options.skipExisting,
+                                                               .dryRun = options.dryRun,
+                                                               .sourceFiles = input.sourceFiles,
+                                                               .romFiles = input.romFiles,
+                                                               .romNames = input.unlistedRomNames});
+    request.replaceGamelistMedia = options.replaceGamelistMedia;
+    const CopyRunResult run = RunCopy(request, control);
     if (run.journalProblem) {
         err << kProgram << ": " << MessageText(*run.journalProblem) << "; nothing was copied\n";
         return kExitFailure;

@@ -74,13 +74,19 @@ int RunUndoMode(const CliOptions& options, std::ostream& out, std::ostream& err)
     }
     const std::string id = journal.substr(journal.find_last_of('/') + 1,
                                           journal.size() - journal.find_last_of('/') - 7);
-    if (report.removed == 0 && report.restored == 0 && report.Complete()) {
+    if (report.removed == 0 && report.restored == 0 && report.gamelistEntries == 0 &&
+        report.Complete()) {
         out << "Nothing to undo: the copy run " << id
             << (report.wasUndone ? " was undone already.\n" : " left nothing to take back.\n");
     } else {
         out << "Undid the copy run " << id << ": removed "
             << Plural(report.removed, "copy", "copies") << ", put back "
-            << Plural(report.restored, "replaced file", "replaced files") << ".\n";
+            << Plural(report.restored, "replaced file", "replaced files");
+        if (report.gamelistEntries > 0) {
+            out << ", took back "
+                << Plural(report.gamelistEntries, "gamelist entry", "gamelist entries");
+        }
+        out << ".\n";
     }
     if (!report.leftAsIs.empty()) {
         const std::size_t left = report.leftAsIs.size();
