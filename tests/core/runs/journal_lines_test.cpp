@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The journal's lines read as untrusted input: a line that is no record the run could have
 // written is named with its number and why, the records around it still read, and the change
-// times written after a copy is named complete its record.
+// times written after a copy is named complete its record. A gamelist's lines read back as they
+// were written, and those an undo must not use (a path out of the destination, a name too long,
+// an element that is not the one named) are named as damaged.
 #include "runs/journal_lines.h"
 
 #include <string>
@@ -176,6 +178,91 @@ TEST(JournalLinesTest, ChangeTimesWrittenOnceNamedCompleteTheirRecords) {
     ASSERT_EQ(run->restored.size(), 1U);
     EXPECT_EQ(run->restored[0].copy, (FileIdentity{1, 7}));
     EXPECT_EQ(run->restored[0].changed.tv_sec, 30);
+}
+
+TEST(JournalLinesTest, GamelistLinesReadBackAsWrittenAndOnlyThen) {
+    const std::vector<GamelistRecord> records = {
+        {.gamelist = "nes/gamelist.xml",
+         .batch = 1,
+         .kind = GamelistRecord::Kind::Made,
+         .rom = {},
+         .element = {},
+         .value = {},
+         .before = std::nullopt,
+         .beforeXml = {},
+         .blank = "\n",
+         .line = 2},
+        {.gamelist = "nes/gamelist.xml",
+         .batch = 1,
+         .kind = GamelistRecord::Kind::GameAdded,
+         .rom = "Caf\xE9.nes",
+         .element = {},
+         .value = "Caf\xE9",
+         .before = std::nullopt,
+         .beforeXml = {},
+         .blank = std::nullopt,
+         .line = 3},
+        {.gamelist = "nes/gamelist.xml",
+         .batch = 1,
+         .kind = GamelistRecord::Kind::ElementSet,
+         .rom = "A.nes",
+         .element = "image",
+         .value = "./images/A-image.png",
+         .before = "./mine.png",
+         .beforeXml = "<image>./mine.png</image>",
+         .blank = std::nullopt,
+         .line = 4},
+    };
+    const auto run = ParseRunJournal(
+        kHeader + JournalGamelistLines(records) +
+        JournalGamelistNoteLine({GamelistNote::Kind::Named, "nes/gamelist.xml", 1}));
+    ASSERT_TRUE(run);
+    EXPECT_TRUE(run->damaged.empty()) << run->damaged.front().why;
+    ASSERT_EQ(run->gamelistRecords.size(), records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const GamelistRecord& read = run->gamelistRecords[i];
+        EXPECT_EQ(read.kind, records[i].kind);
+        EXPECT_EQ(read.rom, records[i].rom);
+        EXPECT_EQ(read.value, records[i].value);
+        EXPECT_EQ(read.before, records[i].before);
+        EXPECT_EQ(read.beforeXml, records[i].beforeXml);
+        EXPECT_EQ(read.blank, records[i].blank);
+        EXPECT_EQ(read.line, records[i].line);
+    }
+    ASSERT_EQ(run->gamelistNotes.size(), 1U);
+    EXPECT_EQ(run->gamelistNotes[0].kind, GamelistNote::Kind::Named);
+
+    const std::string set = "\"batch\":1,\"rom\":\"A.nes\",\"element\":\"image\",\"value\":\"v\"";
+    const struct {
+        std::string line;
+        std::string why;
+    } damaged[] = {
+        {"{\"gamelist\":\"../gamelist.xml\"," + set + "}", "not a gamelist below"},
+        {"{\"gamelist\":\"nes/other.xml\"," + set + "}", "not a gamelist below"},
+        {"{\"gamelist\":\"nes/gamelist.xml\",\"batch\":0,\"made\":true}", "batch"},
+        {"{\"gamelist\":\"nes/gamelist.xml\",\"batch\":1,\"made\":true,\"blank\":\"x\"}", "blank"},
+        {"{\"gamelist\":\"nes/gamelist.xml\",\"batch\":1,\"rom\":\"a/b.nes\",\"element\":"
+         "\"image\",\"value\":\"v\"}",
+         "plain file name"},
+        {"{\"gamelist\":\"nes/gamelist.xml\",\"batch\":1,\"rom\":\"A.nes\",\"element\":"
+         "\"im age\",\"value\":\"v\"}",
+         "name of an element"},
+        {"{\"gamelist\":\"nes/gamelist.xml\"," + set +
+             ",\"before\":\"b\",\"before_xml\":\"<video>b</video>\"}",
+         "not an element of that name"},
+        {"{\"gamelist\":\"nes/gamelist.xml\",\"batch\":1,\"rom\":\"A.nes\",\"element\":"
+         "\"image\",\"value\":\"" +
+             std::string(70'000, 'v') + "\"}",
+         "longer than"},
+        {"{\"gamelist_undone\":\"/etc/gamelist.xml\",\"batch\":1}", "not a gamelist below"},
+    };
+    for (const auto& [line, why] : damaged) {
+        const auto read = ParseRunJournal(kHeader + line + "\n");
+        ASSERT_TRUE(read);
+        ASSERT_EQ(read->damaged.size(), 1U) << line.substr(0, 120);
+        EXPECT_NE(read->damaged[0].why.find(why), std::string::npos) << read->damaged[0].why;
+        EXPECT_TRUE(read->gamelistRecords.empty());
+    }
 }
 
 } // namespace
