@@ -41,14 +41,15 @@ std::string RunId(const CliRun& run) {
 }
 
 // A ROMs root holding a Master System folder, as Batocera keeps it, with folders of screenshots
-// beside; the journals and the trash are the test's own.
+// beside, and a destination laid out as that root is; the journals and the trash are the test's
+// own.
 class CliGamelistTest : public testing::Test {
 protected:
     void SetUp() override {
         setenv("XDG_STATE_HOME", (m_root / "state").c_str(), 1);
         setenv("XDG_DATA_HOME", (m_root / "data").c_str(), 1);
-        for (const char* folder : {"roms", "roms/mastersystem", "snaps", "jpegs", "art",
-                                   "art/Sega - Master System - Mark III",
+        for (const char* folder : {"roms", "roms/mastersystem", "dest", "dest/mastersystem",
+                                   "snaps", "jpegs", "art", "art/Sega - Master System - Mark III",
                                    "art/Sega - Master System - Mark III/Named_Snaps"}) {
             m_root.AddFolder(folder);
         }
@@ -61,18 +62,21 @@ protected:
     }
 
     std::string Roms() const { return m_root / "roms"; }
-    std::string Gamelist() const { return m_root / "roms/mastersystem/gamelist.xml"; }
+    std::string Gamelist(std::string_view root = "dest") const {
+        return m_root / (std::string(root) + "/mastersystem/gamelist.xml");
+    }
     void WriteGamelist(std::string_view text) const {
-        m_root.AddFile("roms/mastersystem/gamelist.xml", text);
+        m_root.AddFile("dest/mastersystem/gamelist.xml", text);
     }
 
-    // A Batocera run of a folder of screenshots into the ROMs root, the folder the system's
-    // ROMs and its gamelist are in.
-    CliRun Batocera(std::string_view snaps = "snaps", std::vector<std::string> more = {}) const {
+    // A Batocera run of a folder of screenshots into `dest`: a destination laid out as the ROMs
+    // root is, or the ROMs root itself, the folder the system's ROMs and its gamelist are in.
+    CliRun Batocera(std::string_view snaps = "snaps", std::vector<std::string> more = {},
+                    std::string_view dest = "dest") const {
         std::vector<std::string> arguments = {
             "--layout", "batocera",   "--system",     "mastersystem",
             "--media",  "screenshot", m_root / snaps, m_root / "roms/mastersystem",
-            "--copy",   Roms()};
+            "--copy",   m_root / dest};
         arguments.insert(arguments.end(), more.begin(), more.end());
         return RunWith(arguments);
     }
@@ -87,12 +91,12 @@ TEST_F(CliGamelistTest, RunsIntoTheRomsFolderUpdateItsGamelistAndNeverTakeItForA
     m_root.AddFile("snaps/gamelist.png", "a picture named like the gamelist");
     m_root.AddFile("art/Sega - Master System - Mark III/Named_Snaps/gamelist.png", "another");
 
-    const CliRun first = Batocera();
+    const CliRun first = Batocera("snaps", {}, "roms");
     ASSERT_EQ(first.status, kExitSuccess) << first.err;
     EXPECT_NE(first.out.find("gamelist written: "), std::string::npos) << first.out;
 
     AddGame("Wonder Boy (Europe).sms", "Wonder Boy (Europe).png");
-    const CliRun second = Batocera();
+    const CliRun second = Batocera("snaps", {}, "roms");
     EXPECT_EQ(second.status, kExitSuccess) << second.err;
     EXPECT_NE(second.out.find("gamelist updated: "), std::string::npos) << second.out;
     EXPECT_EQ(second.err.find("left as it was"), std::string::npos) << second.err;
@@ -105,7 +109,7 @@ TEST_F(CliGamelistTest, RunsIntoTheRomsFolderUpdateItsGamelistAndNeverTakeItForA
     const CliRun listed = RunWith({"--collection", "--format", "tsv", Roms(), m_root / "art"});
     EXPECT_EQ(listed.out.find("gamelist.xml"), std::string::npos) << listed.out;
 
-    const std::string gamelist = ReadFile(Gamelist());
+    const std::string gamelist = ReadFile(Gamelist("roms"));
     for (const char* game : {"Alex Kidd (USA)", "Wonder Boy (Europe)", "Zillion (USA)"}) {
         EXPECT_NE(gamelist.find("<image>./images/" + std::string(game) + "-image.png</image>"),
                   std::string::npos)
@@ -175,7 +179,7 @@ TEST_F(CliGamelistTest, TheUsersGamelistChangesOnlyWhereTheRunSetsItsMedia) {
                               "  </game>\n"
                               "  <game>\n"
                               "    <path>" +
-                              (m_root / "roms/mastersystem/Zillion (USA).sms") +
+                              (m_root / "dest/mastersystem/Zillion (USA).sms") +
                               "</path>\n"
                               "    <name>Zillion</name>\n"
                               "  </game>\n"
