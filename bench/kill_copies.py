@@ -264,13 +264,13 @@ def kill_gamelist_runs(cli, work, runs):
         fresh_start()
         before = tree_of(roms)
         # Every other run is killed in its last quarter, where the gamelist is edited.
-        run_kill = random.uniform(0 if run % 2 else run_duration * 0.75, run_duration * 1.05)
+        run_kill = random.uniform(0 if run % 2 else run_duration * 0.7, run_duration)
         status = run_batocera(cli, snaps, roms, system, run_kill)
         counts["runs killed"] += status == -signal.SIGKILL
         # The undo takes the gamelist's entries back first, then the copies, and spends most of
         # its time waiting for the disk at the end: it is killed early, more so the less the run
         # had done.
-        undo_kill = random.uniform(0, min(undo_duration, 0.3) * min(1.0, run_kill / run_duration))
+        undo_kill = random.uniform(0, min(undo_duration, 0.15) * min(1.0, run_kill / run_duration))
         for moment in ("run", "undo"):
             if moment == "undo":
                 status, _ = run_undo(cli, undo_kill)
