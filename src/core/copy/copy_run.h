@@ -43,9 +43,9 @@ struct GamelistOutcome {
     std::size_t elementsSet = 0; ///< media elements the run set (added or replaced)
     /// Games whose media element the user set and the run kept (see
     /// CopyRunRequest::replaceGamelistMedia).
-    std::vector<KeptMedia> kept;
+    std::vector<KeptMedia> kept = {};
     /// Games whose entry could not be written: their names cannot be written in XML.
-    std::vector<RefusedEntry> refused;
+    std::vector<RefusedEntry> refused = {};
 };
 
 /// What a copy run is asked to do.
