@@ -127,7 +127,7 @@ void BM_DeleteScatteredRows(benchmark::State& state) {
         QApplication::processEvents();
         state.ResumeTiming();
         if (atOnce) {
-            list->DeleteRows(everyOther);
+            list->RemoveRowsWithoutUndo(everyOther);
         } else {
             for (auto row = everyOther.rbegin(); row != everyOther.rend(); ++row) {
                 list->DeleteRow(*row);
@@ -306,7 +306,7 @@ std::unique_ptr<CSortListCtrl> ShownLargeResultList() {
     list->AppendScoreColumn(QStringLiteral("Score"), 60);
     list->resize(900, 600);
     for (const PlannedRow& planned : LargeResult()) {
-        list->Model().AppendRow(MakeListRow(planned.row, planned.romFolder));
+        list->RowsModel().AppendRow(MakeListRow(planned.row, planned.romFolder));
     }
     LetListCatchUp();
     return list;
@@ -322,7 +322,7 @@ int ShownRowCount(const CSortListCtrl& list) {
 
 void BM_SwitchRowsShown(benchmark::State& state, RowsShown from, RowsShown to) {
     const auto list = ShownLargeResultList();
-    const ResultListModel& model = list->Model();
+    const ResultListModel& model = list->RowsModel();
     for (auto _ : state) {
         state.PauseTiming();
         list->SetRowFilter(RowFilterFor(from, model));
@@ -348,7 +348,7 @@ BENCHMARK_CAPTURE(BM_SwitchRowsShown, used_twice_to_all, RowsShown::NewNameUsedT
 /// Choosing from the menu of a row in sight: its second candidate, then its first again, in turn.
 void BM_ChooseMatchOfOneRow(benchmark::State& state) {
     const auto list = ShownLargeResultList();
-    ResultListModel& model = list->Model();
+    ResultListModel& model = list->RowsModel();
     int row = 0;
     while (model.Row(row)->result.candidates.size() < 2) {
         ++row;
@@ -359,7 +359,7 @@ void BM_ChooseMatchOfOneRow(benchmark::State& state) {
         const tallowick::Candidate& candidate = candidates[++turn % 2];
         const MatchChoice choice{row, QByteArray::fromStdString(candidate.fileName),
                                  candidate.score};
-        model.ChooseMatches({&choice, 1});
+        model.SetMatches({&choice, 1});
         LetListCatchUp();
     }
 }
@@ -381,7 +381,7 @@ std::vector<int> ThousandRows(std::int64_t iteration, bool scattered) {
 void Select(CSortListCtrl& list, const std::vector<int>& rows) {
     QItemSelection selection;
     for (const int row : rows) {
-        selection.select(list.Model().index(row, 0), list.Model().index(row, 0));
+        selection.select(list.RowsModel().index(row, 0), list.RowsModel().index(row, 0));
     }
     list.selectionModel()->select(selection,
                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -401,7 +401,7 @@ void BM_ChooseNoMatchOfThousandRows(benchmark::State& state) {
             noMatch.push_back({row, {}, 0.0F});
         }
         state.ResumeTiming();
-        list->Model().ChooseMatches(noMatch);
+        list->RowsModel().SetMatches(noMatch);
         LetListCatchUp();
     }
 }
@@ -415,10 +415,10 @@ BENCHMARK(BM_ChooseNoMatchOfThousandRows)
 void BM_CountRows(benchmark::State& state) {
     const auto list = ShownLargeResultList();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(list->Model().Counts());
+        benchmark::DoNotOptimize(list->RowsModel().Counts());
         LetListCatchUp();
     }
-    const ListCounts counts = list->Model().Counts();
+    const ListCounts counts = list->RowsModel().Counts();
     state.counters["matched"] = counts.matched;
     state.counters["doubtful"] = counts.doubtful;
     state.counters["unmatched"] = counts.unmatched;
@@ -445,7 +445,8 @@ std::unique_ptr<CTallowickDlg> ShownLargeWindow() {
     window->resize(1000, 700);
     window->show();
     for (const PlannedRow& planned : LargeResult()) {
-        window->ResultList().Model().AppendRow(MakeListRow(planned.row, planned.romFolder));
+        window->Parts().resultListCtrl.RowsModel().AppendRow(
+            MakeListRow(planned.row, planned.romFolder));
     }
     LetListCatchUp();
     return window;
@@ -457,9 +458,9 @@ std::unique_ptr<CTallowickDlg> ShownLargeWindow() {
 /// once and used twice every time.
 void BM_WindowEditNewName(benchmark::State& state, RowsShown shown) {
     const auto window = ShownLargeWindow();
-    window->ListActions().ShowRows(shown);
+    window->Parts().resultListActions.ShowRows(shown);
     LetListCatchUp();
-    CSortListCtrl& list = window->ResultList();
+    CSortListCtrl& list = window->Parts().resultListCtrl;
     constexpr int kRow = kRows / 2;
     const QByteArray own = list.CellBytes(kRow, kColumnNewName);
     const QByteArray other = list.CellBytes(kRow + 2, kColumnNewName);
@@ -483,7 +484,7 @@ BENCHMARK_CAPTURE(BM_WindowEditNewName, unusable, RowsShown::UnusableNewName)
 /// "No Match" for two rows far apart, the fourth and the last, then their matches back, in turn.
 void BM_WindowNoMatchOfTwoFarRows(benchmark::State& state) {
     const auto window = ShownLargeWindow();
-    ResultListModel& model = window->ResultList().Model();
+    ResultListModel& model = window->Parts().resultListCtrl.RowsModel();
     const std::array rows = {3, kRows - 1};
     std::vector<MatchChoice> matches;
     for (const int row : rows) {
@@ -494,7 +495,7 @@ void BM_WindowNoMatchOfTwoFarRows(benchmark::State& state) {
     const std::vector<MatchChoice> noMatch = {{rows[0], {}, 0.0F}, {rows[1], {}, 0.0F}};
     std::size_t turn = 0;
     for (auto _ : state) {
-        model.ChooseMatches(++turn % 2 == 1 ? noMatch : matches);
+        model.SetMatches(++turn % 2 == 1 ? noMatch : matches);
         LetListCatchUp();
     }
 }
@@ -521,9 +522,9 @@ std::vector<int> RowsToDelete(bool scattered) {
 /// again is not.
 void BM_WindowDeleteStep(benchmark::State& state, DeleteStep timed) {
     const auto window = ShownLargeWindow();
-    CSortListCtrl& list = window->ResultList();
-    RowDecisions& decisions = window->Decisions();
-    ResultListActions& listActions = window->ListActions();
+    CSortListCtrl& list = window->Parts().resultListCtrl;
+    RowDecisions& decisions = window->Parts().rowDecisions;
+    ResultListActions& listActions = window->Parts().resultListActions;
     const std::vector<int> rows = RowsToDelete(state.range(0) != 0);
     list.SelectRows(rows);
     LetListCatchUp();
@@ -576,7 +577,8 @@ void BM_WindowSwitchRowsShown(benchmark::State& state) {
     const auto window = ShownLargeWindow();
     std::size_t turn = 0;
     for (auto _ : state) {
-        window->ListActions().ShowRows(++turn % 2 == 1 ? RowsShown::Doubtful : RowsShown::All);
+        window->Parts().resultListActions.ShowRows(++turn % 2 == 1 ? RowsShown::Doubtful
+                                                                   : RowsShown::All);
         LetListCatchUp();
     }
 }
@@ -585,7 +587,7 @@ BENCHMARK(BM_WindowSwitchRowsShown)->Unit(benchmark::kMillisecond);
 /// The counts the window shows, asked for right after one row changed.
 void BM_WindowCountsAfterAChange(benchmark::State& state) {
     const auto window = ShownLargeWindow();
-    ResultListModel& model = window->ResultList().Model();
+    ResultListModel& model = window->Parts().resultListCtrl.RowsModel();
     constexpr int kRow = kRows / 2;
     const ListRow& content = *model.Row(kRow);
     const std::array choices = {MatchChoice{kRow, {}, 0.0F},
@@ -595,7 +597,7 @@ void BM_WindowCountsAfterAChange(benchmark::State& state) {
     std::size_t turn = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        model.ChooseMatches({&choices[++turn % 2], 1});
+        model.SetMatches({&choices[++turn % 2], 1});
         state.ResumeTiming();
         benchmark::DoNotOptimize(model.Counts());
     }

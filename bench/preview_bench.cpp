@@ -240,7 +240,7 @@ struct ListWithPreview {
         list.DefineColumns("ROM Name,240; Closest Match,240;  New Name,240;");
         list.AppendScoreColumn(QStringLiteral("Score"), 60);
         for (int row = 0; row < kListRows; ++row) {
-            list.Model().AppendRow(MakeListRow(ScreenshotRow(row), 0));
+            list.RowsModel().AppendRow(MakeListRow(ScreenshotRow(row), 0));
         }
         list.setGeometry(0, 0, 900, 600);
         list.show();

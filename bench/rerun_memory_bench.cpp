@@ -61,7 +61,7 @@ void BM_WindowRerunMemory(benchmark::State& state) {
     CTallowickDlg window;
     window.resize(1000, 700);
     window.show();
-    window.MatchByTitleCheck().setChecked(false);
+    window.Parts().matchByTitleCheck.setChecked(false);
     window.UseSourceFolder((root / "images").string());
     window.UseRomFolder((root / "roms").string());
     Settle();
@@ -70,7 +70,7 @@ void BM_WindowRerunMemory(benchmark::State& state) {
 
     for (auto _ : state) {
         for (int rerun = 0; rerun < kReruns; ++rerun) {
-            window.MatchByTitleCheck().click();
+            window.Parts().matchByTitleCheck.click();
             Settle();
             if (rerun == 0) {
                 afterFirstRerun = ResidentMiB();
@@ -78,8 +78,9 @@ void BM_WindowRerunMemory(benchmark::State& state) {
         }
     }
     const double afterReruns = ResidentMiB();
-    const int undoSteps = window.Edits().Count();
-    const double undoMiB = static_cast<double>(window.Edits().Bytes()) / (1024.0 * 1024.0);
+    const int undoSteps = window.Parts().listEdits.Count();
+    const double undoMiB =
+        static_cast<double>(window.Parts().listEdits.ApproximateBytes()) / (1024.0 * 1024.0);
     window.UseSourceFolder(emptySource.string());
     Settle();
     const double emptied = ResidentMiB();

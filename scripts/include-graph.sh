@@ -45,7 +45,7 @@ edges=$(
             target=$(file_of "$include")
             [[ -n $target ]] || continue
             to=$(room_of "$target")
-            [[ $from != "$to" ]] && echo "$from $to"
+            if [[ $from != "$to" ]]; then echo "$from $to"; fi
         done
     done | sort | uniq -c | awk '{print $2, $3, $1}'
 )
@@ -65,12 +65,13 @@ layer_of() {
     core/jobs) echo 5 ;;
     core/*) echo 5 ;;
     ui/base) echo 10 ;;
-    ui/settings | ui/list | ui/dialogs | ui/jobs) echo 11 ;;
-    ui/session) echo 12 ;;
-    ui/commands) echo 13 ;;
-    ui/collection | ui/preview) echo 14 ;;
-    ui/window) echo 15 ;;
-    ui/app) echo 16 ;;
+    ui/settings) echo 11 ;;
+    ui/list | ui/dialogs | ui/jobs) echo 12 ;;
+    ui/session) echo 13 ;;
+    ui/commands) echo 14 ;;
+    ui/collection | ui/preview) echo 15 ;;
+    ui/window) echo 16 ;;
+    ui/app) echo 17 ;;
     cli) echo 20 ;;
     cli/*_mode) echo 21 ;;
     cli/app) echo 22 ;;

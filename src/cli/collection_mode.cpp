@@ -138,7 +138,7 @@ void ListCollection(const CliOptions& options, std::span<const CollectionPair> p
     WriteRows(out, rows, options.format,
               RowFormatOptions{.toTerminal = terminals.out,
                                .candidates = options.match.candidates,
-                               .matchField = options.match.mode == MatchMode::Title,
+                               .matchField = SaysHowRowsMatched(options.match.mode),
                                .tableWidth = terminals.out ? terminals.width : 0,
                                .layout = &extras});
 }

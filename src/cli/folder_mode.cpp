@@ -122,7 +122,7 @@ int RunFolderMode(const CliOptions& options, std::ostream& out, std::ostream& er
             out, rows, options.format,
             RowFormatOptions{.toTerminal = terminals.out,
                              .candidates = options.match.candidates,
-                             .matchField = options.match.mode == MatchMode::Title,
+                             .matchField = SaysHowRowsMatched(options.match.mode),
                              .tableWidth = terminals.out ? terminals.width : 0,
                              .tint = WantsColour(options.colour, terminals) ? TintOf : nullptr,
                              .layout = extras ? &*extras : nullptr});

@@ -67,14 +67,12 @@ const std::array<OptionSpec, 31> kOptions = {{
      "match (exact, title or fuzzy) after the score; --min-score\n"
      "applies to fuzzy rows only",
      [](CliOptions& o, std::string_view value) -> std::optional<UsageError> {
-         if (value == "name") {
-             o.match.mode = MatchMode::Name;
-         } else if (value == "title") {
-             o.match.mode = MatchMode::Title;
-         } else {
-             return UsageError{"unknown match mode '" + std::string(value) +
-                               "': use name or title"};
+         const std::optional<MatchMode> mode = MatchModeNamed(value);
+         if (!mode) {
+             return UsageError{"unknown match mode '" + std::string(value) + "': use " +
+                               NamesOf(AllMatchModes(), MatchModeName)};
          }
+         o.match.mode = *mode;
          return std::nullopt;
      }},
     {"--ignore-brackets", "", "",

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "ui/settings/settings_keys.h"
+
 #include <QCoreApplication>
 #include <QSettings>
 #include <QStandardPaths>
@@ -18,10 +20,11 @@ public:
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_folder.path());
     }
 
-    /// Stores `value` under the list's key, as a profile holding column widths would.
-    static void StoreColumnWidths(const QByteArray& value) {
+    /// Stores `value` under the key of the list control `controlId`, as a profile holding column
+    /// widths would.
+    static void StoreColumnWidths(int controlId, const QByteArray& value) {
         QSettings settings;
-        settings.setValue(QStringLiteral("ListCtrls/1003"), value);
+        settings.setValue(ColumnWidthsKey(controlId), value);
         settings.sync();
     }
 

@@ -93,10 +93,8 @@ bool HoldsMatchField(const std::vector<std::string_view>& fields) {
     if (fields.size() <= 4) {
         return false;
     }
-    for (const MatchKind kind : {MatchKind::Exact, MatchKind::Title, MatchKind::Fuzzy}) {
-        if (fields[4] == MatchKindText(kind)) {
-            return true;
-        }
+    if (MatchKindNamed(fields[4])) {
+        return true;
     }
     return fields[4].empty() && fields.size() > 5 && !fields[5].empty();
 }

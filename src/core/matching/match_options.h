@@ -11,6 +11,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <span>
+#include <string_view>
 
 namespace tallowick {
 
@@ -24,6 +27,19 @@ enum class MatchMode {
     /// LookUpTitles).
     Title,
 };
+
+/// Every match mode, Name first.
+std::span<const MatchMode> AllMatchModes();
+
+/// The mode's name on the command line and in settings: "name", "title".
+std::string_view MatchModeName(MatchMode mode);
+
+/// The mode of a name (as MatchModeName gives it), or nothing.
+std::optional<MatchMode> MatchModeNamed(std::string_view name);
+
+/// Whether rows matched in the mode say how each was matched (a listing's Match field, see
+/// MatchKind): every mode but Name, whose rows are all matched alike.
+bool SaysHowRowsMatched(MatchMode mode);
 
 /// What decides a lookup's rows: the same options over the same files give the same rows,
 /// whichever front end asks.

@@ -31,4 +31,13 @@ std::string_view MatchKindText(MatchKind kind) {
     return {};
 }
 
+std::optional<MatchKind> MatchKindNamed(std::string_view text) {
+    for (const MatchKind kind : kMatchKinds) {
+        if (kind != MatchKind::None && text == MatchKindText(kind)) {
+            return kind;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace tallowick

@@ -3,7 +3,9 @@
 // one shape every part of the program passes rows in, from the lookup to the writers.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,8 +28,17 @@ enum class MatchKind {
     Fuzzy, ///< the source's name is the most similar one
 };
 
+/// Every kind, in the order of their values; a new kind goes last, as saved reviews keep the
+/// kinds as their numbers.
+inline constexpr std::array kMatchKinds = {MatchKind::None, MatchKind::Exact, MatchKind::Title,
+                                           MatchKind::Fuzzy};
+
 /// "exact", "title", "fuzzy", or empty for None: the word the command line writes.
 std::string_view MatchKindText(MatchKind kind);
+
+/// The kind a listing's word names (as MatchKindText gives it), or nothing; never None, which
+/// has no word.
+std::optional<MatchKind> MatchKindNamed(std::string_view text);
 
 /// The most candidates a lookup pass lists per row.
 inline constexpr std::size_t kMaxCandidates = 10;

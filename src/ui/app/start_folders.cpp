@@ -3,7 +3,7 @@
 #include "ui/app/start_folders.h"
 
 #include "listing/file_listing.h"
-#include "ui/session/folder_path.h"
+#include "ui/base/byte_names.h"
 #include "ui/window/tallowick_dlg.h"
 
 #include <filesystem>

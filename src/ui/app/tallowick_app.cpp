@@ -3,7 +3,6 @@
 #include "ui/app/tallowick_app.h"
 
 #include "ui/app/start_folders.h"
-#include "ui/session/review_autosave.h"
 #include "ui/window/app_icon.h"
 #include "ui/window/tallowick_dlg.h"
 
@@ -78,7 +77,7 @@ int CTallowickApp::InitInstance() {
     // Once the window is up, so that a lookup shows its progress over it. A review brought
     // back after a crash is the job the user goes on with, in place of the folders given.
     QTimer::singleShot(0, &dialog, [&dialog, &request] {
-        if (!dialog.Autosave().OfferUnownedReview()) {
+        if (!dialog.OfferUnownedReview()) {
             UseStartFolders(dialog, request.folders);
         }
     });

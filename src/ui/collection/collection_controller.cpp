@@ -3,43 +3,33 @@
 #include "ui/collection/collection_controller.h"
 
 #include "collection/collection_rows.h"
+#include "ui/base/byte_names.h"
+#include "ui/base/count_text.h"
+#include "ui/base/message_box.h"
+#include "ui/base/window_action.h"
 #include "ui/collection/coverage_dialog.h"
 #include "ui/collection/pairing_dialog.h"
 #include "ui/commands/collection_lookup_job.h"
-#include "ui/commands/freed_memory.h"
-#include "ui/commands/list_edits.h"
-#include "ui/commands/window_action.h"
+#include "ui/commands/list_file_actions.h"
+#include "ui/commands/replace_list_rows.h"
+#include "ui/commands/window_context.h"
 #include "ui/dialogs/folder_picker.h"
 #include "ui/jobs/job_runner.h"
-#include "ui/list/byte_names.h"
 #include "ui/list/result_list_model.h"
-#include "ui/list/row_selection.h"
-#include "ui/session/folder_path.h"
 #include "ui/session/session.h"
-#include "ui/window/window_settings.h"
+#include "ui/settings/stored_settings.h"
 
 #include <QAction>
 #include <QFile>
-#include <QLocale>
-#include <QMessageBox>
 #include <QWidget>
 
 using tallowick::CollectionPair;
 
-namespace {
-
-QString Number(std::size_t count) {
-    return QLocale().toString(static_cast<qulonglong>(count));
-}
-
-} // namespace
-
-CollectionController::CollectionController(QWidget& window, Session& session, JobRunner& jobs,
-                                           ResultListModel& model, RowSelection& selection,
-                                           ListEdits& edits)
-    : QObject(&window), m_window(window), m_session(session), m_jobs(jobs), m_model(model),
-      m_selection(selection), m_edits(edits),
-      m_coverageAction(AddWindowAction(window, tr("Coverage..."))) {
+CollectionController::CollectionController(const WindowContext& context, ListFileActions& listFiles)
+    : QObject(&context.window), m_window(context.window), m_session(context.session),
+      m_jobs(context.jobs), m_model(context.model), m_picker(context.picker),
+      m_listFiles(listFiles), m_context(context),
+      m_coverageAction(AddWindowAction(context.window, tr("Coverage..."))) {
     m_coverageAction->setObjectName(QStringLiteral("coverageAction"));
     connect(m_coverageAction, &QAction::triggered, this, &CollectionController::ShowCoverage);
 }
@@ -62,14 +52,14 @@ void CollectionController::ShowCoverage() {
     }
     const auto rows = RowsPerPair();
     CoverageDialog dialog(tallowick::CoverageOf(pairs, rows, m_model.DoubtfulBelow()),
-                          tallowick::MissingArtOf(pairs, rows), *m_picker, &m_window);
+                          tallowick::MissingArtOf(pairs, rows), m_picker.Picker(), &m_window);
     dialog.exec();
 }
 
 std::optional<std::string> CollectionController::PickFolder(const QString& title,
                                                             const QString& start) {
     std::string folder;
-    if (m_picker == nullptr || BrowseForFolder(folder, title, *m_picker, &m_window, start) != 1) {
+    if (BrowseForFolder(folder, title, m_picker.Picker(), &m_window, start) != 1) {
         return std::nullopt;
     }
     return folder;
@@ -80,7 +70,7 @@ void CollectionController::Start() {
         return;
     }
     const auto romRoot = PickFolder(tr("ROM root: the folder of a folder per system..."),
-                                    window_settings::LastFolder(window_settings::Browse::Rom));
+                                    stored_settings::LastFolder(stored_settings::Browse::Rom));
     if (!romRoot) {
         return;
     }
@@ -104,10 +94,10 @@ void CollectionController::StartWith(const std::vector<std::string>& roots) {
 
 bool CollectionController::PairAndLookUp(const std::string& romRoot,
                                          const std::vector<std::string>& artRoots) {
-    if (m_mayReplaceRows && !m_mayReplaceRows()) {
+    if (!m_listFiles.MayClose()) {
         return false;
     }
-    PairingDialog pairing(romRoot, artRoots, *m_picker, &m_window);
+    PairingDialog pairing(romRoot, artRoots, m_picker.Picker(), &m_window);
     if (pairing.exec() != QDialog::Accepted) {
         return false;
     }
@@ -124,22 +114,19 @@ bool CollectionController::LookUp(std::vector<CollectionPair> pairs) {
     ReportLookups(lookups, pairs);
     tallowick::FolderLookup joined = tallowick::JoinedLookup(pairs, lookups);
     lookups.clear();
-    m_model.RemoveAllRows();
-    m_edits.Forget();
-    m_session.UseCollection(pairs, std::move(joined.sourcePaths), std::move(joined.romPaths));
-    const std::vector<tallowick::ResultRow>& rows = joined.rows;
-    QStringList romFolders;
-    for (const CollectionPair& pair : pairs) {
-        romFolders << ShownPath(pair.romFolder);
-    }
-    m_model.SetRomFolders(std::move(romFolders));
-    for (const tallowick::ResultRow& row : rows) {
+    std::vector<ListRow> rows;
+    rows.reserve(joined.rows.size());
+    for (tallowick::ResultRow& row : joined.rows) {
         const auto pair = tallowick::PairOfRow(pairs, row);
-        m_model.AppendRow(MakeListRow(row, pair ? static_cast<int>(*pair) : -1));
+        rows.push_back(MakeListRow(std::move(row), pair ? static_cast<int>(*pair) : -1));
     }
-    m_session.SetLastPassRowCount(static_cast<int>(rows.size()));
-    m_selection.ForgetSortOrder();
-    GiveBackFreedMemory();
+    const auto rowsFound = static_cast<int>(rows.size());
+    // Every file the lookups listed is only read by a copy, not only those the rows name.
+    ReplaceListRows(m_context, {.rows = std::move(rows),
+                                .folders = RowsOfCollection{std::move(pairs)},
+                                .readOnly = ReadOnlyFiles{std::move(joined.sourcePaths),
+                                                          std::move(joined.romPaths)},
+                                .lastPassRows = rowsFound});
     emit collectionLookedUp();
     return true;
 }
@@ -165,7 +152,7 @@ void CollectionController::ReportLookups(const std::vector<tallowick::FolderLook
     if (rows < romFiles) {
         told << tr("The lookup stopped after %1 of %2 ROM files: the list holds the rows of the "
                    "files it got to.")
-                    .arg(Number(rows), Number(romFiles));
+                    .arg(CountText(rows), CountText(romFiles));
     }
     if (!unread.empty()) {
         told << tr("These folders could not be read and gave no rows:\n%1")
@@ -174,8 +161,6 @@ void CollectionController::ReportLookups(const std::vector<tallowick::FolderLook
     if (told.empty()) {
         return;
     }
-    QMessageBox box(QMessageBox::Information, m_window.windowTitle(),
-                    told.join(QStringLiteral("\n\n")), QMessageBox::Ok, &m_window);
-    box.setObjectName(QStringLiteral("collectionLookupReport"));
-    box.exec();
+    ShowMessage(m_window, QMessageBox::Information, QStringLiteral("collectionLookupReport"),
+                told.join(QStringLiteral("\n\n")));
 }

@@ -8,21 +8,20 @@
 #include "pipeline/folder_lookup.h"
 #include "rows/result_row.h"
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <QObject>
 
-class FolderPicker;
+class FolderPickerSlot;
 class JobRunner;
+class ListFileActions;
 class QAction;
-class ListEdits;
 class QWidget;
 class ResultListModel;
-class RowSelection;
 class Session;
+struct WindowContext;
 
 /// Starts and looks up a collection's job, and shows its coverage. The lookups match names as the
 /// session's match options stand when the job starts.
@@ -30,15 +29,9 @@ class CollectionController : public QObject {
     Q_OBJECT
 
 public:
-    CollectionController(QWidget& window, Session& session, JobRunner& jobs, ResultListModel& model,
-                         RowSelection& selection, ListEdits& edits);
-
-    void SetFolderPicker(FolderPicker& picker) { m_picker = &picker; }
-    /// Asked before a new job's pairing is shown, since its rows would replace the list's: true
-    /// when they may (nothing made by hand is left unsaved, or the user saved or gave it up).
-    void SetRowsGuard(std::function<bool()> mayReplaceRows) {
-        m_mayReplaceRows = std::move(mayReplaceRows);
-    }
+    /// `listFiles` is asked before a new job's pairing is shown, since its rows would replace
+    /// the list's (see ListFileActions::MayClose).
+    CollectionController(const WindowContext& context, ListFileActions& listFiles);
 
     /// "Collection...": asks for the ROM root and an art root, shows their pairing, and looks
     /// up the pairs the user confirms.
@@ -46,8 +39,8 @@ public:
     /// Starts the job of the collection whose roots are `roots` (dropped on the window): the
     /// first is the ROM root, the others its art roots; alone, it is both.
     void StartWith(const std::vector<std::string>& roots);
-    /// Once the rows guard agrees, shows the pairing of the folders below `romRoot` with those
-    /// below `artRoots`, and looks up the pairs the user confirms; false when the user
+    /// Once the list's rows may be replaced, shows the pairing of the folders below `romRoot` with
+    /// those below `artRoots`, and looks up the pairs the user confirms; false when the user
     /// cancelled.
     bool PairAndLookUp(const std::string& romRoot, const std::vector<std::string>& artRoots);
     /// Looks up every pair in one job and puts their rows in the list in place of those it
@@ -75,10 +68,9 @@ private:
     QWidget& m_window;
     Session& m_session;
     JobRunner& m_jobs;
-    ResultListModel& m_model;
-    RowSelection& m_selection;
-    ListEdits& m_edits;
-    FolderPicker* m_picker = nullptr; ///< the window's; not owned
-    std::function<bool()> m_mayReplaceRows;
-    QAction* m_coverageAction; ///< a Qt child of the window
+    const ResultListModel& m_model;
+    const FolderPickerSlot& m_picker;
+    ListFileActions& m_listFiles;
+    const WindowContext& m_context; ///< what a collection's rows replace
+    QAction* m_coverageAction;      ///< a Qt child of the window
 };

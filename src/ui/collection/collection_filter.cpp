@@ -2,7 +2,7 @@
 // The filters of a collection's rows by system and media type; see collection_filter.h.
 #include "ui/collection/collection_filter.h"
 
-#include "ui/list/byte_names.h"
+#include "ui/base/byte_names.h"
 #include "ui/list/result_list_model.h"
 
 #include <set>

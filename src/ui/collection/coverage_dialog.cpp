@@ -3,15 +3,15 @@
 #include "ui/collection/coverage_dialog.h"
 
 #include "layouts/systems.h"
+#include "ui/base/byte_names.h"
+#include "ui/base/count_text.h"
+#include "ui/base/message_box.h"
 #include "ui/dialogs/folder_picker.h"
-#include "ui/list/byte_names.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
-#include <QLocale>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QTableWidget>
@@ -29,10 +29,6 @@ QTableWidgetItem* Cell(const QString& text, bool number) {
         item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
     return item;
-}
-
-QString Number(std::size_t count) {
-    return QLocale().toString(static_cast<qulonglong>(count));
 }
 
 std::string SystemId(const tallowick::System* system) {
@@ -78,10 +74,10 @@ CoverageDialog::CoverageDialog(std::vector<CoverageLine> lines, std::vector<Miss
                              const CoverageLine& line) {
         m_table->setItem(row, kSystem, Cell(system, false));
         m_table->setItem(row, kMedia, Cell(media, false));
-        m_table->setItem(row, kRoms, Cell(Number(line.roms), true));
-        m_table->setItem(row, kMatched, Cell(Number(line.matched), true));
-        m_table->setItem(row, kDoubtful, Cell(Number(line.doubtful), true));
-        m_table->setItem(row, kWithoutArt, Cell(Number(line.withoutArt), true));
+        m_table->setItem(row, kRoms, Cell(CountText(line.roms), true));
+        m_table->setItem(row, kMatched, Cell(CountText(line.matched), true));
+        m_table->setItem(row, kDoubtful, Cell(CountText(line.doubtful), true));
+        m_table->setItem(row, kWithoutArt, Cell(CountText(line.withoutArt), true));
     };
     for (std::size_t row = 0; row < lines.size(); ++row) {
         const CoverageLine& line = lines[row];
@@ -127,13 +123,10 @@ bool CoverageDialog::ExportMissing() {
         file.write(text.data(), static_cast<qint64>(text.size())) !=
             static_cast<qint64>(text.size()) ||
         !file.commit()) {
-        QMessageBox box(QMessageBox::Warning, windowTitle(),
-                        tr("The list of ROMs without art could not be written to %1: %2. Choose "
-                           "another file.")
-                            .arg(*path, file.errorString()),
-                        QMessageBox::Ok, this);
-        box.setObjectName(QStringLiteral("exportFailed"));
-        box.exec();
+        ShowMessage(*this, QMessageBox::Warning, QStringLiteral("exportFailed"),
+                    tr("The list of ROMs without art could not be written to %1: %2. Choose "
+                       "another file.")
+                        .arg(*path, file.errorString()));
         return false;
     }
     return true;

@@ -3,9 +3,10 @@
 #include "ui/collection/pairing_dialog.h"
 
 #include "layouts/systems.h"
+#include "ui/base/byte_names.h"
+#include "ui/base/count_text.h"
+#include "ui/base/message_box.h"
 #include "ui/dialogs/folder_picker.h"
-#include "ui/list/byte_names.h"
-#include "ui/session/folder_path.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -20,7 +21,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
-#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
@@ -62,7 +62,7 @@ QTableWidgetItem* PathItem(const std::string& path, std::span<const std::string>
 }
 
 QTableWidgetItem* CountItem(std::size_t count) {
-    QTableWidgetItem* item = ReadOnlyItem(QLocale().toString(static_cast<qulonglong>(count)));
+    QTableWidgetItem* item = ReadOnlyItem(CountText(count));
     item->setData(kPathRole, static_cast<qulonglong>(count));
     item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return item;
@@ -347,9 +347,7 @@ std::optional<QString> PairingDialog::ProblemOfPairs() const {
 
 void PairingDialog::accept() {
     if (const auto problem = ProblemOfPairs()) {
-        QMessageBox box(QMessageBox::Warning, windowTitle(), *problem, QMessageBox::Ok, this);
-        box.setObjectName(QStringLiteral("pairsRefused"));
-        box.exec();
+        ShowMessage(*this, QMessageBox::Warning, QStringLiteral("pairsRefused"), *problem);
         return;
     }
     QDialog::accept();

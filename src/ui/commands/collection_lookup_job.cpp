@@ -3,21 +3,17 @@
 #include "ui/commands/collection_lookup_job.h"
 
 #include "collection/collection_lookup.h"
+#include "ui/base/count_text.h"
 #include "ui/jobs/job_runner.h"
 
 #include <algorithm>
 
 #include <QCoreApplication>
-#include <QLocale>
 
 namespace {
 
 QString Tr(const char* text) {
     return QCoreApplication::translate("CollectionController", text);
-}
-
-QString Number(std::size_t count) {
-    return QLocale().toString(static_cast<qulonglong>(count));
 }
 
 } // namespace
@@ -43,7 +39,7 @@ LookUpCollectionInJob(JobRunner& jobs, const std::vector<tallowick::CollectionPa
                             jobs.ShowStatus(
                                 Tr("Looking for names: %1 of %2 pairs of folders "
                                    "done, hang on...")
-                                    .arg(Number(progress.pairsDone), Number(progress.pairs)));
+                                    .arg(CountText(progress.pairsDone), CountText(progress.pairs)));
                         }
                         jobs.ReportDone(state, progress.romFilesDone);
                     },

@@ -6,15 +6,16 @@
 #include "jobs/copy_job.h"
 #include "runs/run_journal.h"
 #include "runs/undo_run.h"
+#include "ui/base/byte_names.h"
+#include "ui/base/count_text.h"
+#include "ui/base/message_box.h"
+#include "ui/base/window_action.h"
 #include "ui/commands/unpaired_rows.h"
-#include "ui/commands/window_action.h"
+#include "ui/commands/window_context.h"
 #include "ui/dialogs/copy_summary_dialog.h"
-#include "ui/dialogs/folder_picker.h"
 #include "ui/jobs/job_runner.h"
-#include "ui/list/byte_names.h"
 #include "ui/list/result_list_model.h"
 #include "ui/list/row_selection.h"
-#include "ui/session/folder_path.h"
 #include "ui/session/layout_names.h"
 #include "ui/session/session.h"
 
@@ -32,7 +33,7 @@
 namespace {
 
 QString Counted(std::size_t count, const QString& one, const QString& many) {
-    return count == 1 ? one : many.arg(QLocale().toString(static_cast<qulonglong>(count)));
+    return count == 1 ? one : many.arg(CountText(count));
 }
 
 // What a copy or an undo says while another run into the same folder keeps it waiting.
@@ -44,11 +45,10 @@ QString WaitingText() {
 
 } // namespace
 
-CopyController::CopyController(QWidget& window, Session& session, JobRunner& jobs,
-                               const ResultListModel& model, const RowSelection& selection)
-    : QObject(&window), m_window(window), m_session(session), m_jobs(jobs), m_model(model),
-      m_selection(selection),
-      m_undoLastCopyAction(AddWindowAction(window, tr("Undo Last Copy..."))) {
+CopyController::CopyController(const WindowContext& context)
+    : QObject(&context.window), m_window(context.window), m_session(context.session),
+      m_jobs(context.jobs), m_model(context.model), m_selection(context.selection),
+      m_undoLastCopyAction(AddWindowAction(context.window, tr("Undo Last Copy..."))) {
     connect(m_undoLastCopyAction, &QAction::triggered, this, &CopyController::UndoLastCopy);
 }
 
@@ -75,8 +75,8 @@ bool CopyController::PairsHoldRows(const std::vector<tallowick::ResultRow>& rows
     if (std::all_of(rows.begin(), rows.end(), held)) {
         return true;
     }
-    Tell(QMessageBox::Warning, QStringLiteral("rowsWithoutTheirPairs"),
-         tr("Nothing was copied: %1").arg(RowsWithoutTheirPairsText()));
+    ShowMessage(m_window, QMessageBox::Warning, QStringLiteral("rowsWithoutTheirPairs"),
+                tr("Nothing was copied: %1").arg(RowsWithoutTheirPairsText()));
     return false;
 }
 
@@ -95,11 +95,12 @@ bool CopyController::LayoutIsComplete() {
         what << ShownName(thing);
         where << (thing == "the system" ? tr("“System:”") : tr("“Media:”"));
     }
-    Tell(QMessageBox::Warning, QStringLiteral("layoutIncomplete"),
-         tr("Nothing was copied: the %1 layout needs %2. Choose %3 in %4 on the line above the "
-            "list.")
-             .arg(LayoutShownName(layout.layout), what.join(tr(" and ")),
-                  missing.size() == 1 ? tr("it") : tr("them"), where.join(tr(" and "))));
+    ShowMessage(
+        m_window, QMessageBox::Warning, QStringLiteral("layoutIncomplete"),
+        tr("Nothing was copied: the %1 layout needs %2. Choose %3 in %4 on the line above the "
+           "list.")
+            .arg(LayoutShownName(layout.layout), what.join(tr(" and ")),
+                 missing.size() == 1 ? tr("it") : tr("them"), where.join(tr(" and "))));
     return false;
 }
 
@@ -112,13 +113,13 @@ bool CopyController::ConfirmNewNames() {
     if (counts.rowsWithNewNameUsedTwice > 0) {
         told << tr("%1 rows share their New Name with another row: of each such name, the copy "
                    "made last replaces the others.")
-                    .arg(QLocale().toString(counts.rowsWithNewNameUsedTwice));
+                    .arg(CountText(counts.rowsWithNewNameUsedTwice));
     }
     if (counts.unusableNewNames == 1) {
         told << tr("1 row has a New Name that cannot be a file name: it is not copied.");
     } else if (counts.unusableNewNames > 1) {
         told << tr("%1 rows have a New Name that cannot be a file name: they are not copied.")
-                    .arg(QLocale().toString(counts.unusableNewNames));
+                    .arg(CountText(counts.unusableNewNames));
     }
     QMessageBox box(QMessageBox::Warning, m_window.windowTitle(), told.join(QLatin1Char('\n')),
                     QMessageBox::NoButton, &m_window);
@@ -169,17 +170,19 @@ void CopyController::CopyRowsAndReport(const std::vector<tallowick::ResultRow>& 
         return;
     }
     if (run.lockProblem) {
-        Tell(QMessageBox::Critical, QStringLiteral("lockFailed"),
-             tr("Nothing was copied: no other copy or undo into the destination folder can be "
-                "kept out while this one runs (%1).")
-                 .arg(ShownName(*run.lockProblem)));
+        ShowMessage(
+            m_window, QMessageBox::Critical, QStringLiteral("lockFailed"),
+            tr("Nothing was copied: no other copy or undo into the destination folder can be "
+               "kept out while this one runs (%1).")
+                .arg(ShownName(*run.lockProblem)));
         return;
     }
     if (run.journalProblem) {
-        Tell(QMessageBox::Critical, QStringLiteral("journalFailed"),
-             tr("Nothing was copied: the journal that lets the copy be undone cannot be kept "
-                "(%1).")
-                 .arg(ShownName(*run.journalProblem)));
+        ShowMessage(
+            m_window, QMessageBox::Critical, QStringLiteral("journalFailed"),
+            tr("Nothing was copied: the journal that lets the copy be undone cannot be kept "
+               "(%1).")
+                .arg(ShownName(*run.journalProblem)));
         return;
     }
     const tallowick::CopySummary& summary = run.summary;
@@ -200,8 +203,8 @@ void CopyController::UndoLastCopy() {
     const std::optional<tallowick::JournalAt> last =
         tallowick::LastRunWithCopies(tallowick::RunsFolder());
     if (!last) {
-        Tell(QMessageBox::Information, QStringLiteral("undoNothing"),
-             tr("There is no copy to undo."));
+        ShowMessage(m_window, QMessageBox::Information, QStringLiteral("undoNothing"),
+                    tr("There is no copy to undo."));
         return;
     }
     // Looked at first, so that the question says what the undo will do.
@@ -209,14 +212,14 @@ void CopyController::UndoLastCopy() {
     const tallowick::RunHeader& run = last->contents.header;
     const tallowick::UndoReport plan = tallowick::UndoRun(journal, true);
     if (plan.problem) {
-        Tell(QMessageBox::Warning, QStringLiteral("undoNothing"),
-             tr("The last copy cannot be undone: %1.").arg(ShownName(*plan.problem)));
+        ShowMessage(m_window, QMessageBox::Warning, QStringLiteral("undoNothing"),
+                    tr("The last copy cannot be undone: %1.").arg(ShownName(*plan.problem)));
         return;
     }
     if (plan.removed == 0 && plan.restored == 0) {
-        Tell(QMessageBox::Information, QStringLiteral("undoNothing"),
-             plan.wasUndone ? tr("The last copy was undone already.")
-                            : tr("The last copy left nothing to take back."));
+        ShowMessage(m_window, QMessageBox::Information, QStringLiteral("undoNothing"),
+                    plan.wasUndone ? tr("The last copy was undone already.")
+                                   : tr("The last copy left nothing to take back."));
         return;
     }
     QMessageBox box(
@@ -256,8 +259,8 @@ void CopyController::UndoAndReport(const std::string& journalPath) {
         return;
     }
     if (report.problem) {
-        Tell(QMessageBox::Warning, QStringLiteral("undoResult"),
-             tr("The copy cannot be undone: %1.").arg(ShownName(*report.problem)));
+        ShowMessage(m_window, QMessageBox::Warning, QStringLiteral("undoResult"),
+                    tr("The copy cannot be undone: %1.").arg(ShownName(*report.problem)));
         return;
     }
     QString text =
@@ -288,16 +291,8 @@ void CopyController::UndoAndReport(const std::string& journalPath) {
         text += QLatin1Char('\n') + tr("The copy's journal does not say it was undone: %1.")
                                         .arg(ShownName(*report.journalProblem));
     }
-    Tell(left.empty() && !report.journalProblem ? QMessageBox::Information : QMessageBox::Warning,
-         QStringLiteral("undoResult"), text, left.join(QLatin1Char('\n')));
-}
-
-void CopyController::Tell(QMessageBox::Icon icon, const QString& name, const QString& text,
-                          const QString& details) {
-    QMessageBox box(icon, m_window.windowTitle(), text, QMessageBox::Ok, &m_window);
-    box.setObjectName(name);
-    if (!details.isEmpty()) {
-        box.setDetailedText(details);
-    }
-    box.exec();
+    ShowMessage(m_window,
+                left.empty() && !report.journalProblem ? QMessageBox::Information
+                                                       : QMessageBox::Warning,
+                QStringLiteral("undoResult"), text, {}, left.join(QLatin1Char('\n')));
 }

@@ -10,16 +10,15 @@
 #include <string>
 #include <vector>
 
-#include <QMessageBox>
 #include <QObject>
 
-class FolderPicker;
 class QAction;
 class JobRunner;
 class QWidget;
 class ResultListModel;
 class RowSelection;
 class Session;
+struct WindowContext;
 
 /// What the main window writes: the copies of "Go!" and "Rename" under the progress window,
 /// laid out as the session's layout says, with the warning before "Go!" and the summary after.
@@ -27,10 +26,7 @@ class CopyController : public QObject {
     Q_OBJECT
 
 public:
-    CopyController(QWidget& window, Session& session, JobRunner& jobs, const ResultListModel& model,
-                   const RowSelection& selection);
-
-    void SetFolderPicker(FolderPicker& picker) { m_picker = &picker; }
+    explicit CopyController(const WindowContext& context);
 
     /// "Undo Last Copy...", after a question.
     QAction& UndoLastCopyAction() const { return *m_undoLastCopyAction; }
@@ -66,15 +62,11 @@ private:
     /// Undoes the run whose journal is at `journalPath` under the progress window, then tells
     /// the user what came back and what was left as it was.
     void UndoAndReport(const std::string& journalPath);
-    /// Shows a message box named `name` over the window.
-    void Tell(QMessageBox::Icon icon, const QString& name, const QString& text,
-              const QString& details = {});
 
     QWidget& m_window;
     Session& m_session;
     JobRunner& m_jobs;
     const ResultListModel& m_model;
     const RowSelection& m_selection;
-    FolderPicker* m_picker = nullptr; ///< the window's; not owned
-    QAction* m_undoLastCopyAction;    ///< a Qt child of the window
+    QAction* m_undoLastCopyAction; ///< a Qt child of the window
 };

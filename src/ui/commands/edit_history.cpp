@@ -10,7 +10,7 @@ std::vector<EditHistory::LetGo> EditHistory::Push(std::unique_ptr<UndoableEdit> 
     if (m_clean > m_done) {
         m_clean = -1; // the saved list lay among the edits undone
     }
-    const std::size_t bytes = edit->Bytes();
+    const std::size_t bytes = edit->ApproximateBytes();
     m_edits.push_back({std::move(edit), bytes});
     m_bytes += bytes;
     ++m_done;

@@ -24,7 +24,7 @@ public:
     virtual void Undo() = 0;
     virtual void Redo() = 0;
     /// About how much memory the edit holds.
-    virtual std::size_t Bytes() const = 0;
+    virtual std::size_t ApproximateBytes() const = 0;
 
 private:
     QString m_name;
@@ -67,7 +67,7 @@ public:
     /// Lets every edit go.
     void Clear();
     /// About how much memory the edits hold, as they were when kept.
-    std::size_t Bytes() const { return m_bytes; }
+    std::size_t ApproximateBytes() const { return m_bytes; }
 
 private:
     struct Kept {

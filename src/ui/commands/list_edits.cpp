@@ -3,7 +3,7 @@
 // rows, each with the selection it puts back.
 #include "ui/commands/list_edits.h"
 
-#include "ui/commands/freed_memory.h"
+#include "ui/base/freed_memory.h"
 #include "ui/list/result_list_model.h"
 #include "ui/list/row_selection.h"
 
@@ -97,10 +97,10 @@ public:
         GoToPlace(m_model, m_selection, m_before);
     }
 
-    std::size_t Bytes() const override {
+    std::size_t ApproximateBytes() const override {
         std::size_t bytes = sizeof(*this) + m_ids.capacity() * sizeof(RowId);
         for (const ResultListModel::RemovedRow& removed : m_removed) {
-            bytes += sizeof(removed) + ApproximateBytes(removed.content);
+            bytes += sizeof(removed) + ::ApproximateBytes(removed.content);
         }
         return bytes;
     }
@@ -129,10 +129,10 @@ public:
 
     void Redo() override { Swap(m_placeAfter, false); }
     void Undo() override { Swap(m_placeBefore, true); }
-    std::size_t Bytes() const override {
+    std::size_t ApproximateBytes() const override {
         std::size_t bytes = sizeof(*this);
         for (const auto& [id, row] : m_other) {
-            bytes += sizeof(id) + ApproximateBytes(row);
+            bytes += sizeof(id) + ::ApproximateBytes(row);
         }
         return bytes;
     }

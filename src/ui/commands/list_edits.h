@@ -46,7 +46,7 @@ public:
     void Redo();
     /// The edits kept, undone ones included, and about how much memory they hold.
     int Count() const { return m_history.Count(); }
-    std::size_t Bytes() const { return m_history.Bytes(); }
+    std::size_t ApproximateBytes() const { return m_history.ApproximateBytes(); }
 
     /// Deletes the rows at the given indexes (ascending, no repeats, at least one) as one edit,
     /// "Delete", and makes the row that took the place of the last of them current.

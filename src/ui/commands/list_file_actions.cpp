@@ -5,15 +5,20 @@
 #include "collection/collection_rows.h"
 #include "layouts/layout.h"
 #include "rows/name_parts.h"
+#include "ui/base/byte_names.h"
+#include "ui/base/count_text.h"
+#include "ui/base/message_box.h"
+#include "ui/base/window_action.h"
 #include "ui/commands/list_edits.h"
-#include "ui/commands/window_action.h"
+#include "ui/commands/replace_list_rows.h"
+#include "ui/commands/window_context.h"
 #include "ui/dialogs/folder_picker.h"
 #include "ui/jobs/job_runner.h"
 #include "ui/list/list_file.h"
 #include "ui/list/result_list_model.h"
-#include "ui/list/row_selection.h"
 #include "ui/session/folder_path.h"
 #include "ui/session/session.h"
+#include "ui/settings/stored_settings.h"
 
 #include <algorithm>
 #include <map>
@@ -23,38 +28,25 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSettings>
 
 namespace {
 
 /// The ranked candidates a saved list holds per row: as many as the lookup keeps.
 constexpr std::size_t kCandidatesSaved = 9;
 
-/// Where the folder of the last list saved or opened is kept among the program's settings.
-const QString kListFolderKey = QStringLiteral("Settings/ListFolder");
-
-QString LastListFolder() {
-    return QSettings().value(kListFolderKey).toString();
-}
-
-void RememberListFolder(const QString& listPath) {
-    QSettings().setValue(kListFolderKey, QFileInfo(listPath).absolutePath());
-}
-
 } // namespace
 
-ListFileActions::ListFileActions(QWidget& window, Session& session, const JobRunner& jobs,
-                                 ResultListModel& model, RowSelection& selection, ListEdits& edits)
-    : QObject(&window), m_window(window), m_session(session), m_jobs(jobs), m_model(model),
-      m_selection(selection), m_edits(edits),
+ListFileActions::ListFileActions(const WindowContext& context)
+    : QObject(&context.window), m_window(context.window), m_session(context.session),
+      m_jobs(context.jobs), m_model(context.model), m_edits(context.edits),
+      m_picker(context.picker), m_context(context),
       // Spelt out: the standard keys of "Save As" are none on some desktops.
-      m_saveListAction(AddWindowAction(window, tr("Save List As..."),
+      m_saveListAction(AddWindowAction(context.window, tr("Save List As..."),
                                        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S))),
       m_openListAction(
-          AddWindowAction(window, tr("Open List..."), QKeySequence(Qt::CTRL | Qt::Key_O))) {
+          AddWindowAction(context.window, tr("Open List..."), QKeySequence(Qt::CTRL | Qt::Key_O))) {
     connect(m_saveListAction, &QAction::triggered, this, &ListFileActions::SaveListAs);
     connect(m_openListAction, &QAction::triggered, this, &ListFileActions::OpenList);
 }
@@ -63,7 +55,7 @@ bool ListFileActions::SaveListAs() {
     if (m_jobs.IsRunning()) {
         return false;
     }
-    const std::optional<QString> path = m_picker->PickSaveFile(
+    const std::optional<QString> path = m_picker.Picker().PickSaveFile(
         tr("Save List As"), ProposedListPath(), ListFileFilters(), &m_window);
     if (!path || path->isEmpty()) {
         return false;
@@ -80,7 +72,7 @@ bool ListFileActions::SaveListAs() {
                                  ? m_session.RomFolders()[romFolder].Picked()
                                  : std::string());
     }
-    const std::vector<tallowick::DecidedByHand> decided = m_model.Decisions();
+    const std::vector<tallowick::DecidedByHand> decided = m_model.DecidedByHandOfRows();
     const std::string sourceFolder = m_session.SourceFolder().Picked();
     const tallowick::ListExtras extras{decided, sourceFolder, romFolders};
     // A collection's rows keep their system and media type, by which an Open List after the
@@ -93,22 +85,19 @@ bool ListFileActions::SaveListAs() {
     if (const std::optional<QString> error =
             SaveListFile(*path, m_model.ResultRows(), kCandidatesSaved, &extras,
                          m_session.CollectionPairs().empty() ? nullptr : &collection)) {
-        QMessageBox box(QMessageBox::Critical, m_window.windowTitle(),
-                        tr("The list could not be saved to %1: %2.").arg(*path, *error),
-                        QMessageBox::Ok, &m_window);
-        box.setObjectName(QStringLiteral("saveListFailed"));
-        box.exec();
+        ShowMessage(m_window, QMessageBox::Critical, QStringLiteral("saveListFailed"),
+                    tr("The list could not be saved to %1: %2.").arg(*path, *error));
         return false;
     }
     m_edits.MarkSaved();
-    RememberListFolder(*path);
+    stored_settings::StoreListFolder(*path);
     return true;
 }
 
 QString ListFileActions::ProposedListPath() const {
     // Where lists were kept last; else beside the folder of files to rename, which the list
     // names; the destination fills with pictures, and is taken only when nothing else is known.
-    QString folder = LastListFolder();
+    QString folder = stored_settings::ListFolder();
     if (folder.isEmpty() && !m_session.SourceFolder().IsEmpty()) {
         folder = QFileInfo(m_session.SourceFolder().Shown()).absolutePath();
     }
@@ -149,7 +138,7 @@ void ListFileActions::OpenList() {
         return;
     }
     // Where a list would be saved: where lists were saved or opened last, if anywhere.
-    const std::optional<QString> path = m_picker->PickFile(
+    const std::optional<QString> path = m_picker.Picker().PickFile(
         tr("Open List"), QFileInfo(ProposedListPath()).absolutePath(), &m_window);
     if (!path || path->isEmpty()) {
         return;
@@ -162,11 +151,8 @@ void ListFileActions::OpenList() {
                                 : tr("line %1: %2")
                                       .arg(list->problems.front().line)
                                       .arg(QString::fromStdString(list->problems.front().reason));
-        QMessageBox box(QMessageBox::Critical, m_window.windowTitle(),
-                        tr("The list %1 could not be opened: %2.").arg(*path, why), QMessageBox::Ok,
-                        &m_window);
-        box.setObjectName(QStringLiteral("openListFailed"));
-        box.exec();
+        ShowMessage(m_window, QMessageBox::Critical, QStringLiteral("openListFailed"),
+                    tr("The list %1 could not be opened: %2.").arg(*path, why));
         return;
     }
     if (!MayClose()) {
@@ -182,14 +168,14 @@ void ListFileActions::OpenList() {
     } else {
         std::string sourceFolder = list->sourceFolder;
         if (sourceFolder.empty() || !QFileInfo(ShownPath(sourceFolder)).isDir()) {
-            if (BrowseForFolder(sourceFolder, tr("Folder of files to rename..."), *m_picker,
+            if (BrowseForFolder(sourceFolder, tr("Folder of files to rename..."), m_picker.Picker(),
                                 &m_window) != 1) {
                 return;
             }
         }
         ShowOpenedList(*list, FolderPath(std::move(sourceFolder)));
     }
-    RememberListFolder(*path);
+    stored_settings::StoreListFolder(*path);
     ReportRefusedRows(*path, list->problems);
 }
 
@@ -197,8 +183,6 @@ void ListFileActions::ShowOpenedList(const tallowick::ListFile& list, FolderPath
     // The ROM folders the rows name, each once, in the order they first come.
     std::vector<FolderPath> romFolders;
     std::map<std::string, int> folderNumbers;
-    std::vector<std::string> sourcePaths;
-    std::vector<std::string> romPaths;
     // A listing laid out for a front end names its one system and media type on every row: its
     // rows are those of one pair of folders, the source folder's, not a collection's.
     const bool ofOnePair =
@@ -206,8 +190,8 @@ void ListFileActions::ShowOpenedList(const tallowick::ListFile& list, FolderPath
             return listed.row.system == list.rows.front().row.system &&
                    listed.row.media == list.rows.front().row.media;
         });
-    m_model.RemoveAllRows();
-    m_edits.Forget();
+    std::vector<ListRow> rows;
+    rows.reserve(list.rows.size());
     for (const tallowick::ListedRow& listed : list.rows) {
         int folder = -1; // a ROM folder the list does not name
         if (!listed.romFolder.empty()) {
@@ -217,65 +201,35 @@ void ListFileActions::ShowOpenedList(const tallowick::ListFile& list, FolderPath
                 romFolders.emplace_back(listed.romFolder);
             }
             folder = found->second;
-            romPaths.push_back(
-                romFolders[static_cast<std::size_t>(folder)].FileIn(listed.row.romName));
-        }
-        // Whichever of these the user goes on to choose, a copy only reads it.
-        if (!listed.row.closestMatch.empty()) {
-            sourcePaths.push_back(sourceFolder.FileIn(listed.row.closestMatch));
-        }
-        for (const tallowick::Candidate& candidate : listed.row.candidates) {
-            sourcePaths.push_back(sourceFolder.FileIn(candidate.fileName));
         }
         tallowick::ResultRow row = listed.row;
         if (ofOnePair) {
             row.system.clear();
             row.media.clear();
         }
-        m_model.AppendRow(MakeListRow(std::move(row), folder, listed.decided));
+        rows.push_back(MakeListRow(std::move(row), folder, listed.decided));
     }
-    m_selection.ForgetSortOrder();
-    QStringList folderNames;
-    for (const FolderPath& folder : romFolders) {
-        folderNames << folder.Shown();
-    }
-    m_model.SetRomFolders(folderNames);
-    m_session.UseOpenedList(std::move(sourceFolder), std::move(romFolders), std::move(sourcePaths),
-                            std::move(romPaths));
+    ReplaceListRows(m_context,
+                    {.rows = std::move(rows),
+                     .folders = RowsOfOneSource{std::move(sourceFolder), std::move(romFolders)}});
     emit listOpened();
 }
 
 void ListFileActions::ShowOpenedCollectionList(const tallowick::ListFile& list) {
     std::vector<tallowick::CollectionPair> pairs = m_session.CollectionPairs();
-    std::vector<std::string> sourcePaths;
-    std::vector<std::string> romPaths;
-    m_model.RemoveAllRows();
-    m_edits.Forget();
+    std::vector<ListRow> rows;
+    rows.reserve(list.rows.size());
     for (const tallowick::ListedRow& listed : list.rows) {
         const std::size_t pair = *tallowick::PairOfRow(pairs, listed.row);
-        const FolderPath artFolder(pairs[pair].artFolder);
-        romPaths.push_back(FolderPath(pairs[pair].romFolder).FileIn(listed.row.romName));
-        if (!listed.row.closestMatch.empty()) {
-            sourcePaths.push_back(artFolder.FileIn(listed.row.closestMatch));
-        }
-        for (const tallowick::Candidate& candidate : listed.row.candidates) {
-            sourcePaths.push_back(artFolder.FileIn(candidate.fileName));
-        }
-        m_model.AppendRow(MakeListRow(listed.row, static_cast<int>(pair), listed.decided));
+        rows.push_back(MakeListRow(listed.row, static_cast<int>(pair), listed.decided));
     }
-    m_selection.ForgetSortOrder();
-    QStringList romFolders;
-    for (const tallowick::CollectionPair& each : pairs) {
-        romFolders << FolderPath(each.romFolder).Shown();
-    }
-    m_model.SetRomFolders(romFolders);
-    m_session.UseCollection(std::move(pairs), std::move(sourcePaths), std::move(romPaths));
+    ReplaceListRows(m_context,
+                    {.rows = std::move(rows), .folders = RowsOfCollection{std::move(pairs)}});
     emit listOpened();
 }
 
 void ListFileActions::ReportRefusedRows(const QString& path,
                                         const std::vector<tallowick::PlanProblem>& problems) {
-    constexpr std::size_t kLinesShown = 10;
     if (problems.empty()) {
         return;
     }
@@ -283,20 +237,10 @@ void ListFileActions::ReportRefusedRows(const QString& path,
     for (const tallowick::PlanProblem& problem : problems) {
         lines << tr("line %1: %2").arg(problem.line).arg(QString::fromStdString(problem.reason));
     }
-    QMessageBox box(
-        QMessageBox::Warning, m_window.windowTitle(),
-        problems.size() == 1
-            ? tr("1 row of %1 could not be read and is left out.").arg(path)
-            : tr("%1 rows of %2 could not be read and are left out.")
-                  .arg(QLocale().toString(static_cast<qulonglong>(problems.size())), path),
-        QMessageBox::Ok, &m_window);
-    box.setObjectName(QStringLiteral("openListProblems"));
-    QStringList shown = lines.mid(0, kLinesShown);
-    if (static_cast<std::size_t>(lines.size()) > kLinesShown) {
-        shown << tr("… and %1 more (see the details).")
-                     .arg(QLocale().toString(lines.size() - static_cast<qsizetype>(kLinesShown)));
-        box.setDetailedText(lines.join(QLatin1Char('\n')));
-    }
-    box.setInformativeText(shown.join(QLatin1Char('\n')));
-    box.exec();
+    ShowMessageWithLines(m_window, QMessageBox::Warning, QStringLiteral("openListProblems"),
+                         problems.size() == 1
+                             ? tr("1 row of %1 could not be read and is left out.").arg(path)
+                             : tr("%1 rows of %2 could not be read and are left out.")
+                                   .arg(CountText(problems.size()), path),
+                         lines);
 }

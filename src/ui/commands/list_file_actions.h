@@ -12,14 +12,14 @@
 
 #include <QObject>
 
-class FolderPicker;
+class FolderPickerSlot;
 class QAction;
 class JobRunner;
 class ListEdits;
 class QWidget;
 class ResultListModel;
-class RowSelection;
 class Session;
+struct WindowContext;
 
 /// The list as a file: Save List As, Open List, and the question before the window closes on
 /// decisions made by hand that were not saved.
@@ -27,10 +27,7 @@ class ListFileActions : public QObject {
     Q_OBJECT
 
 public:
-    ListFileActions(QWidget& window, Session& session, const JobRunner& jobs,
-                    ResultListModel& model, RowSelection& selection, ListEdits& edits);
-
-    void SetFolderPicker(FolderPicker& picker) { m_picker = &picker; }
+    explicit ListFileActions(const WindowContext& context);
 
     /// Saves the list (Ctrl+Shift+S).
     QAction& SaveListAction() const { return *m_saveListAction; }
@@ -70,10 +67,10 @@ private:
     QWidget& m_window;
     Session& m_session;
     const JobRunner& m_jobs;
-    ResultListModel& m_model;
-    RowSelection& m_selection;
+    const ResultListModel& m_model;
     ListEdits& m_edits;
-    FolderPicker* m_picker = nullptr; ///< the window's; not owned
-    QAction* m_saveListAction;        ///< a Qt child of the window
-    QAction* m_openListAction;        ///< a Qt child of the window
+    const FolderPickerSlot& m_picker;
+    const WindowContext& m_context; ///< what an opened list's rows replace
+    QAction* m_saveListAction;      ///< a Qt child of the window
+    QAction* m_openListAction;      ///< a Qt child of the window
 };

@@ -3,18 +3,19 @@
 #include "ui/commands/lookup_controller.h"
 
 #include "rows/name_parts.h"
-#include "ui/commands/freed_memory.h"
+#include "ui/base/byte_names.h"
+#include "ui/base/count_text.h"
+#include "ui/base/freed_memory.h"
+#include "ui/base/message_box.h"
 #include "ui/commands/list_edits.h"
+#include "ui/commands/window_context.h"
 #include "ui/jobs/job_runner.h"
-#include "ui/list/byte_names.h"
 #include "ui/list/result_list_model.h"
 #include "ui/list/row_selection.h"
 #include "ui/session/session.h"
 
 #include <QFile>
 #include <QHash>
-#include <QLocale>
-#include <QMessageBox>
 
 using tallowick::ResultRow;
 
@@ -34,17 +35,16 @@ QString ListingProblemHeadline(const std::string& folderPath,
             .arg(folder);
     }
     return LookupController::tr("%1 files of the folder %2 could not be read and are left out.")
-        .arg(QLocale().toString(static_cast<qulonglong>(problems.size())))
+        .arg(CountText(problems.size()))
         .arg(folder);
 }
 
 } // namespace
 
-LookupController::LookupController(QWidget& window, Session& session, JobRunner& jobs,
-                                   ResultListModel& model, RowSelection& selection,
-                                   ListEdits& edits)
-    : QObject(&window), m_window(window), m_session(session), m_jobs(jobs), m_model(model),
-      m_selection(selection), m_edits(edits) {}
+LookupController::LookupController(const WindowContext& context)
+    : QObject(&context.window), m_window(context.window), m_session(context.session),
+      m_jobs(context.jobs), m_model(context.model), m_selection(context.selection),
+      m_edits(context.edits) {}
 
 void LookupController::UseNewSourceFolder() {
     const tallowick::CFileListing& listing = m_session.RelistSourceFolder();
@@ -213,20 +213,14 @@ void LookupController::ReportStoppedLookup(const tallowick::FolderLookup& lookup
     if (lookup.rows.size() >= lookup.romPaths.size()) {
         return;
     }
-    const QLocale locale;
-    QMessageBox box(QMessageBox::Information, m_window.windowTitle(),
-                    tr("The lookup stopped after %1 of %2 ROM files.")
-                        .arg(locale.toString(static_cast<qulonglong>(lookup.rows.size())),
-                             locale.toString(static_cast<qulonglong>(lookup.romPaths.size()))),
-                    QMessageBox::Ok, &m_window);
-    box.setObjectName(QStringLiteral("lookupStopped"));
-    box.setInformativeText(tr("The list holds the rows of the files it got to."));
-    box.exec();
+    ShowMessage(m_window, QMessageBox::Information, QStringLiteral("lookupStopped"),
+                tr("The lookup stopped after %1 of %2 ROM files.")
+                    .arg(CountText(lookup.rows.size()), CountText(lookup.romPaths.size())),
+                tr("The list holds the rows of the files it got to."));
 }
 
 void LookupController::ReportListingProblems(
     const std::string& folder, const std::vector<tallowick::ListingProblem>& problems) {
-    constexpr qsizetype kLinesShown = 10;
     if (problems.empty()) {
         return;
     }
@@ -238,15 +232,6 @@ void LookupController::ReportListingProblems(
                                               : std::string_view(problem.path))) +
                      QStringLiteral(": ") + QString::fromStdString(problem.Reason());
     }
-    QMessageBox box(QMessageBox::Warning, m_window.windowTitle(),
-                    ListingProblemHeadline(folder, problems), QMessageBox::Ok, &m_window);
-    box.setObjectName(QStringLiteral("listingProblems"));
-    QStringList shown = lines.mid(0, kLinesShown);
-    if (lines.size() > kLinesShown) {
-        shown << tr("… and %1 more (see the details).")
-                     .arg(QLocale().toString(lines.size() - kLinesShown));
-        box.setDetailedText(lines.join(QLatin1Char('\n')));
-    }
-    box.setInformativeText(shown.join(QLatin1Char('\n')));
-    box.exec();
+    ShowMessageWithLines(m_window, QMessageBox::Warning, QStringLiteral("listingProblems"),
+                         ListingProblemHeadline(folder, problems), lines);
 }

@@ -21,6 +21,7 @@ class QWidget;
 class ResultListModel;
 class RowSelection;
 class Session;
+struct WindowContext;
 
 /// The lookups of the main window: lists the picked folders, runs the lookup pass under the
 /// progress window, fills the list or gives its rows new proposals, and tells what could not be
@@ -30,8 +31,7 @@ class LookupController : public QObject {
     Q_OBJECT
 
 public:
-    LookupController(QWidget& window, Session& session, JobRunner& jobs, ResultListModel& model,
-                     RowSelection& selection, ListEdits& edits);
+    explicit LookupController(const WindowContext& context);
 
     /// After a pick of the source folder: lists it, empties the list (and forgets its edits)
     /// and tells what of the folder could not be read.

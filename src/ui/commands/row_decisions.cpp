@@ -3,31 +3,29 @@
 #include "ui/commands/row_decisions.h"
 
 #include "matching/match_band.h"
+#include "ui/base/byte_names.h"
+#include "ui/base/count_text.h"
+#include "ui/base/message_box.h"
 #include "ui/commands/list_edits.h"
 #include "ui/commands/unpaired_rows.h"
+#include "ui/commands/window_context.h"
 #include "ui/dialogs/folder_picker.h"
 #include "ui/dialogs/new_filename_dlg.h"
 #include "ui/jobs/job_runner.h"
-#include "ui/list/byte_names.h"
 #include "ui/list/result_list_model.h"
 #include "ui/list/row_selection.h"
-#include "ui/session/folder_path.h"
 #include "ui/session/session.h"
+#include "ui/settings/stored_settings.h"
 
 #include <algorithm>
 #include <optional>
 
 #include <QFile>
 #include <QInputDialog>
-#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSettings>
 
 namespace {
-
-/// Where the doubtful threshold is kept among the program's settings.
-const QString kDoubtfulBelowKey = QStringLiteral("Settings/DoubtfulBelow");
 
 std::vector<int> RowsOf(const std::vector<MatchChoice>& choices) {
     std::vector<int> rows;
@@ -49,10 +47,10 @@ std::vector<MatchChoice> NoMatchFor(const std::vector<int>& rows) {
 
 } // namespace
 
-RowDecisions::RowDecisions(QWidget& window, Session& session, const JobRunner& jobs,
-                           ResultListModel& model, RowSelection& selection, ListEdits& edits)
-    : QObject(&window), m_window(window), m_session(session), m_jobs(jobs), m_model(model),
-      m_selection(selection), m_edits(edits) {}
+RowDecisions::RowDecisions(const WindowContext& context)
+    : QObject(&context.window), m_window(context.window), m_session(context.session),
+      m_jobs(context.jobs), m_model(context.model), m_selection(context.selection),
+      m_edits(context.edits), m_picker(context.picker) {}
 
 std::vector<int> RowDecisions::RowsInHand() const {
     std::vector<int> rows = m_selection.SelectedRows();
@@ -90,7 +88,7 @@ void RowDecisions::ChooseMatches(const QString& name, const std::vector<MatchCho
     if (m_jobs.IsRunning()) {
         return;
     }
-    m_edits.ChangeRows(name, RowsOf(choices), [&] { m_model.ChooseMatches(choices); });
+    m_edits.ChangeRows(name, RowsOf(choices), [&] { m_model.SetMatches(choices); });
 }
 
 void RowDecisions::DecideAndGoOn(const QString& name, const std::vector<MatchChoice>& choices) {
@@ -103,7 +101,7 @@ void RowDecisions::DecideAndGoOn(const QString& name, const std::vector<MatchCho
         })->row;
     // Undone, the decided rows are in hand again; done again, the row after them.
     m_edits.ChangeRows(name, RowsOf(choices), [&] {
-        m_model.ChooseMatches(choices);
+        m_model.SetMatches(choices);
         // Under a filter the rows decided may be gone from sight: the first row shown after
         // them.
         const int next = m_selection.FirstShownFrom(last + (m_selection.IsRowShown(last) ? 1 : 0));
@@ -119,26 +117,20 @@ void RowDecisions::ChooseOtherFile(const std::vector<int>& rows) {
     for (const int row : rows) {
         const ListRow* content = m_model.Row(row);
         if (content != nullptr && !m_session.HoldsPairOf(content->result)) {
-            QMessageBox box(QMessageBox::Warning, m_window.windowTitle(),
-                            tr("No other file can be chosen: %1").arg(RowsWithoutTheirPairsText()),
-                            QMessageBox::Ok, &m_window);
-            box.setObjectName(QStringLiteral("rowsWithoutTheirPairs"));
-            box.exec();
+            ShowMessage(m_window, QMessageBox::Warning, QStringLiteral("rowsWithoutTheirPairs"),
+                        tr("No other file can be chosen: %1").arg(RowsWithoutTheirPairsText()));
             return;
         }
         if (content != nullptr && m_session.SourceFolderOf(content->romFolder) != sourceFolder) {
-            QMessageBox box(QMessageBox::Warning, m_window.windowTitle(),
-                            tr("The rows selected are of several systems or media types, whose "
-                               "files lie in different folders. Select rows of one system and "
-                               "media type for Other File."),
-                            QMessageBox::Ok, &m_window);
-            box.setObjectName(QStringLiteral("otherFileRefused"));
-            box.exec();
+            ShowMessage(m_window, QMessageBox::Warning, QStringLiteral("otherFileRefused"),
+                        tr("The rows selected are of several systems or media types, whose "
+                           "files lie in different folders. Select rows of one system and "
+                           "media type for Other File."));
             return;
         }
     }
     const std::optional<QString> picked =
-        m_picker->PickFile(tr("Choose Match"), ShownPath(sourceFolder), &m_window);
+        m_picker.Picker().PickFile(tr("Choose Match"), ShownPath(sourceFolder), &m_window);
     if (!picked || picked->isEmpty()) {
         return;
     }
@@ -148,12 +140,9 @@ void RowDecisions::ChooseOtherFile(const std::vector<int>& rows) {
     const QByteArray fileName = path.mid(slash + 1);
     // "Go!" copies a match from the folder of files to rename, and from nowhere else.
     if (!m_session.IsSourceFolderOf(romFolder, folder.toStdString())) {
-        QMessageBox box(QMessageBox::Warning, m_window.windowTitle(),
-                        tr("%1 is not in the folder of files to rename, %2.")
-                            .arg(QString::fromUtf8(path), QString::fromUtf8(ToBytes(sourceFolder))),
-                        QMessageBox::Ok, &m_window);
-        box.setObjectName(QStringLiteral("otherFileRefused"));
-        box.exec();
+        ShowMessage(m_window, QMessageBox::Warning, QStringLiteral("otherFileRefused"),
+                    tr("%1 is not in the folder of files to rename, %2.")
+                        .arg(QString::fromUtf8(path), QString::fromUtf8(ToBytes(sourceFolder))));
         return;
     }
     std::vector<MatchChoice> choices;
@@ -180,18 +169,14 @@ void RowDecisions::ClearDoubtfulMatches() {
         }
     }
     if (doubtful.empty()) {
-        QMessageBox box(QMessageBox::Information, m_window.windowTitle(),
-                        tr("No proposed match scores below %1.").arg(m_model.DoubtfulBelow()),
-                        QMessageBox::Ok, &m_window);
-        box.setObjectName(QStringLiteral("clearDoubtful"));
-        box.exec();
+        ShowMessage(m_window, QMessageBox::Information, QStringLiteral("clearDoubtful"),
+                    tr("No proposed match scores below %1.").arg(m_model.DoubtfulBelow()));
         return;
     }
     const QString question =
         doubtful.size() == 1
             ? tr("1 doubtful match scores below %1.")
-            : tr("%1 doubtful matches score below %2.")
-                  .arg(QLocale().toString(static_cast<qulonglong>(doubtful.size())));
+            : tr("%1 doubtful matches score below %2.").arg(CountText(doubtful.size()));
     QMessageBox box(QMessageBox::Question, m_window.windowTitle(),
                     question.arg(m_model.DoubtfulBelow()), QMessageBox::NoButton, &m_window);
     box.setObjectName(QStringLiteral("clearDoubtful"));
@@ -215,14 +200,11 @@ void RowDecisions::AskDoubtfulThreshold() {
         return;
     }
     m_model.SetDoubtfulBelow(score);
-    QSettings settings;
-    settings.setValue(kDoubtfulBelowKey, score);
+    stored_settings::StoreDoubtfulBelow(score);
 }
 
 void RowDecisions::RestoreDoubtfulThreshold() {
-    const QSettings settings;
-    m_model.SetDoubtfulBelow(
-        settings.value(kDoubtfulBelowKey, tallowick::kDefaultDoubtfulBelow).toDouble());
+    m_model.SetDoubtfulBelow(stored_settings::StoredDoubtfulBelow());
 }
 
 void RowDecisions::GoToDoubtfulRow(int step) {

@@ -11,7 +11,7 @@
 #include <QByteArray>
 #include <QObject>
 
-class FolderPicker;
+class FolderPickerSlot;
 class JobRunner;
 class ListEdits;
 class QString;
@@ -20,6 +20,7 @@ class ResultListModel;
 class RowSelection;
 class Session;
 struct MatchChoice;
+struct WindowContext;
 
 /// The decisions of the review. Every change of the rows is one edit of `edits`, so that it can
 /// be undone; none is made while a job runs, since it would change the rows under the job.
@@ -28,10 +29,7 @@ class RowDecisions : public QObject {
     Q_OBJECT
 
 public:
-    RowDecisions(QWidget& window, Session& session, const JobRunner& jobs, ResultListModel& model,
-                 RowSelection& selection, ListEdits& edits);
-
-    void SetFolderPicker(FolderPicker& picker) { m_picker = &picker; }
+    explicit RowDecisions(const WindowContext& context);
 
     /// The rows a decision acts on: the selected ones, else the current one.
     std::vector<int> RowsInHand() const;
@@ -77,5 +75,5 @@ private:
     ResultListModel& m_model;
     RowSelection& m_selection;
     ListEdits& m_edits;
-    FolderPicker* m_picker = nullptr; ///< the window's; not owned
+    const FolderPickerSlot& m_picker;
 };

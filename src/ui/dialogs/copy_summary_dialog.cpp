@@ -2,23 +2,14 @@
 // The report after a copy run; see copy_summary_dialog.h.
 #include "ui/dialogs/copy_summary_dialog.h"
 
-#include "ui/list/byte_names.h"
+#include "ui/base/byte_names.h"
+#include "ui/base/count_text.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
-#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-/// A count in the user's digits, grouped as the counts line groups them.
-QString Grouped(std::size_t count) {
-    return QLocale().toString(static_cast<qulonglong>(count));
-}
-
-} // namespace
 
 QString CopySummaryTitle(const tallowick::CopySummary& summary) {
     if (summary.destinationProblem || summary.processProblem || summary.journalProblem) {
@@ -38,40 +29,40 @@ QString CopySummaryText(const tallowick::CopySummary& summary, std::size_t rowCo
     if (summary.destinationProblem) {
         sentences << QObject::tr("Stopped after %1 of %2 rows: the destination folder takes no "
                                  "more files (%3).")
-                         .arg(Grouped(summary.rowsDone))
-                         .arg(Grouped(rowCount))
+                         .arg(CountText(summary.rowsDone))
+                         .arg(CountText(rowCount))
                          .arg(ShownName(*summary.destinationProblem));
     } else if (summary.processProblem) {
         sentences << QObject::tr("Stopped after %1 of %2 rows: the program may open no more "
                                  "files (%3).")
-                         .arg(Grouped(summary.rowsDone))
-                         .arg(Grouped(rowCount))
+                         .arg(CountText(summary.rowsDone))
+                         .arg(CountText(rowCount))
                          .arg(ShownName(*summary.processProblem));
     } else if (summary.journalProblem) {
         sentences << QObject::tr("Stopped after %1 of %2 rows: %3. The files copied before "
                                  "can be undone.")
-                         .arg(Grouped(summary.rowsDone))
-                         .arg(Grouped(rowCount))
+                         .arg(CountText(summary.rowsDone))
+                         .arg(CountText(rowCount))
                          .arg(ShownName(*summary.journalProblem));
     } else if (summary.cancelled) {
         sentences << QObject::tr("Stopped after %1 of %2 rows.")
-                         .arg(Grouped(summary.rowsDone))
-                         .arg(Grouped(rowCount));
+                         .arg(CountText(summary.rowsDone))
+                         .arg(CountText(rowCount));
     }
     sentences << (summary.copied == 1
                       ? QObject::tr("Copied 1 file.")
-                      : QObject::tr("Copied %1 files.").arg(Grouped(summary.copied)));
+                      : QObject::tr("Copied %1 files.").arg(CountText(summary.copied)));
     if (summary.replacedExisting > 0) {
         sentences << (summary.replacedExisting == 1
                           ? QObject::tr("1 of them replaced a file that was there before.")
                           : QObject::tr("%1 of them replaced files that were there before.")
-                                .arg(Grouped(summary.replacedExisting)));
+                                .arg(CountText(summary.replacedExisting)));
     }
     if (summary.replacedExisting > 0 && kept != nullptr) {
         const QString files =
             summary.replacedExisting == 1
                 ? QObject::tr("1 replaced file is")
-                : QObject::tr("%1 replaced files are").arg(Grouped(summary.replacedExisting));
+                : QObject::tr("%1 replaced files are").arg(CountText(summary.replacedExisting));
         sentences << (kept->IsTrash() ? QObject::tr("%1 in the Trash.").arg(files)
                                       : QObject::tr("%1 in the hidden folder %2: %3.")
                                             .arg(files, ShownName(kept->filesFolder),
@@ -81,31 +72,32 @@ QString CopySummaryText(const tallowick::CopySummary& summary, std::size_t rowCo
         sentences << (summary.converted == 1
                           ? QObject::tr("1 of them was converted to a PNG picture.")
                           : QObject::tr("%1 of them were converted to PNG pictures.")
-                                .arg(Grouped(summary.converted)));
+                                .arg(CountText(summary.converted)));
     }
     if (summary.alreadyInPlace > 0) {
         sentences << (summary.alreadyInPlace == 1
                           ? QObject::tr("1 file had its New Name already.")
                           : QObject::tr("%1 files had their New Names already.")
-                                .arg(Grouped(summary.alreadyInPlace)));
+                                .arg(CountText(summary.alreadyInPlace)));
     }
     if (summary.skippedNoMatch > 0) {
         sentences << QObject::tr("Skipped %1 without a match.")
                          .arg(summary.skippedNoMatch == 1
                                   ? QObject::tr("1 row")
-                                  : QObject::tr("%1 rows").arg(Grouped(summary.skippedNoMatch)));
+                                  : QObject::tr("%1 rows").arg(CountText(summary.skippedNoMatch)));
     }
     if (summary.skippedByLayout > 0) {
         sentences << QObject::tr("Skipped %1 that the layout has no place for.")
                          .arg(summary.skippedByLayout == 1
                                   ? QObject::tr("1 row")
-                                  : QObject::tr("%1 rows").arg(Grouped(summary.skippedByLayout)));
+                                  : QObject::tr("%1 rows").arg(CountText(summary.skippedByLayout)));
     }
     if (!summary.replaced.empty()) {
-        sentences << QObject::tr("%1 replaced the copy of an earlier row with the same New Name.")
-                         .arg(summary.replaced.size() == 1
-                                  ? QObject::tr("1 copy")
-                                  : QObject::tr("%1 copies").arg(Grouped(summary.replaced.size())));
+        sentences
+            << QObject::tr("%1 replaced the copy of an earlier row with the same New Name.")
+                   .arg(summary.replaced.size() == 1
+                            ? QObject::tr("1 copy")
+                            : QObject::tr("%1 copies").arg(CountText(summary.replaced.size())));
     }
     for (const tallowick::GamelistOutcome& gamelist : notes.gamelists) {
         const QString path = ShownName(gamelist.path);
@@ -123,9 +115,10 @@ QString CopySummaryText(const tallowick::CopySummary& summary, std::size_t rowCo
     if (summary.failures.empty()) {
         sentences << QObject::tr("Nothing failed.");
     } else {
-        sentences << (summary.failures.size() == 1
-                          ? QObject::tr("1 copy failed:")
-                          : QObject::tr("%1 copies failed:").arg(Grouped(summary.failures.size())));
+        sentences
+            << (summary.failures.size() == 1
+                    ? QObject::tr("1 copy failed:")
+                    : QObject::tr("%1 copies failed:").arg(CountText(summary.failures.size())));
     }
     return sentences.join(QLatin1Char('\n'));
 }

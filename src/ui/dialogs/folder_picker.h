@@ -3,6 +3,7 @@
 // answer in the user's place; Qt's own dialogs are the answer the program itself gives.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -39,6 +40,22 @@ public:
                                     QWidget* owner) override;
     std::optional<QString> PickSaveFile(const QString& title, const QString& proposed,
                                         const QStringList& filters, QWidget* owner) override;
+};
+
+/// The main window's folder picker, which a test may replace at any time to answer in the
+/// user's place: the parts ask the slot each time they pick, so that none keeps a picker that
+/// was replaced.
+class FolderPickerSlot {
+public:
+    explicit FolderPickerSlot(
+        std::unique_ptr<FolderPicker> picker = std::make_unique<FileDialogFolderPicker>())
+        : m_picker(std::move(picker)) {}
+
+    FolderPicker& Picker() const { return *m_picker; }
+    void Replace(std::unique_ptr<FolderPicker> picker) { m_picker = std::move(picker); }
+
+private:
+    std::unique_ptr<FolderPicker> m_picker; ///< never null
 };
 
 /// Lets the user pick a folder with `picker`, starting at `start` (the home folder when empty).

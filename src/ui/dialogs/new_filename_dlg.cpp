@@ -3,8 +3,8 @@
 #include "ui/dialogs/new_filename_dlg.h"
 
 #include "rows/plain_name.h"
-#include "ui/dialogs/dialog_units.h"
-#include "ui/list/byte_names.h"
+#include "ui/base/byte_names.h"
+#include "ui/base/dialog_units.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -3,6 +3,7 @@
 // on a timer, not item by item, so that a fast job does not flood the event queue.
 #include "ui/jobs/background_job.h"
 
+#include "ui/base/count_text.h"
 #include "ui/jobs/progress_dlg.h"
 
 #include <algorithm>
@@ -11,7 +12,6 @@
 #include <thread>
 
 #include <QEventLoop>
-#include <QLocale>
 #include <QTimer>
 
 namespace {
@@ -28,11 +28,8 @@ void ShowDone(CProgressDlg& progress, const JobState& state) {
     const std::size_t done = std::min<std::size_t>(state.done.load(), INT_MAX);
     progress.SetPosition(static_cast<int>(done));
     if (total > 0) {
-        const QLocale locale;
         progress.SetTexts(progress.Status(),
-                          CProgressDlg::tr("%1 of %2")
-                              .arg(locale.toString(static_cast<qulonglong>(done)),
-                                   locale.toString(static_cast<qulonglong>(total))));
+                          CProgressDlg::tr("%1 of %2").arg(CountText(done), CountText(total)));
     }
 }
 

@@ -2,6 +2,7 @@
 // The main window's runner of long jobs; see job_runner.h.
 #include "ui/jobs/job_runner.h"
 
+#include "ui/base/message_box.h"
 #include "ui/jobs/progress_dlg.h"
 
 #include <algorithm>
@@ -81,10 +82,8 @@ bool JobRunner::Run(std::size_t itemCount, const QString& status, const QString&
         }
     }
     if (error) {
-        QMessageBox box(QMessageBox::Critical, m_owner.windowTitle(), failure.arg(*error),
-                        QMessageBox::Ok, &m_owner);
-        box.setObjectName(QStringLiteral("jobFailure"));
-        box.exec();
+        ShowMessage(m_owner, QMessageBox::Critical, QStringLiteral("jobFailure"),
+                    failure.arg(*error));
         return false;
     }
     return true;

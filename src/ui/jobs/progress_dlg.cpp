@@ -2,7 +2,7 @@
 // The progress window's controls and keys; see progress_dlg.h.
 #include "ui/jobs/progress_dlg.h"
 
-#include "ui/dialogs/dialog_units.h"
+#include "ui/base/dialog_units.h"
 
 #include <QLabel>
 #include <QProgressBar>

@@ -3,7 +3,7 @@
 #include "ui/list/list_row.h"
 
 #include "matching/match_score.h"
-#include "ui/list/byte_names.h"
+#include "ui/base/byte_names.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // The typed rows of the result list behind its view; see result_list_model.h.
 #include "ui/list/result_list_model.h"
 
-#include "ui/list/byte_names.h"
+#include "ui/base/byte_names.h"
 #include "ui/list/match_band_style.h"
 #include "ui/list/row_target.h"
 #include "ui/list/row_tooltip.h"
@@ -344,7 +344,7 @@ void ResultListModel::Reorder(const std::vector<int>& order) {
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-void ResultListModel::ChooseMatches(std::span<const MatchChoice> choices) {
+void ResultListModel::SetMatches(std::span<const MatchChoice> choices) {
     std::vector<int> changed;
     for (const MatchChoice& choice : choices) {
         if (Row(choice.row) == nullptr || m_textColumns <= kColumnNewName) {
@@ -422,7 +422,7 @@ std::vector<tallowick::ResultRow> ResultListModel::ResultRows(std::span<const in
     return results;
 }
 
-std::vector<tallowick::DecidedByHand> ResultListModel::Decisions() const {
+std::vector<tallowick::DecidedByHand> ResultListModel::DecidedByHandOfRows() const {
     std::vector<tallowick::DecidedByHand> decisions;
     decisions.reserve(m_rows.size());
     for (const ListRow& row : m_rows) {

@@ -125,7 +125,7 @@ public:
     int Reorders() const { return m_reorders; }
 
     /// Gives each row its chosen match, in one change (see ChooseMatch).
-    void ChooseMatches(std::span<const MatchChoice> choices);
+    void SetMatches(std::span<const MatchChoice> choices);
     /// Gives rows found again by a new lookup pass (`rows[i]` for the row at `indexes[i]`) their
     /// new proposal and candidates, in one change (see Repropose).
     void Repropose(std::span<const int> indexes, std::span<const tallowick::ResultRow> rows);
@@ -152,7 +152,7 @@ public:
     /// passed over.
     std::vector<tallowick::ResultRow> ResultRows(std::span<const int> rows) const;
     /// What was decided by hand in every row, in order.
-    std::vector<tallowick::DecidedByHand> Decisions() const;
+    std::vector<tallowick::DecidedByHand> DecidedByHandOfRows() const;
     /// The text of a text cell, or nullptr when the cell does not exist.
     const std::string* Text(int row, int column) const;
     /// The row's own number; the row must exist.

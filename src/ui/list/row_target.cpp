@@ -3,7 +3,7 @@
 #include "ui/list/row_target.h"
 
 #include "layouts/systems.h"
-#include "ui/list/byte_names.h"
+#include "ui/base/byte_names.h"
 
 #include <string_view>
 #include <vector>

@@ -2,7 +2,7 @@
 // The tooltip of a row of the result list; see row_tooltip.h.
 #include "ui/list/row_tooltip.h"
 
-#include "ui/list/byte_names.h"
+#include "ui/base/byte_names.h"
 #include "ui/list/match_band_style.h"
 
 #include <QCoreApplication>

@@ -3,10 +3,11 @@
 // selection, whose cost grows with the square of its ranges when rows far apart are selected.
 #include "ui/list/sort_list_ctrl.h"
 
-#include "ui/list/byte_names.h"
+#include "ui/base/byte_names.h"
 #include "ui/list/column_text.h"
 #include "ui/list/result_list_model.h"
 #include "ui/list/sort_header_ctrl.h"
+#include "ui/settings/stored_settings.h"
 
 #include <algorithm>
 #include <numeric>
@@ -14,7 +15,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
-#include <QSettings>
 #include <QStyledItemDelegate>
 
 namespace {
@@ -161,9 +161,7 @@ int CSortListCtrl::ScoreColumn() const {
 }
 
 void CSortListCtrl::RestoreColumnWidths() {
-    const QSettings settings;
-    const QByteArray value =
-        settings.value(QStringLiteral("ListCtrls/%1").arg(m_controlId)).toByteArray();
+    const QByteArray value = stored_settings::StoredColumnWidths(m_controlId);
     if (!value.isEmpty()) {
         m_header->ReadColumnWidths(value, m_columnCount);
     }
@@ -186,7 +184,7 @@ bool CSortListCtrl::DeleteRow(int row) {
     return m_model->RemoveRow(row);
 }
 
-void CSortListCtrl::DeleteRows(const std::vector<int>& rows) {
+void CSortListCtrl::RemoveRowsWithoutUndo(const std::vector<int>& rows) {
     m_model->RemoveRows(rows);
 }
 

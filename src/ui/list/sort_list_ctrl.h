@@ -66,9 +66,9 @@ public:
     /// other than the plain one.
     void SetCopyLayout(const tallowick::LayoutChoice& choice);
 
-    /// Applies the widths stored under "ListCtrls/<control id>" in the application's settings
-    /// to the text columns (see CSortHeaderCtrl::ReadColumnWidths). The settings are never
-    /// written.
+    /// Applies the widths stored for the control id in the application's settings (see
+    /// ColumnWidthsKey) to the text columns (see CSortHeaderCtrl::ReadColumnWidths). The
+    /// settings are never written.
     void RestoreColumnWidths();
 
     /// Appends a row with one text per column and gives its index. The row goes to the end
@@ -81,8 +81,8 @@ public:
     /// False when the row does not exist.
     bool DeleteRow(int row);
     /// Deletes the rows at the given indexes (ascending, no repeats) at once, however many and
-    /// however scattered they are.
-    void DeleteRows(const std::vector<int>& rows);
+    /// however scattered they are; nothing can undo it (the user's Delete is ListEdits').
+    void RemoveRowsWithoutUndo(const std::vector<int>& rows);
     bool DeleteAllRows();
 
     /// Sorts the rows by the texts of `column` in the user's word order (the score column by
@@ -142,7 +142,8 @@ public:
     int SortColumn() const { return m_sortColumn; }
     bool IsSortAscending() const { return m_sortAscending; }
     CSortHeaderCtrl& Header() const { return *m_header; }
-    ResultListModel& Model() const { return *m_model; }
+    /// Every row of the list; model() is the view's, of the rows shown.
+    ResultListModel& RowsModel() const { return *m_model; }
 
 signals:
     /// A key was pressed while the list has the focus.

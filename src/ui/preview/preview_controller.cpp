@@ -2,8 +2,9 @@
 // The preview's place in the main window; see preview_controller.h.
 #include "ui/preview/preview_controller.h"
 
-#include "ui/commands/window_action.h"
-#include "ui/jobs/job_runner.h"
+#include "ui/base/window_action.h"
+#include "ui/commands/row_decisions.h"
+#include "ui/commands/window_context.h"
 #include "ui/list/result_list_model.h"
 #include "ui/list/row_changes.h"
 #include "ui/list/sort_list_ctrl.h"
@@ -20,22 +21,23 @@
 #include <QScreen>
 #include <QTimer>
 
-PreviewController::PreviewController(QWidget& window, const Session& session, const JobRunner& jobs,
-                                     CSortListCtrl& list)
-    : QObject(&window), m_window(window), m_session(session), m_jobs(jobs), m_list(list),
-      m_action(AddWindowAction(window, tr("Preview"), QKeySequence(Qt::Key_F3))) {
+PreviewController::PreviewController(const WindowContext& context, CSortListCtrl& list,
+                                     RowDecisions& decisions)
+    : QObject(&context.window), m_window(context.window), m_session(context.session), m_list(list),
+      m_decisions(decisions),
+      m_action(AddWindowAction(context.window, tr("Preview"), QKeySequence(Qt::Key_F3))) {
     m_action->setCheckable(true);
     // F3 also closes the preview from the preview itself.
     m_action->setShortcutContext(Qt::ApplicationShortcut);
-    connect(m_action, &QAction::toggled, this, &PreviewController::Show);
+    connect(m_action, &QAction::toggled, this, &PreviewController::SetPreviewShown);
     connect(this, &PreviewController::hidden, m_action, [this] { m_action->setChecked(false); });
-    ConnectToRowChanges(list.Model(), this, &PreviewController::ScheduleUpdate);
-    window.installEventFilter(this);
+    ConnectToRowChanges(list.RowsModel(), this, &PreviewController::ScheduleShowingCurrentRow);
+    m_window.installEventFilter(this);
     connect(list.selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            &PreviewController::Update);
+            &PreviewController::ShowCurrentRowNow);
 }
 
-void PreviewController::Show(bool shown) {
+void PreviewController::SetPreviewShown(bool shown) {
     if (!shown) {
         if (m_preview != nullptr) {
             m_preview->hide();
@@ -52,7 +54,7 @@ void PreviewController::Show(bool shown) {
         Place(*m_preview);
     }
     m_preview->show();
-    Update();
+    ShowCurrentRowNow();
 }
 
 bool PreviewController::eventFilter(QObject* watched, QEvent* event) {
@@ -81,17 +83,17 @@ bool PreviewController::eventFilter(QObject* watched, QEvent* event) {
     return true;
 }
 
-void PreviewController::ScheduleUpdate() {
-    if (!m_updateScheduled) {
-        m_updateScheduled = true;
+void PreviewController::ScheduleShowingCurrentRow() {
+    if (!m_showingScheduled) {
+        m_showingScheduled = true;
         QTimer::singleShot(0, this, [this] {
-            m_updateScheduled = false;
-            Update();
+            m_showingScheduled = false;
+            ShowCurrentRowNow();
         });
     }
 }
 
-void PreviewController::Update() {
+void PreviewController::ShowCurrentRowNow() {
     if (m_preview == nullptr || !m_preview->isVisible()) {
         return;
     }
@@ -110,12 +112,11 @@ void PreviewController::Update() {
 void PreviewController::ChooseForCurrentRow(const QByteArray& fileName) {
     const int row = m_list.SelectionMark();
     const ListRow* content = m_list.Row(row);
-    if (content == nullptr || m_jobs.IsRunning()) {
+    if (content == nullptr) {
         return;
     }
-    const MatchChoice choice{
-        row, fileName, ScoreOfChoice(*content, fileName, m_session.Matching().ignoreBrackets)};
-    m_list.Model().ChooseMatches({&choice, 1});
+    m_decisions.ChooseMatchOf(
+        row, fileName, ScoreOfChoice(*content, fileName, m_session.Matching().ignoreBrackets));
 }
 
 PreviewSurroundings PreviewController::Surroundings() const {

@@ -12,9 +12,10 @@
 class PreviewWindow;
 class CSortListCtrl;
 class QAction;
-class JobRunner;
 class QWidget;
+class RowDecisions;
 class Session;
+struct WindowContext;
 
 /// The preview window of the main window: placed beside it the first time it is shown, it shows
 /// the list's current row and reads the rows around it ahead, and a candidate chosen in it
@@ -23,15 +24,16 @@ class PreviewController : public QObject {
     Q_OBJECT
 
 public:
-    PreviewController(QWidget& window, const Session& session, const JobRunner& jobs,
-                      CSortListCtrl& list);
+    /// Shows the rows of `list`, the view of the context's rows; a candidate chosen in the
+    /// preview is a decision of `decisions`, as one chosen in the list.
+    PreviewController(const WindowContext& context, CSortListCtrl& list, RowDecisions& decisions);
 
     /// Shows or hides the preview window.
-    void Show(bool shown);
+    void SetPreviewShown(bool shown);
     /// Shows and hides the preview window (F3), checked while it is shown.
-    QAction& Action() const { return *m_action; }
+    QAction& PreviewAction() const { return *m_action; }
     /// The preview window once made, else nullptr.
-    PreviewWindow* Window() const { return m_preview; }
+    PreviewWindow* PreviewWindowIfMade() const { return m_preview; }
 
 signals:
     /// The user closed the preview window.
@@ -45,10 +47,11 @@ protected:
 
 private:
     /// Shows the current row once the events at hand are done, however many changes they make.
-    void ScheduleUpdate();
+    void ScheduleShowingCurrentRow();
     /// Shows the current row in the preview window, if that is open.
-    void Update();
-    /// Makes `fileName`, a file of the source folder, the current row's match.
+    void ShowCurrentRowNow();
+    /// Makes `fileName`, a file of the source folder, the current row's match: an edit that can
+    /// be undone, and a decision that closing the window asks to save.
     void ChooseForCurrentRow(const QByteArray& fileName);
     /// Puts `window` beside the main window, or over its list where there is no room beside
     /// it: never over the line of counts or the folder lines (see PreviewFrame).
@@ -60,10 +63,10 @@ private:
 
     QWidget& m_window;
     const Session& m_session;
-    const JobRunner& m_jobs;
     CSortListCtrl& m_list;
+    RowDecisions& m_decisions;
     QAction* m_action;                  ///< a Qt child of the window
     PreviewWindow* m_preview = nullptr; ///< made when first asked for; a Qt child of the window
-    bool m_updateScheduled = false;
+    bool m_showingScheduled = false;
     bool m_placingScheduled = false;
 };

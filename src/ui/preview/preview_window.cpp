@@ -2,7 +2,7 @@
 // The preview window's controls, and how it fills them as files come; see preview_window.h.
 #include "ui/preview/preview_window.h"
 
-#include "ui/list/byte_names.h"
+#include "ui/base/byte_names.h"
 #include "ui/list/match_band_style.h"
 #include "ui/preview/thumb_caption.h"
 

@@ -2,7 +2,7 @@
 // What a thumbnail of the preview says; see thumb_caption.h.
 #include "ui/preview/thumb_caption.h"
 
-#include "ui/list/byte_names.h"
+#include "ui/base/byte_names.h"
 #include "ui/list/match_band_style.h"
 
 #include <QCoreApplication>

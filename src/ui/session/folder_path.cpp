@@ -3,10 +3,9 @@
 #include "ui/session/folder_path.h"
 
 #include "listing/file_listing.h"
+#include "ui/base/byte_names.h"
 
 #include <utility>
-
-#include <QFile>
 
 FolderPath::FolderPath(std::string path) : m_path(std::move(path)) {
     if (!m_path.empty() && !m_path.ends_with('/')) {
@@ -18,10 +17,6 @@ std::string FolderPath::Picked() const {
     std::string picked = m_path;
     tallowick::StripTrailingSeparator(picked);
     return picked;
-}
-
-QString ShownPath(std::string_view path) {
-    return QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
 }
 
 QString FolderPath::Shown() const {

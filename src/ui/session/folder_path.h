@@ -9,10 +9,6 @@
 
 #include <QString>
 
-/// A path (of a folder or a file) as a person reads it: its bytes decoded as the system decodes
-/// file names.
-QString ShownPath(std::string_view path);
-
 /// A folder's path as bytes, empty until picked. Held with one '/' at its end (the root is
 /// "/"), so that a file's path is the folder's and the file's name put together.
 class FolderPath {

@@ -4,7 +4,7 @@
 
 #include "layouts/front_ends.h"
 #include "layouts/systems.h"
-#include "ui/list/byte_names.h"
+#include "ui/base/byte_names.h"
 
 #include <QCoreApplication>
 

@@ -22,9 +22,11 @@ constexpr char kFolders = 'F';
 /// A collection's pairs, four fields each, after the folders record they belong to.
 constexpr char kPairs = 'P';
 constexpr std::size_t kPairFields = 4;
-/// The fields of a row record before its further texts: kind, number, ROM folder, the origins
-/// of its New Name and match, ROM Name, Closest Match, New Name, score, how it was matched,
-/// system, media type, and how many further texts follow.
+/// The fields of a row record before its candidates: kind, number, ROM folder, the origins of
+/// its New Name and match, ROM Name, Closest Match, New Name, score, how it was matched, system,
+/// media type, and how many further texts follow. Records once carried there the texts of list
+/// columns after the New Name; the window's list has none, so none is written and any found is
+/// skipped, and the count stays so that records old and new read alike.
 constexpr std::size_t kRowFields = 13;
 
 // FNV-1a: enough to tell a record that a kill cut short or the disk filled with zeros.
@@ -128,11 +130,11 @@ std::optional<std::pair<RowId, ListRow>> ParseRow(std::vector<std::string>& fiel
     const auto matchChosen = ParseNumber(fields[4]);
     const auto score = ParseScore(fields[8]);
     const auto matchedBy = ParseNumber(fields[9]);
-    const auto moreTexts = ParseNumber(fields[12]);
-    if (!id || !romFolder || !nameEdited || !matchChosen || !score || !matchedBy || !moreTexts ||
-        *matchedBy < 0 || *matchedBy > static_cast<int>(tallowick::MatchKind::Fuzzy) ||
-        *moreTexts < 0 || fields.size() < kRowFields + static_cast<std::size_t>(*moreTexts) ||
-        (fields.size() - kRowFields - static_cast<std::size_t>(*moreTexts)) % 2 != 0) {
+    const auto furtherTexts = ParseNumber(fields[12]);
+    if (!id || !romFolder || !nameEdited || !matchChosen || !score || !matchedBy || !furtherTexts ||
+        *matchedBy < 0 || *matchedBy > static_cast<int>(tallowick::kMatchKinds.back()) ||
+        *furtherTexts < 0 || fields.size() < kRowFields + static_cast<std::size_t>(*furtherTexts) ||
+        (fields.size() - kRowFields - static_cast<std::size_t>(*furtherTexts)) % 2 != 0) {
         return std::nullopt;
     }
     ListRow row;
@@ -146,11 +148,8 @@ std::optional<std::pair<RowId, ListRow>> ParseRow(std::vector<std::string>& fiel
     row.result.matchedBy = static_cast<tallowick::MatchKind>(*matchedBy);
     row.result.system = std::move(fields[10]);
     row.result.media = std::move(fields[11]);
-    std::size_t field = kRowFields;
-    for (long long i = 0; i < *moreTexts; ++i) {
-        row.moreTexts.push_back(std::move(fields[field++]));
-    }
-    for (; field < fields.size(); field += 2) {
+    for (std::size_t field = kRowFields + static_cast<std::size_t>(*furtherTexts);
+         field < fields.size(); field += 2) {
         const std::optional<float> candidateScore = ParseScore(fields[field + 1]);
         if (!candidateScore) {
             return std::nullopt;
@@ -229,10 +228,7 @@ std::string RowRecord(RowId id, const ListRow& row) {
         .Number(static_cast<int>(result.matchedBy))
         .Field(result.system)
         .Field(result.media)
-        .Number(static_cast<long long>(row.moreTexts.size()));
-    for (const std::string& text : row.moreTexts) {
-        record.Field(text);
-    }
+        .Number(0); // no further texts (see kRowFields)
     for (const tallowick::Candidate& candidate : result.candidates) {
         record.Field(candidate.fileName).Score(candidate.score);
     }

@@ -85,35 +85,35 @@ QString FilterText(RowsShown shown, int shownRows, int rows) {
 
 void CountsLine::Follow(const CSortListCtrl& list) {
     m_list = &list;
-    ConnectToRowChanges(list.Model(), this, &CountsLine::ScheduleUpdate);
+    ConnectToRowChanges(list.RowsModel(), this, &CountsLine::ScheduleRefresh);
     // The rows shown change apart from the rows themselves, with the filter.
-    ConnectToRowChanges(*list.model(), this, &CountsLine::ScheduleUpdate);
-    Update();
+    ConnectToRowChanges(*list.model(), this, &CountsLine::ScheduleRefresh);
+    RefreshCounts();
 }
 
 void CountsLine::SetRowsShown(RowsShown shown) {
     m_shown = shown;
-    Update();
+    RefreshCounts();
 }
 
 void CountsLine::SetNarrowedTo(const QString& narrowedTo) {
     m_narrowedTo = narrowedTo;
-    Update();
+    RefreshCounts();
 }
 
-void CountsLine::ScheduleUpdate() {
+void CountsLine::ScheduleRefresh() {
     // A pass appends its rows one by one: counted once they are all there.
-    if (!m_updateScheduled) {
-        m_updateScheduled = true;
+    if (!m_refreshScheduled) {
+        m_refreshScheduled = true;
         QTimer::singleShot(0, this, [this] {
-            m_updateScheduled = false;
-            Update();
+            m_refreshScheduled = false;
+            RefreshCounts();
         });
     }
 }
 
-void CountsLine::Update() {
-    const ResultListModel& model = m_list->Model();
+void CountsLine::RefreshCounts() {
+    const ResultListModel& model = m_list->RowsModel();
     const ListCounts counts = model.Counts();
     // An empty list has nothing to count yet.
     m_countsText = counts.rows > 0 ? CountsText(counts) : QString();

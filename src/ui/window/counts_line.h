@@ -49,9 +49,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void Update();
+    void RefreshCounts();
     void ShowFitting();
-    void ScheduleUpdate();
+    void ScheduleRefresh();
 
     QString m_countsText;
     QString m_filterText;
@@ -60,5 +60,5 @@ private:
     const CSortListCtrl* m_list = nullptr; ///< followed; not owned
     RowsShown m_shown = RowsShown::All;
     QString m_narrowedTo;
-    bool m_updateScheduled = false;
+    bool m_refreshScheduled = false;
 };

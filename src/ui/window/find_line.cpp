@@ -2,7 +2,7 @@
 // The main window's find line; see find_line.h.
 #include "ui/window/find_line.h"
 
-#include "ui/list/byte_names.h"
+#include "ui/base/byte_names.h"
 #include "ui/list/result_list_model.h"
 #include "ui/list/sort_list_ctrl.h"
 
@@ -29,13 +29,13 @@ FindLine::FindLine(CSortListCtrl& list, QWidget* window)
       m_text(new QLineEdit(this)), m_status(new QLabel(this)) {
     m_action->setShortcut(QKeySequence::Find);
     window->addAction(m_action); // the key works wherever the focus is in the window
-    connect(m_action, &QAction::triggered, this, &FindLine::Open);
+    connect(m_action, &QAction::triggered, this, &FindLine::OpenLine);
 
     m_text->setObjectName(QStringLiteral("findText"));
     m_text->setPlaceholderText(tr("Find a ROM Name or Closest Match · Enter: next · Esc: close"));
     m_text->setClearButtonEnabled(true);
     m_text->installEventFilter(this);
-    connect(m_text, &QLineEdit::textEdited, this, [this] { Find(0); });
+    connect(m_text, &QLineEdit::textEdited, this, [this] { GoToRowHoldingText(0); });
     m_status->setObjectName(QStringLiteral("findStatus"));
 
     auto* layout = new QHBoxLayout(this);
@@ -45,7 +45,7 @@ FindLine::FindLine(CSortListCtrl& list, QWidget* window)
     hide();
 }
 
-void FindLine::Open() {
+void FindLine::OpenLine() {
     const bool wasOpen = IsOpen();
     show();
     raise();
@@ -56,7 +56,7 @@ void FindLine::Open() {
     }
 }
 
-void FindLine::Close() {
+void FindLine::CloseLine() {
     if (!IsOpen()) {
         return;
     }
@@ -75,10 +75,10 @@ bool FindLine::eventFilter(QObject* watched, QEvent* event) {
     switch (key.key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        Find(key.modifiers() & Qt::ShiftModifier ? -1 : +1);
+        GoToRowHoldingText(key.modifiers() & Qt::ShiftModifier ? -1 : +1);
         return true;
     case Qt::Key_Escape:
-        Close();
+        CloseLine();
         return true;
     default:
         return QWidget::eventFilter(watched, event);
@@ -91,7 +91,7 @@ std::vector<int> FindLine::RowsHoldingText() const {
     if (text.isEmpty()) {
         return rows;
     }
-    const ResultListModel& model = m_list.Model();
+    const ResultListModel& model = m_list.RowsModel();
     for (int row = 0; row < model.rowCount(); ++row) {
         if (m_list.IsRowShown(row) && HoldsText(*model.Row(row), text)) {
             rows.push_back(row);
@@ -100,7 +100,7 @@ std::vector<int> FindLine::RowsHoldingText() const {
     return rows;
 }
 
-void FindLine::Find(int step) {
+void FindLine::GoToRowHoldingText(int step) {
     const std::vector<int> rows = RowsHoldingText();
     if (rows.empty()) {
         ShowStatus(-1, 0);

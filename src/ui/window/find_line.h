@@ -24,10 +24,10 @@ public:
     FindLine(CSortListCtrl& list, QWidget* window);
 
     /// "Find..." (Ctrl+F): opens the line, or selects its text when it is open.
-    QAction& Action() const { return *m_action; }
+    QAction& FindAction() const { return *m_action; }
     bool IsOpen() const { return !isHidden(); }
-    void Open();
-    void Close();
+    void OpenLine();
+    void CloseLine();
 
     QLineEdit& TextLine() const { return *m_text; }
     /// "2 of 5", "No row holds it", or empty before any text.
@@ -43,7 +43,7 @@ protected:
 private:
     /// Goes to the row that holds the text: from the current row on (`step` 0), after it (+1) or
     /// before it (-1), round the list.
-    void Find(int step);
+    void GoToRowHoldingText(int step);
     /// The rows shown that hold the text, in the list's order.
     std::vector<int> RowsHoldingText() const;
     void ShowStatus(int current, int found);

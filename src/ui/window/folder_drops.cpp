@@ -3,7 +3,7 @@
 #include "ui/window/folder_drops.h"
 
 #include "pictures/file_kinds.h"
-#include "ui/session/folder_path.h"
+#include "ui/base/byte_names.h"
 
 #include <algorithm>
 #include <array>

@@ -25,7 +25,7 @@ FolderLines::FolderLines(QWidget* parent) : QWidget(parent) {
     m_labels[2]->setObjectName(QStringLiteral("destFolderLine"));
 }
 
-void FolderLines::Show(const Session& session) {
+void FolderLines::ShowFoldersOf(const Session& session) {
     const auto line = [](const QString& role, const FolderPath& folder) {
         return folder.IsEmpty() ? QString() : role.arg(folder.Shown());
     };

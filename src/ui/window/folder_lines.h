@@ -19,7 +19,7 @@ class FolderLines : public QWidget {
 public:
     explicit FolderLines(QWidget* parent = nullptr);
 
-    void Show(const Session& session);
+    void ShowFoldersOf(const Session& session);
     /// What the line of each folder says in full: source, ROM, destination.
     QString FullText(int folder) const { return m_texts[static_cast<std::size_t>(folder)]; }
 

@@ -4,7 +4,7 @@
 
 #include "layouts/front_ends.h"
 #include "layouts/systems.h"
-#include "ui/list/byte_names.h"
+#include "ui/base/byte_names.h"
 #include "ui/session/layout_names.h"
 
 #include <algorithm>
@@ -143,7 +143,7 @@ void LayoutControls::SetLayout(tallowick::Layout layout) {
     m_layoutBox->setCurrentIndex(m_layoutBox->findData(static_cast<int>(layout)));
 }
 
-void LayoutControls::Tell(const tallowick::ToldJob& told, bool newJob) {
+void LayoutControls::PresetFromFolderNames(const tallowick::ToldJob& told, bool newJob) {
     if (newJob) {
         // What was chosen before the first job is chosen for it.
         if (m_jobStarted) {
@@ -209,7 +209,7 @@ void LayoutControls::OnLayoutChanged() {
 
 void LayoutControls::OnValueChanged(bool system) {
     if (m_presetting) {
-        return; // Tell says the choice changed once it set both
+        return; // PresetFromFolderNames says the choice changed once it set both
     }
     (system ? m_systemByHand : m_mediaByHand) = true;
     (system ? m_systemTold : m_mediaTold) = false;

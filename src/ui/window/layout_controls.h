@@ -29,7 +29,7 @@ public:
     QComboBox& LayoutBox() const { return *m_layoutBox; }
     /// The line of the system and the media type ("layoutLine"), hidden while the plain layout
     /// is chosen.
-    QWidget& Line() const { return *m_line; }
+    QWidget& SystemMediaLine() const { return *m_line; }
     /// What the line says of the values that the folders' names told: "(from the folder
     /// names)" for both, or which one; empty when they told none that stands.
     QString ToldNote() const;
@@ -42,7 +42,7 @@ public:
     /// Presets the system and the media type to what the job's folders' names tell ("Not
     /// known" where they tell nothing), each unless the user chose it by hand for the job. A
     /// `newJob` starts with nothing chosen by hand, but for what was chosen before the first job.
-    void Tell(const tallowick::ToldJob& told, bool newJob);
+    void PresetFromFolderNames(const tallowick::ToldJob& told, bool newJob);
 
 signals:
     /// The layout, the system or the media type changed.
@@ -56,7 +56,7 @@ private:
     void MakeLayoutBox(QWidget& window);
     void MakeLine(QWidget& window);
     void OnLayoutChanged();
-    /// The user chose a system (`system`) or a media type by hand, or Tell preset it.
+    /// The user chose a system (`system`) or a media type by hand, or PresetFromFolderNames set it.
     void OnValueChanged(bool system);
     /// Sets the combo box to the item whose data is `value` ("Not known" for none); gives
     /// whether that is a value.
@@ -73,5 +73,6 @@ private:
     bool m_systemTold = false; ///< the system shown is the one the folders' names told
     bool m_mediaTold = false;
     bool m_jobStarted = false;
-    bool m_presetting = false; ///< while Tell sets the values, which are then not set by hand
+    bool m_presetting =
+        false; ///< while PresetFromFolderNames sets the values, which are then not set by hand
 };

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The window's controls for how names are matched ("Ignore everything in () and []'s", "Match by
 // title"), read as and set from one match-options value: the rest of the program speaks of the
-// options, never of the check boxes, so that a new way to match is a new choice here alone.
+// options, never of the check boxes, so that a new way to match is a new choice among these
+// controls (and its place in the window), not a change to every part that looks names up.
 #pragma once
 
 #include "matching/match_options.h"

@@ -3,11 +3,13 @@
 #include "ui/window/result_list_actions.h"
 
 #include "matching/match_band.h"
+#include "ui/base/byte_names.h"
+#include "ui/base/window_action.h"
 #include "ui/collection/collection_filter.h"
 #include "ui/commands/list_edits.h"
 #include "ui/commands/row_decisions.h"
+#include "ui/commands/window_context.h"
 #include "ui/jobs/job_runner.h"
-#include "ui/list/byte_names.h"
 #include "ui/list/match_band_style.h"
 #include "ui/list/result_list_model.h"
 #include "ui/list/sort_list_ctrl.h"
@@ -43,12 +45,11 @@ QString EmptyListText(RowsShown rows) {
 
 } // namespace
 
-ResultListActions::ResultListActions(QWidget& window, const Session& session, const JobRunner& jobs,
-                                     CSortListCtrl& list, RowDecisions& decisions, ListEdits& edits,
-                                     WindowActions windowActions)
-    : QObject(&window), m_window(window), m_session(session), m_jobs(jobs), m_list(list),
-      m_decisions(decisions), m_edits(edits), m_windowActions(windowActions),
-      m_collectionFilter(new CollectionFilter(this)) {
+ResultListActions::ResultListActions(const WindowContext& context, CSortListCtrl& list,
+                                     RowDecisions& decisions, WindowActions windowActions)
+    : QObject(&context.window), m_window(context.window), m_session(context.session),
+      m_jobs(context.jobs), m_list(list), m_decisions(decisions), m_edits(context.edits),
+      m_windowActions(windowActions), m_collectionFilter(new CollectionFilter(this)) {
     connect(m_collectionFilter, &CollectionFilter::changed, this,
             [this] { ShowRows(m_rowsShown); });
     CreateActions();
@@ -65,16 +66,10 @@ ResultListActions::ResultListActions(QWidget& window, const Session& session, co
 }
 
 void ResultListActions::CreateActions() {
-    const auto makeAction = [this](const QString& text, const QKeySequence& keys) {
-        auto* action = new QAction(text, &m_window);
-        action->setShortcut(keys);
-        m_window.addAction(action); // the keys work wherever the focus is in the window
-        return action;
-    };
     m_showGroup = new QActionGroup(&m_window);
     const auto makeShow = [&](const QString& text, int key, RowsShown rows,
                               std::optional<tallowick::MatchBand> swatch = std::nullopt) {
-        QAction* action = makeAction(text, QKeySequence(Qt::CTRL | key));
+        QAction* action = AddWindowAction(m_window, text, QKeySequence(Qt::CTRL | key));
         action->setCheckable(true);
         action->setActionGroup(m_showGroup);
         if (swatch) {
@@ -96,15 +91,16 @@ void ResultListActions::CreateActions() {
              tallowick::MatchBand::None);
     makeShow(tr("New Names Used Twice"), Qt::Key_4, RowsShown::NewNameUsedTwice);
     makeShow(tr("Unusable New Names"), Qt::Key_5, RowsShown::UnusableNewName);
-    m_doubtfulThresholdAction = makeAction(tr("Doubtful Below..."), {});
+    m_doubtfulThresholdAction = AddWindowAction(m_window, tr("Doubtful Below..."), {});
     connect(m_doubtfulThresholdAction, &QAction::triggered, &m_decisions,
             &RowDecisions::AskDoubtfulThreshold);
-    m_nextDoubtfulAction = makeAction(tr("Next Doubtful Row"), QKeySequence(Qt::Key_N));
+    m_nextDoubtfulAction =
+        AddWindowAction(m_window, tr("Next Doubtful Row"), QKeySequence(Qt::Key_N));
     connect(m_nextDoubtfulAction, &QAction::triggered, this, [this] { GoToDoubtfulRow(+1); });
     m_previousDoubtfulAction =
-        makeAction(tr("Previous Doubtful Row"), QKeySequence(Qt::SHIFT | Qt::Key_N));
+        AddWindowAction(m_window, tr("Previous Doubtful Row"), QKeySequence(Qt::SHIFT | Qt::Key_N));
     connect(m_previousDoubtfulAction, &QAction::triggered, this, [this] { GoToDoubtfulRow(-1); });
-    m_clearDoubtfulAction = makeAction(tr("Clear Doubtful Matches..."), {});
+    m_clearDoubtfulAction = AddWindowAction(m_window, tr("Clear Doubtful Matches..."), {});
     connect(m_clearDoubtfulAction, &QAction::triggered, &m_decisions,
             &RowDecisions::ClearDoubtfulMatches);
 }
@@ -190,7 +186,7 @@ void ResultListActions::AddChooseMatchMenu(
     QAction* other = choose->addAction(tr("Other File..."));
     // Rows of a collection whose pairs are not known are told why Other File cannot help them.
     const auto ofCollection = [this](int row) {
-        const ListRow* content = m_list.Model().Row(row);
+        const ListRow* content = m_list.RowsModel().Row(row);
         return content != nullptr && !content->result.system.empty();
     };
     other->setEnabled(!m_session.SourceFolder().IsEmpty() || !m_session.CollectionPairs().empty() ||
@@ -200,7 +196,7 @@ void ResultListActions::AddChooseMatchMenu(
 
 void ResultListActions::AddCandidateActions(
     QMenu& menu, int row, std::map<const QAction*, std::function<void()>>& commands) {
-    const ResultListModel& model = m_list.Model();
+    const ResultListModel& model = m_list.RowsModel();
     const ListRow* content = model.Row(row);
     if (content == nullptr) {
         return;
@@ -244,7 +240,7 @@ void ResultListActions::AddListCommands(QMenu& menu) {
     show->setObjectName(QStringLiteral("showMenu"));
     show->addActions(m_showGroup->actions());
     show->addSeparator();
-    m_collectionFilter->AddMenus(*show, m_list.Model());
+    m_collectionFilter->AddMenus(*show, m_list.RowsModel());
     show->addSeparator();
     show->addAction(m_nextDoubtfulAction);
     show->addAction(m_previousDoubtfulAction);
@@ -307,7 +303,7 @@ bool ResultListActions::OnDecisionKey(const QKeyEvent& event) {
 
 void ResultListActions::ShowRows(RowsShown rows) {
     m_rowsShown = rows;
-    m_list.SetRowFilter(m_collectionFilter->Narrow(RowFilterFor(rows, m_list.Model())));
+    m_list.SetRowFilter(m_collectionFilter->Narrow(RowFilterFor(rows, m_list.RowsModel())));
     m_list.SetEmptyText(EmptyListText(rows));
     m_showActions.at(rows)->setChecked(true);
     emit rowsShownChanged(rows);

@@ -24,6 +24,7 @@ class QPoint;
 class QWidget;
 class RowDecisions;
 class Session;
+struct WindowContext;
 
 /// The window's own actions that the row menu offers below the row commands, in this order.
 struct WindowActions {
@@ -49,16 +50,17 @@ class ResultListActions : public QObject {
     Q_OBJECT
 
 public:
-    ResultListActions(QWidget& window, const Session& session, const JobRunner& jobs,
-                      CSortListCtrl& list, RowDecisions& decisions, ListEdits& edits,
+    /// Reaches the context's rows through `list`, its view, and decides on them with
+    /// `decisions`.
+    ResultListActions(const WindowContext& context, CSortListCtrl& list, RowDecisions& decisions,
                       WindowActions windowActions);
 
     /// Shows the rows of `rows` only, of the system and media type the collection's filter
     /// chose.
     void ShowRows(RowsShown rows);
     /// Which system and media type of a collection's rows the list shows.
-    CollectionFilter& Collection() const { return *m_collectionFilter; }
-    RowsShown Shown() const { return m_rowsShown; }
+    CollectionFilter& SystemMediaFilter() const { return *m_collectionFilter; }
+    RowsShown RowsShownNow() const { return m_rowsShown; }
 
     /// The decision keys and N and Shift+N act only while enabled: not while the keys are the
     /// find line's.

@@ -6,27 +6,29 @@
 
 #include "layouts/systems.h"
 #include "layouts/told_job.h"
+#include "ui/base/byte_names.h"
+#include "ui/base/dialog_units.h"
 #include "ui/collection/collection_controller.h"
 #include "ui/collection/collection_filter.h"
 #include "ui/commands/copy_controller.h"
 #include "ui/commands/list_edits.h"
 #include "ui/commands/list_file_actions.h"
 #include "ui/commands/lookup_controller.h"
+#include "ui/commands/review_autosave.h"
 #include "ui/commands/row_decisions.h"
-#include "ui/dialogs/dialog_units.h"
 #include "ui/dialogs/folder_picker.h"
 #include "ui/jobs/job_runner.h"
 #include "ui/list/sort_header_ctrl.h"
 #include "ui/list/sort_list_ctrl.h"
 #include "ui/preview/preview_controller.h"
 #include "ui/session/folder_path.h"
-#include "ui/session/review_autosave.h"
 #include "ui/window/app_icon.h"
 #include "ui/window/counts_line.h"
 #include "ui/window/find_line.h"
 #include "ui/window/folder_drops.h"
 #include "ui/window/folder_lines.h"
 #include "ui/window/layout_controls.h"
+#include "ui/window/list_columns.h"
 #include "ui/window/match_controls.h"
 #include "ui/window/result_list_actions.h"
 
@@ -68,9 +70,7 @@ QPushButton* MakeButton(const QString& text, const QString& name, const QRect& g
 
 } // namespace
 
-CTallowickDlg::CTallowickDlg(QWidget* parent)
-    : QDialog(parent), m_hIcon(AppIcon()),
-      m_folderPicker(std::make_unique<FileDialogFolderPicker>()) {
+CTallowickDlg::CTallowickDlg(QWidget* parent) : QDialog(parent), m_hIcon(AppIcon()) {
     CreateControls();
     CreateParts();
     ConnectCommands();
@@ -79,12 +79,8 @@ CTallowickDlg::CTallowickDlg(QWidget* parent)
 
 CTallowickDlg::~CTallowickDlg() = default;
 
-void CTallowickDlg::SetFolderPicker(std::unique_ptr<FolderPicker> picker) {
-    m_folderPicker = std::move(picker);
-    m_copies->SetFolderPicker(*m_folderPicker);
-    m_decisions->SetFolderPicker(*m_folderPicker);
-    m_listFiles->SetFolderPicker(*m_folderPicker);
-    m_collection->SetFolderPicker(*m_folderPicker);
+bool CTallowickDlg::OfferUnownedReview() {
+    return m_autosave->OfferUnownedReview();
 }
 
 void CTallowickDlg::CreateControls() {
@@ -159,36 +155,53 @@ void CTallowickDlg::CreateControls() {
 
 void CTallowickDlg::CreateParts() {
     m_jobs = new JobRunner(*this);
-    ResultListModel& model = m_listResults->Model();
+    ResultListModel& model = m_listResults->RowsModel();
     RowSelection& selection = *m_listResults;
     m_edits = new ListEdits(model, selection, this);
-    m_lookups = new LookupController(*this, m_session, *m_jobs, model, selection, *m_edits);
-    m_copies = new CopyController(*this, m_session, *m_jobs, model, selection);
-    m_decisions = new RowDecisions(*this, m_session, *m_jobs, model, selection, *m_edits);
-    m_preview = new PreviewController(*this, m_session, *m_jobs, *m_listResults);
-    m_listFiles = new ListFileActions(*this, m_session, *m_jobs, model, selection, *m_edits);
+    const WindowContext& context = m_context.emplace(WindowContext{.window = *this,
+                                                                   .session = m_session,
+                                                                   .jobs = *m_jobs,
+                                                                   .model = model,
+                                                                   .selection = selection,
+                                                                   .edits = *m_edits,
+                                                                   .picker = m_folderPicker});
+    m_lookups = new LookupController(context);
+    m_copies = new CopyController(context);
+    m_decisions = new RowDecisions(context);
+    m_preview = new PreviewController(context, *m_listResults, *m_decisions);
+    m_listFiles = new ListFileActions(context);
     m_findLine = new FindLine(*m_listResults, this);
     m_findLine->setObjectName(QStringLiteral("findLine"));
-    m_collection = new CollectionController(*this, m_session, *m_jobs, model, selection, *m_edits);
+    m_collection = new CollectionController(context, *m_listFiles);
     m_listActions =
-        new ResultListActions(*this, m_session, *m_jobs, *m_listResults, *m_decisions, *m_edits,
-                              {&m_preview->Action(), &m_findLine->Action(),
+        new ResultListActions(context, *m_listResults, *m_decisions,
+                              {&m_preview->PreviewAction(), &m_findLine->FindAction(),
                                &m_listFiles->OpenListAction(), &m_listFiles->SaveListAction(),
                                &m_copies->UndoLastCopyAction(), &m_collection->CoverageAction()});
-    m_copies->SetFolderPicker(*m_folderPicker);
-    m_decisions->SetFolderPicker(*m_folderPicker);
-    m_listFiles->SetFolderPicker(*m_folderPicker);
-    m_collection->SetFolderPicker(*m_folderPicker);
-    m_collection->SetRowsGuard([this] { return m_listFiles->MayClose(); });
-    m_autosave = new ReviewAutosave(*this, model, selection, m_session, *m_edits);
+    m_autosave = new ReviewAutosave(context);
+    m_parts.emplace(MainWindowParts{.resultListCtrl = *m_listResults,
+                                    .ignoreBracketsCheck = *m_ignoreBracketsCheck,
+                                    .matchByTitleCheck = *m_matchByTitleCheck,
+                                    .countsLine = *m_countsLine,
+                                    .findLine = *m_findLine,
+                                    .folderLines = *m_folderLines,
+                                    .layoutControls = *m_layoutControls,
+                                    .session = m_session,
+                                    .jobRunner = *m_jobs,
+                                    .listEdits = *m_edits,
+                                    .rowDecisions = *m_decisions,
+                                    .resultListActions = *m_listActions,
+                                    .listFileActions = *m_listFiles,
+                                    .copyController = *m_copies,
+                                    .previewController = *m_preview,
+                                    .collectionController = *m_collection,
+                                    .reviewAutosave = *m_autosave});
 }
 
 void CTallowickDlg::ConnectCommands() {
     connect(m_collectionButton, &QPushButton::clicked, m_collection, &CollectionController::Start);
-    connect(m_collection, &CollectionController::collectionLookedUp, this, [this] {
-        m_listActions->Collection().Clear(); // the systems chosen may be none of the new rows'
-        ShowFolders();
-    });
+    connect(m_collection, &CollectionController::collectionLookedUp, this,
+            [this] { ShowListMadeAnew(false); });
     connect(m_browseSourceButton, &QPushButton::clicked, this, &CTallowickDlg::OnBrowseSource);
     connect(m_browseRomButton, &QPushButton::clicked, this, &CTallowickDlg::OnBrowseRom);
     connect(m_goButton, &QPushButton::clicked, this, &CTallowickDlg::OnGo);
@@ -207,13 +220,10 @@ void CTallowickDlg::ConnectCommands() {
             &CountsLine::SetRowsShown);
     connect(m_listActions, &ResultListActions::renameAsked, m_copies,
             &CopyController::RenameSelectedRows);
-    connect(m_listFiles, &ListFileActions::listOpened, this, [this] {
-        ShowFolders();
-        TellLayoutOfJob(true);
-    });
+    connect(m_listFiles, &ListFileActions::listOpened, this, [this] { ShowListMadeAnew(true); });
     connect(m_layoutControls, &LayoutControls::choiceChanged, this, &CTallowickDlg::UseCopyLayout);
-    connect(&m_listActions->Collection(), &CollectionFilter::changed, m_countsLine, [this] {
-        const CollectionFilter& filter = m_listActions->Collection();
+    connect(&m_listActions->SystemMediaFilter(), &CollectionFilter::changed, m_countsLine, [this] {
+        const CollectionFilter& filter = m_listActions->SystemMediaFilter();
         m_countsLine->SetNarrowedTo(
             QString::fromUtf8(QByteArray::fromStdString(filter.System() + ' ' + filter.Media()))
                 .trimmed());
@@ -222,10 +232,7 @@ void CTallowickDlg::ConnectCommands() {
         if (const auto named = tallowick::LayoutNamed(layout.toStdString())) {
             m_layoutControls->SetLayout(*named);
         }
-        m_listActions->Collection().Clear(); // as after a collection's lookup
-        ShowFolders();
-        TellLayoutOfJob(true);
-        m_goButton->setEnabled(!m_session.DestFolder().IsEmpty());
+        ShowListMadeAnew(true);
     });
     connect(m_autosave, &ReviewAutosave::failed, m_countsLine, &CountsLine::ShowNote);
     new FolderDrops(*this, *m_listResults,
@@ -259,23 +266,25 @@ void CTallowickDlg::OnInitDialog() {
                                            DialogUnits(font()).ToPixels(55, 0).width());
     m_listResults->RestoreColumnWidths();
     // What the user gave the window and its columns last time, over the stored widths.
-    window_settings::RestoreColumns(*m_listResults);
+    RestoreKeptColumns(*m_listResults);
     m_listResults->ShowCollectionColumnsForRows();
     connect(&m_listResults->Header(), &QHeaderView::sectionResized, this, [this] {
         if (!m_listResults->FillsWidth()) {
-            window_settings::SaveColumns(*m_listResults);
+            KeepColumns(*m_listResults);
         }
     });
-    window_settings::RestoreGeometry(*this);
+    if (const QByteArray geometry = stored_settings::WindowGeometry(); !geometry.isEmpty()) {
+        restoreGeometry(geometry);
+    }
     m_decisions->RestoreDoubtfulThreshold();
     // As the user left it; there are no rows yet to match anew.
     tallowick::MatchOptions matching = m_session.Matching();
-    matching.mode =
-        window_settings::MatchByTitle() ? tallowick::MatchMode::Title : tallowick::MatchMode::Name;
+    matching.mode = stored_settings::StoredMatchByTitle() ? tallowick::MatchMode::Title
+                                                          : tallowick::MatchMode::Name;
     m_session.SetMatching(matching);
     m_matchControls->Show(matching);
     m_countsLine->Follow(*m_listResults);
-    m_layoutControls->SetLayout(window_settings::CopyLayout());
+    m_layoutControls->SetLayout(stored_settings::StoredLayout());
     UseCopyLayout(); // over the Target column's visibility that the columns kept
     m_session.ClearDestFolder();
     m_goButton->setEnabled(false);
@@ -283,10 +292,10 @@ void CTallowickDlg::OnInitDialog() {
 }
 
 void CTallowickDlg::done(int result) {
-    window_settings::SaveGeometry(*this);
-    window_settings::SetMatchByTitle(m_session.Matching().mode == tallowick::MatchMode::Title);
+    stored_settings::StoreWindowGeometry(saveGeometry());
+    stored_settings::StoreMatchByTitle(m_session.Matching().mode == tallowick::MatchMode::Title);
     m_listResults->SetFillWidth(false);
-    window_settings::SaveColumns(*m_listResults);
+    KeepColumns(*m_listResults);
     QDialog::done(result);
 }
 
@@ -313,7 +322,7 @@ void CTallowickDlg::LayoutList(bool record) {
         // A client area smaller than the margins (a minimised window) gives an empty list.
         const int width = std::max(0, client.width() - m_listRightMargin - m_listLeftMargin);
         // The layout's line, while shown, takes a line from the top of the list.
-        QWidget& layoutLine = m_layoutControls->Line();
+        QWidget& layoutLine = m_layoutControls->SystemMediaLine();
         const int layoutHeight = layoutLine.isHidden() ? 0 : layoutLine.sizeHint().height();
         layoutLine.setGeometry(m_listLeftMargin + 2, checkBottom + m_listTopGap,
                                std::max(0, width - 4), layoutHeight);
@@ -342,39 +351,48 @@ void CTallowickDlg::LayoutList(bool record) {
 // The commands behind the buttons.
 
 std::optional<std::string> CTallowickDlg::PickFolder(const QString& title,
-                                                     window_settings::Browse browse) {
+                                                     stored_settings::Browse browse) {
     std::string folder;
-    if (BrowseForFolder(folder, title, *m_folderPicker, this,
-                        window_settings::LastFolder(browse)) != 1) {
+    if (BrowseForFolder(folder, title, m_folderPicker.Picker(), this,
+                        stored_settings::LastFolder(browse)) != 1) {
         return std::nullopt;
     }
-    window_settings::SetLastFolder(browse, ShownPath(folder));
+    stored_settings::StoreLastFolder(browse, ShownPath(folder));
     return folder;
 }
 
 void CTallowickDlg::ShowFolders() {
     m_autosave->NoteFolders();
-    m_folderLines->Show(m_session);
+    m_folderLines->ShowFoldersOf(m_session);
     LayoutList(false); // the first folder picked takes a line from the list
+}
+
+void CTallowickDlg::ShowListMadeAnew(bool presetLayout) {
+    m_listActions->SystemMediaFilter().Clear(); // the systems chosen may be none of the new rows'
+    ShowFolders();
+    if (presetLayout) {
+        TellLayoutOfJob(true);
+    }
+    m_goButton->setEnabled(!m_session.DestFolder().IsEmpty());
 }
 
 void CTallowickDlg::OnBrowseSource() {
     if (const auto folder =
-            PickFolder(tr("Folder of files to rename..."), window_settings::Browse::Source)) {
+            PickFolder(tr("Folder of files to rename..."), stored_settings::Browse::Source)) {
         UseSourceFolder(*folder);
     }
 }
 
 void CTallowickDlg::OnBrowseRom() {
     if (const auto folder = PickFolder(tr("Folder of files to get filenames from..."),
-                                       window_settings::Browse::Rom)) {
+                                       stored_settings::Browse::Rom)) {
         UseRomFolder(*folder);
     }
 }
 
 void CTallowickDlg::OnBrowseDest() {
     if (const auto folder = PickFolder(tr("Destination folder for renamed files..."),
-                                       window_settings::Browse::Dest)) {
+                                       stored_settings::Browse::Dest)) {
         UseDestFolder(*folder);
     }
 }
@@ -382,7 +400,7 @@ void CTallowickDlg::OnBrowseDest() {
 void CTallowickDlg::UseSourceFolder(const std::string& folder) {
     m_session.SetSourceFolder(FolderPath(folder));
     m_lookups->UseNewSourceFolder();
-    m_listActions->Collection().Clear();
+    m_listActions->SystemMediaFilter().Clear();
     ShowFolders();
     TellLayoutOfJob(true); // the list was emptied: the rows to come are a new job's
 }
@@ -403,17 +421,17 @@ void CTallowickDlg::UseRomFolder(const std::string& folder) {
 }
 
 void CTallowickDlg::TellLayoutOfJob(bool newJob) {
-    m_layoutControls->Tell(tallowick::TellJob(tallowick::BuiltInSystems(),
-                                              m_session.RomFolderOfJob().Bytes(),
-                                              m_session.SourceFolder().Bytes()),
-                           newJob);
+    m_layoutControls->PresetFromFolderNames(tallowick::TellJob(tallowick::BuiltInSystems(),
+                                                               m_session.RomFolderOfJob().Bytes(),
+                                                               m_session.SourceFolder().Bytes()),
+                                            newJob);
 }
 
 void CTallowickDlg::UseCopyLayout() {
     const tallowick::LayoutChoice choice = m_layoutControls->Choice();
     m_session.SetCopyLayout(choice);
     m_listResults->SetCopyLayout(choice);
-    window_settings::SetCopyLayout(choice.layout);
+    stored_settings::StoreLayout(choice.layout);
     m_autosave->NoteFolders();
     if (m_layoutRecorded) {
         LayoutList(false); // the layout's line comes or goes
@@ -438,7 +456,7 @@ void CTallowickDlg::SetJobCommandsEnabled(bool enabled) {
                                                          m_ignoreBracketsCheck,
                                                          m_matchByTitleCheck,
                                                          &m_layoutControls->LayoutBox(),
-                                                         &m_layoutControls->Line()};
+                                                         &m_layoutControls->SystemMediaLine()};
     for (QWidget* control : jobStarters) {
         control->setEnabled(enabled);
     }

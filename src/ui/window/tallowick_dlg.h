@@ -3,10 +3,14 @@
 // the work (commands/, list/, preview/, jobs/). It assembles those parts and does none of it.
 #pragma once
 
+#include "ui/commands/window_context.h"
+#include "ui/dialogs/folder_picker.h"
 #include "ui/session/session.h"
-#include "ui/window/window_settings.h"
+#include "ui/settings/stored_settings.h"
+#include "ui/window/main_window_parts.h"
 
 #include <memory>
+#include <optional>
 
 #include <QDialog>
 #include <QIcon>
@@ -17,7 +21,6 @@ class CountsLine;
 class FindLine;
 class FolderLines;
 class CSortListCtrl;
-class FolderPicker;
 class JobRunner;
 class LayoutControls;
 class ListEdits;
@@ -47,40 +50,23 @@ public:
     explicit CTallowickDlg(QWidget* parent = nullptr);
     ~CTallowickDlg() override;
 
-    CSortListCtrl& ResultList() const { return *m_listResults; }
-    /// The "Ignore everything in () and []'s" option, read by every lookup pass.
-    QCheckBox& IgnoreBracketsCheck() const { return *m_ignoreBracketsCheck; }
-    QCheckBox& MatchByTitleCheck() const { return *m_matchByTitleCheck; }
-    /// The line that counts the list's rows.
-    CountsLine& Counts() const { return *m_countsLine; }
-    FindLine& Find() const { return *m_findLine; }
-    /// The folders, and what the rows were made from.
-    const Session& State() const { return m_session; }
-    JobRunner& Jobs() const { return *m_jobs; }
-    /// The result list's menu, keys and filters.
-    ResultListActions& ListActions() const { return *m_listActions; }
-    RowDecisions& Decisions() const { return *m_decisions; }
-    ListEdits& Edits() const { return *m_edits; }
-    ListFileActions& ListFiles() const { return *m_listFiles; }
-    CopyController& Copies() const { return *m_copies; }
-    PreviewController& Preview() const { return *m_preview; }
-    /// The collection's job: its pairing, its lookups and its coverage.
-    CollectionController& Collection() const { return *m_collection; }
-    /// The review kept on disk as it is made, and offered back after a crash.
-    ReviewAutosave& Autosave() const { return *m_autosave; }
+    /// The window's controls and parts, to drive it from outside.
+    const MainWindowParts& Parts() const { return *m_parts; }
 
-    void SetFolderPicker(std::unique_ptr<FolderPicker> picker);
+    /// When a review that no living window holds is found, offers it back over the window (see
+    /// ReviewAutosave::OfferUnownedReview); true once restored.
+    bool OfferUnownedReview();
+
+    /// Every folder and file is picked with `picker` from now on.
+    void SetFolderPicker(std::unique_ptr<FolderPicker> picker) {
+        m_folderPicker.Replace(std::move(picker));
+    }
 
     /// Each uses `folder` as its Browse button uses the folder it picks: the ROM folder's
     /// lookup runs at once.
     void UseSourceFolder(const std::string& folder);
     void UseRomFolder(const std::string& folder);
     void UseDestFolder(const std::string& folder);
-
-    /// The line under the list that shows the folders picked.
-    FolderLines& Folders() const { return *m_folderLines; }
-    /// The layout of the copies, and the system and media type it needs.
-    LayoutControls& CopyLayout() const { return *m_layoutControls; }
 
 public slots:
     /// Enter never closes the main window.
@@ -109,9 +95,14 @@ private:
     void OnInitDialog();
     /// Picks a folder titled `title` with the folder picker, from where `browse` picked last;
     /// nothing when the user cancelled.
-    std::optional<std::string> PickFolder(const QString& title, window_settings::Browse browse);
+    std::optional<std::string> PickFolder(const QString& title, stored_settings::Browse browse);
     void SetJobCommandsEnabled(bool enabled);
     void ShowFolders();
+    /// After the list was made anew (a list opened, a review restored, a collection looked up):
+    /// every row is shown, of every system and media type, with the folders they came from, and
+    /// "Go!" waits for a destination. `presetLayout`: the layout's system and media type are
+    /// preset from the folders' names, as for a new job.
+    void ShowListMadeAnew(bool presetLayout);
     /// Presets the layout's system and media type from the folders' names; `newJob` after a new
     /// source folder or a list opened.
     void TellLayoutOfJob(bool newJob);
@@ -123,7 +114,9 @@ private:
 
     QIcon m_hIcon;
     Session m_session;
-    std::unique_ptr<FolderPicker> m_folderPicker;
+    FolderPickerSlot m_folderPicker;
+    std::optional<WindowContext> m_context; ///< made once the parts it names are
+    std::optional<MainWindowParts> m_parts; ///< made once every part is
 
     QPushButton* m_goButton; ///< Qt child, as are all controls and parts below
     QPushButton* m_browseSourceButton;

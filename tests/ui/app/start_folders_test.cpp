@@ -122,15 +122,15 @@ private slots:
         UseStartFolders(dialog,
                         {dir.Path() + "/shots", dir.Path() + "/roms/Shinobi (USA, Europe).sms",
                          dir.Path() + "/out"});
-        QCOMPARE(dialog.ResultList().RowCount(), 0);
+        QCOMPARE(dialog.Parts().resultListCtrl.RowCount(), 0);
         QTRY_COMPARE(warnings.size(), 1);
         QVERIFY(warnings.front().contains("is not a folder"));
-        QCOMPARE(dialog.State().DestFolder().Bytes(), dir.Path() + "/out/");
+        QCOMPARE(dialog.Parts().session.DestFolder().Bytes(), dir.Path() + "/out/");
 
         UseStartFolders(dialog, {"", dir.Path() + "/roms", ""});
-        QCOMPARE(dialog.ResultList().RowCount(), 2);
-        QCOMPARE(dialog.ResultList().CellText(0, 1), QString("Golden Axe (Europe).png"));
-        QCOMPARE(dialog.State().SourceFolder().Bytes(), dir.Path() + "/shots/");
+        QCOMPARE(dialog.Parts().resultListCtrl.RowCount(), 2);
+        QCOMPARE(dialog.Parts().resultListCtrl.CellText(0, 1), QString("Golden Axe (Europe).png"));
+        QCOMPARE(dialog.Parts().session.SourceFolder().Bytes(), dir.Path() + "/shots/");
     }
 };
 

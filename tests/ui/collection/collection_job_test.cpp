@@ -88,8 +88,8 @@ private:
     ScriptedFolderPicker* m_picker = nullptr; ///< owned by m_dialog
 
     std::string Path(const std::string& relative) const { return *m_root / relative; }
-    CSortListCtrl& List() const { return m_dialog->ResultList(); }
-    ResultListModel& Model() const { return List().Model(); }
+    CSortListCtrl& List() const { return m_dialog->Parts().resultListCtrl; }
+    ResultListModel& Model() const { return List().RowsModel(); }
 
     int RowOf(const std::string& system, const std::string& media,
               const std::string& romName) const {
@@ -114,7 +114,7 @@ private:
                 pairing->accept();
             }
         });
-        QVERIFY(m_dialog->Collection().PairAndLookUp(Path("roms"), {Path("art")}));
+        QVERIFY(m_dialog->Parts().collectionController.PairAndLookUp(Path("roms"), {Path("art")}));
         QVERIFY(shown);
     }
 
@@ -179,9 +179,9 @@ private slots:
             QCOMPARE(added.currentText(), "screenshot");
             added.setCurrentIndex(added.findText("boxfront"));
         });
-        QCOMPARE(m_dialog->State().CollectionPairs().size(), std::size_t{4});
+        QCOMPARE(m_dialog->Parts().session.CollectionPairs().size(), std::size_t{4});
         // The pair added by hand is counted as the pairing counts.
-        const tallowick::CollectionPair& added = m_dialog->State().CollectionPairs()[3];
+        const tallowick::CollectionPair& added = m_dialog->Parts().session.CollectionPairs()[3];
         QCOMPARE(added.romFiles, std::size_t{2});
         QCOMPARE(added.artFiles, std::size_t{1});
         QVERIFY(RowOf("mastersystem", "title", "Alpha (USA).sms") >= 0);
@@ -287,7 +287,7 @@ private slots:
     void aNewJobAsksBeforeDecisionsMadeByHandAreLost() {
         LookUpCollection();
         const int echo = RowOf("megadrive", "screenshot", "Echo.md");
-        m_dialog->Decisions().ChooseNoMatchFor({echo});
+        m_dialog->Parts().rowDecisions.ChooseNoMatchFor({echo});
         QStringList told;
         const ModalAnswerer user([&](QWidget* window) {
             told << window->objectName();
@@ -297,7 +297,7 @@ private slots:
                 qobject_cast<QDialog*>(window)->reject();
             }
         });
-        QVERIFY(!m_dialog->Collection().PairAndLookUp(Path("roms"), {Path("art")}));
+        QVERIFY(!m_dialog->Parts().collectionController.PairAndLookUp(Path("roms"), {Path("art")}));
         QCOMPARE(told, QStringList{"saveReview"});
         QVERIFY(!Model().Row(echo)->HasMatch());
     }
@@ -320,7 +320,7 @@ private slots:
         QCOMPARE(Model().index(0, media).data().toString(), "logo");
         QVERIFY(Model().index(0, 0).data(Qt::ToolTipRole).toString().contains("media: logo"));
 
-        CollectionFilter& filter = m_dialog->ListActions().Collection();
+        CollectionFilter& filter = m_dialog->Parts().resultListActions.SystemMediaFilter();
         QMenu menu;
         filter.AddMenus(menu, Model());
         QStringList systems;
@@ -331,15 +331,15 @@ private slots:
 
         filter.SetSystem("megadrive");
         QCOMPARE(List().ShownRowCount(), 4);
-        QCOMPARE(m_dialog->Counts().FilterLine(),
+        QCOMPARE(m_dialog->Parts().countsLine.FilterLine(),
                  "Showing 4 of 10 rows: megadrive · Show All: Ctrl+1");
         filter.SetMedia("logo");
         QCOMPARE(List().ShownRowCount(), 2);
         // With the Show menu's own: the megadrive logos without a match.
-        m_dialog->ListActions().ShowRows(RowsShown::WithoutMatch);
+        m_dialog->Parts().resultListActions.ShowRows(RowsShown::WithoutMatch);
         QCOMPARE(List().ShownRowCount(), 1);
         QVERIFY(List().IsRowShown(RowOf("megadrive", "logo", "Delta (USA).md")));
-        QVERIFY(m_dialog->Counts().FilterLine().endsWith(" · megadrive logo only"));
+        QVERIFY(m_dialog->Parts().countsLine.FilterLine().endsWith(" · megadrive logo only"));
         filter.Clear();
         QCOMPARE(List().ShownRowCount(), 4); // of every system and media type
         // "All Rows" shows every row, of every system and media type.
@@ -349,7 +349,7 @@ private slots:
         QTest::keyClick(&List(), Qt::Key_1, Qt::ControlModifier);
         QCOMPARE(List().ShownRowCount(), 10);
         QVERIFY(!filter.IsActive());
-        QCOMPARE(m_dialog->Counts().FilterLine(), QString());
+        QCOMPARE(m_dialog->Parts().countsLine.FilterLine(), QString());
 
         // A job of one source folder has neither column.
         m_picker->Answer(Shown(Path("art/mastersystem/screenshots")));
@@ -369,19 +369,20 @@ private slots:
         const int charlie = RowOf("mastersystem", "logo", "Charlie.sms");
         QVERIFY(!Model().Row(charlie)->HasMatch());
         m_picker->Answer(Shown(Path("art/mastersystem/logos/Alpha (USA).png")));
-        m_dialog->Decisions().ChooseOtherFile({charlie});
+        m_dialog->Parts().rowDecisions.ChooseOtherFile({charlie});
         QCOMPARE(m_picker->m_fileFolders, QStringList{Shown(Path("art/mastersystem/logos/"))});
         QCOMPARE(told, QStringList());
         QCOMPARE(Model().Row(charlie)->result.closestMatch, std::string("Alpha (USA).png"));
-        m_dialog->Edits().Undo();
+        m_dialog->Parts().listEdits.Undo();
         QVERIFY(!Model().Row(charlie)->HasMatch());
 
         // A file of the same system's screenshots is not of this row's folder.
         m_picker->Answer(Shown(Path("art/mastersystem/screenshots/Bravo (Europe).png")));
-        m_dialog->Decisions().ChooseOtherFile({charlie});
+        m_dialog->Parts().rowDecisions.ChooseOtherFile({charlie});
         // Rows of two pairs have no one folder to pick from: nothing is asked.
         const qsizetype asked = m_picker->m_titles.size();
-        m_dialog->Decisions().ChooseOtherFile({charlie, RowOf("megadrive", "logo", "Echo.md")});
+        m_dialog->Parts().rowDecisions.ChooseOtherFile(
+            {charlie, RowOf("megadrive", "logo", "Echo.md")});
         QCOMPARE(m_picker->m_titles.size(), asked);
         QCOMPARE(told, (QStringList{"otherFileRefused", "otherFileRefused"}));
         QVERIFY(!Model().Row(charlie)->HasMatch());
@@ -396,8 +397,10 @@ private slots:
             .save(QString::fromStdString(Path("art/megadrive/screenshots/Echo.png")));
         LookUpCollection();
         List().GoToRow(RowOf("megadrive", "logo", "Echo.md"));
-        m_dialog->Preview().Show(true);
-        const auto* details = m_dialog->Preview().Window()->findChild<QLabel*>("matchDetails");
+        m_dialog->Parts().previewController.SetPreviewShown(true);
+        const auto* details =
+            m_dialog->Parts().previewController.PreviewWindowIfMade()->findChild<QLabel*>(
+                "matchDetails");
         QTRY_VERIFY(details->text().startsWith("16 × 8"));
         List().GoToRow(RowOf("megadrive", "screenshot", "Echo.md"));
         QTRY_VERIFY(details->text().startsWith("32 × 24"));
@@ -436,7 +439,7 @@ private slots:
                 box->accept();
             }
         });
-        m_dialog->Copies().UndoLastCopy();
+        m_dialog->Parts().copyController.UndoLastCopy();
         for (const auto& [copy, source] : copies) {
             QVERIFY(!std::filesystem::exists(Path(copy)));
         }
@@ -449,14 +452,14 @@ private slots:
         LookUpCollection();
         const QString path = Shown(Path("collection.tsv"));
         m_picker->Answer(path);
-        QVERIFY(m_dialog->ListFiles().SaveListAs());
+        QVERIFY(m_dialog->Parts().listFileActions.SaveListAs());
 
         CTallowickDlg opened;
         ScriptedFolderPicker& answers = ScriptedPickerOf(opened);
         answers.Answer(path);
         answers.Answer(Shown(Path("art"))); // asked, as for any list that names no folder
-        opened.ListFiles().OpenList();
-        QCOMPARE(opened.ResultList().Model().rowCount(), Model().rowCount());
+        opened.Parts().listFileActions.OpenList();
+        QCOMPARE(opened.Parts().resultListCtrl.RowsModel().rowCount(), Model().rowCount());
         opened.UseDestFolder(Path("dest"));
         QStringList told;
         {
@@ -464,8 +467,8 @@ private slots:
                 told << window->objectName();
                 qobject_cast<QDialog*>(window)->accept();
             });
-            opened.Copies().CopyAllRows();
-            opened.Decisions().ChooseOtherFile({0});
+            opened.Parts().copyController.CopyAllRows();
+            opened.Parts().rowDecisions.ChooseOtherFile({0});
         }
         QCOMPARE(told, (QStringList{"rowsWithoutTheirPairs", "rowsWithoutTheirPairs"}));
         QCOMPARE(answers.m_titles.size(), 2); // the list and its folder: no file was offered
@@ -473,14 +476,14 @@ private slots:
 
         const qsizetype asked = m_picker->m_titles.size();
         m_picker->Answer(path);
-        m_dialog->ListFiles().OpenList();
+        m_dialog->Parts().listFileActions.OpenList();
         QCOMPARE(m_picker->m_titles.size(), asked + 1); // no folder asked: the pairs tell them
-        QCOMPARE(m_dialog->State().CollectionPairs().size(), std::size_t{4});
+        QCOMPARE(m_dialog->Parts().session.CollectionPairs().size(), std::size_t{4});
         m_dialog->UseDestFolder(Path("dest"));
         {
             const ModalAnswerer user(
                 [](QWidget* window) { qobject_cast<QDialog*>(window)->reject(); });
-            m_dialog->Copies().CopyAllRows();
+            m_dialog->Parts().copyController.CopyAllRows();
         }
         QCOMPARE(Content(Path("dest/megadrive/logo/Echo.png")), "art/megadrive/logos/Echo.png");
         QCOMPARE(Content(Path("dest/mastersystem/logo/Alpha (USA).png")),
@@ -493,21 +496,21 @@ private slots:
     void aCollectionLookedUpAgainKeepsEveryPairsArtAnInput() {
         LookUpCollection();
         const auto inputs = [this] {
-            const auto kept = m_dialog->State().InputsToKeep().sourceFiles;
+            const auto kept = m_dialog->Parts().session.InputsToKeep().sourceFiles;
             return std::set<std::string>(kept.begin(), kept.end());
         };
         QVERIFY(inputs().contains(Path("art/mastersystem/screenshots/Alpha (USA).png")));
         QVERIFY(inputs().contains(Path("art/megadrive/logos/Echo.png")));
 
-        QTest::mouseClick(&m_dialog->MatchByTitleCheck(), Qt::LeftButton);
-        QVERIFY(m_dialog->MatchByTitleCheck().isChecked());
+        QTest::mouseClick(&m_dialog->Parts().matchByTitleCheck, Qt::LeftButton);
+        QVERIFY(m_dialog->Parts().matchByTitleCheck.isChecked());
         QVERIFY(inputs().contains(Path("art/mastersystem/screenshots/Alpha (USA).png")));
         QVERIFY(inputs().contains(Path("art/megadrive/logos/Echo.png")));
 
         const int rows = Model().rowCount();
         m_dialog->UseRomFolder(Path("roms/megadrive"));
         QCOMPARE(Model().rowCount(), rows);
-        QVERIFY(m_dialog->Counts().Note().contains("holds a collection"));
+        QVERIFY(m_dialog->Parts().countsLine.Note().contains("holds a collection"));
     }
 
     // A listing of one pair's job laid out for a front end names its system and media type on
@@ -520,23 +523,45 @@ private slots:
                         "screenshot\n");
         m_picker->Answer(Shown(Path("listing.tsv")));
         m_picker->Answer(Shown(Path("art/mastersystem/screenshots")));
-        m_dialog->ListFiles().OpenList();
+        m_dialog->Parts().listFileActions.OpenList();
         QCOMPARE(Model().rowCount(), 1);
         m_dialog->UseDestFolder(Path("dest"));
         {
             const ModalAnswerer user(
                 [](QWidget* window) { qobject_cast<QDialog*>(window)->reject(); });
-            m_dialog->Copies().CopyAllRows();
+            m_dialog->Parts().copyController.CopyAllRows();
         }
         QCOMPARE(Content(Path("dest/Alpha (USA).png")),
                  "art/mastersystem/screenshots/Alpha (USA).png");
+    }
+
+    // A list opened after a collection was narrowed to one system shows every row it holds: a
+    // system chosen for the collection's rows is no filter of the list's.
+    void aListOpenedShowsEveryRowWhateverTheCollectionShowed() {
+        LookUpCollection();
+        CollectionFilter& filter = m_dialog->Parts().resultListActions.SystemMediaFilter();
+        filter.SetSystem("megadrive");
+        QCOMPARE(List().ShownRowCount(), 4);
+        m_root->AddFile("listing.tsv", "ROM Name\tClosest Match\tNew Name\tScore\n"
+                                       "Alpha (USA).sms\tAlpha (USA).png\tAlpha (USA).png\t2\n"
+                                       "Charlie.sms\t\t\t0\n");
+        m_picker->Answer(Shown(Path("listing.tsv")));
+        m_picker->Answer(Shown(Path("art/mastersystem/screenshots")));
+
+        m_dialog->Parts().listFileActions.OpenList();
+
+        QCOMPARE(Model().rowCount(), 2);
+        QCOMPARE(List().ShownRowCount(), 2);
+        QVERIFY(!filter.IsActive());
+        QCOMPARE(m_dialog->Parts().countsLine.FilterLine(), QString());
     }
 
     // The coverage of each system and media type by the rows as decided, and the ROMs without
     // art written by system and type.
     void coverageAndTheExportOfTheRomsWithoutArt() {
         LookUpCollection();
-        m_dialog->Decisions().ChooseNoMatchFor({RowOf("megadrive", "screenshot", "Echo.md")});
+        m_dialog->Parts().rowDecisions.ChooseNoMatchFor(
+            {RowOf("megadrive", "screenshot", "Echo.md")});
         QStringList lines;
         std::string exported;
         const ModalAnswerer user([&](QWidget* window) {
@@ -554,7 +579,7 @@ private slots:
             exported = Content(Path("missing.txt"));
             dialog->reject();
         });
-        m_dialog->Collection().CoverageAction().trigger();
+        m_dialog->Parts().collectionController.CoverageAction().trigger();
         QCOMPARE(lines, (QStringList{"mastersystem screenshot 3 2 0 1", "mastersystem logo 3 1 0 2",
                                      "megadrive screenshot 2 1 0 1", "megadrive logo 2 1 0 1",
                                      "All  10 5 0 5"}));

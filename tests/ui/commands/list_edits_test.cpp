@@ -69,7 +69,7 @@ struct EditedList {
 std::size_t BytesOfAStepOverEveryRow() {
     EditedList list(ListEdits::kMemoryBudget);
     list.LookUpAgain(1, "Match by Title");
-    return list.edits.Bytes();
+    return list.edits.ApproximateBytes();
 }
 
 } // namespace
@@ -88,7 +88,7 @@ private slots:
             list.LookUpAgain(rerun % 2, QStringLiteral("Rerun %1").arg(rerun));
         }
         QCOMPARE(list.edits.Count(), 2);
-        QVERIFY(list.edits.Bytes() <= step * 5 / 2);
+        QVERIFY(list.edits.ApproximateBytes() <= step * 5 / 2);
         QCOMPARE(letGo.count(), 4);
         QCOMPARE(letGo.last().at(0).toString(), "Rerun 4");
 

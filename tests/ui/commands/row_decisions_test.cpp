@@ -3,6 +3,8 @@
 #include "fake_selection.h"
 #include "ui/commands/list_edits.h"
 #include "ui/commands/row_decisions.h"
+#include "ui/commands/window_context.h"
+#include "ui/dialogs/folder_picker.h"
 #include "ui/jobs/job_runner.h"
 #include "ui/list/result_list_model.h"
 #include "ui/session/session.h"
@@ -40,7 +42,15 @@ struct Review {
     ResultListModel model;
     FakeSelection selection{model};
     ListEdits edits{model, selection, nullptr};
-    RowDecisions decisions{window, session, jobs, model, selection, edits};
+    FolderPickerSlot picker;
+    WindowContext context{.window = window,
+                          .session = session,
+                          .jobs = jobs,
+                          .model = model,
+                          .selection = selection,
+                          .edits = edits,
+                          .picker = picker};
+    RowDecisions decisions{context};
 };
 
 void AddFourRows(Review& review) {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "modal_answerer.h"
-#include "ui/dialogs/dialog_units.h"
+#include "ui/base/dialog_units.h"
 #include "ui/dialogs/new_filename_dlg.h"
 
 #include <QLabel>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ui/dialogs/dialog_units.h"
+#include "ui/base/dialog_units.h"
 #include "ui/jobs/progress_dlg.h"
 
 #include <memory>

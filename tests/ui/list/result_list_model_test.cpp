@@ -237,10 +237,10 @@ private slots:
         QVERIFY(told(1));
         QCOMPARE(list.Data(1, column, Qt::DisplayRole).toString(), "snes/covers/Renamed.png");
         const MatchChoice choice[] = {{0, "Other (USA).png", 1.0F}};
-        list.model.ChooseMatches(choice);
+        list.model.SetMatches(choice);
         QCOMPARE(list.Data(0, column, Qt::DisplayRole).toString(), "snes/covers/Game (USA).png");
         const MatchChoice none[] = {{0, "", 0.0F}};
-        list.model.ChooseMatches(none);
+        list.model.SetMatches(none);
         QCOMPARE(list.Data(0, column, Qt::DisplayRole).toString(), "");
     }
 
@@ -267,7 +267,7 @@ private slots:
 
         const MatchChoice choices[] = {
             {0, "Alpha (World).jpg", 1.9F}, {1, "", 0.0F}, {2, "Gamma.webm", 1.2F}, {9, "x", 1}};
-        list.model.ChooseMatches(choices);
+        list.model.SetMatches(choices);
 
         QCOMPARE(changes.size(), 1); // one change for all the rows
         QCOMPARE(list.Text(0, kColumnClosestMatch), "Alpha (World).jpg");
@@ -342,7 +342,7 @@ private slots:
         };
 
         const MatchChoice noMatch[] = {{1, "", 0.0F}, {4, "", 0.0F}, {5, "", 0.0F}};
-        list.model.ChooseMatches(noMatch);
+        list.model.SetMatches(noMatch);
         QCOMPARE(rowsTold(), (QList<QPair<int, int>>{{1, 1}, {4, 5}}));
 
         list.model.SetText(3, kColumnNewName, "A.png"); // row 0's New Name is used twice now
@@ -378,7 +378,7 @@ private slots:
             case 2: {
                 const MatchChoice choice[] = {
                     {row, QByteArray::fromStdString(name(".jpg")), score()}};
-                list.model.ChooseMatches(choice);
+                list.model.SetMatches(choice);
                 break;
             }
             case 3:
@@ -516,7 +516,7 @@ private slots:
         const ResultListModel::RowId idOfB = list.model.IdOf(1);
         const ListRow wasB = *list.model.Row(1);
         const MatchChoice noMatch[] = {{1, "", 0.0F}};
-        list.model.ChooseMatches(noMatch);
+        list.model.SetMatches(noMatch);
         list.model.Reorder({1, 2, 0});
         QCOMPARE(list.model.Counts().matched, 2);
 
@@ -538,7 +538,7 @@ private slots:
         list.Append({"Beta.zip", "Bet.png", "Beta.png", 1.6F});
         list.Append({"Gamma.zip", "Gam.png", "Gamma.png", 1.6F});
         const MatchChoice choice[] = {{1, "Beta (1).jpg", 1.9F}};
-        list.model.ChooseMatches(choice);
+        list.model.SetMatches(choice);
         list.model.SetText(2, kColumnNewName, "Mine.png");
 
         const ResultRow again[] = {

@@ -17,6 +17,9 @@
 
 namespace {
 
+/// The list control's id, under which its column widths are stored.
+constexpr int kListId = 1003;
+
 constexpr std::string_view kResultColumns = "ROM Name,240; Closest Match,240;  New Name,240;";
 
 QByteArray Widths(std::initializer_list<qint32> values) {
@@ -55,7 +58,7 @@ private:
 
     /// Appends a row of the lookup pass, as the lookups do.
     int AppendResult(const tallowick::ResultRow& row) {
-        return m_list->Model().AppendRow(MakeListRow(row, 0));
+        return m_list->RowsModel().AppendRow(MakeListRow(row, 0));
     }
     /// The lookup pass's row as the list holds it; an empty row when it does not exist.
     tallowick::ResultRow ResultAt(int row) const {
@@ -80,7 +83,7 @@ private slots:
 
     void init() {
         TemporarySettings::Clear();
-        m_list = std::make_unique<CSortListCtrl>(1003);
+        m_list = std::make_unique<CSortListCtrl>(kListId);
     }
 
     void cleanup() { m_list.reset(); }
@@ -268,7 +271,7 @@ private slots:
         m_list->SetSelectionMark(3);
         QSignalSpy removals(m_list->model(), &QAbstractItemModel::rowsRemoved);
 
-        m_list->DeleteRows({0, 1, 4, 5, 9, 12});
+        m_list->RemoveRowsWithoutUndo({0, 1, 4, 5, 9, 12});
 
         QCOMPARE(ColumnTexts(*m_list, 0), (QStringList{"7", "6", "3", "2", "1"}));
         QCOMPARE(m_list->SelectedRows(), std::vector<int>{0});
@@ -276,7 +279,7 @@ private slots:
         QCOMPARE(removals.count(), 0); // one layout change, no removal per row
         m_list->SortByColumn(0, true);
         QCOMPARE(ColumnTexts(*m_list, 0), (QStringList{"1", "2", "3", "6", "7"}));
-        m_list->DeleteRows({});
+        m_list->RemoveRowsWithoutUndo({});
         QCOMPARE(m_list->RowCount(), 5);
     }
 
@@ -364,7 +367,7 @@ private slots:
         QFETCH(QByteArray, stored);
         QFETCH(QList<int>, widths);
         if (!stored.isEmpty()) {
-            TemporarySettings::StoreColumnWidths(stored);
+            TemporarySettings::StoreColumnWidths(kListId, stored);
         }
         m_list->DefineColumns(kResultColumns);
         m_list->AppendScoreColumn("Score", 60); // stored widths are those of the text columns
@@ -429,7 +432,7 @@ private slots:
         m_list->AppendScoreColumn("Score", 60);
         m_list->AppendTargetColumn("Target", 300);
         CSortHeaderCtrl& header = m_list->Header();
-        const int target = m_list->Model().TargetColumn();
+        const int target = m_list->RowsModel().TargetColumn();
         const tallowick::LayoutChoice retroArch{
             .layout = tallowick::Layout::RetroArch,
             .system = tallowick::BuiltInSystems().WithId("mastersystem"),

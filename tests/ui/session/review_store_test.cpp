@@ -5,6 +5,8 @@
 #include "ui/session/review_record.h"
 
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -23,18 +25,16 @@ namespace {
 
 /// A row of every kind of field, with names no text format would keep as they are.
 ListRow AwkwardRow(const std::string& tag) {
-    ListRow row = MakeListRow({.romName = "Tab\there (" + tag + ").sms",
-                               .closestMatch = "Line\nend\\back\r.png",
-                               .newName = "Tab\there (" + tag + ").png",
-                               .score = 1.2345678F,
-                               .candidates = {{"Line\nend\\back\r.png", 1.2345678F},
-                                              {std::string("Not UTF-8 \xff\xfe.png"), 0.1F}},
-                               .matchedBy = tallowick::MatchKind::Fuzzy,
-                               .system = "mastersystem",
-                               .media = "screenshot"},
-                              2);
-    row.moreTexts = {"", "more\ttext"};
-    return row;
+    return MakeListRow({.romName = "Tab\there (" + tag + ").sms",
+                        .closestMatch = "Line\nend\\back\r.png",
+                        .newName = "Tab\there (" + tag + ").png",
+                        .score = 1.2345678F,
+                        .candidates = {{"Line\nend\\back\r.png", 1.2345678F},
+                                       {std::string("Not UTF-8 \xff\xfe.png"), 0.1F}},
+                        .matchedBy = tallowick::MatchKind::Fuzzy,
+                        .system = "mastersystem",
+                        .media = "screenshot"},
+                       2);
 }
 
 Review Written() {
@@ -74,6 +74,22 @@ std::pair<Review, std::string> Decided(Review review, std::string text) {
     return {std::move(review), std::move(text)};
 }
 
+/// A record as an older build wrote it, byte for byte: its fields apart by tabs (none of them
+/// needs escaping), then the check of them all.
+std::string OlderRecord(const std::vector<std::string>& fields) {
+    std::string body;
+    for (const std::string& field : fields) {
+        body += (body.empty() ? "" : "\t") + field;
+    }
+    std::uint32_t check = 2166136261U; // FNV-1a
+    for (const char c : body) {
+        check = (check ^ static_cast<unsigned char>(c)) * 16777619U;
+    }
+    char hex[9];
+    std::snprintf(hex, sizeof hex, "%08x", check);
+    return body + "\t" + hex + "\n";
+}
+
 } // namespace
 
 class ReviewStoreTest : public QObject {
@@ -92,6 +108,37 @@ private slots:
         QVERIFY(*read == decided);
         QVERIFY(read->rows.at(1).matchOrigin == MatchOrigin::Chosen);
         QVERIFY(read->rows.at(1).newNameOrigin == NewNameOrigin::Edited);
+    }
+
+    // A row record of an older build may carry further texts after the system and media type:
+    // they are passed over, and the candidates after them read as ever.
+    void furtherTextsOfAnOlderRowAreSkipped() {
+        const std::string text =
+            review_record::HeaderRecord() +
+            OlderRecord({"R", "4", "1", "0", "1", "Alpha.sms", "Alpha (USA).png", "Alpha.png",
+                         "3fc00000" /* 1.5 */, "3", "", "", "2", "further", "texts",
+                         "Alpha (USA).png", "3fc00000", "Alpha.jpg", "3fa00000" /* 1.25 */}) +
+            OlderRecord(
+                {"R", "5", "0", "0", "0", "Bravo.sms", "", "", "00000000", "0", "", "", "0"});
+
+        const std::optional<Review> read = review_record::ReadReview(text);
+
+        QVERIFY(read);
+        QCOMPARE(read->rows.size(), std::size_t{2});
+        ListRow alpha =
+            MakeListRow({.romName = "Alpha.sms",
+                         .closestMatch = "Alpha (USA).png",
+                         .newName = "Alpha.png",
+                         .score = 1.5F,
+                         .candidates = {{"Alpha (USA).png", 1.5F}, {"Alpha.jpg", 1.25F}},
+                         .matchedBy = tallowick::MatchKind::Fuzzy,
+                         .system = {},
+                         .media = {}},
+                        1);
+        alpha.matchOrigin = MatchOrigin::Chosen;
+        QVERIFY(read->rows.at(4) == alpha);
+        QVERIFY(read->rows.at(5) ==
+                MakeListRow(tallowick::MakeResultRow("Bravo.sms", "", 0.0F), 0));
     }
 
     // A kill mid-write leaves the last record cut anywhere, or the disk may hold zeros where

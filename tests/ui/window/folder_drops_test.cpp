@@ -51,11 +51,11 @@ private:
     QPoint OnButton(const char* name) const {
         return m_dialog->findChild<QPushButton*>(name)->geometry().center();
     }
-    QPoint OnList() const { return m_dialog->ResultList().geometry().center(); }
-    std::string Source() const { return m_dialog->State().SourceFolder().Picked(); }
-    std::string Rom() const { return m_dialog->State().RomFolder().Picked(); }
-    int Rows() const { return m_dialog->ResultList().Model().rowCount(); }
-    QString Note() const { return m_dialog->Counts().Note(); }
+    QPoint OnList() const { return m_dialog->Parts().resultListCtrl.geometry().center(); }
+    std::string Source() const { return m_dialog->Parts().session.SourceFolder().Picked(); }
+    std::string Rom() const { return m_dialog->Parts().session.RomFolder().Picked(); }
+    int Rows() const { return m_dialog->Parts().resultListCtrl.RowsModel().rowCount(); }
+    QString Note() const { return m_dialog->Parts().countsLine.Note(); }
 
 private slots:
     void init() {
@@ -90,7 +90,7 @@ private slots:
         QCOMPARE(Rom(), m_roms);
         QCOMPARE(Rows(), 2);
         DropAt({m_dest}, OnButton("browseDestButton"));
-        QCOMPARE(m_dialog->State().DestFolder().Picked(), m_dest);
+        QCOMPARE(m_dialog->Parts().session.DestFolder().Picked(), m_dest);
         QVERIFY(m_dialog->findChild<QPushButton*>("goButton")->isEnabled());
     }
 

@@ -7,7 +7,7 @@
 #include "scripted_folder_picker.h"
 #include "temp_dir.h"
 #include "temporary_settings.h"
-#include "ui/dialogs/dialog_units.h"
+#include "ui/base/dialog_units.h"
 #include "ui/list/result_list_model.h"
 #include "ui/list/sort_header_ctrl.h"
 #include "ui/list/sort_list_ctrl.h"
@@ -83,10 +83,10 @@ private:
     QComboBox& Box(const char* name) const {
         return *m_dialog->findChild<QComboBox*>(QLatin1String(name));
     }
-    CSortListCtrl& List() const { return m_dialog->ResultList(); }
-    int TargetColumn() const { return List().Model().TargetColumn(); }
+    CSortListCtrl& List() const { return m_dialog->Parts().resultListCtrl; }
+    int TargetColumn() const { return List().RowsModel().TargetColumn(); }
     QString Target(int row) const {
-        return List().Model().index(row, TargetColumn()).data().toString();
+        return List().RowsModel().index(row, TargetColumn()).data().toString();
     }
     int RowOf(const std::string& romName) const {
         for (int row = 0; row < List().RowCount(); ++row) {
@@ -198,14 +198,14 @@ private slots:
     void aFrontEndsLayoutBringsItsLineAndTheTargetColumn() {
         PickAll();
         const QRect plainList = List().geometry();
-        QVERIFY(m_dialog->CopyLayout().Line().isHidden());
+        QVERIFY(m_dialog->Parts().layoutControls.SystemMediaLine().isHidden());
         QVERIFY(List().Header().isSectionHidden(TargetColumn()));
 
         ChooseLayout(Layout::RetroArch);
-        const QWidget& line = m_dialog->CopyLayout().Line();
+        const QWidget& line = m_dialog->Parts().layoutControls.SystemMediaLine();
         QVERIFY(line.isVisible());
         QVERIFY(!List().Header().isSectionHidden(TargetColumn()));
-        QVERIFY(line.geometry().top() > m_dialog->IgnoreBracketsCheck().geometry().bottom());
+        QVERIFY(line.geometry().top() > m_dialog->Parts().ignoreBracketsCheck.geometry().bottom());
         QVERIFY(line.geometry().bottom() < List().geometry().top());
         QCOMPARE(List().geometry().bottom(), plainList.bottom());
 
@@ -219,9 +219,9 @@ private slots:
         ChooseLayout(Layout::Batocera);
         ReopenWindow();
         QCOMPARE(Box("layoutCombo").currentText(), "Batocera");
-        QVERIFY(!m_dialog->CopyLayout().Line().isHidden());
+        QVERIFY(!m_dialog->Parts().layoutControls.SystemMediaLine().isHidden());
         QVERIFY(!List().Header().isSectionHidden(TargetColumn()));
-        QCOMPARE(QSettings().value("Copies/Layout").toString(), "batocera");
+        QCOMPARE(QSettings().value(kCopyLayoutKey).toString(), "batocera");
 
         ChooseLayout(Layout::Plain);
         ReopenWindow();
@@ -237,7 +237,7 @@ private slots:
         QCOMPARE(Box("systemCombo").currentData().toString(), "mastersystem");
         QCOMPARE(Box("mediaCombo").currentData().toInt(),
                  static_cast<int>(tallowick::MediaType::Screenshot));
-        QCOMPARE(m_dialog->CopyLayout().ToldNote(), "(from the folder names)");
+        QCOMPARE(m_dialog->Parts().layoutControls.ToldNote(), "(from the folder names)");
 
         const int alex = RowOf(kAlexRom);
         QVERIFY(alex >= 0);
@@ -256,7 +256,7 @@ private slots:
         ChooseLayout(Layout::EsDe);
         PickAll();
         Choose("systemCombo", "gamegear");
-        QCOMPARE(m_dialog->CopyLayout().ToldNote(), "(media from the folder name)");
+        QCOMPARE(m_dialog->Parts().layoutControls.ToldNote(), "(media from the folder name)");
         QCOMPARE(Target(RowOf(kAlexRom)),
                  QString::fromStdString("gamegear/screenshots/" + kAlexSnap));
 
@@ -268,7 +268,7 @@ private slots:
 
         Pick("browseSourceButton", m_snaps);
         QCOMPARE(Box("systemCombo").currentData().toString(), "snes");
-        QCOMPARE(m_dialog->CopyLayout().ToldNote(), "(from the folder names)");
+        QCOMPARE(m_dialog->Parts().layoutControls.ToldNote(), "(from the folder names)");
 
         const TempDir pictures;
         pictures.AddFile("Alex Kidd.png");
@@ -278,7 +278,7 @@ private slots:
         Pick("browseRomButton", games.Path());
         QCOMPARE(Box("systemCombo").currentText(), "Not known");
         QCOMPARE(Box("mediaCombo").currentText(), "Not known");
-        QCOMPARE(m_dialog->CopyLayout().ToldNote(), QString());
+        QCOMPARE(m_dialog->Parts().layoutControls.ToldNote(), QString());
     }
 
     // With the system or the media type not known, "Go!" copies nothing and says what to set
@@ -380,8 +380,8 @@ private slots:
         older.AppendMatchedByColumn("Matched by", 80);
         older.Header().resizeSection(kColumnNewName, 333);
         older.Header().setSectionHidden(older.ScoreColumn(), false);
-        QSettings().setValue("Window/Columns", older.Header().saveState());
-        QSettings().setValue("Copies/Layout", "retroarch");
+        QSettings().setValue(kColumnsKey, older.Header().saveState());
+        QSettings().setValue(kCopyLayoutKey, "retroarch");
         OpenWindow();
 
         const CSortHeaderCtrl& header = List().Header();
@@ -406,7 +406,7 @@ private slots:
         QDataStream stream(&widths, QIODevice::WriteOnly);
         stream.setByteOrder(QDataStream::LittleEndian);
         stream << qint32(3) << qint32(100) << qint32(50) << qint32(300);
-        TemporarySettings::StoreColumnWidths(widths);
+        TemporarySettings::StoreColumnWidths(CTallowickDlg::kResultListId, widths);
         const auto checkWidths = [this] {
             for (const auto& [column, width] :
                  {std::pair{kColumnRomName, 100}, std::pair{kColumnClosestMatch, 50},

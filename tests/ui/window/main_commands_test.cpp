@@ -129,7 +129,7 @@ class WorkPause {
 public:
     WorkPause(CTallowickDlg& dialog, std::size_t items, std::function<void()> action)
         : m_action(std::move(action)) {
-        dialog.Jobs().SetWorkObserver([this, items](std::size_t done) {
+        dialog.Parts().jobRunner.SetWorkObserver([this, items](std::size_t done) {
             if (done >= items && !m_paused.exchange(true)) {
                 m_pausedAt = done;
                 while (!m_released) {
@@ -174,7 +174,7 @@ private:
     QPushButton* Button(const char* name) const {
         return m_dialog->findChild<QPushButton*>(QLatin1String(name));
     }
-    CSortListCtrl& List() const { return m_dialog->ResultList(); }
+    CSortListCtrl& List() const { return m_dialog->Parts().resultListCtrl; }
 
     /// Clicks `button` and picks `folder` in the picker it opens.
     void Pick(const char* button, const std::string& folder) {
@@ -321,9 +321,9 @@ private slots:
         second.show();
         QVERIFY(QTest::qWaitForWindowExposed(&second));
         QCOMPARE(second.size(), QSize(900, 640));
-        QCOMPARE(second.ResultList().Header().sectionSize(kColumnNewName), 333);
-        QVERIFY(!second.ResultList().Header().isSectionHidden(score));
-        QVERIFY(second.Folders().isHidden());
+        QCOMPARE(second.Parts().resultListCtrl.Header().sectionSize(kColumnNewName), 333);
+        QVERIFY(!second.Parts().resultListCtrl.Header().isSectionHidden(score));
+        QVERIFY(second.Parts().folderLines.isHidden());
         QTest::mouseClick(second.findChild<QPushButton*>("browseRomButton"), Qt::LeftButton);
         QCOMPARE(secondPicker.m_folderStarts, QStringList{QString::fromStdString(m_roms->Path())});
         TemporarySettings::Clear();
@@ -335,7 +335,7 @@ private slots:
         AddFiles(moreRoms, {"Wonder Boy (Japan).sms"});
         PickAll();
         Pick("browseRomButton", moreRoms.Path());
-        const ResultListModel& model = List().Model();
+        const ResultListModel& model = List().RowsModel();
         const int column = model.RomFolderColumn();
         QVERIFY(column >= 0);
         QVERIFY(List().Header().isSectionHidden(column));
@@ -352,15 +352,15 @@ private slots:
     void theFoldersPickedAreShown() {
         const int listHeight = List().height();
         Pick("browseSourceButton", m_source->Path());
-        QVERIFY(m_dialog->Folders().isVisible());
-        QCOMPARE(m_dialog->Folders().FullText(0),
+        QVERIFY(m_dialog->Parts().folderLines.isVisible());
+        QCOMPARE(m_dialog->Parts().folderLines.FullText(0),
                  QString::fromStdString("Files to rename: " + m_source->Path()));
-        QCOMPARE(m_dialog->Folders().FullText(1), QString());
+        QCOMPARE(m_dialog->Parts().folderLines.FullText(1), QString());
         QVERIFY(List().height() < listHeight);
-        QVERIFY(List().geometry().bottom() < m_dialog->Folders().geometry().top());
+        QVERIFY(List().geometry().bottom() < m_dialog->Parts().folderLines.geometry().top());
         Pick("browseRomButton", m_roms->Path());
         Pick("browseDestButton", m_dest->Path());
-        QCOMPARE(m_dialog->Folders().FullText(2),
+        QCOMPARE(m_dialog->Parts().folderLines.FullText(2),
                  QString::fromStdString("Destination: " + m_dest->Path()));
     }
 
@@ -397,9 +397,9 @@ private slots:
         QCOMPARE(m_picker->m_titles, (QStringList{"Folder of files to rename...",
                                                   "Folder of files to get filenames from...",
                                                   "Destination folder for renamed files..."}));
-        QCOMPARE(m_dialog->State().SourceFolder().Bytes(), m_source->Path() + '/');
-        QCOMPARE(m_dialog->State().RomFolder().Bytes(), m_roms->Path() + '/');
-        QCOMPARE(m_dialog->State().DestFolder().Bytes(), m_dest->Path() + '/');
+        QCOMPARE(m_dialog->Parts().session.SourceFolder().Bytes(), m_source->Path() + '/');
+        QCOMPARE(m_dialog->Parts().session.RomFolder().Bytes(), m_roms->Path() + '/');
+        QCOMPARE(m_dialog->Parts().session.DestFolder().Bytes(), m_dest->Path() + '/');
         QVERIFY(Button("goButton")->isEnabled());
     }
 
@@ -408,7 +408,7 @@ private slots:
         Pick("browseRomButton", m_roms->Path());
         const std::vector<Row> expected = LookUpRows(m_source->Path(), m_roms->Path(), false);
         QCOMPARE(RowsOf(List()), expected);
-        QCOMPARE(m_dialog->State().LastPassRowCount(), int(kRomNames.size()));
+        QCOMPARE(m_dialog->Parts().session.LastPassRowCount(), int(kRomNames.size()));
         QVERIFY(!Button("goButton")->isEnabled()); // no destination yet
         QVERIFY(m_dialog->findChild<CProgressDlg*>() == nullptr);
     }
@@ -426,15 +426,15 @@ private slots:
         Pick("browseRomButton", m_roms->Path());
         const std::vector<Row> rowsBefore = RowsOf(List());
         int itemsLookedUp = 0;
-        m_dialog->Jobs().SetWorkObserver([&](std::size_t) { ++itemsLookedUp; });
+        m_dialog->Parts().jobRunner.SetWorkObserver([&](std::size_t) { ++itemsLookedUp; });
 
         m_picker->Answer(std::nullopt);
         QTest::mouseClick(Button(button.toLatin1().constData()), Qt::LeftButton);
 
         QCOMPARE(RowsOf(List()), rowsBefore);
-        QCOMPARE(m_dialog->State().SourceFolder().Bytes(), m_source->Path() + '/');
-        QCOMPARE(m_dialog->State().RomFolder().Bytes(), m_roms->Path() + '/');
-        QCOMPARE(m_dialog->State().DestFolder().Bytes(), "");
+        QCOMPARE(m_dialog->Parts().session.SourceFolder().Bytes(), m_source->Path() + '/');
+        QCOMPARE(m_dialog->Parts().session.RomFolder().Bytes(), m_roms->Path() + '/');
+        QCOMPARE(m_dialog->Parts().session.DestFolder().Bytes(), "");
         QVERIFY(!Button("goButton")->isEnabled());
         QCOMPARE(itemsLookedUp, 0);
     }
@@ -444,7 +444,7 @@ private slots:
         Pick("browseRomButton", m_roms->Path());
         Pick("browseSourceButton", m_source->Path());
         QCOMPARE(List().RowCount(), 0);
-        QCOMPARE(m_dialog->State().LastPassRowCount(), int(kRomNames.size()));
+        QCOMPARE(m_dialog->Parts().session.LastPassRowCount(), int(kRomNames.size()));
     }
 
     void secondRomPickAppendsItsRows() {
@@ -458,7 +458,7 @@ private slots:
         const std::vector<Row> second = LookUpRows(m_source->Path(), moreRoms.Path(), false);
         expected.insert(expected.end(), second.begin(), second.end());
         QCOMPARE(RowsOf(List()), expected);
-        QCOMPARE(m_dialog->State().LastPassRowCount(), 2);
+        QCOMPARE(m_dialog->Parts().session.LastPassRowCount(), 2);
     }
 
     void lookupRunsUnderTheProgressWindowWithTheCommandsOff() {
@@ -491,7 +491,7 @@ private slots:
         QCOMPARE(enabledDuringJob, QStringList());
         QVERIFY(Button("browseRomButton")->isEnabled());
         QVERIFY(Button("goButton")->isEnabled());
-        QVERIFY(m_dialog->IgnoreBracketsCheck().isEnabled());
+        QVERIFY(m_dialog->Parts().ignoreBracketsCheck.isEnabled());
     }
 
     void theKeyboardFocusReturnsToTheButtonPressed() {
@@ -546,8 +546,8 @@ private slots:
         QVERIFY2(rows.size() < romCount, "the pass was not stopped");
         const std::vector<Row> all = LookUpRows(sources.Path(), roms.Path(), false);
         QCOMPARE(rows, std::vector<Row>(all.begin(), all.begin() + rows.size()));
-        QCOMPARE(m_dialog->State().LastPassRowCount(), int(rows.size()));
-        QVERIFY(!m_dialog->Jobs().IsRunning());
+        QCOMPARE(m_dialog->Parts().session.LastPassRowCount(), int(rows.size()));
+        QVERIFY(!m_dialog->Parts().jobRunner.IsRunning());
         QCOMPARE(told, QString("The lookup stopped after %1 of %2 ROM files.")
                            .arg(QLocale().toString(qulonglong(rows.size())),
                                 QLocale().toString(qulonglong(romCount))));
@@ -566,13 +566,13 @@ private slots:
         const WorkPause pause(*m_dialog, 1, [&] {
             QTest::keyClick(m_dialog->findChild<CProgressDlg*>(), Qt::Key_Escape);
         });
-        QTest::mouseClick(&m_dialog->IgnoreBracketsCheck(), Qt::LeftButton);
+        QTest::mouseClick(&m_dialog->Parts().ignoreBracketsCheck, Qt::LeftButton);
         QVERIFY(pause.Happened());
         if (pause.PausedAt() == romCount) {
             QSKIP("the pass had done every ROM file by its first report");
         }
         QCOMPARE(RowsOf(List()), before);
-        QVERIFY(!m_dialog->IgnoreBracketsCheck().isChecked());
+        QVERIFY(!m_dialog->Parts().ignoreBracketsCheck.isChecked());
     }
 
     void deleteRemovesTheSelectedRowsAndMarksTheNext_data() {
@@ -595,7 +595,7 @@ private slots:
         QCOMPARE(RowsOf(List()), (std::vector<Row>{before[0], before[2], before[4]}));
         QCOMPARE(List().SelectionMark(), 2);
         QVERIFY(List().SelectedRows().empty());
-        QCOMPARE(m_dialog->State().LastPassRowCount(), 5);
+        QCOMPARE(m_dialog->Parts().session.LastPassRowCount(), 5);
     }
 
     void deleteWithNothingSelectedOnlyMarksTheFirstRow() {
@@ -668,7 +668,7 @@ private slots:
         TempDir roms;
         AddFiles(sources, {"Ax.png", "Game (Europe).png", "Game (USA).png"});
         AddFiles(roms, {"Ax (USA, Europe, Brazil) (Rev 2).sms", "Game (USA).sms"});
-        QCheckBox& option = m_dialog->IgnoreBracketsCheck();
+        QCheckBox& option = m_dialog->Parts().ignoreBracketsCheck;
         QVERIFY(option.isVisible());
         QVERIFY(!option.isChecked());
 
@@ -676,7 +676,7 @@ private slots:
         // A pass begins where the count of ROM files done starts again from below.
         int passes = 0;
         std::size_t lastDone = SIZE_MAX;
-        m_dialog->Jobs().SetWorkObserver([&](std::size_t done) {
+        m_dialog->Parts().jobRunner.SetWorkObserver([&](std::size_t done) {
             passes += done <= lastDone ? 1 : 0;
             lastDone = done;
         });
@@ -875,7 +875,7 @@ private slots:
         QCOMPARE(List().SortColumn(), -1);
 
         List().SortByColumn(kColumnNewName, true);
-        QTest::mouseClick(&m_dialog->IgnoreBracketsCheck(), Qt::LeftButton);
+        QTest::mouseClick(&m_dialog->Parts().ignoreBracketsCheck, Qt::LeftButton);
         QCOMPARE(marked(), -1);
     }
 
@@ -885,7 +885,7 @@ private slots:
         PickAll();
         Pick("browseRomButton", moreRoms.Path());
         QCOMPARE(List().RowCount(), 6);
-        QCOMPARE(m_dialog->State().LastPassRowCount(), 1);
+        QCOMPARE(m_dialog->Parts().session.LastPassRowCount(), 1);
 
         const CopySummaryShown summary = PressGo();
         QCOMPARE(Checksums(m_dest->Path()), ExpectedCopies(RowsOf(List())));
@@ -927,7 +927,7 @@ private slots:
             const ModalAnswerer user([](QWidget* window) {
                 QTest::keyClick(window->findChild<QLineEdit*>("nameEdit"), Qt::Key_Return);
             });
-            m_dialog->Decisions().EditSelectedNames();
+            m_dialog->Parts().rowDecisions.EditSelectedNames();
         }
         QCOMPARE(List().CellBytes(0, 2), "Caf\xe9 Racer (USA).png");
 
@@ -1030,7 +1030,7 @@ private slots:
         QFETCH(bool, inTheCopy);
         PickAll();
         const std::vector<Row> rowsBefore = RowsOf(List());
-        m_dialog->Jobs().SetWorkObserver([](std::size_t) { throw std::bad_alloc(); });
+        m_dialog->Parts().jobRunner.SetWorkObserver([](std::size_t) { throw std::bad_alloc(); });
         QString told;
         const ModalAnswerer user([&](QWidget* window) {
             if (auto* box = qobject_cast<QMessageBox*>(window)) {
@@ -1047,15 +1047,15 @@ private slots:
 
         QCOMPARE(told, inTheCopy ? "The copy stopped: there is not enough memory."
                                  : "The lookup stopped: there is not enough memory.");
-        QVERIFY(!m_dialog->Jobs().IsRunning());
+        QVERIFY(!m_dialog->Parts().jobRunner.IsRunning());
         for (const char* button : {"browseSourceButton", "browseRomButton", "browseDestButton"}) {
             QVERIFY2(Button(button)->isEnabled(), button);
         }
         QVERIFY(Button("goButton")->isEnabled());
-        QVERIFY(m_dialog->IgnoreBracketsCheck().isEnabled());
+        QVERIFY(m_dialog->Parts().ignoreBracketsCheck.isEnabled());
         // A second ROM pick that failed leaves the rows of the first, and their count.
         QCOMPARE(RowsOf(List()), rowsBefore);
-        QCOMPARE(m_dialog->State().LastPassRowCount(), int(rowsBefore.size()));
+        QCOMPARE(m_dialog->Parts().session.LastPassRowCount(), int(rowsBefore.size()));
     }
 
     void aFolderThatCannotBeReadIsToldAfterItsPick() {
@@ -1124,7 +1124,7 @@ private slots:
         }
         bool held = false;
         if (realFiles == 0) {
-            m_dialog->Jobs().SetWorkObserver([&held](std::size_t) {
+            m_dialog->Parts().jobRunner.SetWorkObserver([&held](std::size_t) {
                 if (!std::exchange(held, true)) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(400));
                 }

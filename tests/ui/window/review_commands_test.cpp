@@ -47,6 +47,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QTest>
+#include <QToolButton>
 
 using tallowick::testing_support::TempDir;
 
@@ -85,8 +86,8 @@ private:
     std::unique_ptr<CTallowickDlg> m_dialog;
     ScriptedFolderPicker* m_picker = nullptr; ///< owned by m_dialog
 
-    CSortListCtrl& List() const { return m_dialog->ResultList(); }
-    const ResultListModel& Model() const { return List().Model(); }
+    CSortListCtrl& List() const { return m_dialog->Parts().resultListCtrl; }
+    const ResultListModel& Model() const { return List().RowsModel(); }
 
     void Pick(const char* button, const std::string& folder) {
         m_picker->Answer(QString::fromStdString(folder));
@@ -132,7 +133,7 @@ private:
     /// The counts line once the list's changes have been counted.
     QString CountsShown() const {
         QCoreApplication::processEvents();
-        return m_dialog->Counts().FullText();
+        return m_dialog->Parts().countsLine.FullText();
     }
 
     /// Presses "Go!" and closes the summary that follows; gives the texts of the other
@@ -261,7 +262,7 @@ private slots:
 
         List().SetCellText(RowOf("Alpha.zip"), kColumnNewName, "Alpha (zip).png");
         Select({"Zzyzx.sms"});
-        m_dialog->Decisions().DeleteSelectedRows();
+        m_dialog->Parts().rowDecisions.DeleteSelectedRows();
         QCOMPARE(CountsShown(), "5 rows · 5 matched · 1 doubtful · 1 row chosen or edited by hand");
 
         TempDir moreRoms;
@@ -270,14 +271,14 @@ private slots:
         Pick("browseRomButton", moreRoms.Path());
         QCOMPARE(CountsShown(), "7 rows · 6 matched · 1 doubtful · 1 without a match · 1 New "
                                 "Name used twice · 1 row chosen or edited by hand");
-        QVERIFY(m_dialog->Counts().toolTip().contains("doubtful: score below 1.5"));
+        QVERIFY(m_dialog->Parts().countsLine.toolTip().contains("doubtful: score below 1.5"));
     }
 
     // Hidden rows stay in the list: "Go!" copies every row, shown or not.
     void aFilterShowsSomeRowsAndGoStillCopiesThemAll() {
         PickAll();
         PressCtrl(Qt::Key_2);
-        QCOMPARE(m_dialog->ListActions().Shown(), RowsShown::Doubtful);
+        QCOMPARE(m_dialog->Parts().resultListActions.RowsShownNow(), RowsShown::Doubtful);
         QCOMPARE(ShownRomNames(), QStringList{"Echo Warrior.sms"});
         PressCtrl(Qt::Key_3);
         QCOMPARE(ShownRomNames(), QStringList{"Zzyzx.sms"});
@@ -301,7 +302,7 @@ private slots:
                 question = qobject_cast<QMessageBox*>(window)->text();
                 QTest::keyClick(window, Qt::Key_Return); // "Clear Them" is the default
             });
-            m_dialog->Decisions().ClearDoubtfulMatches();
+            m_dialog->Parts().rowDecisions.ClearDoubtfulMatches();
         }
         QCOMPARE(question, "1 doubtful match scores below 1.5.");
         const ListRow& echo = *Model().Row(RowOf("Echo Warrior.sms"));
@@ -323,14 +324,14 @@ private slots:
                 window->findChild<QDoubleSpinBox*>()->setValue(1.6);
                 QTest::keyClick(window, Qt::Key_Return);
             });
-            m_dialog->Decisions().AskDoubtfulThreshold();
+            m_dialog->Parts().rowDecisions.AskDoubtfulThreshold();
         }
         QCOMPARE(CountsShown(),
                  "6 rows · 5 matched · 2 doubtful · 1 without a match · 1 New Name used twice");
-        QCOMPARE(QSettings().value("Settings/DoubtfulBelow").toDouble(), 1.6);
+        QCOMPARE(QSettings().value(kDoubtfulBelowKey).toDouble(), 1.6);
 
         CTallowickDlg again;
-        QCOMPARE(again.ResultList().Model().DoubtfulBelow(), 1.6);
+        QCOMPARE(again.Parts().resultListCtrl.RowsModel().DoubtfulBelow(), 1.6);
     }
 
     void chooseMatchListsTheRankedCandidatesWithTheCurrentOneChecked() {
@@ -458,10 +459,10 @@ private slots:
         const std::vector<ResultRowTexts> rows = RowTexts();
 
         PressCtrl(Qt::Key_F);
-        FindLine& find = m_dialog->Find();
+        FindLine& find = m_dialog->Parts().findLine;
         QVERIFY(find.IsOpen());
         QVERIFY(find.TextLine().hasFocus());
-        QVERIFY(!m_dialog->Counts().isVisible());
+        QVERIFY(!m_dialog->Parts().countsLine.isVisible());
         QTest::keyClicks(&find.TextLine(), "(usa");
         QCOMPARE(List().SelectionMark(), RowOf("Bravo Quest (USA).sms"));
         QCOMPARE(find.Status(), "1 of 2");
@@ -479,24 +480,24 @@ private slots:
         QCOMPARE(find.Status(), "No row holds it");
         PressKey(Qt::Key_2); // in the list, while the find line is open
         QCOMPARE(RowTexts(), rows);
-        QCOMPARE(m_dialog->Edits().Count(), 0);
+        QCOMPARE(m_dialog->Parts().listEdits.Count(), 0);
         QVERIFY(FilesOf(m_dest->Path()).isEmpty()); // Enter never ran "Go!"
 
         find.TextLine().setFocus();
         press(Qt::Key_Escape);
         QVERIFY(!find.IsOpen());
         QVERIFY(m_dialog->isVisible());
-        QVERIFY(m_dialog->Counts().isVisible());
+        QVERIFY(m_dialog->Parts().countsLine.isVisible());
         PressKey(Qt::Key_1);
         QCOMPARE(MatchOf("Charlie (USA) [!].sms"), "Charlie (USA).png");
-        QCOMPARE(m_dialog->Edits().Count(), 1);
+        QCOMPARE(m_dialog->Parts().listEdits.Count(), 1);
     }
 
     // Under a filter the keys work on the rows shown: a row decided out of the doubtful ones
     // leaves them, and the next doubtful row is the one in hand.
     void theKeysWorkUnderAFilter() {
         PickAll();
-        m_dialog->ListActions().ShowRows(RowsShown::Doubtful);
+        m_dialog->Parts().resultListActions.ShowRows(RowsShown::Doubtful);
         PressKey(Qt::Key_N);
         QCOMPARE(List().SelectionMark(), RowOf("Echo Warrior.sms"));
         PressKey(Qt::Key_1);
@@ -510,14 +511,14 @@ private slots:
         // Wide enough for the whole line beside the two options (narrower, it is elided).
         m_dialog->resize(m_dialog->width() + 200, m_dialog->height());
         PickAll();
-        QCOMPARE(m_dialog->Counts().FilterLine(), QString());
+        QCOMPARE(m_dialog->Parts().countsLine.FilterLine(), QString());
         PressCtrl(Qt::Key_2);
         QCoreApplication::processEvents();
-        QCOMPARE(m_dialog->Counts().FilterLine(),
+        QCOMPARE(m_dialog->Parts().countsLine.FilterLine(),
                  "Showing 1 doubtful of 6 rows · Show All: Ctrl+1");
-        QCOMPARE(m_dialog->Counts().text(), m_dialog->Counts().FilterLine());
-        QVERIFY(m_dialog->Counts().font().bold());
-        QVERIFY(m_dialog->Counts().toolTip().contains("6 rows · 5 matched"));
+        QCOMPARE(m_dialog->Parts().countsLine.text(), m_dialog->Parts().countsLine.FilterLine());
+        QVERIFY(m_dialog->Parts().countsLine.font().bold());
+        QVERIFY(m_dialog->Parts().countsLine.toolTip().contains("6 rows · 5 matched"));
 
         const auto middleIsBlank = [this] {
             const QImage image = List().viewport()->grab().toImage();
@@ -535,9 +536,9 @@ private slots:
         QVERIFY(!middleIsBlank());
         PressCtrl(Qt::Key_1);
         QCoreApplication::processEvents();
-        QCOMPARE(m_dialog->Counts().FilterLine(), QString());
-        QVERIFY(m_dialog->Counts().text().startsWith("6 rows · 5 matched"));
-        QVERIFY(!m_dialog->Counts().font().bold());
+        QCOMPARE(m_dialog->Parts().countsLine.FilterLine(), QString());
+        QVERIFY(m_dialog->Parts().countsLine.text().startsWith("6 rows · 5 matched"));
+        QVERIFY(!m_dialog->Parts().countsLine.font().bold());
     }
 
     // After a pick the focus is on a Browse button: Ctrl+2 and N bring the review to the list,
@@ -601,6 +602,33 @@ private slots:
         QVERIFY(!preview->isVisible());
     }
 
+    // A match chosen with a click in the preview is a decision like any other: closing the window
+    // asks to save it, and Ctrl+Z undoes it.
+    void aMatchChosenInThePreviewIsAnEditOfTheReview() {
+        PickAll();
+        List().GoToRow(RowOf("Bravo Quest (USA).sms"));
+        PressKey(Qt::Key_F3);
+        auto* preview = m_dialog->findChild<PreviewWindow*>("preview");
+        QVERIFY(preview != nullptr && preview->isVisible());
+
+        QTest::mouseClick(preview->findChild<QToolButton*>("thumb2"), Qt::LeftButton);
+        QCOMPARE(MatchOf("Bravo Quest (USA).sms"), "Bravo Quest (Europe).png");
+        QStringList asked;
+        {
+            const ModalAnswerer user([&](QWidget* window) {
+                asked << window->objectName();
+                qobject_cast<QMessageBox*>(window)->escapeButton()->click(); // Cancel
+            });
+            m_dialog->reject();
+        }
+        QCOMPARE(asked, QStringList{"saveReview"});
+        QVERIFY(m_dialog->isVisible());
+
+        PressCtrl(Qt::Key_Z);
+        QCOMPARE(MatchOf("Bravo Quest (USA).sms"), "Bravo Quest (Japan).jpg");
+        QVERIFY(!m_dialog->Parts().listEdits.HasUnsavedHandEdits());
+    }
+
     // Each case: whether the main window fills the screen when the preview is first shown. The
     // test's screen of 800 pixels has room neither beside the main window at its first size nor
     // over its list, which is lower than the smallest preview: the folder lines are covered
@@ -637,8 +665,8 @@ private slots:
         const auto globalRect = [](const QWidget& widget) {
             return QRect(widget.mapToGlobal(QPoint(0, 0)), widget.size());
         };
-        QVERIFY(!frame.intersects(globalRect(m_dialog->Counts())));
-        QCOMPARE(!frame.intersects(globalRect(m_dialog->Folders())), maximised);
+        QVERIFY(!frame.intersects(globalRect(m_dialog->Parts().countsLine)));
+        QCOMPARE(!frame.intersects(globalRect(m_dialog->Parts().folderLines)), maximised);
     }
 
     // "Copy Anyway" is the default, so that Enter still copies; "Show Them" and Esc copy nothing
@@ -678,12 +706,12 @@ private slots:
             "2 rows share their New Name with another row: of each such name, the copy made "
             "last replaces the others.\n1 row has a New Name that cannot be a file name: it is not "
             "copied.");
-        QCOMPARE(m_dialog->ListActions().Shown(), RowsShown::NewNameUsedTwice);
+        QCOMPARE(m_dialog->Parts().resultListActions.RowsShownNow(), RowsShown::NewNameUsedTwice);
         QCOMPARE(ShownRomNames(), (QStringList{"Alpha.sms", "Alpha.zip"}));
 
         List().SetCellText(RowOf("Alpha.zip"), kColumnNewName, "Alpha (zip).png");
         answerShowThem(Qt::Key_unknown);
-        QCOMPARE(m_dialog->ListActions().Shown(), RowsShown::UnusableNewName);
+        QCOMPARE(m_dialog->Parts().resultListActions.RowsShownNow(), RowsShown::UnusableNewName);
         QCOMPARE(ShownRomNames(), QStringList{"Bravo Quest (USA).sms"});
         QCOMPARE(FilesOf(m_dest->Path()), QStringList());
     }
@@ -706,7 +734,7 @@ private slots:
                 window->findChild<QPushButton*>("skipTheRestButton")->click();
             }
         });
-        m_dialog->Decisions().EditSelectedNames();
+        m_dialog->Parts().rowDecisions.EditSelectedNames();
         QCOMPARE(rowsShown, (QStringList{"1 of 3: for Alpha.sms", "2 of 3: for Alpha.zip"}));
         // Shown at once: the two rows share the name they came with.
         QCOMPARE(warnings, (QStringList{"Another row copies to this name too.", QString()}));
@@ -727,14 +755,14 @@ private slots:
         Select({"Bravo Quest (USA).sms"});
         ChooseMatch("Bravo Quest (Japan).jpg");
         Select({"Zzyzx.sms"});
-        m_dialog->Decisions().DeleteSelectedRows();
+        m_dialog->Parts().rowDecisions.DeleteSelectedRows();
         List().SortByColumn(kColumnRomName, false);
         QStringList order;
         for (int row = 0; row < List().RowCount(); ++row) {
             order << List().CellText(row, kColumnRomName);
         }
 
-        QTest::mouseClick(&m_dialog->IgnoreBracketsCheck(), Qt::LeftButton);
+        QTest::mouseClick(&m_dialog->Parts().ignoreBracketsCheck, Qt::LeftButton);
         QStringList orderAfter;
         for (int row = 0; row < List().RowCount(); ++row) {
             orderAfter << List().CellText(row, kColumnRomName);
@@ -769,7 +797,7 @@ private slots:
     // each row says how it matched, and rows matched by their title are never doubtful.
     void matchingByTitleKeepsChoicesAndTellsHowRowsMatched() {
         PickAll();
-        List().Model().SetDoubtfulBelow(1.9);
+        List().RowsModel().SetDoubtfulBelow(1.9);
         const auto band = [this](const char* romName) {
             return Model().Band(*Model().Row(RowOf(romName)));
         };
@@ -778,11 +806,11 @@ private slots:
         Select({"Echo Warrior.sms"});
         ChooseMatch("Echo World.png");
         Select({"Zzyzx.sms"});
-        m_dialog->Decisions().DeleteSelectedRows();
+        m_dialog->Parts().rowDecisions.DeleteSelectedRows();
         List().SetCellText(RowOf("Alpha.zip"), kColumnNewName, "Alpha (zip).png");
 
-        QTest::mouseClick(&m_dialog->MatchByTitleCheck(), Qt::LeftButton);
-        QVERIFY(m_dialog->MatchByTitleCheck().isChecked());
+        QTest::mouseClick(&m_dialog->Parts().matchByTitleCheck, Qt::LeftButton);
+        QVERIFY(m_dialog->Parts().matchByTitleCheck.isChecked());
         QCOMPARE(List().RowCount(), 5);
         QCOMPARE(RowOf("Zzyzx.sms"), -1);
         QCOMPARE(MatchOf("Echo Warrior.sms"), "Echo World.png");
@@ -805,7 +833,7 @@ private slots:
         QVERIFY2(tip.contains("Matched by title"), qPrintable(tip));
 
         // Back to matching by name: the bands and the words follow.
-        QTest::mouseClick(&m_dialog->MatchByTitleCheck(), Qt::LeftButton);
+        QTest::mouseClick(&m_dialog->Parts().matchByTitleCheck, Qt::LeftButton);
         QCOMPARE(band("Charlie (USA) [!].sms"), tallowick::MatchBand::Doubtful);
         QCOMPARE(matchedBy("Charlie (USA) [!].sms"), "similar name");
         QCOMPARE(MatchOf("Echo Warrior.sms"), "Echo World.png");
@@ -824,7 +852,7 @@ private slots:
 
         PressKey(Qt::Key_Delete);
         QCOMPARE(List().RowCount(), 3);
-        QCOMPARE(m_dialog->ListActions().UndoAction().text(), "Undo Delete");
+        QCOMPARE(m_dialog->Parts().resultListActions.UndoAction().text(), "Undo Delete");
         PressCtrl(Qt::Key_Z);
 
         QCOMPARE(RowTexts(), rows);
@@ -832,7 +860,7 @@ private slots:
         QCOMPARE(List().SelectionMark(), RowOf("Charlie (USA) [!].sms"));
         QCOMPARE(List().SortColumn(), int(kColumnRomName));
         QCOMPARE(CountsShown(), counts);
-        QCOMPARE(m_dialog->ListActions().RedoAction().text(), "Redo Delete");
+        QCOMPARE(m_dialog->Parts().resultListActions.RedoAction().text(), "Redo Delete");
 
         PressKey(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(List().RowCount(), 3);
@@ -845,7 +873,7 @@ private slots:
     void deleteUnderAFilterIsUndoneAmongTheHiddenRows() {
         PickAll();
         List().SortByColumn(kColumnRomName, false);
-        m_dialog->ListActions().ShowRows(RowsShown::Doubtful);
+        m_dialog->Parts().resultListActions.ShowRows(RowsShown::Doubtful);
         const std::vector<ResultRowTexts> rows = RowTexts();
         const QStringList shown = ShownRomNames();
         Select({"Echo Warrior.sms"});
@@ -867,9 +895,9 @@ private slots:
     void aDeleteUndoneAfterASortTakesTheSortMarkAway() {
         PickAll();
         Select({"Bravo Quest (USA).sms", "Echo Warrior.sms"});
-        m_dialog->Decisions().DeleteSelectedRows();
+        m_dialog->Parts().rowDecisions.DeleteSelectedRows();
         List().SortByColumn(kColumnRomName, false);
-        m_dialog->ListActions().UndoAction().trigger();
+        m_dialog->Parts().resultListActions.UndoAction().trigger();
         QCOMPARE(ShownRomNames(),
                  (QStringList{"Zzyzx.sms", "Charlie (USA) [!].sms", "Bravo Quest (USA).sms",
                               "Alpha.zip", "Echo Warrior.sms", "Alpha.sms"}));
@@ -933,28 +961,28 @@ private slots:
         } else if (edit == "modify") {
             PressKey(Qt::Key_F2);
         } else if (edit == "clear doubtful") {
-            m_dialog->Decisions().ClearDoubtfulMatches();
+            m_dialog->Parts().rowDecisions.ClearDoubtfulMatches();
         } else {
-            QTest::mouseClick(&m_dialog->IgnoreBracketsCheck(), Qt::LeftButton);
+            QTest::mouseClick(&m_dialog->Parts().ignoreBracketsCheck, Qt::LeftButton);
         }
         user.reset();
         const std::vector<ResultRowTexts> after = RowTexts();
         const QString countsAfter = CountsShown();
         const std::vector<int> selectedAfter = List().SelectedRows();
         QVERIFY(after != before);
-        QCOMPARE(m_dialog->ListActions().UndoAction().text(), undoText);
+        QCOMPARE(m_dialog->Parts().resultListActions.UndoAction().text(), undoText);
 
         PressCtrl(Qt::Key_Z);
         QCOMPARE(RowTexts(), before);
         QCOMPARE(CountsShown(), countsBefore);
-        QCOMPARE(m_dialog->IgnoreBracketsCheck().isChecked(), false);
+        QCOMPARE(m_dialog->Parts().ignoreBracketsCheck.isChecked(), false);
         QCOMPARE(List().SelectedRows(), selectedBefore);
 
         PressKey(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(RowTexts(), after);
         QCOMPARE(CountsShown(), countsAfter);
         QCOMPARE(List().SelectedRows(), selectedAfter);
-        QCOMPARE(m_dialog->IgnoreBracketsCheck().isChecked(), edit == "bracket option");
+        QCOMPARE(m_dialog->Parts().ignoreBracketsCheck.isChecked(), edit == "bracket option");
     }
 
     // Esc asks before it loses decisions made by hand that were not saved, and only then.
@@ -992,7 +1020,7 @@ private slots:
         PickAll();
         const QString listPath = QString::fromStdString(m_dest->Path() + "/review.tsv");
         if (before == "bracket option") {
-            QTest::mouseClick(&m_dialog->IgnoreBracketsCheck(), Qt::LeftButton);
+            QTest::mouseClick(&m_dialog->Parts().ignoreBracketsCheck, Qt::LeftButton);
         } else if (before == "delete") {
             Select({"Zzyzx.sms"});
             PressKey(Qt::Key_Delete);
@@ -1002,7 +1030,7 @@ private slots:
         }
         if (before.contains("saved")) {
             m_picker->Answer(listPath);
-            QVERIFY(m_dialog->ListFiles().SaveListAs());
+            QVERIFY(m_dialog->Parts().listFileActions.SaveListAs());
             QFile::remove(listPath);
         }
         if (before.contains("undone")) {
@@ -1071,7 +1099,7 @@ private slots:
         }
         const QString path = QString::fromStdString(m_dest->Path()) + '/' + fileName;
         m_picker->Answer(path);
-        QVERIFY(m_dialog->ListFiles().SaveListAs());
+        QVERIFY(m_dialog->Parts().listFileActions.SaveListAs());
 
         CTallowickDlg opened;
         ScriptedFolderPicker& answers = ScriptedPickerOf(opened);
@@ -1079,10 +1107,10 @@ private slots:
         if (asksForTheFolder) {
             answers.Answer(QString::fromStdString(m_source->Path()));
         }
-        opened.ListFiles().OpenList();
+        opened.Parts().listFileActions.OpenList();
 
         QCOMPARE(answers.m_titles.size(), asksForTheFolder ? 2 : 1);
-        const ResultListModel& model = opened.ResultList().Model();
+        const ResultListModel& model = opened.Parts().resultListCtrl.RowsModel();
         QCOMPARE(model.rowCount(), Model().rowCount());
         for (int row = 0; row < Model().rowCount(); ++row) {
             const ListRow& was = *Model().Row(row);
@@ -1096,7 +1124,7 @@ private slots:
             QCOMPARE(now.newNameOrigin, was.newNameOrigin);
         }
         QCoreApplication::processEvents();
-        QCOMPARE(opened.Counts().FullText(), CountsShown());
+        QCOMPARE(opened.Parts().countsLine.FullText(), CountsShown());
         QVERIFY(CountsShown().endsWith("3 rows chosen or edited by hand"));
 
         const TempDir copies;
@@ -1116,17 +1144,17 @@ private slots:
     void listsAreSavedAndOpenedWhereTheLastListWent() {
         PickAll();
         m_picker->Answer(std::nullopt);
-        m_dialog->ListFiles().SaveListAs();
+        m_dialog->Parts().listFileActions.SaveListAs();
         QCOMPARE(m_picker->m_fileFolders, QStringList{ProposedForAFirstList()});
 
         TempDir lists;
         m_picker->Answer(QString::fromStdString(lists.Path() + "/review.tsv"));
-        QVERIFY(m_dialog->ListFiles().SaveListAs());
+        QVERIFY(m_dialog->Parts().listFileActions.SaveListAs());
         m_picker->m_fileFolders.clear();
         m_picker->Answer(std::nullopt);
-        m_dialog->ListFiles().SaveListAs();
+        m_dialog->Parts().listFileActions.SaveListAs();
         m_picker->Answer(std::nullopt);
-        m_dialog->ListFiles().OpenList();
+        m_dialog->Parts().listFileActions.OpenList();
         const QString romFolder = QFileInfo(QString::fromStdString(m_roms->Path())).fileName();
         QCOMPARE(m_picker->m_fileFolders,
                  (QStringList{QString::fromStdString(lists.Path()) + '/' + romFolder + ".tsv",
@@ -1167,12 +1195,12 @@ private slots:
         Select({"Bravo Quest (USA).sms"});
         ChooseMatch("Bravo Quest (Europe).png");
         Select({"Zzyzx.sms"});
-        m_dialog->Decisions().DeleteSelectedRows();
+        m_dialog->Parts().rowDecisions.DeleteSelectedRows();
         PressCtrl(Qt::Key_2); // hidden rows are saved too
 
         const QString path = QString::fromStdString(m_dest->Path() + "/review.json");
         m_picker->Answer(path);
-        m_dialog->ListFiles().SaveListAs();
+        m_dialog->Parts().listFileActions.SaveListAs();
         QCOMPARE(m_picker->m_fileFolders, QStringList{ProposedForAFirstList()});
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -1206,7 +1234,7 @@ private slots:
             told = qobject_cast<QMessageBox*>(window)->text();
             QTest::keyClick(window, Qt::Key_Return);
         });
-        m_dialog->ListFiles().SaveListAs();
+        m_dialog->Parts().listFileActions.SaveListAs();
         QVERIFY2(told.startsWith("The list could not be saved to "), qPrintable(told));
     }
 
@@ -1220,7 +1248,7 @@ private slots:
         QCOMPARE(List().SelectedRows(), std::vector<int>{RowOf("Echo Warrior.sms")});
         QCOMPARE(List().SelectionMark(), RowOf("Echo Warrior.sms"));
 
-        m_dialog->Decisions().DeleteSelectedRows();
+        m_dialog->Parts().rowDecisions.DeleteSelectedRows();
         QCOMPARE(List().RowCount(), 5);
         QCOMPARE(RowOf("Echo Warrior.sms"), -1);
     }
@@ -1249,14 +1277,14 @@ private slots:
                 told = qobject_cast<QMessageBox*>(window)->text();
                 QTest::keyClick(window, Qt::Key_Return);
             });
-            QTest::mouseClick(&m_dialog->IgnoreBracketsCheck(), Qt::LeftButton);
-            QTest::mouseClick(&m_dialog->MatchByTitleCheck(), Qt::LeftButton);
+            QTest::mouseClick(&m_dialog->Parts().ignoreBracketsCheck, Qt::LeftButton);
+            QTest::mouseClick(&m_dialog->Parts().matchByTitleCheck, Qt::LeftButton);
         }
         QVERIFY(::rename(moved.c_str(), m_source->Path().c_str()) == 0);
         QVERIFY2(told.contains("could not be read"), qPrintable(told));
         QCOMPARE(RowTexts(), before);
-        QVERIFY(!m_dialog->IgnoreBracketsCheck().isChecked());
-        QVERIFY(!m_dialog->MatchByTitleCheck().isChecked());
+        QVERIFY(!m_dialog->Parts().ignoreBracketsCheck.isChecked());
+        QVERIFY(!m_dialog->Parts().matchByTitleCheck.isChecked());
     }
 
     // A file chosen by hand is only read, like the files the lookup listed.

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "temporary_settings.h"
-#include "ui/dialogs/dialog_units.h"
+#include "ui/base/dialog_units.h"
 #include "ui/dialogs/folder_picker.h"
 #include "ui/list/sort_header_ctrl.h"
 #include "ui/list/sort_list_ctrl.h"
@@ -90,7 +90,7 @@ private slots:
     void startsWithEmptyListAndGoDisabled() {
         QCOMPARE(m_dialog->windowTitle(), "Tallowick");
         QVERIFY(!m_dialog->windowIcon().isNull());
-        const CSortListCtrl& list = m_dialog->ResultList();
+        const CSortListCtrl& list = m_dialog->Parts().resultListCtrl;
         QCOMPARE(list.ColumnCount(), 3);
         const QStringList headings = {"ROM Name", " Closest Match", "  New Name"};
         for (int column = 0; column < 3; ++column) {
@@ -101,7 +101,7 @@ private slots:
         QCOMPARE(list.SortColumn(), -1);
         QVERIFY(!Button("goButton")->isEnabled());
         // A focused button stands in as the default; "Go!" is the default elsewhere.
-        m_dialog->ResultList().setFocus();
+        m_dialog->Parts().resultListCtrl.setFocus();
         QVERIFY(Button("goButton")->isDefault());
         QCOMPARE(list.selectionMode(), QAbstractItemView::ExtendedSelection);
         QCOMPARE(list.selectionBehavior(), QAbstractItemView::SelectRows);
@@ -171,28 +171,28 @@ private slots:
     }
 
     void optionCheckBoxIsShownUnchecked() {
-        QVERIFY(m_dialog->IgnoreBracketsCheck().isVisible());
-        QVERIFY(!m_dialog->IgnoreBracketsCheck().isChecked());
+        QVERIFY(m_dialog->Parts().ignoreBracketsCheck.isVisible());
+        QVERIFY(!m_dialog->Parts().ignoreBracketsCheck.isChecked());
     }
 
     // Beside the bracket option, on its line, its text whole, and the counts line after it.
     // "Match by title" is as the user left it when the window last closed.
     void matchByTitleIsRemembered() {
-        QVERIFY(!m_dialog->MatchByTitleCheck().isChecked());
-        QTest::mouseClick(&m_dialog->MatchByTitleCheck(), Qt::LeftButton);
-        QVERIFY(m_dialog->MatchByTitleCheck().isChecked());
+        QVERIFY(!m_dialog->Parts().matchByTitleCheck.isChecked());
+        QTest::mouseClick(&m_dialog->Parts().matchByTitleCheck, Qt::LeftButton);
+        QVERIFY(m_dialog->Parts().matchByTitleCheck.isChecked());
         m_dialog->done(QDialog::Rejected);
 
         CTallowickDlg again;
-        QVERIFY(again.MatchByTitleCheck().isChecked());
-        QTest::mouseClick(&again.MatchByTitleCheck(), Qt::LeftButton);
+        QVERIFY(again.Parts().matchByTitleCheck.isChecked());
+        QTest::mouseClick(&again.Parts().matchByTitleCheck, Qt::LeftButton);
         again.done(QDialog::Rejected);
-        QVERIFY(!CTallowickDlg().MatchByTitleCheck().isChecked());
+        QVERIFY(!CTallowickDlg().Parts().matchByTitleCheck.isChecked());
     }
 
     void matchByTitleStandsBesideTheBracketOption() {
-        const QCheckBox& brackets = m_dialog->IgnoreBracketsCheck();
-        const QCheckBox& title = m_dialog->MatchByTitleCheck();
+        const QCheckBox& brackets = m_dialog->Parts().ignoreBracketsCheck;
+        const QCheckBox& title = m_dialog->Parts().matchByTitleCheck;
         QVERIFY(title.isVisible());
         QVERIFY(!title.isChecked());
         QCOMPARE(title.text(), "Match by title");
@@ -200,7 +200,7 @@ private slots:
         QCOMPARE(title.height(), brackets.height());
         QVERIFY(title.x() > brackets.geometry().right());
         QVERIFY(title.width() >= title.sizeHint().width());
-        QVERIFY(m_dialog->Counts().x() > title.geometry().right());
+        QVERIFY(m_dialog->Parts().countsLine.x() > title.geometry().right());
     }
 
     void listFollowsTheDialogSize_data() {
@@ -213,16 +213,16 @@ private slots:
 
     void listFollowsTheDialogSize() {
         QFETCH(QSize, growth);
-        const QRect before = m_dialog->ResultList().geometry();
+        const QRect before = m_dialog->Parts().resultListCtrl.geometry();
         m_dialog->resize(m_dialog->size() + growth);
-        const QRect after = m_dialog->ResultList().geometry();
+        const QRect after = m_dialog->Parts().resultListCtrl.geometry();
         QCOMPARE(after.topLeft(), before.topLeft());
         QCOMPARE(after.size(), before.size() + growth);
     }
 
     void listKeepsItsMarginsToTheEdges() {
         const DialogUnits convert(m_dialog->font());
-        const QRect list = m_dialog->ResultList().geometry();
+        const QRect list = m_dialog->Parts().resultListCtrl.geometry();
         QCOMPARE(list.left(), 0);
         QCOMPARE(m_dialog->width() - (list.right() + 1),
                  convert.ToPixels(350, 0).width() - convert.ToPixels(349, 0).width());
@@ -233,14 +233,14 @@ private slots:
     // is minimised): the list is then empty, never of a negative size.
     void survivesAClientAreaSmallerThanTheMargins() {
         const QSize dialogBefore = m_dialog->size();
-        const QRect listBefore = m_dialog->ResultList().geometry();
+        const QRect listBefore = m_dialog->Parts().resultListCtrl.geometry();
         m_dialog->setMinimumSize(0, 0);
         m_dialog->resize(1, 1);
-        QCOMPARE(m_dialog->ResultList().size(), QSize(0, 0));
-        QCOMPARE(m_dialog->ResultList().pos(), listBefore.topLeft());
+        QCOMPARE(m_dialog->Parts().resultListCtrl.size(), QSize(0, 0));
+        QCOMPARE(m_dialog->Parts().resultListCtrl.pos(), listBefore.topLeft());
 
         m_dialog->resize(dialogBefore + QSize(10, 20));
-        QCOMPARE(m_dialog->ResultList().geometry(), listBefore.adjusted(0, 0, 10, 20));
+        QCOMPARE(m_dialog->Parts().resultListCtrl.geometry(), listBefore.adjusted(0, 0, 10, 20));
     }
 
     void keepsItsButtonsInSight() {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // File names cross between the core and the user interface here, as bytes both ways, so that
-// none is decoded to text and back on its way.
+// none is decoded to text and back on its way; and how a name or a path is shown to a person.
+// Below every other room of the desktop program, since every one of them shows names.
 #pragma once
 
 #include <string_view>
@@ -26,3 +27,7 @@ inline QByteArray ToBytes(std::string_view text) {
 inline QString ShownName(std::string_view bytes) {
     return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
+
+/// A path (of a folder or a file) as a person reads it: its bytes decoded as the system decodes
+/// file names.
+QString ShownPath(std::string_view path);

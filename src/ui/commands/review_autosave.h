@@ -17,14 +17,14 @@
 #include <QObject>
 #include <QString>
 
-class ListEdits;
 class QWidget;
 class ResultListModel;
-class RowSelection;
 class Session;
+struct WindowContext;
 
-/// Keeps the review of `model` in a file of its own under `folder` while the window lives:
-/// every change of its rows, and the folders and layout of `session` as NoteFolders gives them.
+/// Keeps the review of the window's rows in a file of its own under `folder` while the window
+/// lives: every change of its rows, and the folders and layout of its session as NoteFolders
+/// gives them.
 /// Changes are written at the end of the turn of the event loop that made them, all at once,
 /// and synced. The file is removed when the object ends (the window's normal end); a crash or a
 /// kill leaves it, for OfferUnownedReview to find at the next start.
@@ -32,8 +32,7 @@ class ReviewAutosave : public QObject {
     Q_OBJECT
 
 public:
-    ReviewAutosave(QWidget& window, ResultListModel& model, RowSelection& selection,
-                   Session& session, ListEdits& edits, std::string folder = ReviewsFolder());
+    explicit ReviewAutosave(const WindowContext& context, std::string folder = ReviewsFolder());
     ~ReviewAutosave() override;
 
     /// The folders or the layout of the session may have changed.
@@ -63,15 +62,14 @@ private:
     /// Writes the whole review anew in place of the records so far.
     void Compact();
     review_record::ReviewFolders FoldersNow() const;
-    void Restore(const review_record::Review& review);
+    void Restore(review_record::Review review);
     bool EnsureFile();
     void Fail(const std::string& why);
 
     QWidget& m_window;
-    ResultListModel& m_model;
-    RowSelection& m_selection;
+    const ResultListModel& m_model;
     Session& m_session;
-    ListEdits& m_edits;
+    const WindowContext& m_context; ///< what a restored review's rows replace
     std::string m_folder;
     std::optional<ReviewFile> m_file;
     /// A hash of the record last written of each row by its number; 0 for a row not written

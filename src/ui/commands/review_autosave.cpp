@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: MIT
 // The review kept on disk as it is made; see review_autosave.h.
-#include "ui/session/review_autosave.h"
+#include "ui/commands/review_autosave.h"
 
 #include "layouts/layout.h"
 #include "layouts/media_type.h"
 #include "layouts/systems.h"
+#include "ui/base/byte_names.h"
+#include "ui/base/count_text.h"
 #include "ui/commands/list_edits.h"
+#include "ui/commands/replace_list_rows.h"
+#include "ui/commands/window_context.h"
 #include "ui/list/result_list_model.h"
-#include "ui/list/row_selection.h"
 #include "ui/session/folder_path.h"
 #include "ui/session/session.h"
 
@@ -16,7 +19,6 @@
 #include <optional>
 
 #include <QFile>
-#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -62,10 +64,9 @@ CollectionPairsOf(const std::vector<review_record::ReviewPair>& saved) {
 
 } // namespace
 
-ReviewAutosave::ReviewAutosave(QWidget& window, ResultListModel& model, RowSelection& selection,
-                               Session& session, ListEdits& edits, std::string folder)
-    : QObject(&window), m_window(window), m_model(model), m_selection(selection),
-      m_session(session), m_edits(edits), m_folder(std::move(folder)) {
+ReviewAutosave::ReviewAutosave(const WindowContext& context, std::string folder)
+    : QObject(&context.window), m_window(context.window), m_model(context.model),
+      m_session(context.session), m_context(context), m_folder(std::move(folder)) {
     WatchModel();
 }
 
@@ -288,7 +289,7 @@ bool ReviewAutosave::OfferUnownedReview() {
         if (!text) {
             continue; // left for a later start, when the disk may read again
         }
-        const auto review = review_record::ReadReview(*text);
+        auto review = review_record::ReadReview(*text);
         if (!review || review->rows.empty()) {
             file.Remove(); // nothing in it to bring back
             continue;
@@ -297,13 +298,12 @@ bool ReviewAutosave::OfferUnownedReview() {
                         tr("Restore the review that was not closed?"), QMessageBox::NoButton,
                         &m_window);
         box.setObjectName(QStringLiteral("restoreReview"));
-        const QLocale locale;
         box.setInformativeText(
             tr("Tallowick ended while a list of %1 rows was under review, %2 of them decided by "
                "hand, of the files in %3. Restore brings the list back as it was; Discard "
                "forgets it.")
-                .arg(locale.toString(static_cast<qulonglong>(review->rows.size())))
-                .arg(locale.toString(RowsDecidedByHand(*review)))
+                .arg(CountText(review->rows.size()))
+                .arg(CountText(RowsDecidedByHand(*review)))
                 .arg(review->folders.source.empty() ? tr("no folder")
                                                     : ShownPath(review->folders.source)));
         QPushButton* restore = box.addButton(tr("&Restore"), QMessageBox::AcceptRole);
@@ -315,7 +315,7 @@ bool ReviewAutosave::OfferUnownedReview() {
             file.Remove();
             return false;
         }
-        Restore(*review);
+        Restore(std::move(*review));
         // Only once the review is safe in this window's file.
         Flush();
         if (m_file && !m_failed) {
@@ -326,53 +326,24 @@ bool ReviewAutosave::OfferUnownedReview() {
     return false;
 }
 
-void ReviewAutosave::Restore(const review_record::Review& review) {
+void ReviewAutosave::Restore(review_record::Review review) {
     const review_record::ReviewFolders& folders = review.folders;
-    std::vector<FolderPath> romFolders(folders.roms.begin(), folders.roms.end());
-    const FolderPath sourceFolder(folders.source);
-    std::optional<std::vector<tallowick::CollectionPair>> pairs = CollectionPairsOf(folders.pairs);
-    if (pairs && pairs->empty()) {
-        pairs.reset();
+    // No saved list holds the decisions brought back: closing asks to save them.
+    const ListEdits::Unsaved unsaved =
+        RowsDecidedByHand(review) > 0 ? ListEdits::Unsaved::HandEdits : ListEdits::Unsaved::Nothing;
+    ListRowsAnew anew{.rows = {}, .folders = {}, .unsaved = unsaved};
+    for (auto& [id, row] : review.rows) {
+        anew.rows.push_back(std::move(row));
     }
-    // Each row's files lie in its pair's art folder in a collection, else in the source folder.
-    const auto sourceFolderOf = [&](int romFolder) {
-        const auto pair = static_cast<std::size_t>(romFolder);
-        return pairs && pair < pairs->size() ? FolderPath((*pairs)[pair].artFolder) : sourceFolder;
-    };
-    std::vector<std::string> sourcePaths;
-    std::vector<std::string> romPaths;
-    m_model.RemoveAllRows();
-    for (const auto& [id, row] : review.rows) {
-        // As a list opened from a file: the files its rows name are only read by a copy.
-        if (const auto folder = static_cast<std::size_t>(row.romFolder);
-            folder < romFolders.size()) {
-            romPaths.push_back(romFolders[folder].FileIn(row.result.romName));
-        }
-        const FolderPath rowSource = sourceFolderOf(row.romFolder);
-        if (row.HasMatch()) {
-            sourcePaths.push_back(rowSource.FileIn(row.result.closestMatch));
-        }
-        for (const tallowick::Candidate& candidate : row.result.candidates) {
-            sourcePaths.push_back(rowSource.FileIn(candidate.fileName));
-        }
-        m_model.AppendRow(row);
-    }
-    m_selection.ForgetSortOrder();
-    QStringList folderNames;
-    for (const FolderPath& folder : romFolders) {
-        folderNames << folder.Shown();
-    }
-    m_model.SetRomFolders(folderNames);
-    if (pairs) {
-        m_session.UseCollection(std::move(*pairs), std::move(sourcePaths), std::move(romPaths));
+    // Each row's files lie in its pair's folders in a collection, else in the source folder.
+    if (auto pairs = CollectionPairsOf(folders.pairs); pairs && !pairs->empty()) {
+        anew.folders = RowsOfCollection{std::move(*pairs)};
     } else {
-        m_session.UseOpenedList(sourceFolder, std::move(romFolders), std::move(sourcePaths),
-                                std::move(romPaths));
+        anew.folders =
+            RowsOfOneSource{FolderPath(folders.source), {folders.roms.begin(), folders.roms.end()}};
     }
+    ReplaceListRows(m_context, std::move(anew));
     m_session.SetRomFolder(FolderPath(folders.romPickedLast));
     m_session.SetDestFolder(FolderPath(folders.dest));
-    // No saved list holds the decisions brought back: closing asks to save them.
-    m_edits.Forget(RowsDecidedByHand(review) > 0 ? ListEdits::Unsaved::HandEdits
-                                                 : ListEdits::Unsaved::Nothing);
     emit restored(QString::fromStdString(folders.layout));
 }

@@ -5,16 +5,15 @@
 // While the child lives, its review is offered to no other window.
 #include "layouts/systems.h"
 #include "modal_answerer.h"
-#include "scripted_folder_picker.h"
 #include "temp_dir.h"
 #include "temporary_settings.h"
 #include "ui/collection/collection_controller.h"
 #include "ui/commands/list_edits.h"
+#include "ui/commands/review_autosave.h"
 #include "ui/commands/row_decisions.h"
 #include "ui/list/list_file.h"
 #include "ui/list/result_list_model.h"
 #include "ui/list/sort_list_ctrl.h"
-#include "ui/session/review_autosave.h"
 #include "ui/session/review_file.h"
 #include "ui/window/layout_controls.h"
 #include "ui/window/tallowick_dlg.h"
@@ -87,14 +86,16 @@ int RowOf(const ResultListModel& model, std::string_view romName, std::string_vi
 /// The list as Save List As writes it, with what was decided by hand and the folders: what
 /// the review must bring back.
 std::string SavedList(const CTallowickDlg& dialog, const QString& path) {
-    const ResultListModel& model = dialog.ResultList().Model();
-    const std::vector<tallowick::DecidedByHand> decided = model.Decisions();
+    const ResultListModel& model = dialog.Parts().resultListCtrl.RowsModel();
+    const std::vector<tallowick::DecidedByHand> decided = model.DecidedByHandOfRows();
     std::vector<std::string> romFolders;
     for (const ListRow& row : model.Rows()) {
-        romFolders.push_back(
-            dialog.State().RomFolders().at(static_cast<std::size_t>(row.romFolder)).Picked());
+        romFolders.push_back(dialog.Parts()
+                                 .session.RomFolders()
+                                 .at(static_cast<std::size_t>(row.romFolder))
+                                 .Picked());
     }
-    const std::string source = dialog.State().SourceFolder().Picked();
+    const std::string source = dialog.Parts().session.SourceFolder().Picked();
     const tallowick::ListExtras extras{decided, source, romFolders};
     if (SaveListFile(path, model.ResultRows(), 9, &extras)) {
         return {};
@@ -117,10 +118,10 @@ int RunChild(int argc, char** argv) {
     dialog.UseSourceFolder(argv[3]);
     dialog.UseRomFolder(argv[4]);
     dialog.UseDestFolder(argv[5]);
-    dialog.CopyLayout().SetLayout(tallowick::Layout::RetroArch);
-    ResultListModel& model = dialog.ResultList().Model();
-    RowDecisions& decisions = dialog.Decisions();
-    ListEdits& edits = dialog.Edits();
+    dialog.Parts().layoutControls.SetLayout(tallowick::Layout::RetroArch);
+    ResultListModel& model = dialog.Parts().resultListCtrl.RowsModel();
+    RowDecisions& decisions = dialog.Parts().rowDecisions;
+    ListEdits& edits = dialog.Parts().listEdits;
     const int charlie = RowOf(model, "Charlie (USA) [!].sms");
     // Each in a turn of the event loop of its own, as a user makes them.
     const std::vector<std::function<void()>> steps = {
@@ -163,11 +164,11 @@ int RunCollectionChild(int argc, char** argv) {
     CTallowickDlg dialog;
     dialog.show();
     dialog.UseDestFolder(argv[4]);
-    if (!dialog.Collection().LookUp(CollectionPairsIn(argv[3]))) {
+    if (!dialog.Parts().collectionController.LookUp(CollectionPairsIn(argv[3]))) {
         return 3;
     }
-    ResultListModel& model = dialog.ResultList().Model();
-    RowDecisions& decisions = dialog.Decisions();
+    ResultListModel& model = dialog.Parts().resultListCtrl.RowsModel();
+    RowDecisions& decisions = dialog.Parts().rowDecisions;
     QCoreApplication::processEvents();
     decisions.ChooseMatchOf(RowOf(model, "Bravo Quest (USA).sms", "screenshot"),
                             "Bravo Quest (Japan).png", 1.5F);
@@ -251,7 +252,7 @@ private:
         bool asked = false;
         {
             const ModalAnswerer answerer = Answering(QStringLiteral("Restore"), asked);
-            QVERIFY(dialog.Autosave().OfferUnownedReview());
+            QVERIFY(dialog.Parts().reviewAutosave.OfferUnownedReview());
         }
         QVERIFY(asked);
         std::ifstream expectedFile(expected.toStdString(), std::ios::binary);
@@ -294,7 +295,7 @@ private slots:
             CTallowickDlg other;
             bool asked = false;
             const ModalAnswerer answerer = Answering(QStringLiteral("Discard"), asked);
-            QVERIFY(!other.Autosave().OfferUnownedReview());
+            QVERIFY(!other.Parts().reviewAutosave.OfferUnownedReview());
             QVERIFY(!asked);
         }
         QCOMPARE(ReviewsOnDisk().size(), std::size_t{1});
@@ -308,7 +309,7 @@ private slots:
         if (QTest::currentTestFailed()) {
             return;
         }
-        const ResultListModel& model = dialog.ResultList().Model();
+        const ResultListModel& model = dialog.Parts().resultListCtrl.RowsModel();
         QCOMPARE(model.rowCount(), static_cast<int>(kRomNames.size()) - 1);
         QCOMPARE(RowOf(model, "Alpha.zip"), -1);
         QVERIFY(model.Row(RowOf(model, "Alpha.sms"))->matchOrigin == MatchOrigin::Proposed);
@@ -317,17 +318,17 @@ private slots:
         QVERIFY(!model.Row(RowOf(model, "Echo Warrior.sms"))->HasMatch());
         QCOMPARE(model.Row(RowOf(model, "Charlie (USA) [!].sms"))->result.newName,
                  std::string("Charlie by hand.png"));
-        QCOMPARE(dialog.State().SourceFolder().Picked(), m_source);
-        QCOMPARE(dialog.State().DestFolder().Picked(), m_dest);
-        QCOMPARE(dialog.State().RomFolders().size(), std::size_t{1});
-        QCOMPARE(dialog.State().RomFolders().front().Picked(), m_roms);
-        QVERIFY(dialog.State().CopyLayout().layout == tallowick::Layout::RetroArch);
-        QVERIFY(dialog.Edits().HasUnsavedHandEdits());
+        QCOMPARE(dialog.Parts().session.SourceFolder().Picked(), m_source);
+        QCOMPARE(dialog.Parts().session.DestFolder().Picked(), m_dest);
+        QCOMPARE(dialog.Parts().session.RomFolders().size(), std::size_t{1});
+        QCOMPARE(dialog.Parts().session.RomFolders().front().Picked(), m_roms);
+        QVERIFY(dialog.Parts().session.CopyLayout().layout == tallowick::Layout::RetroArch);
+        QVERIFY(dialog.Parts().listEdits.HasUnsavedHandEdits());
         // Taken over: the window's own review in place of the one it was restored from.
         const std::vector<std::string> now = ReviewsOnDisk();
         QCOMPARE(now.size(), std::size_t{1});
         QVERIFY(now.front() != left.front());
-        QCOMPARE(now.front(), dialog.Autosave().Path());
+        QCOMPARE(now.front(), dialog.Parts().reviewAutosave.Path());
     }
 
     // A collection's review comes back with its pairs: each row's files in its own pair's art
@@ -348,22 +349,24 @@ private slots:
             return;
         }
         const std::vector<tallowick::CollectionPair> before = CollectionPairsIn(root);
-        const std::vector<tallowick::CollectionPair>& pairs = dialog.State().CollectionPairs();
+        const std::vector<tallowick::CollectionPair>& pairs =
+            dialog.Parts().session.CollectionPairs();
         QCOMPARE(pairs.size(), before.size());
         for (std::size_t i = 0; i < pairs.size(); ++i) {
             QVERIFY(pairs[i].system == before[i].system && pairs[i].media == before[i].media);
             QCOMPARE(pairs[i].romFolder, before[i].romFolder);
             QCOMPARE(pairs[i].artFolder, before[i].artFolder);
         }
-        const ResultListModel& model = dialog.ResultList().Model();
+        const ResultListModel& model = dialog.Parts().resultListCtrl.RowsModel();
         const ListRow* bravo = model.Row(RowOf(model, "Bravo Quest (USA).sms", "screenshot"));
         QVERIFY(bravo != nullptr);
         QCOMPARE(bravo->result.closestMatch, std::string("Bravo Quest (Japan).png"));
-        QCOMPARE(dialog.State().SourceFolderOf(bravo->romFolder),
+        QCOMPARE(dialog.Parts().session.SourceFolderOf(bravo->romFolder),
                  root + "/art/mastersystem/snaps/");
         const ListRow* delta = model.Row(RowOf(model, "Delta.md"));
         QVERIFY(delta != nullptr);
-        QCOMPARE(dialog.State().SourceFolderOf(delta->romFolder), root + "/art/megadrive/snaps/");
+        QCOMPARE(dialog.Parts().session.SourceFolderOf(delta->romFolder),
+                 root + "/art/megadrive/snaps/");
         QVERIFY(!model.Row(RowOf(model, "Alpha.sms", "logo"))->HasMatch());
     }
 
@@ -377,15 +380,15 @@ private slots:
         bool asked = false;
         {
             const ModalAnswerer answerer = Answering(QStringLiteral("Discard"), asked);
-            QVERIFY(!dialog.Autosave().OfferUnownedReview());
+            QVERIFY(!dialog.Parts().reviewAutosave.OfferUnownedReview());
         }
         QVERIFY(asked);
-        QCOMPARE(dialog.ResultList().Model().rowCount(), 0);
+        QCOMPARE(dialog.Parts().resultListCtrl.RowsModel().rowCount(), 0);
         QVERIFY(ReviewsOnDisk().empty());
         // Nothing is left to offer at the next start.
         asked = false;
         const ModalAnswerer answerer = Answering(QStringLiteral("Discard"), asked);
-        QVERIFY(!dialog.Autosave().OfferUnownedReview());
+        QVERIFY(!dialog.Parts().reviewAutosave.OfferUnownedReview());
         QVERIFY(!asked);
     }
 };

@@ -4,10 +4,10 @@
 // the list too, and a normal end of the window takes it away.
 #include "temporary_settings.h"
 #include "ui/commands/list_edits.h"
+#include "ui/commands/review_autosave.h"
 #include "ui/commands/row_decisions.h"
 #include "ui/list/result_list_model.h"
 #include "ui/list/sort_list_ctrl.h"
-#include "ui/session/review_autosave.h"
 #include "ui/session/review_file.h"
 #include "ui/session/review_record.h"
 #include "ui/window/tallowick_dlg.h"
@@ -39,8 +39,8 @@ private:
     std::unique_ptr<TemporarySettings> m_settings;
     std::unique_ptr<CTallowickDlg> m_dialog;
 
-    ResultListModel& Model() const { return m_dialog->ResultList().Model(); }
-    const std::string& Path() const { return m_dialog->Autosave().Path(); }
+    ResultListModel& Model() const { return m_dialog->Parts().resultListCtrl.RowsModel(); }
+    const std::string& Path() const { return m_dialog->Parts().reviewAutosave.Path(); }
 
     /// Lets the turn of the event loop end, when changes are written; gives the file's size.
     std::uintmax_t Written() const {
@@ -89,7 +89,7 @@ private slots:
         QVERIFY(ReviewIsTheList());
         const std::uintmax_t oneRow = filled / kRows;
 
-        m_dialog->Decisions().ChooseMatchOf(10, "Game 10 (Beta).png", 1.5F);
+        m_dialog->Parts().rowDecisions.ChooseMatchOf(10, "Game 10 (Beta).png", 1.5F);
         const std::uintmax_t decided = Written();
         QVERIFY(decided > filled && decided - filled < 2 * oneRow);
         QVERIFY(ReviewIsTheList());
@@ -100,11 +100,11 @@ private slots:
         Model().SetDoubtfulBelow(1.9);
         QCOMPARE(Written(), decided);
 
-        m_dialog->Edits().DeleteRows({5, 2000});
+        m_dialog->Parts().listEdits.DeleteRows({5, 2000});
         const std::uintmax_t deleted = Written();
         QVERIFY(deleted > decided && deleted - decided < oneRow);
         QVERIFY(ReviewIsTheList());
-        m_dialog->Edits().Undo();
+        m_dialog->Parts().listEdits.Undo();
         const std::uintmax_t putBack = Written();
         QVERIFY(putBack > deleted && putBack - deleted < 3 * oneRow);
         QVERIFY(ReviewIsTheList());
@@ -120,12 +120,12 @@ private slots:
             std::vector<int> rows(kRowsAtATime);
             std::iota(rows.begin(), rows.end(), edit * kRowsAtATime % kRows);
             const std::string name = "Edit " + std::to_string(edit) + ".png";
-            m_dialog->Edits().ChangeRows(QStringLiteral("Edit"), rows, [&] {
+            m_dialog->Parts().listEdits.ChangeRows(QStringLiteral("Edit"), rows, [&] {
                 for (const int row : rows) {
                     Model().SetText(row, kColumnNewName, name);
                 }
             });
-            m_dialog->Autosave().Flush();
+            m_dialog->Parts().reviewAutosave.Flush();
             const std::uintmax_t now = SizeOf(Path());
             compacted = now < size;
             size = now;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Dialog units to pixels for a font; see dialog_units.h.
-#include "ui/dialogs/dialog_units.h"
+#include "ui/base/dialog_units.h"
 
 #include <QFontMetrics>
 
