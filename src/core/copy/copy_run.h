@@ -37,8 +37,18 @@ struct GamelistOutcome {
     /// It now points at every copy made (in a dry run: it would), but for the games kept and
     /// refused.
     bool written = false;
-    bool replaced = false;       ///< it was there before: it was edited, not made
-    std::string problem;         ///< why it was left as it was; empty when written or not needed
+    bool replaced = false; ///< it was there before: it was edited, not made
+    /// The run changed it (in a dry run: would); where it did not, it pointed at the copies
+    /// already.
+    bool changed = false;
+    std::string problem; ///< why it was left as it was; empty when written or not needed
+    /// Why the run's journal could not note what became of the gamelist (its undo then takes
+    /// the changes back where it finds them, and says less); empty when it did.
+    std::string journalProblem = {};
+    /// The full paths under which versions another program saved while the gamelist was
+    /// replaced are kept, where they could not be given its name back (see
+    /// Replacement::setAside).
+    std::vector<std::string> setAside = {};
     std::size_t gamesAdded = 0;  ///< games the run added to it (in a dry run: would add)
     std::size_t elementsSet = 0; ///< media elements the run set (added or replaced)
     /// Games whose media element the user set and the run kept (see

@@ -6,17 +6,20 @@
 #include "files/checked_replace.h"
 #include "files/file_descriptor.h"
 #include "files/folders_below.h"
+#include "gamelists/gamelist_edit.h"
 #include "gamelists/gamelist_scan.h"
 #include "layouts/front_ends.h"
 #include "layouts/gamelist.h"
 #include "rows/name_parts.h"
 #include "runs/run_journal.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
 #include <optional>
+#include <span>
 #include <sys/stat.h>
 #include <system_error>
 #include <unordered_set>
@@ -76,18 +79,8 @@ public:
         : m_dest(dest), m_systemFolder(std::move(systemFolder)), m_folder(std::move(folder)) {}
 
     bool Names(std::string_view value) {
-        std::string_view path = value;
-        if (path.starts_with('/')) {
-            if (!path.starts_with(m_systemFolder + '/')) {
-                return false;
-            }
-            path.remove_prefix(m_systemFolder.size() + 1);
-        }
-        while (path.starts_with("./")) {
-            path.remove_prefix(2);
-        }
-        const std::string target = JoinPath(m_folder, path);
-        if (!IsPathBelow(target)) {
+        const auto target = MediaPathBelowDestination(value, m_systemFolder, m_folder);
+        if (!target) {
             return false;
         }
         if (!m_targets) {
@@ -101,7 +94,7 @@ public:
                 }
             }
         }
-        return m_targets->contains(target);
+        return m_targets->contains(*target);
     }
 
 private:
@@ -123,10 +116,33 @@ std::string AbsoluteSystemFolder(const std::string& destFolder, const GamelistRe
     return JoinPath(dest, request.folder);
 }
 
+GamelistRecord::Kind RecordKindOf(GamelistEdit::Kind kind) {
+    switch (kind) {
+    case GamelistEdit::Kind::GameAdded:
+        return GamelistRecord::Kind::GameAdded;
+    case GamelistEdit::Kind::GamePresent:
+        return GamelistRecord::Kind::GamePresent;
+    case GamelistEdit::Kind::ElementSet:
+        return GamelistRecord::Kind::ElementSet;
+    case GamelistEdit::Kind::ElementPresent:
+        return GamelistRecord::Kind::ElementPresent;
+    }
+    return GamelistRecord::Kind::ElementSet;
+}
+
+bool Changes(const GamelistEdit& edit) {
+    return edit.kind == GamelistEdit::Kind::GameAdded ||
+           edit.kind == GamelistEdit::Kind::ElementSet;
+}
+
+bool Made(const FileAsRead& read) {
+    return !read.exists || Trim(read.text).empty();
+}
+
 std::vector<GamelistRecord> RecordsOf(const EditedGamelist& edited, const FileAsRead& read,
                                       const std::string& gamelist, std::uint64_t batch) {
     std::vector<GamelistRecord> records;
-    if (!read.exists || Trim(read.text).empty()) {
+    if (Made(read)) {
         GamelistRecord made;
         made.gamelist = gamelist;
         made.batch = batch;
@@ -139,16 +155,13 @@ std::vector<GamelistRecord> RecordsOf(const EditedGamelist& edited, const FileAs
     for (const GamelistEdit& edit : edited.edits) {
         records.push_back({.gamelist = gamelist,
                            .batch = batch,
-                           .kind = edit.kind == GamelistEdit::Kind::GameAdded
-                                       ? GamelistRecord::Kind::GameAdded
-                                       : GamelistRecord::Kind::ElementSet,
+                           .kind = RecordKindOf(edit.kind),
                            .rom = edit.rom,
                            .element = edit.element,
                            .value = edit.value,
                            .before = edit.before,
                            .beforeXml = edit.beforeXml,
-                           .blank = std::nullopt,
-                           .line = 0});
+                           .blank = std::nullopt});
     }
     return records;
 }
@@ -157,15 +170,101 @@ void Count(GamelistOutcome& outcome, const EditedGamelist& edited) {
     outcome.gamesAdded = 0;
     outcome.elementsSet = 0;
     for (const GamelistEdit& edit : edited.edits) {
-        ++(edit.kind == GamelistEdit::Kind::GameAdded ? outcome.gamesAdded : outcome.elementsSet);
+        if (edit.kind == GamelistEdit::Kind::GameAdded) {
+            ++outcome.gamesAdded;
+        } else if (edit.kind == GamelistEdit::Kind::ElementSet) {
+            ++outcome.elementsSet;
+        }
     }
+    outcome.changed = std::ranges::any_of(edited.edits, Changes);
     outcome.kept = edited.kept;
     outcome.refused = edited.refused;
 }
 
-GamelistOutcome Problem(GamelistOutcome outcome, std::string problem) {
-    outcome.problem = std::move(problem);
-    return outcome;
+// What every attempt at one gamelist shares.
+struct GamelistTarget {
+    int folder = -1; ///< the system's folder, open; -1 in a dry run where it is not there yet
+    std::string folderPath; ///< its full path
+    std::string gamelist;   ///< the gamelist's path below the destination
+    std::span<const MediaEntry> media;
+    const GamelistEditOptions& editOptions;
+    const CopyOptions& options;
+    detail::HiddenNameGuard& guard;
+};
+
+// Notes in the run's journal what became of the attempt `batch`: a note lost would leave the
+// undo to take the attempt's changes back unsaid, or a dropped attempt's as if named.
+void Note(const GamelistTarget& target, std::uint64_t batch, bool named, GamelistOutcome& outcome) {
+    if (target.options.journal == nullptr) {
+        return;
+    }
+    const auto kind = named ? GamelistNote::Kind::Named : GamelistNote::Kind::Dropped;
+    if (const int error = target.options.journal->Write(
+            JournalGamelistNoteLine({kind, target.gamelist, batch}))) {
+        outcome.journalProblem =
+            "cannot note in the run's journal whether it was written: " + ErrorText(error) +
+            "; its undo may say less of it";
+    }
+}
+
+// Makes the edit's text the gamelist's, while it is still the file read; a gamelist that points
+// at the copies already stays as it is. Gives 0, kFileChanged or an errno.
+int Replace(const GamelistTarget& target, const EditedGamelist& edited, const FileAsRead& old,
+            GamelistOutcome& outcome) {
+    if (!outcome.changed) {
+        return IsUnchanged(target.folder, std::string(kGamelistName), old) ? 0 : kFileChanged;
+    }
+    if (const auto hook = detail::TestHooks().beforeName) {
+        hook(kGamelistName);
+    }
+    const Replacement replaced = ReplaceIfUnchanged(target.folder, std::string(kGamelistName),
+                                                    edited.text, old, target.guard);
+    if (!replaced.setAside.empty()) {
+        outcome.setAside.push_back(JoinPath(target.folderPath, replaced.setAside));
+    }
+    return replaced.error;
+}
+
+// One attempt at the gamelist: read, edited, journaled, replaced. Gives whether it is done (the
+// gamelist written, or why not in the outcome) or to be tried again.
+bool Attempt(const GamelistTarget& target, std::uint64_t batch, GamelistOutcome& outcome) {
+    auto read = target.folder >= 0
+                    ? ReadFileAsIs(target.folder, std::string(kGamelistName), kLargestGamelist)
+                    : std::variant<FileAsRead, std::string>(FileAsRead{});
+    if (auto* unread = std::get_if<std::string>(&read)) {
+        outcome.problem = "it " + *unread;
+        return true;
+    }
+    const FileAsRead& old = std::get<FileAsRead>(read);
+    if (Made(old) && old.text.size() > kLongestGamelistEntry) {
+        outcome.problem = "it holds nothing but whitespace, more than the run's journal can keep";
+        return true;
+    }
+    const EditedGamelist edited = EditGamelist(old.text, target.media, target.editOptions);
+    if (!edited.problem.empty()) {
+        outcome.problem = "it cannot be edited: " + edited.problem;
+        return true;
+    }
+    Count(outcome, edited);
+    outcome.replaced = old.exists;
+    outcome.written = edited.edits.empty() || target.options.dryRun;
+    if (outcome.written) {
+        return true;
+    }
+    if (target.options.journal != nullptr) {
+        const auto records = RecordsOf(edited, old, target.gamelist, batch);
+        if (const int error = target.options.journal->Write(JournalGamelistLines(records))) {
+            outcome.problem = "cannot write the run's journal: " + ErrorText(error);
+            return true;
+        }
+    }
+    const int error = Replace(target, edited, old, outcome);
+    Note(target, batch, error == 0, outcome);
+    outcome.written = error == 0;
+    if (error != 0 && error != kFileChanged) {
+        outcome.problem = "cannot be written: " + ErrorText(error);
+    }
+    return error != kFileChanged;
 }
 
 } // namespace
@@ -173,17 +272,19 @@ GamelistOutcome Problem(GamelistOutcome outcome, std::string problem) {
 GamelistOutcome WriteGamelist(const GamelistRequest& request, const GamelistCopies& copies,
                               const std::string& destFolder, const CopyOptions& options) {
     GamelistOutcome outcome;
-    outcome.path = JoinPath(JoinPath(destFolder, request.folder), kGamelistName);
+    const std::string folderPath = JoinPath(destFolder, request.folder);
+    outcome.path = JoinPath(folderPath, kGamelistName);
     const FileDescriptor destination(open(destFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct stat destInfo {};
     if (!destination.IsOpen() || fstat(destination.Get(), &destInfo) != 0) {
-        return Problem(outcome, "cannot open the destination folder: " + ErrorText(errno));
+        outcome.problem = "cannot open the destination folder: " + ErrorText(errno);
+        return outcome;
     }
     const FolderBelow folder = OpenFolderBelow(destination.Get(), request.folder, false);
     if (!folder.folder.IsOpen() && !(options.dryRun && folder.error == ENOENT)) {
-        return Problem(outcome, "cannot open its folder: " + ErrorText(folder.error));
+        outcome.problem = "cannot open its folder: " + ErrorText(folder.error);
+        return outcome;
     }
-    const std::string gamelist = JoinPath(request.folder, kGamelistName);
     const std::string systemFolder = AbsoluteSystemFolder(destFolder, request, options);
     EarlierCopies earlier({destInfo.st_dev, destInfo.st_ino}, systemFolder, request.folder);
     const GamelistEditOptions editOptions{
@@ -192,50 +293,21 @@ GamelistOutcome WriteGamelist(const GamelistRequest& request, const GamelistCopi
         .isEarlierCopy = [&](std::string_view value) { return earlier.Names(value); }};
     const std::vector<MediaEntry> media = MediaOf(request, copies);
     detail::HiddenNameGuard guard(folder.folder.Get());
+    const GamelistTarget target{.folder = folder.folder.IsOpen() ? folder.folder.Get() : -1,
+                                .folderPath = folderPath,
+                                .gamelist = JoinPath(request.folder, kGamelistName),
+                                .media = media,
+                                .editOptions = editOptions,
+                                .options = options,
+                                .guard = guard};
     for (std::uint64_t batch = 1; batch <= kTries; ++batch) {
-        auto read =
-            folder.folder.IsOpen()
-                ? ReadFileAsIs(folder.folder.Get(), std::string(kGamelistName), kLargestGamelist)
-                : std::variant<FileAsRead, std::string>(FileAsRead{});
-        if (auto* unread = std::get_if<std::string>(&read)) {
-            return Problem(outcome, "it " + *unread);
-        }
-        const FileAsRead& old = std::get<FileAsRead>(read);
-        const EditedGamelist edited = EditGamelist(old.text, media, editOptions);
-        if (!edited.problem.empty()) {
-            return Problem(outcome, "it cannot be edited: " + edited.problem);
-        }
-        Count(outcome, edited);
-        outcome.replaced = old.exists;
-        if (edited.edits.empty() || options.dryRun) {
-            outcome.written = true;
+        if (Attempt(target, batch, outcome)) {
             return outcome;
-        }
-        if (options.journal != nullptr) {
-            const auto records = RecordsOf(edited, old, gamelist, batch);
-            if (const int error = options.journal->Write(JournalGamelistLines(records))) {
-                return Problem(outcome, "cannot write the run's journal: " + ErrorText(error));
-            }
-        }
-        if (const auto hook = detail::TestHooks().beforeName) {
-            hook(kGamelistName);
-        }
-        const int error = ReplaceIfUnchanged(folder.folder.Get(), std::string(kGamelistName),
-                                             edited.text, old, guard);
-        if (options.journal != nullptr) {
-            const auto kind = error == 0 ? GamelistNote::Kind::Named : GamelistNote::Kind::Dropped;
-            options.journal->Write(JournalGamelistNoteLine({kind, gamelist, batch}));
-        }
-        if (error == 0) {
-            outcome.written = true;
-            return outcome;
-        }
-        if (error != kFileChanged) {
-            return Problem(outcome, "cannot be written: " + ErrorText(error));
         }
     }
-    return Problem(outcome, "it was changed by another program each of the " +
-                                std::to_string(kTries) + " times it was edited");
+    outcome.problem = "it was changed by another program each of the " + std::to_string(kTries) +
+                      " times it was edited";
+    return outcome;
 }
 
 } // namespace tallowick

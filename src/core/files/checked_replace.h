@@ -34,15 +34,31 @@ std::variant<FileAsRead, std::string> ReadFileAsIs(int folder, const std::string
 /// read: nothing was done, and it is to be read again.
 inline constexpr int kFileChanged = ESTALE;
 
+/// Whether `name` in `folder` is still the file `read` describes (the same file, size,
+/// modification and change time), or, where there was none, there is still none.
+bool IsUnchanged(int folder, const std::string& name, const FileAsRead& read);
+
+/// What came of ReplaceIfUnchanged.
+struct Replacement {
+    int error = 0; ///< 0, kFileChanged, or the errno of the step that failed
+    /// A version another program saved while the file was replaced, which could not be given
+    /// its name back because the name was saved again or taken meanwhile: left under this
+    /// hidden name in the folder, never removed, for the user to look at. Empty when none was.
+    std::string setAside;
+};
+
 /// Gives `name` in `folder` the content `text` while it is the file `read` describes (the same
 /// file, size, modification and change time), or where there was none, while there is none. The
 /// text is written and synced unnamed (or under a hidden name that `guard` removes should the
-/// process be killed), then exchanged with the file there in one step, which is then looked at:
-/// changed meanwhile, the two are exchanged back. The name holds the old file or the whole new
-/// one at every moment; the old one is removed. The new file has the old one's permission bits
-/// (rw-r--r-- for a new one). Gives 0, kFileChanged, or the errno of the step that failed.
-int ReplaceIfUnchanged(int folder, const std::string& name, std::string_view text,
-                       const FileAsRead& read, detail::HiddenNameGuard& guard);
+/// process be killed), the file looked at once more, then exchanged with the new one in one step,
+/// and what the exchange took out of the name looked at again: changed meanwhile, the two are
+/// exchanged back. The name holds the old file or the whole new one at every moment; the old one
+/// is removed, and nothing else is: a hidden name is removed only while it holds the old file or
+/// the new one. Where names cannot be exchanged, the file is read once more just before the new
+/// one is renamed over it. The new file has the old one's permission bits (rw-r--r-- for a new
+/// one) and is owned by whoever runs this.
+Replacement ReplaceIfUnchanged(int folder, const std::string& name, std::string_view text,
+                               const FileAsRead& read, detail::HiddenNameGuard& guard);
 
 /// Removes `name` in `folder` while it is the file `read` describes. Gives 0, kFileChanged, or
 /// the errno of the removal.

@@ -7,6 +7,7 @@
 #include "rows/name_parts.h"
 
 #include <algorithm>
+#include <climits>
 #include <unordered_map>
 #include <variant>
 
@@ -41,14 +42,30 @@ std::vector<GameEntries> ByGame(std::span<const MediaEntry> entries) {
     return games;
 }
 
+// Why `value` cannot be written where the run's journal records it, or nothing.
+std::optional<std::string> WhyNotWritten(std::string_view value) {
+    if (value.size() > kLongestGamelistEntry) {
+        return "it is longer than " + std::to_string(kLongestGamelistEntry >> 10) +
+               " KiB, more than a gamelist's entry is written";
+    }
+    if (const auto why = WhyNotXmlText(value)) {
+        return "it cannot be written in XML: " + *why;
+    }
+    return std::nullopt;
+}
+
 // Why a game's entry cannot be written, or nothing.
 std::optional<std::string> WhyRefused(const GameEntries& game) {
-    if (const auto why = WhyNotXmlText(game.rom)) {
-        return "its ROM's name cannot be written in XML: " + *why;
+    if (game.rom.size() > NAME_MAX) {
+        return "its ROM's name is longer than " + std::to_string(NAME_MAX) +
+               " bytes, more than a file's name can be";
+    }
+    if (const auto why = WhyNotWritten(game.rom)) {
+        return "its ROM's name: " + *why;
     }
     for (const auto& [element, value] : game.media) {
-        if (const auto why = WhyNotXmlText(value)) {
-            return "the path of its " + std::string(element) + " cannot be written in XML: " + *why;
+        if (const auto why = WhyNotWritten(value)) {
+            return "the path of its " + std::string(element) + ": " + *why;
         }
     }
     return std::nullopt;
@@ -83,6 +100,12 @@ NewGameStyle StyleOf(std::string_view text, const GamelistScan& scan) {
             style.closing = newline + listIndent + "</gameList>";
         } else {
             style.at = scan.list.contentStart;
+            // "<gameList></gameList>": its end tag goes on a line of its own after the games.
+            const std::string_view content =
+                text.substr(scan.list.contentStart, scan.list.contentEnd - scan.list.contentStart);
+            if (content.find('\n') == std::string_view::npos) {
+                style.closing = newline + listIndent;
+            }
         }
     }
     const auto model = std::find_if(scan.games.rbegin(), scan.games.rend(),
@@ -105,16 +128,23 @@ public:
           m_style(StyleOf(text, scan)), m_result(result) {}
 
     void Edit(const GameEntries& entries) {
-        if (const ScannedGame* game = m_games.Find(entries.rom)) {
-            for (const auto& [element, value] : entries.media) {
-                SetElement(*game, entries.rom, element, value);
-            }
-        } else {
+        const ScannedGame* game = m_games.Find(entries.rom);
+        if (game == nullptr) {
             AddGame(entries);
+            return;
+        }
+        // Noted first, as a game added is, and only where the run has media in it.
+        const std::size_t noted = m_result.edits.size();
+        m_result.edits.push_back({GamelistEdit::Kind::GamePresent, entries.rom, {}, {}, {}, {}});
+        for (const auto& [element, value] : entries.media) {
+            SetElement(*game, entries.rom, element, value);
+        }
+        if (m_result.edits.size() == noted + 1) {
+            m_result.edits.pop_back();
         }
     }
 
-    std::string Text() {
+    std::optional<std::string> Text() {
         if (!m_newGames.empty()) {
             m_splices.push_back(
                 {m_style.at, m_style.removed, m_style.opening + m_newGames + m_style.closing});
@@ -127,36 +157,53 @@ private:
                     const std::string& value) {
         const GameChild* child = ChildNamed(m_scan, game, element);
         if (child == nullptr) {
-            const GameChild& last = m_scan.ChildrenOf(game).back();
-            m_splices.push_back({last.span.end, 0,
-                                 std::string(WhitespaceBefore(m_text, last.span.start)) +
-                                     XmlElement(element, value)});
-            m_result.edits.push_back({GamelistEdit::Kind::ElementSet,
-                                      rom,
-                                      std::string(element),
-                                      value,
-                                      std::nullopt,
-                                      {}});
+            AddElement(game, rom, element, value);
             return;
         }
         const std::string& current = *m_scan.ValueOf(*child);
-        if (current == value) {
-            return;
-        }
-        if (!Trim(current).empty() && !m_options.replaceUsersMedia &&
-            !(m_options.isEarlierCopy && m_options.isEarlierCopy(current))) {
-            m_result.kept.push_back({rom, std::string(element), current});
+        if (child->whole && current == value) {
+            m_result.edits.push_back(
+                {GamelistEdit::Kind::ElementPresent, rom, std::string(element), value, {}, {}});
             return;
         }
         const ElementSpan& span = child->span;
+        const std::string_view content =
+            m_text.substr(span.contentStart, span.contentEnd - span.contentStart);
+        const bool earlierCopy =
+            child->whole && m_options.isEarlierCopy && m_options.isEarlierCopy(current);
+        if (!Trim(content).empty() && !earlierCopy && !m_options.replaceUsersMedia) {
+            m_result.kept.push_back({rom, std::string(element),
+                                     Trim(current).empty() ? std::string(content) : current});
+            return;
+        }
+        const std::string_view written = m_text.substr(span.start, span.end - span.start);
+        if (!child->whole || written.size() > kLongestGamelistEntry ||
+            !IsOneElement(written, element, current)) {
+            m_result.refused.push_back(
+                {rom, std::string(element),
+                 "the run's journal cannot record it as it is written (longer than " +
+                     std::to_string(kLongestGamelistEntry >> 10) +
+                     " KiB, or an entity of the file's DOCTYPE in it)"});
+            return;
+        }
         const bool hasEndTag = span.end != span.contentEnd;
         m_splices.push_back(
             hasEndTag
                 ? Splice{span.contentStart, span.contentEnd - span.contentStart, XmlText(value)}
                 : Splice{span.start, span.end - span.start, XmlElement(element, value)});
         m_result.edits.push_back({GamelistEdit::Kind::ElementSet, rom, std::string(element), value,
-                                  current,
-                                  std::string(m_text.substr(span.start, span.end - span.start))});
+                                  current, std::string(written)});
+    }
+
+    void AddElement(const ScannedGame& game, const std::string& rom, std::string_view element,
+                    const std::string& value) {
+        // A game is found by its <path>: it holds one element at least.
+        const GameChild& last = m_scan.ChildrenOf(game).back();
+        m_splices.push_back(
+            {last.span.end, 0,
+             std::string(WhitespaceBefore(m_text, last.span.start)) + XmlElement(element, value)});
+        m_result.edits.push_back(
+            {GamelistEdit::Kind::ElementSet, rom, std::string(element), value, std::nullopt, {}});
     }
 
     void AddGame(const GameEntries& entries) {
@@ -200,6 +247,15 @@ std::vector<std::string_view> ElementsOf(std::span<const GameEntries> games) {
     return elements;
 }
 
+// What an edit gives when its text would not be a gamelist.
+EditedGamelist Refused(const std::string& why) {
+    return {.text = {},
+            .edits = {},
+            .kept = {},
+            .refused = {},
+            .problem = "the edited gamelist would not be one: " + why};
+}
+
 } // namespace
 
 EditedGamelist EditGamelist(std::string_view existing, std::span<const MediaEntry> entries,
@@ -216,19 +272,19 @@ EditedGamelist EditGamelist(std::string_view existing, std::span<const MediaEntr
     Editor editor(text, std::get<GamelistScan>(scanned), options, result);
     for (const GameEntries& game : games) {
         if (const auto why = WhyRefused(game)) {
-            result.refused.push_back({game.rom, *why});
+            result.refused.push_back({game.rom, {}, *why});
         } else {
             editor.Edit(game);
         }
     }
-    result.text = editor.Text();
+    const auto edited = editor.Text();
+    if (!edited) {
+        return Refused("the edits overlap");
+    }
+    result.text = *edited;
     if (auto rescanned = ScanGamelist(result.text, {});
         auto* problem = std::get_if<std::string>(&rescanned)) {
-        return {.text = {},
-                .edits = {},
-                .kept = {},
-                .refused = {},
-                .problem = "the edited gamelist would not be one: " + *problem};
+        return Refused(*problem);
     }
     return result;
 }

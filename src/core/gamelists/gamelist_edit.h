@@ -33,11 +33,14 @@ struct GamelistEditOptions {
     std::function<bool(std::string_view value)> isEarlierCopy;
 };
 
-/// One change an edit made, as the undo takes it back.
+/// One change an edit made, as the undo takes it back, or what it found there already, which
+/// the undo of an earlier run leaves while the run that found it stands.
 struct GamelistEdit {
     enum class Kind {
-        GameAdded,  ///< a <game> with its <path> and <name> (`value`); its media are edits too
-        ElementSet, ///< the game's `element` now holds `value`
+        GameAdded,      ///< a <game> with its <path> and <name> (`value`); its media are edits too
+        GamePresent,    ///< the game was there, and the edit set or found media of it
+        ElementSet,     ///< the game's `element` now holds `value`
+        ElementPresent, ///< the game's `element` held `value` already
     };
     Kind kind = Kind::ElementSet;
     std::string rom;
@@ -53,12 +56,13 @@ struct GamelistEdit {
 struct KeptMedia {
     std::string rom;
     std::string element;
-    std::string value; ///< the user's
+    std::string value; ///< the user's (as written, where it reads as nothing)
 };
 
-/// A game whose entry was not written, and why.
+/// A game whose entry, or one of whose elements, was not written, and why.
 struct RefusedEntry {
     std::string rom;
+    std::string element; ///< the element left as it is; empty where the whole entry was refused
     std::string why;
 };
 
@@ -76,10 +80,12 @@ struct EditedGamelist {
 /// media element set: a game is found by its <path> (see GamesByPath); one not there is added
 /// after the last entry of the <gameList>, with its <path> and <name> (the ROM's base name); an
 /// element not there is added after the game's last element; one that holds another value is
-/// replaced where it is empty, holds an earlier copy or the options ask, else kept. Of several
-/// entries of one game and element, the last counts. An entry whose names XML cannot carry is
-/// refused, the others written. The text is scanned again once edited: an edit never gives text
-/// that is not a gamelist.
+/// replaced where it holds nothing but whitespace, holds an earlier copy or the options ask, else
+/// kept. An element is replaced only where the journal can record it as it is written (see
+/// kLongestGamelistEntry and IsOneElement), else it is refused and kept. Of several entries of
+/// one game and element, the last counts. An entry whose names XML cannot carry, or longer than
+/// kLongestGamelistEntry, is refused, the others written. The text is scanned again once edited:
+/// an edit never gives text that is not a gamelist.
 EditedGamelist EditGamelist(std::string_view existing, std::span<const MediaEntry> entries,
                             const GamelistEditOptions& options);
 

@@ -7,13 +7,23 @@
 #include "rows/name_parts.h"
 
 #include <algorithm>
-#include <set>
+#include <iterator>
+#include <unordered_set>
 #include <utility>
 #include <variant>
 
 namespace tallowick {
 
 namespace {
+
+// What an element not read whole holds, for a person to read: its start, as it is written.
+std::string WrittenContent(std::string_view text, const ElementSpan& span) {
+    constexpr std::size_t kShown = 120;
+    const std::string_view content =
+        text.substr(span.contentStart, span.contentEnd - span.contentStart);
+    return content.size() <= kShown ? std::string(content)
+                                    : std::string(content.substr(0, kShown)) + "...";
+}
 
 class Taker {
 public:
@@ -23,11 +33,23 @@ public:
 
     void Take(const TakeBack& edit) {
         m_result.current.emplace_back();
-        m_result.outcomes.push_back(edit.kind == GamelistEdit::Kind::GameAdded ? TakeGame(edit)
-                                                                               : TakeElement(edit));
+        const bool game = edit.kind == GamelistEdit::Kind::GameAdded ||
+                          edit.kind == GamelistEdit::Kind::GamePresent;
+        m_result.outcomes.push_back(game ? TakeGame(edit) : TakeElement(edit));
     }
 
-    std::string Text() { return Spliced(m_text, std::move(m_splices)); }
+    // The text with the splices made; a game taken away goes whole, with what was taken out of
+    // it. Nothing where splices overlap.
+    std::optional<std::string> Text() {
+        std::ranges::sort(m_gamesRemoved, {}, &Splice::at);
+        std::erase_if(m_splices, [&](const Splice& splice) {
+            const auto after = std::ranges::upper_bound(m_gamesRemoved, splice.at, {}, &Splice::at);
+            return after != m_gamesRemoved.begin() &&
+                   splice.at < std::prev(after)->at + std::prev(after)->removed;
+        });
+        std::ranges::move(m_gamesRemoved, std::back_inserter(m_splices));
+        return Spliced(m_text, std::move(m_splices));
+    }
 
 private:
     TakenBackAs TakeElement(const TakeBack& edit) {
@@ -39,8 +61,15 @@ private:
         if (child != nullptr && !m_handled.insert(child).second) {
             return TakenBackAs::AlreadyBack;
         }
+        if (edit.keep) {
+            return TakenBackAs::AlreadyBack;
+        }
         if (child == nullptr) {
             return edit.restoreXml ? TakenBackAs::Changed : TakenBackAs::AlreadyBack;
+        }
+        if (!child->whole) {
+            m_result.current.back() = WrittenContent(m_text, child->span);
+            return TakenBackAs::Changed;
         }
         const std::string& value = *m_scan.ValueOf(*child);
         if (value != edit.value) {
@@ -64,7 +93,7 @@ private:
 
     TakenBackAs TakeGame(const TakeBack& edit) {
         const ScannedGame* game = m_games.Find(edit.rom);
-        if (game == nullptr) {
+        if (game == nullptr || !m_handledGames.insert(game).second || edit.keep) {
             return TakenBackAs::AlreadyBack;
         }
         if (!HoldsOnlyWhatTheRunGave(*game, edit)) {
@@ -73,11 +102,7 @@ private:
         const ElementSpan& span = game->span;
         const auto from =
             static_cast<std::uint32_t>(span.start - WhitespaceBefore(m_text, span.start).size());
-        // The game goes whole, with what was taken out of it.
-        std::erase_if(m_splices, [&](const Splice& splice) {
-            return splice.at >= span.start && splice.at < span.end;
-        });
-        m_splices.push_back({from, span.end - from, {}});
+        m_gamesRemoved.push_back({from, span.end - from, {}});
         return TakenBackAs::TakenBack;
     }
 
@@ -108,9 +133,15 @@ private:
     GamesByPath m_games;
     TakeBackResult& m_result;
     std::vector<Splice> m_splices;
-    std::set<const GameChild*> m_handled;
-    std::set<const GameChild*> m_removed;
+    std::vector<Splice> m_gamesRemoved; ///< each a game's whole span, with the whitespace before
+    std::unordered_set<const GameChild*> m_handled;
+    std::unordered_set<const GameChild*> m_removed;
+    std::unordered_set<const ScannedGame*> m_handledGames;
 };
+
+TakeBackResult Unreadable(std::string why) {
+    return {.text = {}, .outcomes = {}, .current = {}, .problem = std::move(why)};
+}
 
 } // namespace
 
@@ -132,14 +163,14 @@ TakeBackResult TakeBackEdits(std::string_view text, std::span<const TakeBack> ed
     for (const TakeBack& edit : edits) {
         taker.Take(edit);
     }
-    result.text = taker.Text();
+    auto taken = taker.Text();
+    if (!taken) {
+        return Unreadable("the journal's changes to it overlap");
+    }
+    result.text = std::move(*taken);
     if (auto rescanned = ScanGamelist(result.text, {});
         auto* problem = std::get_if<std::string>(&rescanned)) {
-        return {.text = {},
-                .outcomes = {},
-                .current = {},
-                .problem =
-                    "the gamelist would not be one once its entries are taken out: " + *problem};
+        return Unreadable("it would not be a gamelist once they are taken out: " + *problem);
     }
     return result;
 }

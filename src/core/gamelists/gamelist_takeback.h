@@ -24,6 +24,9 @@ struct TakeBack {
     /// The element to put back, as it was written, and its value; none: the element goes.
     std::optional<std::string> restoreXml;
     std::optional<std::string> restoreValue;
+    /// Left as it is, whatever it holds (a run that stands holds it too), as if taken back: an
+    /// older edit of it is AlreadyBack.
+    bool keep = false;
 };
 
 /// What became of one edit.
@@ -45,9 +48,10 @@ struct TakeBackResult {
 };
 
 /// Takes `edits` out of the gamelist `text`, in the order given (the newest first, as a run's
-/// games are added before their elements): the first edit of an element counts, older ones of
-/// the same element are AlreadyBack. Games are found as GamesByPath finds them, in
-/// `systemFolder`.
+/// games are added before their elements): the first edit of an element or a game counts, older
+/// ones of the same are AlreadyBack. Games are found as GamesByPath finds them, in
+/// `systemFolder`. An element whose value cannot be read whole (see GameChild::whole) has
+/// Changed.
 TakeBackResult TakeBackEdits(std::string_view text, std::span<const TakeBack> edits,
                              std::string_view systemFolder);
 

@@ -2,6 +2,8 @@
 // See gamelist_text.h.
 #include "gamelists/gamelist_text.h"
 
+#include "output/text_encoders.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -9,47 +11,7 @@ namespace tallowick {
 
 namespace {
 
-// The code point of the UTF-8 sequence at the start of `text` and its length; length 0 for a
-// sequence that is not UTF-8 (cut short, overlong, a surrogate, past U+10FFFF).
-struct CodePoint {
-    char32_t value = 0;
-    std::size_t length = 0;
-};
-
-CodePoint FirstCodePoint(std::string_view text) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(0);
-    if (lead < 0x80) {
-        return {lead, 1};
-    }
-    std::size_t length = 0;
-    char32_t value = 0;
-    char32_t least = 0;
-    if ((lead & 0xE0U) == 0xC0U) {
-        length = 2, value = lead & 0x1FU, least = 0x80;
-    } else if ((lead & 0xF0U) == 0xE0U) {
-        length = 3, value = lead & 0x0FU, least = 0x800;
-    } else if ((lead & 0xF8U) == 0xF0U) {
-        length = 4, value = lead & 0x07U, least = 0x10000;
-    } else {
-        return {};
-    }
-    if (text.size() < length) {
-        return {};
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0U) != 0x80U) {
-            return {};
-        }
-        value = (value << 6U) | (byte(i) & 0x3FU);
-    }
-    if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-        return {};
-    }
-    return {value, length};
-}
-
-std::string CodePointText(char32_t value) {
+std::string CodePointText(std::uint32_t value) {
     char text[16];
     std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(value));
     return text;
@@ -59,15 +21,20 @@ std::string CodePointText(char32_t value) {
 
 std::optional<std::string> WhyNotXmlText(std::string_view value) {
     for (std::size_t at = 0; at < value.size();) {
-        const CodePoint point = FirstCodePoint(value.substr(at));
-        if (point.length == 0) {
+        const Utf8Character character = FirstCharacter(value.substr(at));
+        if (character.length == 0) {
             return "it is not UTF-8 (byte " + std::to_string(at + 1) + ")";
         }
-        const char32_t c = point.value;
+        const std::uint32_t c = character.codePoint;
         if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0xFFFE || c == 0xFFFF) {
             return "it holds " + CodePointText(c) + ", a character XML cannot carry";
         }
-        at += point.length;
+        // XML carries DEL and the C1 controls, but a front end shows them as garbage and a
+        // terminal acts on them: refused as every other control character.
+        if (c >= 0x7F && c <= 0x9F) {
+            return "it holds " + CodePointText(c) + ", a control character";
+        }
+        at += character.length;
     }
     return std::nullopt;
 }
@@ -142,19 +109,24 @@ std::string_view IndentationAt(std::string_view text, std::size_t at) {
                                                  : std::string_view{};
 }
 
-std::string Spliced(std::string_view text, std::vector<Splice> splices) {
+std::optional<std::string> Spliced(std::string_view text, std::vector<Splice> splices) {
     std::ranges::stable_sort(splices, {}, &Splice::at);
     std::size_t size = text.size();
+    std::size_t from = 0;
     for (const Splice& splice : splices) {
+        if (splice.at < from || std::size_t{splice.at} + splice.removed > text.size()) {
+            return std::nullopt;
+        }
+        from = std::size_t{splice.at} + splice.removed;
         size += splice.inserted.size() - splice.removed;
     }
     std::string result;
     result.reserve(size);
-    std::size_t from = 0;
+    from = 0;
     for (const Splice& splice : splices) {
         result.append(text.substr(from, splice.at - from));
         result += splice.inserted;
-        from = splice.at + splice.removed;
+        from = std::size_t{splice.at} + splice.removed;
     }
     result.append(text.substr(from));
     return result;

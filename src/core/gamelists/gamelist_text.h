@@ -17,9 +17,9 @@ namespace tallowick {
 inline constexpr std::string_view kNewGamelist =
     "<?xml version=\"1.0\"?>\n<gameList>\n</gameList>\n";
 
-/// Why `value` cannot be the text of an element: it is not UTF-8, or holds a character XML 1.0
-/// cannot carry (a control character but tab, line feed and carriage return; U+FFFE, U+FFFF);
-/// nothing when it can be.
+/// Why `value` cannot be the text of an element: it is not UTF-8, or holds a control character
+/// (C0 but tab, line feed and carriage return; DEL; C1) or U+FFFE, U+FFFF; nothing when it can
+/// be.
 std::optional<std::string> WhyNotXmlText(std::string_view value);
 
 /// `value` (which WhyNotXmlText takes) as the text of an element: & < > " ' as entity
@@ -46,8 +46,8 @@ struct Splice {
     std::string inserted;
 };
 
-/// `text` with the splices made, which must not overlap; splices at one place are made in the
-/// order given.
-std::string Spliced(std::string_view text, std::vector<Splice> splices);
+/// `text` with the splices made; splices at one place are made in the order given. Nothing
+/// where two overlap (one starts within what another removes), or one reaches past the end.
+std::optional<std::string> Spliced(std::string_view text, std::vector<Splice> splices);
 
 } // namespace tallowick

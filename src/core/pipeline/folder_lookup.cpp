@@ -63,6 +63,10 @@ FolderLookup LookUpListedFolders(FolderFiles sources, const FolderFiles& roms,
     return LookUpFiles(std::move(sources), roms, options, control);
 }
 
+RomListing RomListingFor(Layout layout) {
+    return layout == Layout::Plain ? RomListing::EveryFile : RomListing::LayoutsLeftOut;
+}
+
 void LeaveOutLayoutFiles(FolderFiles& roms) {
     std::erase_if(roms.paths,
                   [](const std::string& path) { return IsLayoutEntryName(FileNameOf(path)); });

@@ -3,12 +3,14 @@
 #include "runs/gamelist_lines.h"
 
 #include "files/folders_below.h"
+#include "gamelists/gamelist_scan.h"
 #include "rows/name_parts.h"
 #include "rows/plain_name.h"
 #include "runs/journal_fields.h"
 
 #include <algorithm>
 #include <array>
+#include <climits>
 
 namespace tallowick {
 
@@ -18,10 +20,12 @@ using detail::AppendName;
 using detail::Fields;
 
 constexpr std::string_view kGamelistName = "gamelist.xml";
-// A batch is one of a few attempts; a value is a path; an element as it was written holds one.
+// A batch is one of a few attempts; the texts are those an edit writes, a ROM a file's name and
+// a gamelist a path.
 constexpr std::uint64_t kMostBatches = 1'000;
-constexpr std::size_t kLongestText = 64 * 1024;
 constexpr std::size_t kLongestElementName = 64;
+constexpr std::size_t kLongestRom = NAME_MAX;
+constexpr std::size_t kLongestGamelistPath = PATH_MAX;
 
 constexpr std::array<std::pair<GamelistNote::Kind, const char*>, 3> kNoteKeys = {{
     {GamelistNote::Kind::Named, "gamelist_named"},
@@ -51,11 +55,18 @@ std::string RecordLine(const GamelistRecord& record) {
         AppendField(line, "game", record.rom);
         AppendField(line, "name", record.value);
         break;
+    case GamelistRecord::Kind::GamePresent:
+        AppendField(line, "game", record.rom);
+        line += ",\"present\":true";
+        break;
     case GamelistRecord::Kind::ElementSet:
+    case GamelistRecord::Kind::ElementPresent:
         AppendField(line, "rom", record.rom);
         AppendField(line, "element", record.element);
         AppendField(line, "value", record.value);
-        if (record.before) {
+        if (record.kind == GamelistRecord::Kind::ElementPresent) {
+            line += ",\"present\":true";
+        } else if (record.before) {
             AppendField(line, "before", *record.before);
             AppendField(line, "before_xml", record.beforeXml);
         }
@@ -77,10 +88,10 @@ bool IsGamelistPath(std::string_view path) {
     return IsPathBelow(path) && FileNameOf(path) == kGamelistName;
 }
 
-// A text field, within bounds.
-std::string Text(Fields& fields, const char* key) {
+// A text field, no longer than `longest`.
+std::string Text(Fields& fields, const char* key, std::size_t longest = kLongestGamelistEntry) {
     std::string text = fields.Name(key);
-    if (text.size() > kLongestText) {
+    if (text.size() > longest) {
         fields.Fail(std::string(key) + " is longer than a gamelist's entry can be");
     }
     return text;
@@ -95,23 +106,33 @@ std::uint64_t Batch(Fields& fields) {
 }
 
 void ReadElementSet(Fields& fields, GamelistRecord& record) {
-    record.kind = GamelistRecord::Kind::ElementSet;
-    record.rom = fields.Name("rom");
+    const bool present = fields.Has("present");
+    record.kind = present ? GamelistRecord::Kind::ElementPresent : GamelistRecord::Kind::ElementSet;
+    record.rom = Text(fields, "rom", kLongestRom);
     record.element = fields.Name("element");
     record.value = Text(fields, "value");
-    if (fields.Has("before") || fields.Has("before_xml")) {
+    if (!present && (fields.Has("before") || fields.Has("before_xml"))) {
         record.before = Text(fields, "before");
         record.beforeXml = Text(fields, "before_xml");
     }
     if (fields.Problem()) {
         return;
     }
+    // What the undo splices back in: one element as a game holds it, or the line is not used.
     if (!IsElementName(record.element)) {
         fields.Fail("element is not the name of an element");
-    } else if (record.before && (!record.beforeXml.starts_with("<" + record.element) ||
-                                 !record.beforeXml.ends_with('>') ||
-                                 record.beforeXml.find('\0') != std::string::npos)) {
-        fields.Fail("before_xml is not an element of that name");
+    } else if (record.before && !IsOneElement(record.beforeXml, record.element, *record.before)) {
+        fields.Fail("before_xml is not one element of that name and value");
+    }
+}
+
+void ReadGame(Fields& fields, GamelistRecord& record) {
+    record.rom = Text(fields, "game", kLongestRom);
+    if (fields.Has("present")) {
+        record.kind = GamelistRecord::Kind::GamePresent;
+    } else {
+        record.kind = GamelistRecord::Kind::GameAdded;
+        record.value = Text(fields, "name");
     }
 }
 
@@ -142,7 +163,7 @@ bool IsGamelistLine(const detail::Fields& fields) {
 std::variant<GamelistRecord, GamelistNote, std::string> ReadGamelistLine(detail::Fields& fields) {
     for (const auto& [kind, key] : kNoteKeys) {
         if (fields.Has(key)) {
-            GamelistNote note{kind, fields.Name(key), Batch(fields)};
+            GamelistNote note{kind, Text(fields, key, kLongestGamelistPath), Batch(fields)};
             if (!fields.Problem() && !IsGamelistPath(note.gamelist)) {
                 fields.Fail("the gamelist's path is not a gamelist below the destination");
             }
@@ -153,7 +174,7 @@ std::variant<GamelistRecord, GamelistNote, std::string> ReadGamelistLine(detail:
         }
     }
     GamelistRecord record;
-    record.gamelist = fields.Name("gamelist");
+    record.gamelist = Text(fields, "gamelist", kLongestGamelistPath);
     record.batch = Batch(fields);
     if (fields.Has("made")) {
         record.kind = GamelistRecord::Kind::Made;
@@ -164,9 +185,7 @@ std::variant<GamelistRecord, GamelistNote, std::string> ReadGamelistLine(detail:
             }
         }
     } else if (fields.Has("game")) {
-        record.kind = GamelistRecord::Kind::GameAdded;
-        record.rom = fields.Name("game");
-        record.value = Text(fields, "name");
+        ReadGame(fields, record);
     } else {
         ReadElementSet(fields, record);
     }

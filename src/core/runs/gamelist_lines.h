@@ -17,9 +17,11 @@ namespace tallowick {
 /// One change a run made to a gamelist.
 struct GamelistRecord {
     enum class Kind {
-        Made,       ///< the gamelist was made by the run (or held only whitespace: `blank`)
-        GameAdded,  ///< a game for `rom` with its path and its <name> `value`
-        ElementSet, ///< the game of `rom` has its `element` set to `value`
+        Made,           ///< the gamelist was made by the run (or held only whitespace: `blank`)
+        GameAdded,      ///< a game for `rom` with its path and its <name> `value`
+        GamePresent,    ///< the game of `rom` was there, and the run has media in it
+        ElementSet,     ///< the game of `rom` has its `element` set to `value`
+        ElementPresent, ///< the game of `rom` held `value` in its `element` already
     };
     std::string gamelist;    ///< its path below the destination ("mastersystem/gamelist.xml")
     std::uint64_t batch = 0; ///< the run's attempt at the gamelist, from 1
@@ -32,7 +34,6 @@ struct GamelistRecord {
     std::optional<std::string> before;
     std::string beforeXml;
     std::optional<std::string> blank; ///< Made: what the file held, where it was there
-    std::size_t line = 0;             ///< the record's line in the journal, as read back
 };
 
 /// What came of one attempt (batch) of the run at a gamelist, or of its undo.
@@ -61,7 +62,8 @@ bool IsGamelistLine(const detail::Fields& fields);
 
 /// Reads a gamelist's line, checked as untrusted input: its gamelist a path below the
 /// destination to a file named gamelist.xml, its ROM a plain file name, its element a plain XML
-/// name, each text within bounds, an element as it was written starting with its own tag. Gives
+/// name, each text within the bounds an edit writes (see kLongestGamelistEntry), an element as
+/// it was written one element of that name and value and nothing else (see IsOneElement). Gives
 /// the record or the note, or why the line cannot be taken.
 std::variant<GamelistRecord, GamelistNote, std::string> ReadGamelistLine(detail::Fields& fields);
 

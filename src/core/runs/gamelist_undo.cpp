@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// See gamelist_undo.h.
+// See gamelist_undo.h: what to take back is planned once from the journals, then taken out of
+// the gamelist as it is, read again where another program saved it meanwhile.
 #include "runs/gamelist_undo.h"
 
 #include "files/checked_replace.h"
@@ -8,13 +9,14 @@
 #include "gamelists/gamelist_takeback.h"
 #include "gamelists/gamelist_text.h"
 #include "rows/name_parts.h"
-#include "runs/run_journal.h"
+#include "runs/gamelist_history.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <set>
 #include <system_error>
 #include <unistd.h>
+#include <unordered_map>
 #include <utility>
 
 namespace tallowick {
@@ -24,135 +26,35 @@ namespace {
 constexpr int kTries = 3;
 constexpr int kUnreadable = -1;
 
-bool HasNote(std::span<const GamelistNote> notes, const std::string& gamelist, std::uint64_t batch,
-             GamelistNote::Kind kind) {
-    return std::ranges::any_of(notes, [&](const GamelistNote& note) {
-        return note.kind == kind && note.batch == batch && note.gamelist == gamelist;
-    });
-}
+using Kind = GamelistRecord::Kind;
 
-bool SameElement(const GamelistRecord& a, const GamelistRecord& b) {
-    return a.kind == GamelistRecord::Kind::ElementSet && b.kind == a.kind &&
-           a.gamelist == b.gamelist && a.rom == b.rom && a.element == b.element;
-}
-
-// The gamelist changes of the other runs into the destination: what an earlier run found where
-// it set an element, what a later run set over this one's.
-struct OtherRun {
-    bool later = false; ///< made after the run being undone
-    bool undone = false;
-    std::vector<GamelistRecord> records;
-    std::vector<GamelistNote> notes;
-
-    bool Dropped(const GamelistRecord& record) const {
-        return HasNote(notes, record.gamelist, record.batch, GamelistNote::Kind::Dropped);
-    }
-    bool TakenBack(const GamelistRecord& record) const {
-        return undone || HasNote(notes, record.gamelist, record.batch, GamelistNote::Kind::Undone);
-    }
-};
-
-class OtherRuns {
-public:
-    OtherRuns(const std::string& journalPath, FileIdentity dest)
-        : m_journalPath(journalPath), m_dest(dest) {}
-
-    /// What to put back where `record` set its element: what it found, or, where that was set
-    /// by a run undone since, what that run found, and so on; none: the element goes.
-    std::optional<std::pair<std::string, std::string>> Restored(const GamelistRecord& record) {
-        std::optional<std::pair<std::string, std::string>> restore;
-        if (record.before) {
-            restore.emplace(record.beforeXml, *record.before);
-        }
-        std::set<const GamelistRecord*> followed;
-        while (restore) {
-            const GamelistRecord* earlier =
-                Find([&](const OtherRun& run, const GamelistRecord& other) {
-                    return SameElement(other, record) && other.value == restore->second &&
-                           !run.Dropped(other) && run.TakenBack(other) &&
-                           !followed.contains(&other);
-                });
-            if (earlier == nullptr) {
-                break;
-            }
-            followed.insert(earlier);
-            restore.reset();
-            if (earlier->before) {
-                restore.emplace(earlier->beforeXml, *earlier->before);
-            }
-        }
-        return restore;
-    }
-
-    /// Whether a later run, not undone, set the element over the value `record` set.
-    bool SetLater(const GamelistRecord& record) {
-        return Find([&](const OtherRun& run, const GamelistRecord& other) {
-                   return run.later && SameElement(other, record) && other.before &&
-                          *other.before == record.value && !run.Dropped(other) &&
-                          !run.TakenBack(other);
-               }) != nullptr;
-    }
-
-    /// Whether a run undone since made the gamelist.
-    bool MadeByAnUndoneRun(const std::string& gamelist) {
-        return Find([&](const OtherRun& run, const GamelistRecord& other) {
-                   return other.kind == GamelistRecord::Kind::Made && other.gamelist == gamelist &&
-                          !run.Dropped(other) && run.TakenBack(other);
-               }) != nullptr;
-    }
-
-private:
-    template <typename Test> const GamelistRecord* Find(const Test& test) {
-        Load();
-        for (const OtherRun& run : *m_runs) {
-            for (const GamelistRecord& record : run.records) {
-                if (test(run, record)) {
-                    return &record;
-                }
-            }
-        }
-        return nullptr;
-    }
-
-    void Load() {
-        if (m_runs) {
-            return;
-        }
-        m_runs.emplace();
-        const std::string_view own = FileNameOf(m_journalPath);
-        for (const std::string& path : RunJournalPaths(FolderOfPath(m_journalPath))) {
-            if (FileNameOf(path) == own) {
-                continue;
-            }
-            auto run = ReadRunJournal(path);
-            if (run && run->header.dest == m_dest && !run->gamelistRecords.empty()) {
-                m_runs->push_back({FileNameOf(path) > own, run->undone,
-                                   std::move(run->gamelistRecords), std::move(run->gamelistNotes)});
-            }
-        }
-    }
-
-    const std::string& m_journalPath;
-    FileIdentity m_dest;
-    std::optional<std::vector<OtherRun>> m_runs;
+// What the undo takes out of one gamelist, planned before it is read: the edits, each with the
+// record it came from, and what is left as it is, said once the gamelist is written.
+struct TakeBackPlan {
+    std::vector<TakeBack> edits;
+    std::vector<const GamelistRecord*> records;
+    std::vector<std::string> left;
+    bool made = false;                ///< the run made the gamelist
+    std::optional<std::string> blank; ///< what a gamelist the run made held before
 };
 
 // The undo of one gamelist's changes.
 class GamelistTakeBack {
 public:
-    GamelistTakeBack(const RunJournalContents& run, const std::string& gamelist, OtherRuns& others,
+    GamelistTakeBack(const RunJournalContents& run, const std::string& gamelist,
+                     std::vector<const GamelistRecord*> records, GamelistHistory& history,
                      bool dryRun, GamelistUndo& report)
-        : m_run(run), m_gamelist(gamelist), m_others(others), m_dryRun(dryRun), m_report(report) {
-        for (const GamelistRecord& record : run.gamelistRecords) {
-            if (record.gamelist == gamelist && !Note(record.batch, GamelistNote::Kind::Dropped) &&
-                !Note(record.batch, GamelistNote::Kind::Undone)) {
-                m_records.push_back(&record);
+        : m_run(run), m_gamelist(gamelist), m_history(history), m_dryRun(dryRun), m_report(report) {
+        for (const GamelistRecord* record : records) {
+            if (!Note(record->batch, GamelistNote::Kind::Dropped) &&
+                !Note(record->batch, GamelistNote::Kind::Undone)) {
+                m_records.push_back(record);
             }
         }
         std::ranges::reverse(m_records);
     }
 
-    void Undo(int dest) {
+    void Undo(int dest, const std::unordered_set<std::string>& copiesKept) {
         if (m_records.empty()) {
             return;
         }
@@ -165,6 +67,7 @@ public:
             return;
         }
         const std::string systemFolder = JoinPath(m_run.header.destFolder, folderPath);
+        const TakeBackPlan plan = Plan(copiesKept, systemFolder, folderPath);
         detail::HiddenNameGuard guard(folder.folder.Get());
         for (int tries = 0; tries < kTries; ++tries) {
             auto read = ReadFileAsIs(folder.folder.Get(), m_fileName, kLargestGamelist);
@@ -176,7 +79,7 @@ public:
                 Done(); // gone, with the run's entries
                 return;
             }
-            const int error = TakeBackFrom(folder.folder.Get(), old, systemFolder, guard);
+            const int error = TakeBackFrom(folder.folder.Get(), old, plan, systemFolder, guard);
             if (error == kUnreadable) {
                 return;
             }
@@ -194,66 +97,111 @@ public:
 
 private:
     bool Note(std::uint64_t batch, GamelistNote::Kind kind) const {
-        return HasNote(m_run.gamelistNotes, m_gamelist, batch, kind);
+        return HasGamelistNote(m_run.gamelistNotes, m_gamelist, batch, kind);
     }
 
-    // Takes the changes out of the gamelist `old`; gives 0, kFileChanged, an errno, or
-    // kUnreadable (said already).
-    int TakeBackFrom(int folder, const FileAsRead& old, const std::string& systemFolder,
-                     detail::HiddenNameGuard& guard) {
-        std::vector<TakeBack> edits;
-        std::vector<const GamelistRecord*> taken;
-        bool made = false;
+    TakeBackPlan Plan(const std::unordered_set<std::string>& copiesKept,
+                      const std::string& systemFolder, const std::string& folderPath) {
+        TakeBackPlan plan;
         for (const GamelistRecord* record : m_records) {
-            if (record->kind == GamelistRecord::Kind::Made) {
-                made = true;
-                m_blank = record->blank;
+            if (record->kind == Kind::Made) {
+                plan.made = true;
+                plan.blank = record->blank;
                 continue;
             }
-            TakeBack& edit = edits.emplace_back();
-            edit.rom = record->rom;
-            edit.element = record->element;
-            edit.value = record->value;
-            if (record->kind == GamelistRecord::Kind::GameAdded) {
-                edit.kind = GamelistEdit::Kind::GameAdded;
-            } else if (auto restore = m_others.Restored(*record)) {
-                edit.restoreXml = std::move(restore->first);
-                edit.restoreValue = std::move(restore->second);
+            TakeBack edit = PlannedEdit(*record);
+            if (!edit.keep && record->kind != Kind::GameAdded &&
+                record->kind != Kind::GamePresent) {
+                const auto target =
+                    MediaPathBelowDestination(record->value, systemFolder, folderPath);
+                if (target && copiesKept.contains(*target)) {
+                    edit.keep = true;
+                    plan.left.push_back("the game " + record->rom + ": its <" + record->element +
+                                        "> names " + *target + ", a copy the undo keeps");
+                }
             }
-            taken.push_back(record);
+            plan.edits.push_back(std::move(edit));
+            plan.records.push_back(record);
         }
-        const TakeBackResult result = TakeBackEdits(old.text, edits, systemFolder);
+        return plan;
+    }
+
+    // What taking `record` back is: what it found goes back, or it is left to a run that stands
+    // and holds it too.
+    TakeBack PlannedEdit(const GamelistRecord& record) {
+        TakeBack edit{.kind = GamelistEdit::Kind::ElementSet,
+                      .rom = record.rom,
+                      .element = record.element,
+                      .value = record.value,
+                      .restoreXml = std::nullopt,
+                      .restoreValue = std::nullopt,
+                      .keep = m_history.HeldByAnother(record)};
+        if (record.kind == Kind::GameAdded || record.kind == Kind::GamePresent) {
+            edit.kind = GamelistEdit::Kind::GameAdded;
+            if (record.kind == Kind::GamePresent) {
+                // Found, it goes only where the run that added it was undone since.
+                const auto name = m_history.AddedByAnUndoneRun(record);
+                edit.keep = edit.keep || !name;
+                edit.value = name.value_or(std::string());
+            }
+            return edit;
+        }
+        const ElementRestore restore = m_history.Restored(record);
+        edit.keep = edit.keep || restore.kind == ElementRestore::Kind::Keep;
+        if (restore.kind == ElementRestore::Kind::Put) {
+            edit.restoreXml = restore.xml;
+            edit.restoreValue = restore.value;
+        }
+        return edit;
+    }
+
+    // Takes the planned changes out of the gamelist `old`; gives 0, kFileChanged, an errno, or
+    // kUnreadable (said already).
+    int TakeBackFrom(int folder, const FileAsRead& old, const TakeBackPlan& plan,
+                     const std::string& systemFolder, detail::HiddenNameGuard& guard) {
+        const TakeBackResult result = TakeBackEdits(old.text, plan.edits, systemFolder);
         if (!result.problem.empty()) {
-            Leave("it cannot be read as a gamelist: " + result.problem +
-                  "; its entries are left as they are");
+            Leave("its entries are left as they are: " + result.problem);
             return kUnreadable;
         }
-        std::size_t takenBack = 0;
-        std::vector<std::string> left;
-        for (std::size_t i = 0; i < taken.size(); ++i) {
+        const int error = m_dryRun ? 0 : Write(folder, old, result.text, plan, guard);
+        if (error != 0) {
+            return error;
+        }
+        for (std::size_t i = 0; i < plan.records.size(); ++i) {
             if (result.outcomes[i] == TakenBackAs::TakenBack) {
-                ++takenBack;
-            } else if (auto why =
-                           WhyLeft(*taken[i], edits[i], result.outcomes[i], result.current[i])) {
-                left.push_back(std::move(*why));
+                ++m_report.takenBack;
+            } else if (auto why = WhyLeft(*plan.records[i], plan.edits[i], result.outcomes[i],
+                                          result.current[i])) {
+                Leave(std::move(*why));
             }
         }
-        int error = 0;
-        if (!m_dryRun) {
-            if (result.text == kNewGamelist && (made || m_others.MadeByAnUndoneRun(m_gamelist))) {
-                error = m_blank ? ReplaceIfUnchanged(folder, m_fileName, *m_blank, old, guard)
-                                : RemoveIfUnchanged(folder, m_fileName, old);
-            } else if (result.text != old.text) {
-                error = ReplaceIfUnchanged(folder, m_fileName, result.text, old, guard);
-            }
+        for (const std::string& why : plan.left) {
+            Leave(why);
         }
-        if (error == 0) {
-            m_report.takenBack += takenBack;
-            for (std::string& why : left) {
-                Leave(std::move(why));
-            }
+        return 0;
+    }
+
+    // Puts `text` in the place of the gamelist `old`; a gamelist a run made goes where it is as
+    // empty as made, once that run is undone. Gives 0, kFileChanged or an errno.
+    int Write(int folder, const FileAsRead& old, const std::string& text, const TakeBackPlan& plan,
+              detail::HiddenNameGuard& guard) {
+        if (text == kNewGamelist && (plan.made || m_history.MadeByAnUndoneRun(m_gamelist))) {
+            return plan.blank ? Replaced(folder, *plan.blank, old, guard)
+                              : RemoveIfUnchanged(folder, m_fileName, old);
         }
-        return error;
+        return text == old.text ? 0 : Replaced(folder, text, old, guard);
+    }
+
+    int Replaced(int folder, const std::string& text, const FileAsRead& old,
+                 detail::HiddenNameGuard& guard) {
+        const Replacement replaced = ReplaceIfUnchanged(folder, m_fileName, text, old, guard);
+        if (!replaced.setAside.empty()) {
+            Leave("another program saved it twice while its entries were taken out; the version "
+                  "it saved before its last is kept as " +
+                  JoinPath(FolderOfPath(m_gamelist), replaced.setAside));
+        }
+        return replaced.error;
     }
 
     // Why an edit that was not taken back is left, for the user to hear; nothing where there is
@@ -261,13 +209,13 @@ private:
     std::optional<std::string> WhyLeft(const GamelistRecord& record, const TakeBack& edit,
                                        TakenBackAs outcome,
                                        const std::optional<std::string>& current) {
-        if (!Note(record.batch, GamelistNote::Kind::Named)) {
+        if (!Note(record.batch, GamelistNote::Kind::Named) || edit.keep) {
             return std::nullopt;
         }
         const std::string game = "the game " + record.rom;
         switch (outcome) {
         case TakenBackAs::Changed:
-            if (m_others.SetLater(record)) {
+            if (m_history.SetLater(record)) {
                 return std::nullopt;
             }
             return game + ": its <" + record.element + "> " +
@@ -301,28 +249,32 @@ private:
 
     const RunJournalContents& m_run;
     const std::string& m_gamelist;
-    OtherRuns& m_others;
+    GamelistHistory& m_history;
     bool m_dryRun;
     GamelistUndo& m_report;
     std::vector<const GamelistRecord*> m_records; ///< not dropped nor undone, newest first
-    std::optional<std::string> m_blank;           ///< what a gamelist the run made held before
     std::string m_fileName = std::string(FileNameOf(m_gamelist));
 };
 
 } // namespace
 
 GamelistUndo UndoGamelists(const RunJournalContents& run, const std::string& journalPath, int dest,
-                           bool dryRun) {
+                           const std::unordered_set<std::string>& copiesKept, bool dryRun) {
     GamelistUndo report;
-    OtherRuns others(journalPath, run.header.dest);
+    GamelistHistory history(journalPath, run.header.dest);
+    // Each gamelist's records, the gamelists in the order the run first wrote them.
     std::vector<std::string> gamelists;
+    std::unordered_map<std::string, std::vector<const GamelistRecord*>> records;
     for (const GamelistRecord& record : run.gamelistRecords) {
-        if (std::ranges::find(gamelists, record.gamelist) == gamelists.end()) {
+        auto& ofGamelist = records[record.gamelist];
+        if (ofGamelist.empty()) {
             gamelists.push_back(record.gamelist);
         }
+        ofGamelist.push_back(&record);
     }
     for (const std::string& gamelist : gamelists) {
-        GamelistTakeBack(run, gamelist, others, dryRun, report).Undo(dest);
+        GamelistTakeBack(run, gamelist, std::move(records[gamelist]), history, dryRun, report)
+            .Undo(dest, copiesKept);
     }
     return report;
 }

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace tallowick {
@@ -26,13 +27,18 @@ struct GamelistUndo {
 /// held before, or away where the run added it, while it holds the run's value; where what it
 /// held before was set by a run that has been undone since, to what that run found, and so on.
 /// An element that holds another value is left as it is and said, unless a later run set it
-/// (that run's undo will put back what this run found). A game the run added goes once it holds
-/// only what the run gave it; a gamelist a run made goes once it is as empty as it was made,
-/// when that run has been undone. Changes the run journaled but never named (it was killed first,
-/// or the gamelist changed meanwhile) are taken back where they are found, and nothing is said
-/// of them otherwise. Each gamelist is replaced as the run replaced it (see ReplaceIfUnchanged).
-/// With `dryRun`, writes nothing and says what it would do.
+/// (that run's undo will put back what this run found). What another run that stands holds too
+/// (a later run set or found the same value, or added or found the same game) is left as it is,
+/// unsaid: that run's undo takes it back. So is what the run found there already, unless a run
+/// undone since had set it, whose place the run takes. An element that names a copy in
+/// `copiesKept` (paths below the destination of the copies the undo leaves as they are) is left
+/// and said. A game the run added goes once it holds only what the run gave it; a gamelist a run
+/// made goes once it is as empty as it was made, when that run has been undone. Changes the run
+/// journaled but never named (it was killed first, or the gamelist changed meanwhile) are taken
+/// back where they are found, and nothing is said of them otherwise. Each gamelist is replaced as
+/// the run replaced it (see ReplaceIfUnchanged). With `dryRun`, writes nothing and says what it
+/// would do.
 GamelistUndo UndoGamelists(const RunJournalContents& run, const std::string& journalPath, int dest,
-                           bool dryRun);
+                           const std::unordered_set<std::string>& copiesKept, bool dryRun);
 
 } // namespace tallowick

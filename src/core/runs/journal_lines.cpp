@@ -166,7 +166,7 @@ private:
             return "not a line of a run's journal";
         }
         if (Fields fields(line); IsGamelistLine(fields)) {
-            return TakeGamelistLine(fields, number);
+            return TakeGamelistLine(fields);
         }
         if (line.contains("copy")) {
             auto record = RecordFrom(line);
@@ -198,13 +198,12 @@ private:
         return std::nullopt;
     }
 
-    std::optional<std::string> TakeGamelistLine(Fields& fields, std::size_t number) {
+    std::optional<std::string> TakeGamelistLine(Fields& fields) {
         auto read = ReadGamelistLine(fields);
         if (auto* why = std::get_if<std::string>(&read)) {
             return std::move(*why);
         }
         if (auto* record = std::get_if<GamelistRecord>(&read)) {
-            record->line = number;
             m_contents.gamelistRecords.push_back(std::move(*record));
         } else {
             m_contents.gamelistNotes.push_back(std::get<GamelistNote>(std::move(read)));

@@ -1,15 +1,19 @@
 // SPDX-License-Identifier: MIT
 // A gamelist the front end saves while a run edits it: the run never writes over that version.
 // It reads it again and edits it again; saved at every try, it is left as the front end saved it
-// and the run says why.
+// and the run says why. What the run's journal could not note of the gamelist is said too.
+#include "child_process.h"
 #include "copy/copy_run.h"
 #include "copy/copy_test_hooks.h"
 #include "copy_folders.h"
 #include "folder_contents.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
@@ -109,6 +113,42 @@ TEST_F(GamelistWriteTest, AGamelistSavedAtEveryTryIsLeftAsTheFrontEndSavedIt) {
     const std::string last = std::to_string(g_save.saves) + "0</rating>";
     EXPECT_NE(ReadFile(Target("mastersystem/gamelist.xml")).find(last), std::string::npos)
         << ReadFile(Target("mastersystem/gamelist.xml"));
+}
+
+// Once the gamelist's changes are journaled, the journal can grow no more: the run's note that
+// the gamelist was written is lost, which the outcome says (its undo would say less of it).
+void StopTheJournalGrowing(std::string_view name) {
+    if (name != "gamelist.xml") {
+        return;
+    }
+    std::uintmax_t journal = 0;
+    const std::string runs = std::string(std::getenv("XDG_STATE_HOME")) + "/tallowick/runs";
+    for (const auto& entry : std::filesystem::directory_iterator(runs)) {
+        journal = std::max(journal, entry.file_size());
+    }
+    const rlimit limit{journal, journal};
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+TEST_F(GamelistWriteTest, ANoteTheJournalCannotTakeIsSaid) {
+    detail::TestHooks().beforeName = StopTheJournalGrowing;
+
+    const testing_support::ChildRun child =
+        testing_support::RunInChild([] { return std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR; },
+                                    [&] {
+                                        const CopyRunResult run = Run();
+                                        return run.gamelists.size() != 1
+                                                   ? std::string("no gamelist")
+                                                   : std::to_string(run.gamelists[0].written) +
+                                                         ' ' + run.gamelists[0].journalProblem;
+                                    });
+
+    ASSERT_TRUE(child.finished);
+    EXPECT_EQ(child.text.substr(0, 2), "1 ") << child.text;
+    EXPECT_NE(child.text.find("cannot note in the run's journal whether it was written"),
+              std::string::npos)
+        << child.text;
+    EXPECT_NE(ReadFile(Target("mastersystem/gamelist.xml")).find("<image>"), std::string::npos);
 }
 
 } // namespace

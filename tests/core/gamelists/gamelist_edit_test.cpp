@@ -26,7 +26,8 @@ EditedGamelist Edit(std::string_view text, std::vector<MediaEntry> entries,
                          }});
 }
 
-// The edits as the undo takes them back: newest first, each element put back as it was.
+// The edits as the undo takes them back: newest first, each element put back as it was, what the
+// edit found there left as it is.
 std::vector<TakeBack> TakeBacksOf(const EditedGamelist& edited) {
     std::vector<TakeBack> takeBacks;
     for (auto edit = edited.edits.rbegin(); edit != edited.edits.rend(); ++edit) {
@@ -36,9 +37,22 @@ std::vector<TakeBack> TakeBacksOf(const EditedGamelist& edited) {
              .element = edit->element,
              .value = edit->value,
              .restoreXml = edit->before ? std::optional(edit->beforeXml) : std::nullopt,
-             .restoreValue = edit->before});
+             .restoreValue = edit->before,
+             .keep = edit->kind == GamelistEdit::Kind::GamePresent ||
+                     edit->kind == GamelistEdit::Kind::ElementPresent});
     }
     return takeBacks;
+}
+
+// A game the run added, to take back.
+TakeBack GameAdded(std::string rom) {
+    return {.kind = GamelistEdit::Kind::GameAdded,
+            .rom = std::move(rom),
+            .element = {},
+            .value = {},
+            .restoreXml = std::nullopt,
+            .restoreValue = std::nullopt,
+            .keep = false};
 }
 
 // A gamelist as a person keeps it: two spaces, a DOCTYPE entity, whitespace that means
@@ -113,11 +127,14 @@ TEST(EditGamelist, ChangesOnlyTheElementsItSetsInTheFilesOwnStyle) {
               std::string::npos);
     EXPECT_TRUE(replacing.kept.empty());
 
-    // Edited again with the same entries, it changes nothing.
+    // Edited again with the same entries, it changes nothing, and notes what it found there: the
+    // undo of the run before leaves it to this one.
     const EditedGamelist again =
         Edit(edited.text, {{"Alex Kidd (USA).sms", "image", "./images/Alex Kidd (USA)-image.png"}});
     EXPECT_EQ(again.text, edited.text);
-    EXPECT_TRUE(again.edits.empty());
+    ASSERT_EQ(again.edits.size(), 2U);
+    EXPECT_EQ(again.edits[0].kind, GamelistEdit::Kind::GamePresent);
+    EXPECT_EQ(again.edits[1].kind, GamelistEdit::Kind::ElementPresent);
 }
 
 // New games and elements copy the whitespace of their siblings, whatever it is; a gamelist with
@@ -210,6 +227,102 @@ TEST(EditGamelist, RefusesWhatIsNoGamelistToEditWithWhy) {
                                "<image>./images/A-image.png</image></game></gameList>");
 }
 
+// Entities that expand one another: a few kilobytes of DOCTYPE that would read as hundreds of
+// megabytes. Refused with why, by the run's edit and by the undo's, wherever they expand (a value
+// kept, an element not kept, an attribute) and however large the file around them: Expat's own
+// bound wakes only past 8 MiB and then allows a hundredfold.
+TEST(EditGamelist, RefusesEntitiesThatExpandFarBeyondTheFile) {
+    std::string entities = "<!ENTITY a0 \"" + std::string(1000, 'x') + "\">";
+    for (int i = 1; i <= 3; ++i) {
+        entities += "<!ENTITY a" + std::to_string(i) + " \"";
+        for (int j = 0; j < 10; ++j) {
+            entities += "&a" + std::to_string(i - 1) + ";";
+        }
+        entities += "\">";
+    }
+    std::string megabytes; // 20 MB once expanded
+    for (int i = 0; i < 20; ++i) {
+        megabytes += "&a3;";
+    }
+    const std::string padding(std::size_t{9} << 20, 'p');
+    const struct {
+        std::string_view where;
+        std::string game;
+    } cases[] = {
+        {"image", "<game><path>./A.sms</path><image>" + megabytes + "</image></game>"},
+        {"path", "<game><path>./A.sms" + megabytes + "</path></game>"},
+        {"desc", "<game><path>./A.sms</path><desc>" + megabytes + "</desc></game>"},
+        {"attribute", "<game id=\"" + megabytes + "\"><path>./A.sms</path></game>"},
+    };
+    for (const auto& [where, game] : cases) {
+        for (const std::string_view comment : {std::string_view(), std::string_view(padding)}) {
+            SCOPED_TRACE(std::string(where) + (comment.empty() ? "" : ", in 9 MiB"));
+            const std::string text = "<?xml version=\"1.0\"?>\n<!DOCTYPE gameList [" + entities +
+                                     "]>\n<gameList><!--" + std::string(comment) + "-->\n" + game +
+                                     "\n</gameList>\n";
+            const EditedGamelist edited = Edit(text, {{"A.sms", "image", "./images/A-image.png"}});
+            EXPECT_NE(edited.problem.find("entities expand it"), std::string::npos)
+                << edited.problem;
+            const TakeBack added = GameAdded("A.sms");
+            const TakeBackResult back = TakeBackEdits(text, {&added, 1}, kSystemFolder);
+            EXPECT_NE(back.problem.find("entities expand it"), std::string::npos) << back.problem;
+        }
+    }
+}
+
+// What a value cannot be read whole from (an entity of a DTD never read, one defined outside
+// the file, a value longer than the run's journal keeps) is the user's: kept, and said; asked to
+// replace it, the edit refuses the element, as the undo could not put it back. A <path> that
+// cannot be read whole refuses the file: which game it is cannot be told.
+TEST(EditGamelist, KeepsWhatItCannotReadWholeAsTheUsers) {
+    const std::string head = "<!DOCTYPE gameList SYSTEM \"gamelist.dtd\" [<!ENTITY ext SYSTEM "
+                             "\"art.xml\">]>\n<gameList>\n  <game>\n    <path>./A.sms</path>\n    ";
+    const std::string tail = "\n  </game>\n</gameList>\n";
+    const struct {
+        std::string image;
+        bool replacedWhenAsked;
+    } cases[] = {
+        {"<image>&myart;</image>", false},
+        {"<image>&ext;</image>", false},
+        {"<image>" + std::string(kLongestGamelistEntry + 1, 'a') + "</image>", false},
+        {"<image><b>x</b></image>", true},
+    };
+    for (const auto& [image, replacedWhenAsked] : cases) {
+        SCOPED_TRACE(image.substr(0, 40));
+        const std::string text = head + image + tail;
+        const std::vector<MediaEntry> entries = {{"A.sms", "image", "./images/A-image.png"}};
+        const EditedGamelist edited = Edit(text, entries);
+        EXPECT_EQ(edited.problem, "");
+        EXPECT_EQ(edited.text, text);
+        EXPECT_EQ(edited.kept.size(), 1U);
+        const EditedGamelist replacing = Edit(text, entries, true);
+        EXPECT_EQ(replacing.text != text, replacedWhenAsked);
+        EXPECT_EQ(replacing.refused.size(), replacedWhenAsked ? 0U : 1U);
+    }
+    std::string pathed = head + tail;
+    pathed.replace(pathed.find("./A.sms"), 7, "&myrom;");
+    const EditedGamelist refused = Edit(pathed, {{"B.sms", "image", "./images/B-image.png"}});
+    EXPECT_NE(refused.problem.find("an entity the file does not define"), std::string::npos)
+        << refused.problem;
+}
+
+// A game taken back twice (a journal line repeated) is taken back once, never spliced out twice
+// into a text that is no gamelist.
+TEST(TakeBackEdits, TakesAGameBackOnceHoweverOftenItIsAsked) {
+    const std::string start(kNewGamelist);
+    const EditedGamelist edited = Edit(start, {{"A.sms", "image", "./images/A-image.png"}});
+    ASSERT_EQ(edited.problem, "");
+    std::vector<TakeBack> twice = TakeBacksOf(edited);
+    ASSERT_EQ(twice.back().kind, GamelistEdit::Kind::GameAdded);
+    twice.push_back(twice.back());
+    const TakeBackResult back = TakeBackEdits(edited.text, twice, kSystemFolder);
+    EXPECT_EQ(back.problem, "");
+    EXPECT_EQ(back.outcomes,
+              (std::vector<TakenBackAs>{TakenBackAs::TakenBack, TakenBackAs::TakenBack,
+                                        TakenBackAs::AlreadyBack}));
+    EXPECT_EQ(back.text, start);
+}
+
 // Taken back, an edit gives back the bytes it started from; one that the user changed since is
 // left, and a game the run added stays once it holds more than the run gave it.
 TEST(TakeBackEdits, GivesBackTheTextAsItWasUnlessChangedSince) {
@@ -235,12 +348,16 @@ TEST(TakeBackEdits, GivesBackTheTextAsItWasUnlessChangedSince) {
     changed.replace(changed.find("./images/A.png"), 14, "./images/mine.png");
     changed.replace(changed.find("<name>New (USA)</name>"), 22,
                     "<name>New (USA)</name><rating>1</rating>");
-    const TakeBackResult back = TakeBackEdits(changed, TakeBacksOf(edited), kSystemFolder);
-    ASSERT_EQ(back.outcomes.size(), 3U);
+    std::vector<TakeBack> takeBacks = TakeBacksOf(edited);
+    ASSERT_EQ(takeBacks.size(), 4U);
+    EXPECT_EQ(takeBacks[3].kind, GamelistEdit::Kind::GamePresent); // Alex Kidd, found there
+    const TakeBackResult back = TakeBackEdits(changed, takeBacks, kSystemFolder);
+    ASSERT_EQ(back.outcomes.size(), 4U);
     EXPECT_EQ(back.outcomes[0], TakenBackAs::TakenBack); // the new game's image
     EXPECT_EQ(back.outcomes[1], TakenBackAs::GameKept);
     EXPECT_EQ(back.outcomes[2], TakenBackAs::Changed);
     EXPECT_EQ(back.current[2], "./images/mine.png");
+    EXPECT_EQ(back.outcomes[3], TakenBackAs::AlreadyBack);
     EXPECT_NE(back.text.find("<rating>1</rating>"), std::string::npos);
     EXPECT_NE(back.text.find("./images/mine.png"), std::string::npos);
     EXPECT_EQ(back.text.find("./images/N.png"), std::string::npos);

@@ -4,8 +4,10 @@
 // times written after a copy is named complete its record. A gamelist's lines read back as they
 // were written, and those an undo must not use (a path out of the destination, a name too long,
 // an element that is not the one named) are named as damaged.
+#include "gamelists/gamelist_scan.h"
 #include "runs/journal_lines.h"
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -190,8 +192,7 @@ TEST(JournalLinesTest, GamelistLinesReadBackAsWrittenAndOnlyThen) {
          .value = {},
          .before = std::nullopt,
          .beforeXml = {},
-         .blank = "\n",
-         .line = 2},
+         .blank = "\n"},
         {.gamelist = "nes/gamelist.xml",
          .batch = 1,
          .kind = GamelistRecord::Kind::GameAdded,
@@ -200,8 +201,7 @@ TEST(JournalLinesTest, GamelistLinesReadBackAsWrittenAndOnlyThen) {
          .value = "Caf\xE9",
          .before = std::nullopt,
          .beforeXml = {},
-         .blank = std::nullopt,
-         .line = 3},
+         .blank = std::nullopt},
         {.gamelist = "nes/gamelist.xml",
          .batch = 1,
          .kind = GamelistRecord::Kind::ElementSet,
@@ -210,8 +210,35 @@ TEST(JournalLinesTest, GamelistLinesReadBackAsWrittenAndOnlyThen) {
          .value = "./images/A-image.png",
          .before = "./mine.png",
          .beforeXml = "<image>./mine.png</image>",
-         .blank = std::nullopt,
-         .line = 4},
+         .blank = std::nullopt},
+        // The longest an edit writes: every text of it at the bound they share.
+        {.gamelist = "nes/gamelist.xml",
+         .batch = 2,
+         .kind = GamelistRecord::Kind::ElementSet,
+         .rom = std::string(NAME_MAX, 'r'),
+         .element = "marquee",
+         .value = std::string(kLongestGamelistEntry, 'v'),
+         .before = std::string(kLongestGamelistEntry - 19, 'b'),
+         .beforeXml = "<marquee>" + std::string(kLongestGamelistEntry - 19, 'b') + "</marquee>",
+         .blank = std::nullopt},
+        {.gamelist = "nes/gamelist.xml",
+         .batch = 2,
+         .kind = GamelistRecord::Kind::GamePresent,
+         .rom = "B.nes",
+         .element = {},
+         .value = {},
+         .before = std::nullopt,
+         .beforeXml = {},
+         .blank = std::nullopt},
+        {.gamelist = "nes/gamelist.xml",
+         .batch = 2,
+         .kind = GamelistRecord::Kind::ElementPresent,
+         .rom = "B.nes",
+         .element = "image",
+         .value = "./images/B-image.png",
+         .before = std::nullopt,
+         .beforeXml = {},
+         .blank = std::nullopt},
     };
     const auto run = ParseRunJournal(
         kHeader + JournalGamelistLines(records) +
@@ -221,13 +248,15 @@ TEST(JournalLinesTest, GamelistLinesReadBackAsWrittenAndOnlyThen) {
     ASSERT_EQ(run->gamelistRecords.size(), records.size());
     for (std::size_t i = 0; i < records.size(); ++i) {
         const GamelistRecord& read = run->gamelistRecords[i];
+        EXPECT_EQ(read.gamelist, records[i].gamelist);
+        EXPECT_EQ(read.batch, records[i].batch);
         EXPECT_EQ(read.kind, records[i].kind);
         EXPECT_EQ(read.rom, records[i].rom);
+        EXPECT_EQ(read.element, records[i].element);
         EXPECT_EQ(read.value, records[i].value);
         EXPECT_EQ(read.before, records[i].before);
         EXPECT_EQ(read.beforeXml, records[i].beforeXml);
         EXPECT_EQ(read.blank, records[i].blank);
-        EXPECT_EQ(read.line, records[i].line);
     }
     ASSERT_EQ(run->gamelistNotes.size(), 1U);
     EXPECT_EQ(run->gamelistNotes[0].kind, GamelistNote::Kind::Named);
@@ -247,9 +276,22 @@ TEST(JournalLinesTest, GamelistLinesReadBackAsWrittenAndOnlyThen) {
         {"{\"gamelist\":\"nes/gamelist.xml\",\"batch\":1,\"rom\":\"A.nes\",\"element\":"
          "\"im age\",\"value\":\"v\"}",
          "name of an element"},
+        // What the undo would splice back in, were it taken: one element of that name and value,
+        // or the line is not used.
         {"{\"gamelist\":\"nes/gamelist.xml\"," + set +
              ",\"before\":\"b\",\"before_xml\":\"<video>b</video>\"}",
-         "not an element of that name"},
+         "not one element of that name"},
+        {"{\"gamelist\":\"nes/gamelist.xml\"," + set +
+             ",\"before\":\"b\",\"before_xml\":\"<imagefoo>b</imagefoo>\"}",
+         "not one element of that name"},
+        {"{\"gamelist\":\"nes/gamelist.xml\"," + set +
+             ",\"before\":\"x\",\"before_xml\":\"<image>x</image></game><game><path>./Evil.sfc"
+             "</path><image>y</image>\"}",
+         "not one element of that name"},
+        {"{\"gamelist\":\"nes/gamelist.xml\"," + set +
+             ",\"before\":\"b\",\"before_xml\":\"<image>c</image>\"}",
+         "not one element of that name"},
+
         {"{\"gamelist\":\"nes/gamelist.xml\",\"batch\":1,\"rom\":\"A.nes\",\"element\":"
          "\"image\",\"value\":\"" +
              std::string(70'000, 'v') + "\"}",
