@@ -77,11 +77,9 @@ int RunFolderMode(const CliOptions& options, std::ostream& out, std::ostream& er
         }
         layout = std::get<ChosenLayout>(std::move(chosen));
     }
-    // A front end's layout keeps its own files beside the ROMs: they are none.
-    const bool laidOut = layout && layout->choice.layout != Layout::Plain;
     FolderLookup lookup = LookUpFolders(
         options.sourceFolder, options.romFolder, LookupOptions{.match = options.match}, {},
-        laidOut ? RomListing::LayoutsLeftOut : RomListing::EveryFile);
+        RomListingFor(layout ? layout->choice.layout : Layout::Plain));
     const bool sourcesUnlisted = ReportProblems(lookup.sourceProblems, err);
     if (ReportProblems(lookup.romProblems, err) || sourcesUnlisted) {
         return kExitUsage;

@@ -24,10 +24,6 @@ std::string LocalTime(time_t time) {
     return text;
 }
 
-std::string Plural(std::size_t count, std::string_view one, std::string_view many) {
-    return std::to_string(count) + ' ' + std::string(count == 1 ? one : many);
-}
-
 // The journal of the run `id`, or of the last run that copied something when none is given;
 // empty when there is none.
 std::string JournalOf(const std::optional<std::string>& id) {
@@ -69,8 +65,10 @@ int RunUndoMode(const CliOptions& options, std::ostream& out, std::ostream& err)
             << MessageText(journal) << " (" << MessageText(damaged.why)
             << "); what it records is left as it is\n";
     }
-    for (const std::string& left : report.leftAsIs) {
-        err << kProgram << ": left as it is: " << MessageText(left) << '\n';
+    for (const auto* lines : {&report.leftAsIs, &report.gamelistsLeftAsIs}) {
+        for (const std::string& left : *lines) {
+            err << kProgram << ": left as it is: " << MessageText(left) << '\n';
+        }
     }
     const std::string id = journal.substr(journal.find_last_of('/') + 1,
                                           journal.size() - journal.find_last_of('/') - 7);
@@ -91,6 +89,13 @@ int RunUndoMode(const CliOptions& options, std::ostream& out, std::ostream& err)
     if (!report.leftAsIs.empty()) {
         const std::size_t left = report.leftAsIs.size();
         out << left << (left == 1 ? " file was left as it was" : " files were left as they were")
+            << " (see above).\n";
+    }
+    if (!report.gamelistsLeftAsIs.empty()) {
+        const std::size_t left = report.gamelistsLeftAsIs.size();
+        out << left
+            << (left == 1 ? " change to a gamelist was left as it was"
+                          : " changes to gamelists were left as they were")
             << " (see above).\n";
     }
     if (!report.damaged.empty()) {
