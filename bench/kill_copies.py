@@ -16,9 +16,10 @@ measure (ext4 here); it gets the source, ROM and destination folders (about 0.4 
 gamelist: Batocera runs into the ROMs root, whose system folder holds a user's gamelist.xml of
 5,000 games (about 1 MB) that each run edits for 300 copies. Each run is killed at a random
 moment (every other one in its last quarter, where the gamelist is edited), then its --undo is
-killed at a random moment, then --undo runs to its end. After each
+killed at a random moment (every other one in its second half, where the gamelist is written),
+then --undo runs to its end. After each
 kill the gamelist must be whole: byte for byte the user's or the one a whole run writes, and
-well-formed XML, with no hidden file left anywhere; after the last undo every file below the
+well-formed XML, every copy there its source byte for byte, with no hidden file left anywhere; after the last undo every file below the
 ROMs root must be as before the run (SHA-256).
 """
 import hashlib
@@ -191,6 +192,17 @@ def make_gamelist_folders(work):
     return snaps, roms, system
 
 
+def copies_not_whole(system):
+    """The copies in the system's images/ that are not their source byte for byte."""
+    broken = 0
+    for i, name in enumerate(gamelist_copy_names()):
+        path = os.path.join(system, "images", name + "-image.png")
+        if os.path.exists(path):
+            with open(path, "rb") as f:
+                broken += f.read() != small_content(i, "SNAP")
+    return broken
+
+
 def reset_roms(roms, system):
     shutil.rmtree(roms, ignore_errors=True)
     os.makedirs(system)
@@ -258,8 +270,8 @@ def kill_gamelist_runs(cli, work, runs):
     print(f"gamelist: a whole run takes {run_duration:.2f} s, its undo {undo_duration:.2f} s; "
           f"killing {runs} runs and {runs} undos at random moments")
     counts = {"runs killed": 0, "undos killed": 0, "gamelist old after run kill": 0,
-              "gamelist new after run kill": 0, "gamelist not whole": 0, "hidden files": 0,
-              "undo not exact": 0}
+              "gamelist new after run kill": 0, "gamelist not whole": 0, "copies not whole": 0,
+              "hidden files": 0, "undo not exact": 0}
     for run in range(runs):
         fresh_start()
         before = tree_of(roms)
@@ -267,10 +279,11 @@ def kill_gamelist_runs(cli, work, runs):
         run_kill = random.uniform(0 if run % 2 else run_duration * 0.7, run_duration)
         status = run_batocera(cli, snaps, roms, system, run_kill)
         counts["runs killed"] += status == -signal.SIGKILL
-        # The undo takes the gamelist's entries back first, then the copies, and spends most of
-        # its time waiting for the disk at the end: it is killed early, more so the less the run
-        # had done.
-        undo_kill = random.uniform(0, min(undo_duration, 0.15) * min(1.0, run_kill / run_duration))
+        # The undo takes the copies back first, then the gamelist's entries: every other undo is
+        # killed in its second half, where the gamelist is written, the others at any moment,
+        # each within the part of a whole undo that the run's kill left it to do.
+        undo_span = undo_duration * min(1.0, run_kill / run_duration)
+        undo_kill = random.uniform(undo_span / 2 if run % 2 == 0 else 0, undo_span)
         for moment in ("run", "undo"):
             if moment == "undo":
                 status, _ = run_undo(cli, undo_kill)
@@ -286,6 +299,7 @@ def kill_gamelist_runs(cli, work, runs):
             if moment == "run" and whole:
                 counts["gamelist old after run kill" if text == old else
                        "gamelist new after run kill"] += 1
+            counts["copies not whole"] += copies_not_whole(system)
             counts["hidden files"] += hidden_below(roms)
             if not whole:
                 print(f"run {run}: the gamelist after the {moment}'s kill is not whole")
