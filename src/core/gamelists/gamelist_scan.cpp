@@ -325,8 +325,17 @@ GamesByPath::GamesByPath(const GamelistScan& scan, std::string_view systemFolder
     for (std::size_t i = 0; i < scan.games.size(); ++i) {
         if (const std::string* path = scan.PathOf(scan.games[i])) {
             m_byPath.try_emplace(*path, i);
+            if (path->starts_with('/')) {
+                m_byFolderAndName.try_emplace(FolderAndName(*path), i);
+            }
         }
     }
+}
+
+std::string_view GamesByPath::FolderAndName(std::string_view path) {
+    const std::size_t name = path.rfind('/');
+    const std::size_t folder = name == 0 ? std::string_view::npos : path.rfind('/', name - 1);
+    return folder == std::string_view::npos ? path : path.substr(folder + 1);
 }
 
 const ScannedGame* GamesByPath::Find(std::string_view romFile) const {
@@ -336,7 +345,11 @@ const ScannedGame* GamesByPath::Find(std::string_view romFile) const {
             return &m_scan.games[found->second];
         }
     }
-    return nullptr;
+    // Written where the folders are mounted elsewhere ("/userdata/roms/snes/Game.zip" on the
+    // device, the destination on a computer): told by the system's folder and the ROM's name.
+    const std::string path = JoinPath(m_systemFolder, romFile);
+    const auto found = m_byFolderAndName.find(FolderAndName(path));
+    return found == m_byFolderAndName.end() ? nullptr : &m_scan.games[found->second];
 }
 
 const GameChild* ChildNamed(const GamelistScan& scan, const ScannedGame& game,

@@ -107,18 +107,24 @@ std::variant<GamelistScan, std::string> ScanGamelist(std::string_view text,
 /// `value`.
 bool IsOneElement(std::string_view xml, std::string_view element, std::string_view value);
 
-/// The games of a scan by the ways a gamelist names a ROM file: "./Game.zip", "Game.zip", or
-/// the system's folder joined with it.
+/// The games of a scan by the ways a gamelist names a ROM file: "./Game.zip", "Game.zip", the
+/// system's folder joined with it, or an absolute path that ends in the system's folder's name
+/// and it.
 class GamesByPath {
 public:
     GamesByPath(const GamelistScan& scan, std::string_view systemFolder);
-    /// The first game of the ROM file, or nullptr.
+    /// The first game of the ROM file, or nullptr: by its path as written, else by an absolute
+    /// path that ends in the system's folder and the ROM's name (the folders mounted elsewhere).
     const ScannedGame* Find(std::string_view romFile) const;
 
 private:
+    /// The last folder of `path` and its file name ("snes/Game.zip").
+    static std::string_view FolderAndName(std::string_view path);
+
     const GamelistScan& m_scan;
     std::string m_systemFolder;
     std::unordered_map<std::string_view, std::size_t> m_byPath;
+    std::unordered_map<std::string_view, std::size_t> m_byFolderAndName; ///< absolute paths'
 };
 
 /// The first element named `name` of the game, or nullptr.

@@ -227,6 +227,31 @@ TEST(EditGamelist, RefusesWhatIsNoGamelistToEditWithWhy) {
                                "<image>./images/A-image.png</image></game></gameList>");
 }
 
+// A game recorded by an absolute path is found where the folders are mounted elsewhere (written
+// on the device, edited from a computer), by the system's folder and the ROM's name; one in
+// another system's folder is another game.
+TEST(EditGamelist, FindsAGameByItsAbsolutePathWhereverTheFoldersAreMounted) {
+    const struct {
+        std::string_view path;
+        bool found;
+    } cases[] = {
+        {"/roms/mastersystem/A.sms", true},
+        {"/userdata/roms/mastersystem/A.sms", true},
+        {"/media/usb0/mastersystem/A.sms", true},
+        {"/userdata/roms/snes/A.sms", false},
+        {"/userdata/roms/mastersystem/sub/A.sms", false},
+    };
+    for (const auto& [path, found] : cases) {
+        const std::string text = "<gameList>\n  <game>\n    <path>" + std::string(path) +
+                                 "</path>\n  </game>\n</gameList>\n";
+        const EditedGamelist edited = Edit(text, {{"A.sms", "image", "./images/A-image.png"}});
+        ASSERT_EQ(edited.problem, "") << path;
+        EXPECT_EQ(edited.text.find("<path>./A.sms</path>") == std::string::npos, found)
+            << path << ":\n"
+            << edited.text;
+    }
+}
+
 // Entities that expand one another: a few kilobytes of DOCTYPE that would read as hundreds of
 // megabytes. Refused with why, by the run's edit and by the undo's, wherever they expand (a value
 // kept, an element not kept, an attribute) and however large the file around them: Expat's own
