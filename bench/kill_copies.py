@@ -4,7 +4,7 @@
 and checks what each kill leaves: no hidden .tallowick-*.tmp file, and every named file in the
 destination whole (its old content or the whole new copy).
 
-    bench/kill_copies.py CLI WORK_DIR small|large|undo RUNS
+    bench/kill_copies.py CLI WORK_DIR small|large|undo|gamelist RUNS
 
 small: 20,000 files of 2 to 20 KB over 20,000 existing targets; large: two files of 1.5 GB over
 two existing targets. undo: 2,000 files over 1,900 existing targets, each killed run followed by
@@ -12,9 +12,19 @@ tallowick-cli --undo, which must give back the destination as it was before, fil
 (SHA-256), with nothing of the run left in the trash. WORK_DIR must be on the file system to
 measure (ext4 here); it gets the source, ROM and destination folders (about 0.4 GB for small,
 3 GB for large), and the journals and the trash of the runs (never those of the home folder).
+
+gamelist: Batocera runs into the ROMs root, whose system folder holds a user's gamelist.xml of
+5,000 games (about 1 MB) that each run edits for 300 copies. Each run is killed at a random
+moment (every other one in its last quarter, where the gamelist is edited), then its --undo is
+killed at a random moment (every other one in its second half, where the gamelist is written),
+then --undo runs to its end. After each
+kill the gamelist must be whole: byte for byte the user's or the one a whole run writes, and
+well-formed XML, every copy there its source byte for byte, with no hidden file left anywhere; after the last undo every file below the
+ROMs root must be as before the run (SHA-256).
 """
 import hashlib
 import os
+import xml.etree.ElementTree
 import random
 import shutil
 import signal
@@ -152,10 +162,162 @@ def kill_and_undo(cli, work, src, roms, dest, runs, duration):
           f"destination identical to before and trash empty: {identical}/{runs}")
 
 
+GAMELIST_GAMES = 5_000
+GAMELIST_COPIES = 300
+
+
+def users_gamelist():
+    """A gamelist as a user keeps one: two spaces, a comment, games with their own data."""
+    lines = ['<?xml version="1.0"?>', "<gameList>", "  <!-- scraped by hand -->"]
+    for i in range(GAMELIST_GAMES):
+        lines += ["  <game>", f"    <path>./Game {i:05d} (USA).zip</path>",
+                  f"    <name>Game {i:05d}</name>", f"    <rating>0.{i % 10}</rating>",
+                  f"    <desc>The story of game {i} &amp; its friends.</desc>", "  </game>"]
+    return ("\n".join(lines + ["</gameList>"]) + "\n").encode()
+
+
+def gamelist_copy_names():
+    """Every other copy is for a game the gamelist has, the others for new games."""
+    return [f"Game {i * 2 if i % 2 else GAMELIST_GAMES + i:05d} (USA)"
+            for i in range(GAMELIST_COPIES)]
+
+
+def make_gamelist_folders(work):
+    snaps, roms = os.path.join(work, "snaps"), os.path.join(work, "roms")
+    system = os.path.join(roms, "mastersystem")
+    os.makedirs(snaps, exist_ok=True)
+    for i, name in enumerate(gamelist_copy_names()):
+        with open(os.path.join(snaps, name + ".png"), "wb") as f:
+            f.write(small_content(i, "SNAP"))
+    return snaps, roms, system
+
+
+def copies_not_whole(system):
+    """The copies in the system's images/ that are not their source byte for byte."""
+    broken = 0
+    for i, name in enumerate(gamelist_copy_names()):
+        path = os.path.join(system, "images", name + "-image.png")
+        if os.path.exists(path):
+            with open(path, "rb") as f:
+                broken += f.read() != small_content(i, "SNAP")
+    return broken
+
+
+def reset_roms(roms, system):
+    shutil.rmtree(roms, ignore_errors=True)
+    os.makedirs(system)
+    for name in gamelist_copy_names():
+        open(os.path.join(system, name + ".zip"), "wb").close()
+    with open(os.path.join(system, "gamelist.xml"), "wb") as f:
+        f.write(users_gamelist())
+    os.sync()
+
+
+def tree_of(folder):
+    """Path → SHA-256 of every file below `folder`."""
+    return {os.path.relpath(os.path.join(top, name), folder): sha256_of(os.path.join(top, name))
+            for top, _, names in os.walk(folder) for name in names}
+
+
+def hidden_below(folder):
+    return sum(1 for _, _, names in os.walk(folder) for name in names
+               if name.startswith(".tallowick-"))
+
+
+def run_batocera(cli, snaps, roms, system, kill_after):
+    arguments = [cli, "--layout", "batocera", "--system", "mastersystem", "--media", "screenshot",
+                 snaps, system, "--copy", roms]
+    process = subprocess.Popen(arguments, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    if kill_after is not None:
+        time.sleep(kill_after)
+        process.send_signal(signal.SIGKILL)
+    process.stderr.read()
+    return process.wait()
+
+
+def run_undo(cli, kill_after):
+    process = subprocess.Popen([cli, "--undo"], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    if kill_after is not None:
+        time.sleep(kill_after)
+        process.send_signal(signal.SIGKILL)
+    out, err = process.communicate()
+    return process.returncode, (out + err).decode(errors="replace").strip()
+
+
+def timed(call):
+    started = time.monotonic()
+    call()
+    return time.monotonic() - started
+
+
+def kill_gamelist_runs(cli, work, runs):
+    """Kills `runs` Batocera runs and as many undos at random moments; checks each gamelist
+    left and that the last undo gives back every file as it was."""
+    snaps, roms, system = make_gamelist_folders(work)
+    gamelist = os.path.join(system, "gamelist.xml")
+    old = users_gamelist()
+
+    def fresh_start():
+        for folder in ("state", "data"):
+            shutil.rmtree(os.path.join(work, folder), ignore_errors=True)
+        reset_roms(roms, system)
+
+    fresh_start()
+    run_duration = timed(lambda: run_batocera(cli, snaps, roms, system, None))
+    with open(gamelist, "rb") as f:
+        new = f.read()
+    undo_duration = timed(lambda: run_undo(cli, None))
+    print(f"gamelist: a whole run takes {run_duration:.2f} s, its undo {undo_duration:.2f} s; "
+          f"killing {runs} runs and {runs} undos at random moments")
+    counts = {"runs killed": 0, "undos killed": 0, "gamelist old after run kill": 0,
+              "gamelist new after run kill": 0, "gamelist not whole": 0, "copies not whole": 0,
+              "hidden files": 0, "undo not exact": 0}
+    for run in range(runs):
+        fresh_start()
+        before = tree_of(roms)
+        # Every other run is killed in its last quarter, where the gamelist is edited.
+        run_kill = random.uniform(0 if run % 2 else run_duration * 0.7, run_duration)
+        status = run_batocera(cli, snaps, roms, system, run_kill)
+        counts["runs killed"] += status == -signal.SIGKILL
+        # The undo takes the copies back first, then the gamelist's entries: every other undo is
+        # killed in its second half, where the gamelist is written, the others at any moment,
+        # each within the part of a whole undo that the run's kill left it to do.
+        undo_span = undo_duration * min(1.0, run_kill / run_duration)
+        undo_kill = random.uniform(undo_span / 2 if run % 2 == 0 else 0, undo_span)
+        for moment in ("run", "undo"):
+            if moment == "undo":
+                status, _ = run_undo(cli, undo_kill)
+                counts["undos killed"] += status == -signal.SIGKILL
+            with open(gamelist, "rb") as f:
+                text = f.read()
+            whole = text in (old, new)
+            try:
+                xml.etree.ElementTree.fromstring(text)
+            except xml.etree.ElementTree.ParseError:
+                whole = False
+            counts["gamelist not whole"] += not whole
+            if moment == "run" and whole:
+                counts["gamelist old after run kill" if text == old else
+                       "gamelist new after run kill"] += 1
+            counts["copies not whole"] += copies_not_whole(system)
+            counts["hidden files"] += hidden_below(roms)
+            if not whole:
+                print(f"run {run}: the gamelist after the {moment}'s kill is not whole")
+        status, said = run_undo(cli, None)
+        if tree_of(roms) != before:
+            counts["undo not exact"] += 1
+            changed = sorted(set(before.items()) ^ set(tree_of(roms).items()))[:3]
+            print(f"run {run}: undo not exact ({said}); first differences: {changed}")
+    print("gamelist: " + ", ".join(f"{name}: {count}" for name, count in counts.items()))
+
+
 def main():
     cli, work, mode, runs = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
     os.environ["XDG_STATE_HOME"] = os.path.join(work, "state")
     os.environ["XDG_DATA_HOME"] = os.path.join(work, "data")
+    if mode == "gamelist":
+        kill_gamelist_runs(cli, work, runs)
+        return
     src, roms, dest, old, new = make_folders(work, mode)
     # The second whole run is timed: the first also fills the caches.
     for _ in range(2):

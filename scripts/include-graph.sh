@@ -58,7 +58,7 @@ broken=0
 layer_of() {
     case $1 in
     core/rows) echo 0 ;;
-    core/files | core/output | core/pictures | core/listing) echo 1 ;;
+    core/files | core/output | core/pictures | core/listing | core/gamelists) echo 1 ;;
     core/matching | core/formats | core/runs) echo 2 ;;
     core/layouts | core/plan | core/copy | core/pipeline) echo 3 ;;
     core/collection) echo 4 ;;

@@ -10,6 +10,10 @@ std::string QuotedMessage(std::string_view path) {
     return "'" + MessageText(path) + "'";
 }
 
+std::string Plural(std::size_t count, std::string_view one, std::string_view many) {
+    return std::to_string(count) + ' ' + std::string(count == 1 ? one : many);
+}
+
 bool CheckFolderReadable(const std::string& folder, std::string_view role, std::ostream& err) {
     if (const auto error = FolderAccessError(folder)) {
         err << kProgram << ": cannot read the " << role << " folder '" << MessageText(folder)

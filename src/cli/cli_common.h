@@ -43,6 +43,9 @@ struct RunLeftovers {
 /// A name or path in a message, between single quotes, safe to show (see MessageText).
 std::string QuotedMessage(std::string_view path);
 
+/// `count` and the word for that many: "1 copy", "2 copies".
+std::string Plural(std::size_t count, std::string_view one, std::string_view many);
+
 /// Says on `err` why `folder`, the `role` folder ("source", "ROM"), cannot be read, if it
 /// cannot; true when it can.
 bool CheckFolderReadable(const std::string& folder, std::string_view role, std::ostream& err);

@@ -113,6 +113,9 @@ std::optional<UsageError> CheckCopyOptions(const CliOptions& options, bool forma
     if (options.skipExisting) {
         return UsageError{"--skip-existing needs --copy DEST_DIR"};
     }
+    if (options.replaceGamelistMedia) {
+        return UsageError{"--replace-gamelist-media needs --copy DEST_DIR"};
+    }
     return std::nullopt;
 }
 

@@ -48,8 +48,10 @@ struct CliOptions {
     bool showHelp = false;
     bool showVersion = false;
     std::optional<std::string> copyFolder = std::nullopt; ///< --copy: copy matched files here
-    bool dryRun = false;                     ///< --dry-run: say what --copy would do, write nothing
-    bool skipExisting = false;               ///< --skip-existing: keep targets that exist
+    bool dryRun = false;       ///< --dry-run: say what --copy would do, write nothing
+    bool skipExisting = false; ///< --skip-existing: keep targets that exist
+    /// --replace-gamelist-media: a gamelist's media element the user set is replaced too
+    bool replaceGamelistMedia = false;
     Verbosity verbosity = Verbosity::Normal; ///< --quiet, --verbose
     ColourMode colour = ColourMode::Auto;    ///< --color
     /// --progress, --no-progress; else shown when stderr is a terminal

@@ -10,12 +10,14 @@
 #include "output/text_encoders.h"
 #include "runs/run_journal.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <iomanip>
 #include <signal.h>
+#include <span>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -169,21 +171,87 @@ void ReportSkipped(std::ostream& err, const RowCopyReport& report) {
         << MessageText(report.reason) << '\n';
 }
 
-// What became of the gamelist: on `out` where it was written, on `err` why it was left as it
-// was; false then.
+// A scraped gamelist may keep thousands of elements the user set: beyond these, only counted
+// unless --verbose asks for each.
+constexpr std::size_t kKeptShown = 10;
+
+// The games of a gamelist whose media element the user set and the run kept, on `err`.
+void ReportKeptMedia(std::ostream& err, const GamelistOutcome& gamelist, bool verbose) {
+    if (gamelist.kept.empty()) {
+        return;
+    }
+    err << kProgram << ": the gamelist " << QuotedMessage(gamelist.path) << " keeps "
+        << Plural(gamelist.kept.size(), "media element", "media elements")
+        << " the user set (--replace-gamelist-media replaces them):\n";
+    const std::size_t shown = verbose ? gamelist.kept.size() : kKeptShown;
+    for (const KeptMedia& kept :
+         std::span(gamelist.kept).first(std::min(shown, gamelist.kept.size()))) {
+        err << kProgram << ":   " << QuotedMessage(kept.rom) << " keeps its <" << kept.element
+            << "> " << QuotedMessage(kept.value) << '\n';
+    }
+    if (gamelist.kept.size() > shown) {
+        err << kProgram << ":   and " << gamelist.kept.size() - shown
+            << " more (--verbose names each)\n";
+    }
+}
+
+// The games of a gamelist whose entry, or one of whose elements, the run could not write.
+void ReportRefused(std::ostream& err, const GamelistOutcome& gamelist) {
+    for (const RefusedEntry& refused : gamelist.refused) {
+        err << kProgram << ": the gamelist " << QuotedMessage(gamelist.path);
+        if (refused.element.empty()) {
+            err << " gets no entry for " << QuotedMessage(refused.rom);
+        } else {
+            err << " keeps the <" << refused.element << "> of " << QuotedMessage(refused.rom)
+                << " as it is";
+        }
+        err << ": " << MessageText(refused.why) << '\n';
+    }
+}
+
+// On `out`, where the gamelist was written: changed (with what a dry run would change), or
+// pointing at the copies already.
+void ReportWritten(std::ostream& out, const GamelistOutcome& gamelist, bool dryRun) {
+    if (!gamelist.changed) {
+        out << "gamelist already up to date: " << TerminalText(gamelist.path) << '\n';
+        return;
+    }
+    const std::string_view done = gamelist.replaced ? "updated" : "written";
+    out << "gamelist " << (dryRun ? "would be " : "") << done << ": "
+        << TerminalText(gamelist.path);
+    if (dryRun) {
+        out << " (" << Plural(gamelist.gamesAdded, "game", "games") << " added, "
+            << Plural(gamelist.elementsSet, "media element", "media elements") << " set)";
+    }
+    out << '\n';
+}
+
+// What became of the gamelist: on `out` where it was written, on `err` the media kept, the games
+// refused, the versions set aside, what the journal could not note and why it was left as it
+// was; false where it was left, a game refused or the journal not noted.
 bool ReportGamelist(std::ostream& out, std::ostream& err, const GamelistOutcome& gamelist,
-                    bool dryRun, bool quiet) {
+                    bool dryRun, Verbosity verbosity) {
+    for (const std::string& setAside : gamelist.setAside) {
+        err << kProgram << ": warning: another program saved the gamelist "
+            << QuotedMessage(gamelist.path)
+            << " twice while it was written; the version it saved before its last is kept as "
+            << QuotedMessage(setAside) << '\n';
+    }
+    if (!gamelist.journalProblem.empty()) {
+        err << kProgram << ": warning: the gamelist " << QuotedMessage(gamelist.path) << ": "
+            << MessageText(gamelist.journalProblem) << '\n';
+    }
     if (!gamelist.problem.empty()) {
         err << kProgram << ": warning: the gamelist " << QuotedMessage(gamelist.path)
             << " is left as it was: " << MessageText(gamelist.problem) << '\n';
         return false;
     }
-    if (gamelist.written && !quiet) {
-        const std::string_view done = gamelist.replaced ? "updated" : "written";
-        out << "gamelist " << (dryRun ? "would be " : "") << done << ": "
-            << TerminalText(gamelist.path) << '\n';
+    ReportRefused(err, gamelist);
+    ReportKeptMedia(err, gamelist, verbosity == Verbosity::Verbose);
+    if (gamelist.written && verbosity != Verbosity::Quiet) {
+        ReportWritten(out, gamelist, dryRun);
     }
-    return true;
+    return gamelist.refused.empty() && gamelist.journalProblem.empty();
 }
 
 void ReportReplaced(std::ostream& err, const CopySummary& summary, const JobCopies& copies,
@@ -319,13 +387,13 @@ int RunCopies(const CliOptions& options, const CopyInput& input, std::ostream& o
             << std::flush;
     };
     const StopSignalCatcher stopSignals;
-    const CopyRunResult run =
-        RunCopy(input.copies.Request(destFolder, {.keepExisting = options.skipExisting,
-                                                  .dryRun = options.dryRun,
-                                                  .sourceFiles = input.sourceFiles,
-                                                  .romFiles = input.romFiles,
-                                                  .romNames = input.unlistedRomNames}),
-                control);
+    CopyRunRequest request = input.copies.Request(destFolder, {.keepExisting = options.skipExisting,
+                                                               .dryRun = options.dryRun,
+                                                               .sourceFiles = input.sourceFiles,
+                                                               .romFiles = input.romFiles,
+                                                               .romNames = input.unlistedRomNames});
+    request.replaceGamelistMedia = options.replaceGamelistMedia;
+    const CopyRunResult run = RunCopy(request, control);
     if (run.journalProblem) {
         err << kProgram << ": " << MessageText(*run.journalProblem) << "; nothing was copied\n";
         return kExitFailure;
@@ -346,7 +414,8 @@ int RunCopies(const CliOptions& options, const CopyInput& input, std::ostream& o
     }
     bool gamelistsDone = true;
     for (const GamelistOutcome& gamelist : run.gamelists) {
-        gamelistsDone = ReportGamelist(out, err, gamelist, options.dryRun, quiet) && gamelistsDone;
+        gamelistsDone =
+            ReportGamelist(out, err, gamelist, options.dryRun, options.verbosity) && gamelistsDone;
     }
     if (run.journal && !quiet) {
         WriteUndoNote(out, summary, *run.journal);

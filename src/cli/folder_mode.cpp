@@ -77,8 +77,9 @@ int RunFolderMode(const CliOptions& options, std::ostream& out, std::ostream& er
         }
         layout = std::get<ChosenLayout>(std::move(chosen));
     }
-    FolderLookup lookup = LookUpFolders(options.sourceFolder, options.romFolder,
-                                        LookupOptions{.match = options.match});
+    FolderLookup lookup = LookUpFolders(
+        options.sourceFolder, options.romFolder, LookupOptions{.match = options.match}, {},
+        RomListingFor(layout ? layout->choice.layout : Layout::Plain));
     const bool sourcesUnlisted = ReportProblems(lookup.sourceProblems, err);
     if (ReportProblems(lookup.romProblems, err) || sourcesUnlisted) {
         return kExitUsage;

@@ -116,8 +116,16 @@ to convert as "convert source → target". A source the layout has no place for
 (a video among screenshots) is skipped, reported on stderr and counted in the
 )" +
            Wrapped("summary; " + GamelistLayoutsThat("also updates", "also update") +
-                       " the system's gamelist.xml (when it cannot be read, it is left as it "
-                       "was and the exit status is 1). Without --copy,",
+                       " the system's gamelist.xml, DEST_DIR being the ROMs root that holds "
+                       "it. With a layout, a front end's own files in ROM_DIR (gamelist.xml, "
+                       "images/ ...) are no ROMs. The gamelist is edited in place: only the "
+                       "elements the run sets change, a media element the user set is kept "
+                       "and said (--replace-gamelist-media replaces it), a game whose name XML "
+                       "cannot carry gets no entry, and one the front end saves meanwhile is "
+                       "edited again, never written over; --undo takes the run's entries back "
+                       "out of the gamelist as it is then, in any order. One that cannot be "
+                       "read (not well-formed, over 64 MiB, 256 deep or 2,000,000 elements) is "
+                       "left as it was; the exit status is then 1. Without --copy,",
                    0) +
            R"(a listing adds each row's Target, relative to DEST_DIR, after its New Name, and
 the fields layout, system and media (in tsv after a header line), which --apply

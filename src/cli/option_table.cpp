@@ -54,7 +54,7 @@ std::string_view LayoutHelp() {
     return help;
 }
 
-const std::array<OptionSpec, 30> kOptions = {{
+const std::array<OptionSpec, 31> kOptions = {{
     {"--match", "", "MODE",
      "name (default): the source whose name is most like the\n"
      "ROM's (an identical base name first; see Columns)\n"
@@ -325,6 +325,14 @@ const std::array<OptionSpec, 30> kOptions = {{
      "(by default they are replaced)",
      [](CliOptions& o, std::string_view) -> std::optional<UsageError> {
          o.skipExisting = true;
+         return std::nullopt;
+     }},
+    {"--replace-gamelist-media", "", "",
+     "with --copy into a layout that keeps a gamelist.xml:\n"
+     "point a game's media element at the copy also where the\n"
+     "user set it (by default it is kept, and said)",
+     [](CliOptions& o, std::string_view) -> std::optional<UsageError> {
+         o.replaceGamelistMedia = true;
          return std::nullopt;
      }},
     {"--undo", "", "",

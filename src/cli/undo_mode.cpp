@@ -24,10 +24,6 @@ std::string LocalTime(time_t time) {
     return text;
 }
 
-std::string Plural(std::size_t count, std::string_view one, std::string_view many) {
-    return std::to_string(count) + ' ' + std::string(count == 1 ? one : many);
-}
-
 // The journal of the run `id`, or of the last run that copied something when none is given;
 // empty when there is none.
 std::string JournalOf(const std::optional<std::string>& id) {
@@ -69,22 +65,37 @@ int RunUndoMode(const CliOptions& options, std::ostream& out, std::ostream& err)
             << MessageText(journal) << " (" << MessageText(damaged.why)
             << "); what it records is left as it is\n";
     }
-    for (const std::string& left : report.leftAsIs) {
-        err << kProgram << ": left as it is: " << MessageText(left) << '\n';
+    for (const auto* lines : {&report.leftAsIs, &report.gamelistsLeftAsIs}) {
+        for (const std::string& left : *lines) {
+            err << kProgram << ": left as it is: " << MessageText(left) << '\n';
+        }
     }
     const std::string id = journal.substr(journal.find_last_of('/') + 1,
                                           journal.size() - journal.find_last_of('/') - 7);
-    if (report.removed == 0 && report.restored == 0 && report.Complete()) {
+    if (report.removed == 0 && report.restored == 0 && report.gamelistEntries == 0 &&
+        report.Complete()) {
         out << "Nothing to undo: the copy run " << id
             << (report.wasUndone ? " was undone already.\n" : " left nothing to take back.\n");
     } else {
         out << "Undid the copy run " << id << ": removed "
             << Plural(report.removed, "copy", "copies") << ", put back "
-            << Plural(report.restored, "replaced file", "replaced files") << ".\n";
+            << Plural(report.restored, "replaced file", "replaced files");
+        if (report.gamelistEntries > 0) {
+            out << ", took back "
+                << Plural(report.gamelistEntries, "gamelist entry", "gamelist entries");
+        }
+        out << ".\n";
     }
     if (!report.leftAsIs.empty()) {
         const std::size_t left = report.leftAsIs.size();
         out << left << (left == 1 ? " file was left as it was" : " files were left as they were")
+            << " (see above).\n";
+    }
+    if (!report.gamelistsLeftAsIs.empty()) {
+        const std::size_t left = report.gamelistsLeftAsIs.size();
+        out << left
+            << (left == 1 ? " change to a gamelist was left as it was"
+                          : " changes to gamelists were left as they were")
             << " (see above).\n";
     }
     if (!report.damaged.empty()) {

@@ -84,8 +84,11 @@ public:
 
     const FolderFiles& RomFiles(std::size_t pair, const std::string& romFolder) {
         const std::size_t folder = m_romFolderOfPair[pair];
-        std::call_once(m_romListed[folder],
-                       [&] { m_romFiles[folder] = FilesOf(m_romListings[folder], romFolder); });
+        // Below a collection's ROM root, a front end's own files are never ROMs.
+        std::call_once(m_romListed[folder], [&] {
+            m_romFiles[folder] = FilesOf(m_romListings[folder], romFolder);
+            LeaveOutLayoutFiles(m_romFiles[folder]);
+        });
         return m_romFiles[folder];
     }
 

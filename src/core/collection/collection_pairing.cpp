@@ -3,6 +3,7 @@
 #include "collection/collection_pairing.h"
 
 #include "files/file_identity.h"
+#include "layouts/front_ends.h"
 #include "layouts/systems.h"
 #include "pipeline/folder_lookup.h"
 #include "rows/name_parts.h"
@@ -26,6 +27,7 @@ constexpr int kDeepestArtFolder = 4;
 struct FolderEntries {
     std::vector<std::string> folders; ///< names, sorted
     std::size_t files = 0;
+    std::size_t layoutFiles = 0; ///< of its files, those of a front end's layout (no ROMs)
     FileIdentity identity;
     CFileListing listing; ///< as read, for the lookups of the folder's pairs
 };
@@ -56,6 +58,7 @@ std::optional<FolderEntries> ListFolder(const std::string& path) {
             entries.folders.emplace_back(name);
         } else if (entry.isRegularFile) {
             ++entries.files;
+            entries.layoutFiles += IsLayoutEntryName(name) ? 1 : 0;
         }
     }
     // A folder that may be read but not searched holds names that cannot be looked at: they
@@ -148,7 +151,8 @@ public:
                                                        " too, whose ROM folder is " +
                                                        found->second.path});
             } else {
-                m_romFolders.emplace(system, RomFolder{path, entries->files});
+                m_romFolders.emplace(system,
+                                     RomFolder{path, entries->files - entries->layoutFiles});
             }
         }
     }

@@ -2,6 +2,7 @@
 // See collection_rows.h.
 #include "collection/collection_rows.h"
 
+#include "layouts/front_ends.h"
 #include "layouts/systems.h"
 
 #include <algorithm>
@@ -85,7 +86,13 @@ CollectionCopyRows::CollectionCopyRows(Layout layout, std::uint32_t maxWidth,
         if (m_pairOfRow[i]) {
             std::vector<CopyRow>& own = rowsOfPair[*m_pairOfRow[i]];
             m_indexInPair[i] = own.size();
-            own.push_back({rows[i].closestMatch, rows[i].newName});
+            // A layout's own file in a ROM folder is no game of the system.
+            own.push_back(
+                {.source = rows[i].closestMatch,
+                 .newName = rows[i].newName,
+                 .skipped = IsLayoutEntryName(rows[i].romName) && !rows[i].closestMatch.empty()
+                                ? kLayoutEntryNoRom
+                                : std::string_view{}});
         }
     }
     for (std::size_t p = 0; p < pairs.size(); ++p) {

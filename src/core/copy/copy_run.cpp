@@ -100,7 +100,8 @@ CopyRunResult RunCopy(const CopyRunRequest& request, const CopyControl& control)
     for (const GamelistRequest& gamelist :
          copiedRows.empty() ? std::span<const GamelistRequest>() : request.gamelists) {
         result.gamelists.push_back(
-            WriteGamelist(gamelist, request.rows, copiedRows, request.destFolder, options));
+            WriteGamelist(gamelist, {request.rows, copiedRows, request.replaceGamelistMedia},
+                          request.destFolder, options));
     }
     if (result.journal) {
         if (result.journal->HasRecords()) {

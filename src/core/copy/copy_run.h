@@ -5,6 +5,7 @@
 #pragma once
 
 #include "copy/copy_rows.h"
+#include "gamelists/gamelist_edit.h"
 #include "layouts/media_type.h"
 #include "runs/run_journal.h"
 
@@ -32,10 +33,29 @@ struct GamelistRequest {
 
 /// What became of a gamelist the run was asked to update.
 struct GamelistOutcome {
-    std::string path;      ///< the gamelist's full path
-    bool written = false;  ///< it now points at every copy made (in a dry run: it would)
-    bool replaced = false; ///< it replaced a gamelist that was there, now kept for the undo
-    std::string problem;   ///< why it was left as it was; empty when written or not needed
+    std::string path; ///< the gamelist's full path
+    /// It now points at every copy made (in a dry run: it would), but for the games kept and
+    /// refused.
+    bool written = false;
+    bool replaced = false; ///< it was there before: it was edited, not made
+    /// The run changed it (in a dry run: would); where it did not, it pointed at the copies
+    /// already.
+    bool changed = false;
+    std::string problem; ///< why it was left as it was; empty when written or not needed
+    /// Why the run's journal could not note what became of the gamelist (its undo then takes
+    /// the changes back where it finds them, and says less); empty when it did.
+    std::string journalProblem = {};
+    /// The full paths under which versions another program saved while the gamelist was
+    /// replaced are kept, where they could not be given its name back (see
+    /// Replacement::setAside).
+    std::vector<std::string> setAside = {};
+    std::size_t gamesAdded = 0;  ///< games the run added to it (in a dry run: would add)
+    std::size_t elementsSet = 0; ///< media elements the run set (added or replaced)
+    /// Games whose media element the user set and the run kept (see
+    /// CopyRunRequest::replaceGamelistMedia).
+    std::vector<KeptMedia> kept = {};
+    /// Games whose entry could not be written: their names cannot be written in XML.
+    std::vector<RefusedEntry> refused = {};
 };
 
 /// What a copy run is asked to do.
@@ -50,6 +70,9 @@ struct CopyRunRequest {
     /// The gamelists to update once the rows are copied, a system's each; none for most
     /// layouts.
     std::vector<GamelistRequest> gamelists = {};
+    /// A gamelist's media element that the user set (one that names no copy of an earlier run)
+    /// is replaced too; by default it is kept, and the outcome names its game.
+    bool replaceGamelistMedia = false;
 };
 
 /// What a copy run did.
@@ -72,9 +95,9 @@ struct CopyRunResult {
 /// into it holds it (see DestinationLock; CopyControl::onWaiting is told, and a request to stop
 /// ends the waiting with nothing copied); starts the run's journal, its header naming this
 /// version and the request's folders, then copies the rows with CopyRows under `control`; then,
-/// when asked, points the gamelist at the copies made, writing it as a copy is written (whole
-/// before it is named, in the journal, the gamelist it replaces kept for the undo). A gamelist that
-/// cannot be read is left as it was, and the outcome says why. The lock is held until the run's
+/// when asked, points the gamelists at the copies made, editing each in place with its changes in
+/// the journal (see WriteGamelist). A gamelist that cannot be edited is left as it was, and the
+/// outcome says why. The lock is held until the run's
 /// journal is complete. Runs on any thread.
 CopyRunResult RunCopy(const CopyRunRequest& request, const CopyControl& control = {});
 

@@ -4,13 +4,10 @@
 
 #include "copy/copy_test_hooks.h"
 
-#include <array>
 #include <cerrno>
-#include <charconv>
 #include <cstdint>
 #include <fcntl.h>
 #include <functional>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <variant>
@@ -20,15 +17,6 @@ namespace tallowick::detail {
 namespace {
 
 constexpr int kTempNameAttempts = 16;
-
-// A hidden name, so that a file left by a crash does not pass for one of the user's files.
-std::string RandomTempName() {
-    std::random_device random;
-    const auto value = (std::uint64_t{random()} << 32U) | random();
-    std::array<char, 16> digits{};
-    const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value, 16).ptr;
-    return ".tallowick-" + std::string(digits.data(), end) + ".tmp";
-}
 
 // Tries `attempt` with fresh hidden names until one is not taken; gives its errno or 0.
 int WithFreshTempName(std::string& name, const std::function<int(const std::string&)>& attempt) {

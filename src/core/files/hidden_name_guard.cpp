@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <random>
 #include <string>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -21,6 +23,14 @@
 #include <unistd.h>
 
 namespace tallowick::detail {
+
+std::string RandomTempName() {
+    std::random_device random;
+    const auto value = (std::uint64_t{random()} << 32U) | random();
+    std::array<char, 16> digits{};
+    const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value, 16).ptr;
+    return ".tallowick-" + std::string(digits.data(), end) + ".tmp";
+}
 
 namespace {
 

@@ -9,12 +9,17 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <sys/types.h>
 #include <variant>
 #include <vector>
 
 namespace tallowick::detail {
+
+/// A fresh hidden name (".tallowick-<random hex>.tmp"), so that a file left by a crash does not
+/// pass for one of the user's files.
+std::string RandomTempName();
 
 /// Removes the hidden names that copies have for a moment in a destination folder when this
 /// process ends before it can remove or rename them itself, SIGKILL included. A helper process,

@@ -2,6 +2,8 @@
 // A job's rows laid out and its copy run's request; see copy_job.h.
 #include "jobs/copy_job.h"
 
+#include "layouts/front_ends.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -22,12 +24,26 @@ std::vector<std::string_view> RomNamesOf(std::span<const ResultRow> rows) {
     return names;
 }
 
+// The rows to lay out for one folder's job: with a front end's layout, a row whose ROM is one of
+// the layout's own files (its gamelist, a folder of its media) is skipped, not copied.
+std::vector<CopyRow> FolderRows(const LayoutChoice& layout, std::span<const ResultRow> rows) {
+    std::vector<CopyRow> copies = CopyRowsOf(rows);
+    if (layout.layout != Layout::Plain) {
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (!copies[i].source.empty() && IsLayoutEntryName(rows[i].romName)) {
+                copies[i].skipped = kLayoutEntryNoRom;
+            }
+        }
+    }
+    return copies;
+}
+
 std::variant<LaidOutRows, CollectionCopyRows> LaidOut(const CopyJob& job,
                                                       std::span<const ResultRow> rows) {
     return std::visit(
         Overloaded{
             [&](const FolderCopies& folder) -> std::variant<LaidOutRows, CollectionCopyRows> {
-                return LaidOutRows(folder.layout, CopyRowsOf(rows));
+                return LaidOutRows(folder.layout, FolderRows(folder.layout, rows));
             },
             [&](const CollectionCopies& collection)
                 -> std::variant<LaidOutRows, CollectionCopyRows> {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <set>
 
 namespace tallowick {
 
@@ -264,6 +265,26 @@ std::string NameForFrontEnd(const FrontEnd& frontEnd, std::string_view name) {
         }
     }
     return written;
+}
+
+std::string_view MetadataFileName(MetadataFile file) {
+    return file == MetadataFile::Gamelist ? "gamelist.xml" : std::string_view{};
+}
+
+bool IsLayoutEntryName(std::string_view name) {
+    static const std::set<std::string_view, std::less<>> kNames = [] {
+        std::set<std::string_view, std::less<>> names;
+        for (const FrontEnd& frontEnd : kFrontEnds) {
+            if (!MetadataFileName(frontEnd.metadata).empty()) {
+                names.insert(MetadataFileName(frontEnd.metadata));
+            }
+            for (const MediaFolder& folder : frontEnd.mediaFolders) {
+                names.insert(folder.folder.substr(0, folder.folder.find('/')));
+            }
+        }
+        return names;
+    }();
+    return kNames.contains(name);
 }
 
 } // namespace tallowick

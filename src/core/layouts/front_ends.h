@@ -88,4 +88,17 @@ const MediaFolder* MediaFolderOf(const FrontEnd& frontEnd, MediaType media);
 /// A game's name as the front end looks its files up: each character it cannot read as '_'.
 std::string NameForFrontEnd(const FrontEnd& frontEnd, std::string_view name);
 
+/// The name of the metadata file in a system's folder ("gamelist.xml"); empty for None.
+std::string_view MetadataFileName(MetadataFile file);
+
+/// Whether `name` is the name of a file or folder that some front end's layout keeps in a
+/// system's folder: its metadata file or the first folder of one of its media folders
+/// ("gamelist.xml", "images", "media", "Named_Snaps"). Such an entry of a ROM folder is never a
+/// ROM where a layout is at work.
+bool IsLayoutEntryName(std::string_view name);
+
+/// Why a row whose ROM is such an entry is not copied.
+inline constexpr std::string_view kLayoutEntryNoRom =
+    "its ROM is a file of a front end's layout, not a ROM";
+
 } // namespace tallowick

@@ -75,14 +75,15 @@ LaidOutRows::LaidOutRows(const LayoutChoice& choice, std::span<const CopyRow> ro
                 slash == std::string_view::npos ? std::string_view{} : target.substr(0, slash);
             laidOut.newName = slash == std::string_view::npos ? target : target.substr(slash + 1);
             laidOut.convertToPng = placement.convertToPng;
-            laidOut.skipped = placement.skipped;
+            // A row skipped before it is laid out stays skipped, for its own reason.
+            laidOut.skipped = rows[i].skipped.empty() ? placement.skipped : rows[i].skipped;
         }
         m_rows.push_back(laidOut);
     }
 }
 
 std::string LaidOutRows::Target(std::size_t row) const {
-    return m_placements[row].target;
+    return m_rows[row].skipped.empty() ? m_placements[row].target : std::string();
 }
 
 std::string GamelistFolder(const LayoutChoice& choice) {

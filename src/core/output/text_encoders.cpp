@@ -11,17 +11,6 @@
 
 namespace tallowick {
 
-namespace {
-
-constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
-
-// One character at the start of a text: its code point and its length in bytes; length 0 when
-// the text does not start with a valid UTF-8 sequence.
-struct Utf8Character {
-    std::uint32_t codePoint = 0;
-    std::size_t length = 0;
-};
-
 Utf8Character FirstCharacter(std::string_view text) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     const auto continuation = [&](std::size_t i) {
@@ -59,6 +48,10 @@ Utf8Character FirstCharacter(std::string_view text) {
     }
     return {codePoint, length};
 }
+
+namespace {
+
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
 
 // Characters a terminal acts on instead of showing: C0 and C1 controls, DEL, and those that
 // turn the direction of the text after them (which can make a name read as another).

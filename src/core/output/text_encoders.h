@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,15 @@
 // through one of these, chosen by where it goes: a person's terminal, or a file in one of the row
 // formats.
 namespace tallowick {
+
+/// One character at the start of a text: its code point and its length in bytes.
+struct Utf8Character {
+    std::uint32_t codePoint = 0;
+    std::size_t length = 0; ///< 0 when the text does not start with a valid UTF-8 sequence
+};
+
+/// The character that `text` (not empty) starts with, read as Utf8SequenceLength reads it.
+Utf8Character FirstCharacter(std::string_view text);
 
 /// The length in bytes of the valid UTF-8 sequence that `text` starts with (no overlong form,
 /// no surrogate, nothing above U+10FFFF); 0 when it starts with none or is empty. The one test

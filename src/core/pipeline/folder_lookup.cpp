@@ -2,6 +2,9 @@
 // Both folders listed side by side, then the pass; see folder_lookup.h.
 #include "pipeline/folder_lookup.h"
 
+#include "layouts/front_ends.h"
+#include "rows/name_parts.h"
+
 #include <future>
 
 namespace tallowick {
@@ -60,10 +63,26 @@ FolderLookup LookUpListedFolders(FolderFiles sources, const FolderFiles& roms,
     return LookUpFiles(std::move(sources), roms, options, control);
 }
 
+RomListing RomListingFor(Layout layout) {
+    return layout == Layout::Plain ? RomListing::EveryFile : RomListing::LayoutsLeftOut;
+}
+
+void LeaveOutLayoutFiles(FolderFiles& roms) {
+    std::erase_if(roms.paths,
+                  [](const std::string& path) { return IsLayoutEntryName(FileNameOf(path)); });
+}
+
 FolderLookup LookUpFolders(const std::string& sourceFolder, const std::string& romFolder,
-                           const LookupOptions& options, const LookupControl& control) {
+                           const LookupOptions& options, const LookupControl& control,
+                           RomListing romListing) {
     // The two folders are listed side by side: most of the time goes to reading and sorting.
-    auto roms = std::async(std::launch::async, [&] { return ListFolderFiles(romFolder); });
+    auto roms = std::async(std::launch::async, [&] {
+        FolderFiles files = ListFolderFiles(romFolder);
+        if (romListing == RomListing::LayoutsLeftOut) {
+            LeaveOutLayoutFiles(files);
+        }
+        return files;
+    });
     FolderFiles sources = ListFolderFiles(sourceFolder);
     return LookUpFiles(std::move(sources), roms.get(), options, control);
 }

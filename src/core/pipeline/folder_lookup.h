@@ -3,6 +3,7 @@
 // pass, which takes paths and knows nothing of folders.
 #pragma once
 
+#include "layouts/front_ends.h"
 #include "listing/file_listing.h"
 #include "matching/lookup_pass.h"
 
@@ -51,10 +52,25 @@ FolderLookup LookUpListedFolders(FolderFiles sources, const FolderFiles& roms,
                                  const LookupOptions& options = {},
                                  const LookupControl& control = {});
 
+/// Which files of a ROM folder are ROMs.
+enum class RomListing {
+    EveryFile,      ///< every file directly in it, as the plain layout takes them
+    LayoutsLeftOut, ///< all but a front end's own files there (see IsLayoutEntryName)
+};
+
+/// Which files of a ROM folder are ROMs where the copies are laid out for `layout`: every file
+/// for the plain layout; where a front end's layout is at work, none of the files it keeps.
+RomListing RomListingFor(Layout layout);
+
+/// Leaves the files of a front end's layout (its gamelist.xml...) out of a ROM folder's files.
+void LeaveOutLayoutFiles(FolderFiles& roms);
+
 /// The pipeline of both front ends: lists the files directly inside `sourceFolder` and
 /// `romFolder` the way a picked folder is listed (see RelistFolder; either folder may end in
-/// '/' or not), then runs the lookup pass over them as `options` and `control` ask.
+/// '/' or not), the ROMs as `romListing` says, then runs the lookup pass over them as `options`
+/// and `control` ask.
 FolderLookup LookUpFolders(const std::string& sourceFolder, const std::string& romFolder,
-                           const LookupOptions& options = {}, const LookupControl& control = {});
+                           const LookupOptions& options = {}, const LookupControl& control = {},
+                           RomListing romListing = RomListing::EveryFile);
 
 } // namespace tallowick

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "files/file_identity.h"
+#include "runs/gamelist_lines.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -83,6 +84,9 @@ struct RunJournalContents {
     /// Files an undo of this run put back, with their change times then (moving a file changes
     /// it): where one is a copy of an earlier run, it is still that run's copy.
     std::vector<NamedCopy> restored;
+    /// The changes the run made to gamelists, and what came of each attempt at one.
+    std::vector<GamelistRecord> gamelistRecords;
+    std::vector<GamelistNote> gamelistNotes;
     /// Lines that are not what the run wrote: their records are left out.
     std::vector<DamagedLine> damaged;
 };

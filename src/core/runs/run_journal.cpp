@@ -266,11 +266,20 @@ int NoteRestored(const std::string& path, std::span<const NamedCopy> restored) {
     return AppendLines(path, JournalRestoredLines(restored));
 }
 
+int NoteGamelistsUndone(const std::string& path, std::span<const GamelistNote> undone) {
+    std::string lines;
+    for (const GamelistNote& note : undone) {
+        lines += JournalGamelistNoteLine(note);
+    }
+    return AppendLines(path, lines);
+}
+
 std::optional<JournalAt> LastRunWithCopies(const std::string& runsFolder) {
     const std::vector<std::string> paths = RunJournalPaths(runsFolder);
     for (auto path = paths.rbegin(); path != paths.rend(); ++path) {
         if (auto run = ReadRunJournal(*path);
-            run && (!run->copies.empty() || !run->damaged.empty())) {
+            run &&
+            (!run->copies.empty() || !run->gamelistRecords.empty() || !run->damaged.empty())) {
             return JournalAt{*path, std::move(*run)};
         }
     }

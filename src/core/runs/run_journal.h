@@ -125,6 +125,10 @@ int MarkUndone(const std::string& path);
 /// times then: an undo of an earlier run finds among them its copies, moved but unchanged.
 int NoteRestored(const std::string& path, std::span<const NamedCopy> restored);
 
+/// Appends to the journal at `path` the attempts at gamelists whose changes an undo of its run
+/// took back (GamelistNote::Kind::Undone).
+int NoteGamelistsUndone(const std::string& path, std::span<const GamelistNote> undone);
+
 /// Writes nothing but the header and a mark that the run was pruned over the journals beyond
 /// the last `kept` in `runsFolder`.
 void PruneRunJournals(const std::string& runsFolder, std::size_t kept = kRunsKept);

@@ -8,6 +8,7 @@
 #include "files/file_state.h"
 #include "files/folders_below.h"
 #include "rows/name_parts.h"
+#include "runs/gamelist_undo.h"
 #include "runs/replaced_files.h"
 #include "runs/run_journal.h"
 #include "runs/undo_test_hooks.h"
@@ -20,6 +21,7 @@
 #include <system_error>
 #include <unistd.h>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace tallowick {
 
@@ -109,6 +111,9 @@ public:
 
     /// The files this undo put back, with their change times then.
     const std::vector<NamedCopy>& Restored() const { return m_restored; }
+    /// The targets left as they are that hold a file still: a copy changed since the run, one
+    /// that could not be taken back.
+    const std::unordered_set<std::string>& TargetsKept() const { return m_targetsKept; }
 
     UndoReport UndoAll() {
         for (auto record = m_run.copies.rbegin(); record != m_run.copies.rend(); ++record) {
@@ -126,8 +131,34 @@ public:
             }
             fsync(m_dest);
         }
-        RemoveMadeFolders();
         return std::move(m_report);
+    }
+
+    // The folders the run made, innermost first, once they are empty again: a folder that
+    // holds anything (a file put there since, a copy left as it is, a gamelist) stays. Then the
+    // run's own hidden folder, once empty. Once the gamelists are undone too, which may empty a
+    // system's folder.
+    void RemoveMadeFolders() {
+        if (m_dryRun) {
+            return;
+        }
+        m_targetFolders.clear();
+        for (auto made = m_run.madeFolders.rbegin(); made != m_run.madeFolders.rend(); ++made) {
+            const std::size_t slash = made->rfind('/');
+            if (slash == std::string::npos) {
+                unlinkat(m_dest, made->c_str(), AT_REMOVEDIR);
+                continue;
+            }
+            const FolderBelow parent = OpenFolderBelow(m_dest, made->substr(0, slash), false);
+            if (parent.folder.IsOpen()) {
+                unlinkat(parent.folder.Get(), made->substr(slash + 1).c_str(), AT_REMOVEDIR);
+            }
+        }
+        const FileDescriptor hidden(openat(m_dest, std::string(kHiddenFolder).c_str(),
+                                           O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (hidden.IsOpen() && unlinkat(hidden.Get(), m_run.header.id.c_str(), AT_REMOVEDIR) == 0) {
+            unlinkat(m_dest, std::string(kHiddenFolder).c_str(), AT_REMOVEDIR);
+        }
     }
 
 private:
@@ -202,32 +233,6 @@ private:
         return std::nullopt;
     }
 
-    // The folders the run made, innermost first, once they are empty again: a folder that
-    // holds anything (a file put there since, a copy left as it is) stays. Then the run's own
-    // hidden folder, once empty.
-    void RemoveMadeFolders() {
-        if (m_dryRun) {
-            return;
-        }
-        m_targetFolders.clear();
-        for (auto made = m_run.madeFolders.rbegin(); made != m_run.madeFolders.rend(); ++made) {
-            const std::size_t slash = made->rfind('/');
-            if (slash == std::string::npos) {
-                unlinkat(m_dest, made->c_str(), AT_REMOVEDIR);
-                continue;
-            }
-            const FolderBelow parent = OpenFolderBelow(m_dest, made->substr(0, slash), false);
-            if (parent.folder.IsOpen()) {
-                unlinkat(parent.folder.Get(), made->substr(slash + 1).c_str(), AT_REMOVEDIR);
-            }
-        }
-        const FileDescriptor hidden(openat(m_dest, std::string(kHiddenFolder).c_str(),
-                                           O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (hidden.IsOpen() && unlinkat(hidden.Get(), m_run.header.id.c_str(), AT_REMOVEDIR) == 0) {
-            unlinkat(m_dest, std::string(kHiddenFolder).c_str(), AT_REMOVEDIR);
-        }
-    }
-
     // A copy that replaced nothing kept: removed while it is still the copy.
     void RemoveCopy(const CopyRecord& record, const TargetPlace& place) {
         const Entry target = EntryAt(place.folder, place.name);
@@ -280,7 +285,7 @@ private:
                 return;
             }
             ForgetCopy(*kept, keptFile, record);
-            Leave(record, "neither the copy nor the file it replaced is there any more");
+            Leave(record, "neither the copy nor the file it replaced is there any more", false);
         } else if (target.Is(record.old)) {
             // Back already, or never gone (the run stopped before this copy was named): what
             // is left at the kept place is the copy, or a second link to the file back there.
@@ -361,8 +366,13 @@ private:
         return false;
     }
 
-    void Leave(const CopyRecord& record, std::string_view why) {
+    // Says why the record's target is left as it is, which holds a file still unless
+    // `targetKept` is false.
+    void Leave(const CopyRecord& record, std::string_view why, bool targetKept = true) {
         m_report.leftAsIs.push_back(record.target + ": " + std::string(why));
+        if (targetKept) {
+            m_targetsKept.insert(record.target);
+        }
     }
 
     // Whether the target is what a later copy of the run to the same name left there, which
@@ -385,6 +395,7 @@ private:
     /// Files put back by undos of later runs, by target; read when first needed.
     std::optional<std::unordered_multimap<std::string, NamedCopy>> m_laterRestored;
     std::vector<NamedCopy> m_restored;
+    std::unordered_set<std::string> m_targetsKept;
     UndoReport m_report;
 };
 
@@ -436,9 +447,18 @@ UndoReport UndoRun(const std::string& journalPath, bool dryRun, const LockWaitin
     }
     // The journal's notes may pass the file size limit: they fail, the undo says so.
     const detail::FileSizeSignalIgnored fileSizeSignalIgnored;
+    // The copies first: a gamelist's element that names a copy left as it is stays with it.
     RunUndo undo(*run, journalPath, dest.Get(), dryRun);
     report = undo.UndoAll();
+    const GamelistUndo gamelists =
+        UndoGamelists(*run, journalPath, dest.Get(), undo.TargetsKept(), dryRun);
+    undo.RemoveMadeFolders();
+    report.gamelistEntries = gamelists.takenBack;
+    report.gamelistsLeftAsIs = gamelists.leftAsIs;
     int journalError = undo.Restored().empty() ? 0 : NoteRestored(journalPath, undo.Restored());
+    if (!dryRun && !gamelists.undone.empty() && journalError == 0) {
+        journalError = NoteGamelistsUndone(journalPath, gamelists.undone);
+    }
     report.wasUndone = run->undone;
     report.damaged = run->damaged;
     if (!dryRun && report.Complete() && !run->undone && journalError == 0) {

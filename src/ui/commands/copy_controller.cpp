@@ -264,17 +264,31 @@ void CopyController::UndoAndReport(const std::string& journalPath) {
         return;
     }
     QString text =
-        tr("Removed %1 and put back %2.")
-            .arg(Counted(report.removed, tr("1 copy"), tr("%1 copies")),
-                 Counted(report.restored, tr("1 replaced file"), tr("%1 replaced files")));
+        report.gamelistEntries > 0
+            ? tr("Removed %1, put back %2 and took back %3.")
+                  .arg(Counted(report.removed, tr("1 copy"), tr("%1 copies")),
+                       Counted(report.restored, tr("1 replaced file"), tr("%1 replaced files")),
+                       Counted(report.gamelistEntries, tr("1 gamelist entry"),
+                               tr("%1 gamelist entries")))
+            : tr("Removed %1 and put back %2.")
+                  .arg(Counted(report.removed, tr("1 copy"), tr("%1 copies")),
+                       Counted(report.restored, tr("1 replaced file"), tr("%1 replaced files")));
     QStringList left;
-    for (const std::string& line : report.leftAsIs) {
-        left << ShownName(line);
+    for (const auto* lines : {&report.leftAsIs, &report.gamelistsLeftAsIs}) {
+        for (const std::string& line : *lines) {
+            left << ShownName(line);
+        }
     }
-    if (!left.empty()) {
-        text += QLatin1Char('\n') +
-                Counted(left.size(), tr("1 file changed since the copy was left as it is."),
-                        tr("%1 files changed since the copy were left as they are."));
+    if (!report.leftAsIs.empty()) {
+        text +=
+            QLatin1Char('\n') +
+            Counted(report.leftAsIs.size(), tr("1 file changed since the copy was left as it is."),
+                    tr("%1 files changed since the copy were left as they are."));
+    }
+    if (!report.gamelistsLeftAsIs.empty()) {
+        text += QLatin1Char('\n') + Counted(report.gamelistsLeftAsIs.size(),
+                                            tr("1 change to a gamelist was left as it is."),
+                                            tr("%1 changes to gamelists were left as they are."));
     }
     if (!report.damaged.empty()) {
         text += QLatin1Char('\n') +

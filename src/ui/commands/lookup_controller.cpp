@@ -194,8 +194,10 @@ LookupController::LookUpFoldersWithProgress(const std::vector<FolderPair>& folde
                         state.total = total;
                     }};
             for (const FolderPair& pair : folders) {
-                lookups.push_back(
-                    tallowick::LookUpFolders(pair.sourceFolder, pair.romFolder, options, control));
+                // A front end's own files beside the ROMs are none of them.
+                lookups.push_back(tallowick::LookUpFolders(
+                    pair.sourceFolder, pair.romFolder, options, control,
+                    tallowick::RomListingFor(m_session.CopyLayout().layout)));
                 if (state.cancelRequested) {
                     stopped = true;
                     break;

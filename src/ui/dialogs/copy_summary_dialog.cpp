@@ -22,6 +22,51 @@ QString CopySummaryTitle(const tallowick::CopySummary& summary) {
                                     : QObject::tr("Copying done, with failures");
 }
 
+namespace {
+
+// What became of a gamelist, in a sentence or a few: written or why not, the games listed below
+// the text, the version of another program set aside, what the journal could not note.
+QStringList GamelistSentences(const tallowick::GamelistOutcome& gamelist) {
+    const QString path = ShownName(gamelist.path);
+    QStringList sentences;
+    for (const std::string& setAside : gamelist.setAside) {
+        sentences << QObject::tr("Another program saved the gamelist %1 twice while it was "
+                                 "written; the version it saved before its last is kept as %2.")
+                         .arg(path, ShownName(setAside));
+    }
+    if (!gamelist.problem.empty()) {
+        sentences << QObject::tr("Left the gamelist %1 as it was: %2.")
+                         .arg(path, ShownName(gamelist.problem));
+    } else if (gamelist.written) {
+        sentences << (!gamelist.changed ? QObject::tr("The gamelist %1 pointed at the copies "
+                                                      "already.")
+                                              .arg(path)
+                      : gamelist.replaced ? QObject::tr("Updated the gamelist %1.").arg(path)
+                                          : QObject::tr("Wrote the gamelist %1.").arg(path));
+    }
+    if (!gamelist.kept.empty()) {
+        sentences << (gamelist.kept.size() == 1
+                          ? QObject::tr("1 game kept the media the user set in it (listed "
+                                        "below).")
+                          : QObject::tr("%1 games kept the media the user set in it (listed "
+                                        "below).")
+                                .arg(CountText(gamelist.kept.size())));
+    }
+    if (!gamelist.refused.empty()) {
+        sentences << (gamelist.refused.size() == 1
+                          ? QObject::tr("1 entry could not be written in it (listed below).")
+                          : QObject::tr("%1 entries could not be written in it (listed below).")
+                                .arg(CountText(gamelist.refused.size())));
+    }
+    if (!gamelist.journalProblem.empty()) {
+        sentences
+            << QObject::tr("The gamelist %1: %2.").arg(path, ShownName(gamelist.journalProblem));
+    }
+    return sentences;
+}
+
+} // namespace
+
 QString CopySummaryText(const tallowick::CopySummary& summary, std::size_t rowCount,
                         const CopyRunNotes& notes) {
     const tallowick::KeepingPlace* kept = notes.kept;
@@ -100,17 +145,7 @@ QString CopySummaryText(const tallowick::CopySummary& summary, std::size_t rowCo
                             : QObject::tr("%1 copies").arg(CountText(summary.replaced.size())));
     }
     for (const tallowick::GamelistOutcome& gamelist : notes.gamelists) {
-        const QString path = ShownName(gamelist.path);
-        if (gamelist.written) {
-            sentences << (gamelist.replaced
-                              ? QObject::tr("Updated the gamelist %1 (Undo puts back the one "
-                                            "that was there).")
-                                    .arg(path)
-                              : QObject::tr("Wrote the gamelist %1.").arg(path));
-        } else if (!gamelist.problem.empty()) {
-            sentences << QObject::tr("Left the gamelist %1 as it was: %2.")
-                             .arg(path, ShownName(gamelist.problem));
-        }
+        sentences << GamelistSentences(gamelist);
     }
     if (summary.failures.empty()) {
         sentences << QObject::tr("Nothing failed.");
@@ -143,6 +178,25 @@ QString SkippedByLayoutText(const CopyRunNotes& notes) {
     return blocks.join(QStringLiteral("\n\n"));
 }
 
+QString GamelistEntriesText(const CopyRunNotes& notes) {
+    QStringList lines;
+    for (const tallowick::GamelistOutcome& gamelist : notes.gamelists) {
+        for (const tallowick::KeptMedia& kept : gamelist.kept) {
+            lines << QObject::tr("%1 keeps its <%2> %3")
+                         .arg(ShownName(kept.rom), ShownName(kept.element), ShownName(kept.value));
+        }
+        for (const tallowick::RefusedEntry& refused : gamelist.refused) {
+            lines << (refused.element.empty()
+                          ? QObject::tr("%1 gets no entry: %2")
+                                .arg(ShownName(refused.rom), ShownName(refused.why))
+                          : QObject::tr("%1 keeps its <%2> as it is: %3")
+                                .arg(ShownName(refused.rom), ShownName(refused.element),
+                                     ShownName(refused.why)));
+        }
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 CopySummaryDialog::CopySummaryDialog(const tallowick::CopySummary& summary, std::size_t rowCount,
                                      const CopyRunNotes& notes, bool undoable, QWidget* parent)
     : QDialog(parent) {
@@ -173,6 +227,16 @@ CopySummaryDialog::CopySummaryDialog(const tallowick::CopySummary& summary, std:
         skipped->setLineWrapMode(QPlainTextEdit::NoWrap);
         skipped->setMinimumSize(640, 120);
         layout->addWidget(skipped);
+    }
+
+    if (const QString games = GamelistEntriesText(notes); !games.isEmpty()) {
+        layout->addWidget(new QLabel(tr("In the gamelist:"), this));
+        auto* list = new QPlainTextEdit(games, this);
+        list->setObjectName(QStringLiteral("gamelistList"));
+        list->setReadOnly(true);
+        list->setLineWrapMode(QPlainTextEdit::NoWrap);
+        list->setMinimumSize(640, 120);
+        layout->addWidget(list);
     }
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);

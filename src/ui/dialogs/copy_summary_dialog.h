@@ -30,7 +30,9 @@ QString CopySummaryTitle(const tallowick::CopySummary& summary);
 /// What a copy run did, in a few sentences: where and why a stopped run stopped, the files
 /// copied, how many of them replaced files that were there and how many were converted to PNG,
 /// the rows skipped for want of a match or of a place in the layout, the copies that replaced an
-/// earlier one, the gamelist updated or left as it was and why, and how many copies failed.
+/// earlier one, the gamelist updated, pointing at the copies already or left as it was and why
+/// (with how many of its games kept their media or could not be written), and how many copies
+/// failed.
 /// `rowCount` is the number of rows the run was given.
 QString CopySummaryText(const tallowick::CopySummary& summary, std::size_t rowCount,
                         const CopyRunNotes& notes = {});
@@ -41,8 +43,13 @@ QString CopyFailuresText(const tallowick::CopySummary& summary);
 /// Every row the layout skipped, with its source and why, a line each.
 QString SkippedByLayoutText(const CopyRunNotes& notes);
 
-/// Tells the user what "Go!" or "Rename" did; lists every failed copy, and every row the layout
-/// skipped, when there is any. With `undoable`, its "Undo" button ends it with kUndoAsked.
+/// The games of the gamelists that kept the media the user set, and those whose entry (or one
+/// of whose elements) could not be written, with why, a line each.
+QString GamelistEntriesText(const CopyRunNotes& notes);
+
+/// Tells the user what "Go!" or "Rename" did; lists every failed copy, every row the layout
+/// skipped and every game of a gamelist kept or refused, when there is any. With `undoable`, its
+/// "Undo" button ends it with kUndoAsked.
 class CopySummaryDialog : public QDialog {
     Q_OBJECT
 

@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The journal's lines read as untrusted input: a line that is no record the run could have
 // written is named with its number and why, the records around it still read, and the change
-// times written after a copy is named complete its record.
+// times written after a copy is named complete its record. A gamelist's lines read back as they
+// were written, and those an undo must not use (a path out of the destination, a name too long,
+// an element that is not the one named) are named as damaged.
+#include "gamelists/gamelist_scan.h"
 #include "runs/journal_lines.h"
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -176,6 +180,131 @@ TEST(JournalLinesTest, ChangeTimesWrittenOnceNamedCompleteTheirRecords) {
     ASSERT_EQ(run->restored.size(), 1U);
     EXPECT_EQ(run->restored[0].copy, (FileIdentity{1, 7}));
     EXPECT_EQ(run->restored[0].changed.tv_sec, 30);
+}
+
+TEST(JournalLinesTest, GamelistLinesReadBackAsWrittenAndOnlyThen) {
+    const std::vector<GamelistRecord> records = {
+        {.gamelist = "nes/gamelist.xml",
+         .batch = 1,
+         .kind = GamelistRecord::Kind::Made,
+         .rom = {},
+         .element = {},
+         .value = {},
+         .before = std::nullopt,
+         .beforeXml = {},
+         .blank = "\n"},
+        {.gamelist = "nes/gamelist.xml",
+         .batch = 1,
+         .kind = GamelistRecord::Kind::GameAdded,
+         .rom = "Caf\xE9.nes",
+         .element = {},
+         .value = "Caf\xE9",
+         .before = std::nullopt,
+         .beforeXml = {},
+         .blank = std::nullopt},
+        {.gamelist = "nes/gamelist.xml",
+         .batch = 1,
+         .kind = GamelistRecord::Kind::ElementSet,
+         .rom = "A.nes",
+         .element = "image",
+         .value = "./images/A-image.png",
+         .before = "./mine.png",
+         .beforeXml = "<image>./mine.png</image>",
+         .blank = std::nullopt},
+        // The longest an edit writes: every text of it at the bound they share.
+        {.gamelist = "nes/gamelist.xml",
+         .batch = 2,
+         .kind = GamelistRecord::Kind::ElementSet,
+         .rom = std::string(NAME_MAX, 'r'),
+         .element = "marquee",
+         .value = std::string(kLongestGamelistEntry, 'v'),
+         .before = std::string(kLongestGamelistEntry - 19, 'b'),
+         .beforeXml = "<marquee>" + std::string(kLongestGamelistEntry - 19, 'b') + "</marquee>",
+         .blank = std::nullopt},
+        {.gamelist = "nes/gamelist.xml",
+         .batch = 2,
+         .kind = GamelistRecord::Kind::GamePresent,
+         .rom = "B.nes",
+         .element = {},
+         .value = {},
+         .before = std::nullopt,
+         .beforeXml = {},
+         .blank = std::nullopt},
+        {.gamelist = "nes/gamelist.xml",
+         .batch = 2,
+         .kind = GamelistRecord::Kind::ElementPresent,
+         .rom = "B.nes",
+         .element = "image",
+         .value = "./images/B-image.png",
+         .before = std::nullopt,
+         .beforeXml = {},
+         .blank = std::nullopt},
+    };
+    const auto run = ParseRunJournal(
+        kHeader + JournalGamelistLines(records) +
+        JournalGamelistNoteLine({GamelistNote::Kind::Named, "nes/gamelist.xml", 1}));
+    ASSERT_TRUE(run);
+    EXPECT_TRUE(run->damaged.empty()) << run->damaged.front().why;
+    ASSERT_EQ(run->gamelistRecords.size(), records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const GamelistRecord& read = run->gamelistRecords[i];
+        EXPECT_EQ(read.gamelist, records[i].gamelist);
+        EXPECT_EQ(read.batch, records[i].batch);
+        EXPECT_EQ(read.kind, records[i].kind);
+        EXPECT_EQ(read.rom, records[i].rom);
+        EXPECT_EQ(read.element, records[i].element);
+        EXPECT_EQ(read.value, records[i].value);
+        EXPECT_EQ(read.before, records[i].before);
+        EXPECT_EQ(read.beforeXml, records[i].beforeXml);
+        EXPECT_EQ(read.blank, records[i].blank);
+    }
+    ASSERT_EQ(run->gamelistNotes.size(), 1U);
+    EXPECT_EQ(run->gamelistNotes[0].kind, GamelistNote::Kind::Named);
+
+    const std::string set = "\"batch\":1,\"rom\":\"A.nes\",\"element\":\"image\",\"value\":\"v\"";
+    const struct {
+        std::string line;
+        std::string why;
+    } damaged[] = {
+        {"{\"gamelist\":\"../gamelist.xml\"," + set + "}", "not a gamelist below"},
+        {"{\"gamelist\":\"nes/other.xml\"," + set + "}", "not a gamelist below"},
+        {"{\"gamelist\":\"nes/gamelist.xml\",\"batch\":0,\"made\":true}", "batch"},
+        {"{\"gamelist\":\"nes/gamelist.xml\",\"batch\":1,\"made\":true,\"blank\":\"x\"}", "blank"},
+        {"{\"gamelist\":\"nes/gamelist.xml\",\"batch\":1,\"rom\":\"a/b.nes\",\"element\":"
+         "\"image\",\"value\":\"v\"}",
+         "plain file name"},
+        {"{\"gamelist\":\"nes/gamelist.xml\",\"batch\":1,\"rom\":\"A.nes\",\"element\":"
+         "\"im age\",\"value\":\"v\"}",
+         "name of an element"},
+        // What the undo would splice back in, were it taken: one element of that name and value,
+        // or the line is not used.
+        {"{\"gamelist\":\"nes/gamelist.xml\"," + set +
+             ",\"before\":\"b\",\"before_xml\":\"<video>b</video>\"}",
+         "not one element of that name"},
+        {"{\"gamelist\":\"nes/gamelist.xml\"," + set +
+             ",\"before\":\"b\",\"before_xml\":\"<imagefoo>b</imagefoo>\"}",
+         "not one element of that name"},
+        {"{\"gamelist\":\"nes/gamelist.xml\"," + set +
+             ",\"before\":\"x\",\"before_xml\":\"<image>x</image></game><game><path>./Evil.sfc"
+             "</path><image>y</image>\"}",
+         "not one element of that name"},
+        {"{\"gamelist\":\"nes/gamelist.xml\"," + set +
+             ",\"before\":\"b\",\"before_xml\":\"<image>c</image>\"}",
+         "not one element of that name"},
+
+        {"{\"gamelist\":\"nes/gamelist.xml\",\"batch\":1,\"rom\":\"A.nes\",\"element\":"
+         "\"image\",\"value\":\"" +
+             std::string(70'000, 'v') + "\"}",
+         "longer than"},
+        {"{\"gamelist_undone\":\"/etc/gamelist.xml\",\"batch\":1}", "not a gamelist below"},
+    };
+    for (const auto& [line, why] : damaged) {
+        const auto read = ParseRunJournal(kHeader + line + "\n");
+        ASSERT_TRUE(read);
+        ASSERT_EQ(read->damaged.size(), 1U) << line.substr(0, 120);
+        EXPECT_NE(read->damaged[0].why.find(why), std::string::npos) << read->damaged[0].why;
+        EXPECT_TRUE(read->gamelistRecords.empty());
+    }
 }
 
 } // namespace

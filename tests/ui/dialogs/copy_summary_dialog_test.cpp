@@ -124,23 +124,36 @@ private slots:
         CopySummary copied;
         copied.rowsDone = 2;
         copied.copied = 2;
-        const auto gamelist = [](bool written, bool replaced, std::string problem) {
-            return CopyRunNotes{
-                .gamelists = {tallowick::GamelistOutcome{.path = "/d/mastersystem/gamelist.xml",
-                                                         .written = written,
-                                                         .replaced = replaced,
-                                                         .problem = std::move(problem)}}};
+        const auto gamelist = [](bool written, bool replaced, bool changed, std::string problem,
+                                 std::size_t kept = 0, std::size_t refused = 0) {
+            return CopyRunNotes{.gamelists = {tallowick::GamelistOutcome{
+                                    .path = "/d/mastersystem/gamelist.xml",
+                                    .written = written,
+                                    .replaced = replaced,
+                                    .changed = changed,
+                                    .problem = std::move(problem),
+                                    .kept = std::vector<tallowick::KeptMedia>(kept),
+                                    .refused = std::vector<tallowick::RefusedEntry>(refused)}}};
         };
         QTest::newRow("a gamelist made")
-            << copied << gamelist(true, false, {})
+            << copied << gamelist(true, false, true, {})
             << "Copied 2 files.\nWrote the gamelist /d/mastersystem/gamelist.xml.\nNothing "
                "failed.";
         QTest::newRow("a gamelist updated")
-            << copied << gamelist(true, true, {})
-            << "Copied 2 files.\nUpdated the gamelist /d/mastersystem/gamelist.xml (Undo puts back "
-               "the one that was there).\nNothing failed.";
+            << copied << gamelist(true, true, true, {})
+            << "Copied 2 files.\nUpdated the gamelist /d/mastersystem/gamelist.xml.\nNothing "
+               "failed.";
+        QTest::newRow("a gamelist that pointed at the copies")
+            << copied << gamelist(true, true, false, {})
+            << "Copied 2 files.\nThe gamelist /d/mastersystem/gamelist.xml pointed at the copies "
+               "already.\nNothing failed.";
+        QTest::newRow("games kept and refused")
+            << copied << gamelist(true, true, true, {}, 2, 1)
+            << "Copied 2 files.\nUpdated the gamelist /d/mastersystem/gamelist.xml.\n2 games kept "
+               "the media the user set in it (listed below).\n1 entry could not be written in it "
+               "(listed below).\nNothing failed.";
         QTest::newRow("a gamelist left as it was")
-            << copied << gamelist(false, false, "line 3: not XML")
+            << copied << gamelist(false, false, false, "line 3: not XML")
             << "Copied 2 files.\nLeft the gamelist /d/mastersystem/gamelist.xml as it was: line "
                "3: not XML.\nNothing failed.";
     }
@@ -168,6 +181,28 @@ private slots:
                  "Source: /s/b.pdf\nReason: not a picture (screenshots were asked for)");
         QCOMPARE(dialog.findChild<QPlainTextEdit*>("failureList"), nullptr);
         QCOMPARE(dialog.windowTitle(), "Copying done");
+    }
+
+    // The games of the gamelist that kept the user's media, and those the run could not write,
+    // each with why.
+    void listsTheGamesOfTheGamelistKeptOrRefused() {
+        CopySummary summary;
+        summary.copied = 3;
+        tallowick::GamelistOutcome gamelist{.path = "/d/nes/gamelist.xml",
+                                            .written = true,
+                                            .replaced = true,
+                                            .changed = true,
+                                            .problem = {}};
+        gamelist.kept = {{"Zelda.nes", "image", "./images/mine.png"}};
+        gamelist.refused = {{"Bad.nes", {}, "its ROM's name: it holds U+0001"},
+                            {"Long.nes", "image", "the run's journal cannot record it"}};
+        CopySummaryDialog dialog(summary, 3, CopyRunNotes{.gamelists = {gamelist}});
+        const auto* list = dialog.findChild<QPlainTextEdit*>("gamelistList");
+        QVERIFY(list != nullptr);
+        QCOMPARE(list->toPlainText(),
+                 "Zelda.nes keeps its <image> ./images/mine.png\n"
+                 "Bad.nes gets no entry: its ROM's name: it holds U+0001\n"
+                 "Long.nes keeps its <image> as it is: the run's journal cannot record it");
     }
 
     void listsEveryFailureWithSourceTargetAndReason() {

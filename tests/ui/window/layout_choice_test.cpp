@@ -355,6 +355,50 @@ private slots:
         }
     }
 
+    // With Batocera's layout, the ROM folder's own gamelist is no ROM. The summary lists the game
+    // whose picture the user set in the destination's gamelist, kept, and the undo counts the
+    // gamelist's entries it took back, which gives the user's gamelist back byte for byte.
+    void goKeepsTheUsersMediaAndItsUndoCountsTheGamelistsEntries() {
+        m_root->AddFile("roms/Master System/gamelist.xml", "<gameList/>\n");
+        m_root->AddFolder("dest/mastersystem");
+        const std::string gamelist = m_dest + "/mastersystem/gamelist.xml";
+        const std::string users = "<gameList>\n  <game>\n    <path>./Shinobi (USA, Europe).sms"
+                                  "</path>\n    <image>./images/mine.png</image>\n  </game>\n"
+                                  "</gameList>\n";
+        m_root->AddFile("dest/mastersystem/gamelist.xml", users);
+        ChooseLayout(Layout::Batocera);
+        PickAll();
+        QCOMPARE(RowOf("gamelist.xml"), -1);
+        QVERIFY(RowOf("Shinobi (USA, Europe).sms") >= 0);
+
+        QString summary;
+        QString games;
+        QString undone;
+        {
+            const ModalAnswerer user([&](QWidget* window) {
+                if (window->objectName() == "undoResult") {
+                    undone = qobject_cast<QMessageBox*>(window)->text();
+                    qobject_cast<QDialog*>(window)->accept();
+                    return;
+                }
+                summary = window->findChild<QLabel*>("summaryText")->text();
+                if (const auto* list = window->findChild<QPlainTextEdit*>("gamelistList")) {
+                    games = list->toPlainText();
+                }
+                QTest::mouseClick(window->findChild<QPushButton*>("undoButton"), Qt::LeftButton);
+            });
+            QTest::mouseClick(m_dialog->findChild<QPushButton*>("goButton"), Qt::LeftButton);
+        }
+
+        QVERIFY2(summary.contains(QString::fromStdString("Updated the gamelist " + gamelist +
+                                                         ".\n1 game kept the media the user set "
+                                                         "in it (listed below).")),
+                 qPrintable(summary));
+        QCOMPARE(games, "Shinobi (USA, Europe).sms keeps its <image> ./images/mine.png");
+        QVERIFY2(undone.contains("and took back 2 gamelist entries."), qPrintable(undone));
+        QCOMPARE(Content(gamelist), users);
+    }
+
     // Enter still runs "Go!" and Esc still ends the program, with the layout's choice focused.
     void enterAndEscapeAreTheWindowsAroundTheChoice() {
         PickAll();
