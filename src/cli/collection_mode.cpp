@@ -15,7 +15,9 @@
 #include "listing/file_listing.h"
 #include "output/text_encoders.h"
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -103,6 +105,54 @@ bool ReportLookupProblems(std::span<const CollectionPair> pairs,
     return whole;
 }
 
+// Says which folders the pairing could not read, the art roots aside (said already); false when
+// some could not be read.
+bool ReportUnreadFolders(const CliOptions& options, const CollectionPairing& pairing,
+                         std::ostream& err) {
+    bool whole = true;
+    for (const UnpairedFolder& folder : pairing.unpaired) {
+        if (folder.kind != UnpairedFolder::Kind::CannotBeRead) {
+            continue;
+        }
+        whole = false;
+        if (std::find(options.artRoots.begin(), options.artRoots.end(), folder.folder) ==
+            options.artRoots.end()) {
+            err << kProgram << ": " << QuotedMessage(folder.folder) << ' '
+                << MessageText(folder.why) << '\n';
+        }
+    }
+    return whole;
+}
+
+// The coverage and the list of ROMs without art, as the options ask: the pairs' rows and every
+// ROM of the folders left without art. False when the list cannot be written.
+bool WriteReports(const CliOptions& options, std::span<const CollectionPair> pairs,
+                  const std::vector<FolderLookup>& lookups, const CollectionPairing& pairing,
+                  ListedFolders& listed, std::ostream& out, std::ostream& err) {
+    if (!options.coverage && !options.missingFile) {
+        return true;
+    }
+    const std::vector<std::vector<ResultRow>> rowsPerPair = RowsPerPair(lookups);
+    const std::vector<FolderLookup> withoutArt =
+        LookUpWithoutArt(pairing.withoutArt, LookupOptions{.match = options.match}, &listed);
+    const std::vector<std::vector<ResultRow>> rowsWithoutArt = RowsPerPair(withoutArt);
+    if (options.coverage) {
+        std::vector<CoverageLine> lines = CoverageOf(pairs, rowsPerPair);
+        std::ranges::copy(CoverageOf(pairing.withoutArt, rowsWithoutArt),
+                          std::back_inserter(lines));
+        WriteCoverage(out, lines);
+    }
+    if (!options.missingFile) {
+        return true;
+    }
+    return WriteToFile(*options.missingFile, out, err, [&](std::ostream& file) {
+        std::vector<MissingArt> missing = MissingArtOf(pairs, rowsPerPair);
+        std::ranges::copy(MissingArtOf(pairing.withoutArt, rowsWithoutArt),
+                          std::back_inserter(missing));
+        WriteMissingArt(file, missing);
+    });
+}
+
 // The collection's copies as the options lay them out.
 CollectionCopies CopiesOf(const CliOptions& options, std::span<const CollectionPair> pairs) {
     return {.layout = options.layout.value_or(Layout::Plain),
@@ -163,6 +213,7 @@ int RunCollectionMode(const CliOptions& options, std::ostream& out, std::ostream
             rootsRead = false;
         }
     }
+    rootsRead = ReportUnreadFolders(options, *pairing, err) && rootsRead;
     if (options.writePairing) {
         return WriteToFile(*options.writePairing, out, err,
                            [&](std::ostream& file) { file << PairingFileText(*pairing); }) &&
@@ -180,6 +231,7 @@ int RunCollectionMode(const CliOptions& options, std::ostream& out, std::ostream
         err << kProgram
             << ": no folder of the art roots pairs with a ROM folder: nothing to "
                "look up\n";
+        WriteReports(options, pairs, {}, *pairing, listed, out, err);
         return kExitFailure;
     }
     std::vector<FolderLookup> lookups;
@@ -193,19 +245,8 @@ int RunCollectionMode(const CliOptions& options, std::ostream& out, std::ostream
             &listed);
     }
     const bool listedWhole = ReportLookupProblems(pairs, lookups, err);
-    int status = kExitSuccess;
-    if (options.coverage || options.missingFile) {
-        const std::vector<std::vector<ResultRow>> rowsPerPair = RowsPerPair(lookups);
-        if (options.coverage) {
-            WriteCoverage(out, CoverageOf(pairs, rowsPerPair));
-        }
-        if (options.missingFile &&
-            !WriteToFile(*options.missingFile, out, err, [&](std::ostream& file) {
-                WriteMissingArt(file, MissingArtOf(pairs, rowsPerPair));
-            })) {
-            status = kExitFailure;
-        }
-    }
+    int status = WriteReports(options, pairs, lookups, *pairing, listed, out, err) ? kExitSuccess
+                                                                                   : kExitFailure;
     FolderLookup joined = JoinedLookup(pairs, lookups);
     if (options.copyFolder) {
         status = std::max(status, CopyCollection(options, pairs, joined, out, err, terminals));

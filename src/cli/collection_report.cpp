@@ -23,6 +23,12 @@ std::string Quoted(std::string_view path) {
     return "'" + TerminalText(path) + "'";
 }
 
+// A media type as the reports name it; none, for a system without art of any, as "-" in the
+// table and an empty field in the list.
+std::string_view MediaShown(const std::optional<MediaType>& media, std::string_view none) {
+    return media ? MediaTypeName(*media) : none;
+}
+
 std::string Counted(std::size_t files, bool counted) {
     return counted ? " (" + std::to_string(files) + (files == 1 ? " file)" : " files)") : "";
 }
@@ -59,7 +65,7 @@ void WriteCoverage(std::ostream& out, std::span<const CoverageLine> lines) {
     std::ranges::copy(kHeader, table.back().begin());
     CoverageLine total;
     for (const CoverageLine& line : lines) {
-        table.push_back({std::string(IdOf(line.system)), std::string(MediaTypeName(line.media)),
+        table.push_back({std::string(IdOf(line.system)), std::string(MediaShown(line.media, "-")),
                          std::to_string(line.roms), std::to_string(line.matched),
                          std::to_string(line.doubtful), std::to_string(line.withoutArt)});
         total.roms += line.roms;
@@ -90,7 +96,7 @@ void WriteCoverage(std::ostream& out, std::span<const CoverageLine> lines) {
 void WriteMissingArt(std::ostream& out, std::span<const MissingArt> missing) {
     out << "System\tMedia\tROM Name\n";
     for (const MissingArt& rom : missing) {
-        out << IdOf(rom.system) << '\t' << MediaTypeName(rom.media) << '\t'
+        out << IdOf(rom.system) << '\t' << MediaShown(rom.media, "") << '\t'
             << EscapeTsv(rom.romName) << '\n';
     }
 }

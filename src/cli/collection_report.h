@@ -16,12 +16,14 @@ namespace tallowick::cli {
 /// with their file counts where `counted`), then a line per folder left unpaired, with why.
 void WritePairing(std::ostream& out, const CollectionPairing& pairing, bool counted);
 
-/// The coverage table: a line per system and media type, with its ROMs, those matched, those
-/// matched doubtfully and those without art, and a line of the totals.
+/// The coverage table: a line per system and media type ("-" for a system without art of any),
+/// with its ROMs, those matched, those matched doubtfully and those without art, and a line of
+/// the totals.
 void WriteCoverage(std::ostream& out, std::span<const CoverageLine> lines);
 
 /// The ROMs without art as TSV: a header line, then System, Media and ROM Name, the name
-/// escaped as the TSV listings escape names.
+/// escaped as the TSV listings escape names, the media type empty for a system without art of
+/// any.
 void WriteMissingArt(std::ostream& out, std::span<const MissingArt> missing);
 
 } // namespace tallowick::cli

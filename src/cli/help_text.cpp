@@ -78,8 +78,9 @@ cut short by a kill, SIGKILL included, leaves nothing behind: a hidden
 .tallowick-*.tmp file it has for a moment, or a .trashinfo whose file is not in
 the trash yet, is removed by a helper process; only a power cut may leave one.
 A copy is refused when its target is one of the files of SOURCE_DIR or ROM_DIR
-(so DEST_DIR may be either folder; a source that has its new name there already
-is counted as already in place), when the new name is not a plain file name,
+(so DEST_DIR may be either folder; a source that has its new name there already,
+or a target that holds the copy's bytes already, is left as it is and counted
+as already in place), when the new name is not a plain file name,
 and a copy fails when its source changes while it is copied. Failed copies are
 reported on stderr as they happen and the others go on, unless DEST_DIR takes
 no more files (full, read-only, removed, or a file over the size limit), no

@@ -213,7 +213,11 @@ const std::array<OptionSpec, 31> kOptions = {{
      "paired with each of its art folders, one lookup per\n"
      "pair; the pairing is printed first (on stderr for a\n"
      "listing), with every folder that pairs with nothing and\n"
-     "why. Rows then carry their system and media type, and\n"
+     "why (ROM folders without art, folders that cannot be\n"
+     "read, a system's second ROM folder: the one named as the\n"
+     "--layout front end names it wins, else the one with more\n"
+     "files; links to folders outside the roots, not followed).\n"
+     "Rows then carry their system and media type, and\n"
      "--copy makes one run for the whole collection: plain\n"
      "puts the copies in DEST_DIR/SYSTEM/TYPE/",
      [](CliOptions& o, std::string_view) -> std::optional<UsageError> {
@@ -247,7 +251,8 @@ const std::array<OptionSpec, 31> kOptions = {{
      "with --collection: print how far the art covers the\n"
      "ROMs instead of the rows: per system and media type,\n"
      "the ROM files, those matched, those matched doubtfully\n"
-     "(below a score of 1.5) and those without art",
+     "(below a score of 1.5) and those without art; a system\n"
+     "with no art folder at all has the media type \"-\"",
      [](CliOptions& o, std::string_view) -> std::optional<UsageError> {
          o.coverage = true;
          return std::nullopt;
@@ -256,7 +261,8 @@ const std::array<OptionSpec, 31> kOptions = {{
      "with --collection: also write the ROM files still\n"
      "without art to FILE (\"-\": standard output, in place\n"
      "of the listing), as tsv with a header line: System,\n"
-     "Media, ROM Name",
+     "Media (empty for a system with no art folder at all),\n"
+     "ROM Name",
      [](CliOptions& o, std::string_view value) -> std::optional<UsageError> {
          if (value.empty()) {
              return UsageError{"--missing needs a file"};

@@ -26,7 +26,8 @@ std::optional<CollectionPairing> PairingOf(const CliOptions& options, std::ostre
         if (!CheckFolderReadable(options.romRoot, "ROM root", err)) {
             return std::nullopt;
         }
-        return PairCollection(BuiltInSystems(), options.romRoot, options.artRoots, listed);
+        return PairCollection(BuiltInSystems(), options.romRoot, options.artRoots, listed,
+                              options.layout);
     }
     const std::string& path = *options.pairingFile;
     auto read = ReadRegularFile(path, kLargestPairingFile);

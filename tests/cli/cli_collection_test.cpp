@@ -2,6 +2,7 @@
 // tallowick-cli --collection over the test collection made of the repository's name lists: the
 // pairing printed first, each pair's rows those of a single-folder run of that pair, one copy
 // run with one journal that --undo takes back exactly, and the errors a collection can meet.
+#include "child_process.h"
 #include "cli_run.h"
 #include "collection/collection_pairing.h"
 #include "folder_contents.h"
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -376,6 +378,55 @@ TEST_F(CliCollectionTest, SaysWhatIsWrongWithItsFolders) {
     // The other roots still paired and looked up.
     const CliRun run = RunWith(cases[2].arguments);
     EXPECT_NE(run.out.find("\tmastersystem\tscreenshot\n"), std::string::npos);
+}
+
+// The reports leave nothing out: the ROMs of a system no art folder pairs with, and of one whose
+// art folder cannot be read, are in the coverage and the missing list; the folder that cannot
+// be read is named and fails the run. As a user other than root, whom nothing stops.
+TEST(CliCollectionReportsTest, RomsWithoutAnArtFolderAndFoldersThatCannotBeReadAreReported) {
+    TempDir root;
+    for (const char* folder : {"roms", "roms/mastersystem", "roms/gba", "art", "art/mastersystem",
+                               "art/mastersystem/screenshots", "art/mastersystem/covers"}) {
+        root.AddFolder(folder);
+    }
+    root.AddFile("roms/mastersystem/Alex Kidd (USA).sms");
+    root.AddFile("roms/gba/Tetris (USA).gba");
+    root.AddFile("roms/gba/Zelda (USA).gba");
+    root.AddFile("art/mastersystem/screenshots/Alex Kidd (USA).png");
+    root.AddFile("art/mastersystem/covers/Alex Kidd (USA).png");
+    ASSERT_EQ(chmod((root / "art/mastersystem/covers").c_str(), 0), 0);
+    ASSERT_EQ(chmod(root.Path().c_str(), 0755), 0);
+
+    const testing_support::ChildRun child =
+        testing_support::RunInChild(testing_support::GiveUpRoot, [&] {
+            const CliRun run = RunWith(
+                {"--collection", root / "roms", root / "art", "--coverage", "--missing", "-"});
+            return std::to_string(run.status) + '\n' + run.err + "--\n" + run.out;
+        });
+
+    ASSERT_TRUE(child.prepared) << "cannot give up root in a child process here";
+    ASSERT_TRUE(child.finished);
+    const std::string covers = root / "art/mastersystem/covers";
+    const std::string unread = "cannot list the folder: Permission denied";
+    std::string said = "1\n";
+    said += "tallowick-cli: '" + covers + "' " + unread + "\n";
+    said += "paired: 1 pair of folders, 2 folders unpaired\n";
+    said += "  mastersystem  screenshot  ROM folder '" + (root / "roms/mastersystem") +
+            "' (1 file), art folder '" + (root / "art/mastersystem/screenshots") + "' (1 file)\n";
+    said += "unpaired: '" + covers + "': " + unread + "\n";
+    said += "unpaired: '" + (root / "roms/gba") +
+            "': no art folder of the system gba is below the art roots\n";
+    said += "--\n";
+    said += "System        Media       ROMs  Matched  Doubtful  Without art\n"
+            "mastersystem  screenshot     1        1         0            0\n"
+            "gba           -              2        0         0            2\n"
+            "mastersystem  boxfront       1        0         0            1\n"
+            "total                        4        1         0            3\n";
+    said += "System\tMedia\tROM Name\n"
+            "gba\t\tTetris (USA).gba\n"
+            "gba\t\tZelda (USA).gba\n"
+            "mastersystem\tboxfront\tAlex Kidd (USA).sms\n";
+    EXPECT_EQ(child.text, said);
 }
 
 } // namespace

@@ -284,8 +284,9 @@ TEST_F(SameNewNameTest, ShowsProgressWhenAskedOrWhenTheCopyTakesLong) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<std::string> arguments = {m_root / "src", m_root / "rom", "--copy",
-                                              m_root / "dest"};
+        // A destination of its own: the copies of an earlier case would be left in place.
+        const std::string dest = m_root.AddFolder(std::string("dest ") + c.name);
+        std::vector<std::string> arguments = {m_root / "src", m_root / "rom", "--copy", dest};
         arguments.insert(arguments.end(), c.options.begin(), c.options.end());
         std::ostringstream out;
         std::ostringstream err;

@@ -10,6 +10,7 @@
 #include "temp_dir.h"
 #include "tsv_reader.h"
 
+#include <filesystem>
 #include <map>
 #include <set>
 #include <sstream>
@@ -366,6 +367,40 @@ TEST_F(CliLayoutTest, ACopyLandsInTheLayoutsFoldersConvertedAndScaledDown) {
     ASSERT_TRUE(decoded.picture) << copy << ": " << decoded.error;
     EXPECT_EQ(decoded.picture->width, 32U);
     EXPECT_EQ(decoded.picture->height, 8U);
+}
+
+// A run made again over its own copies leaves those that hold what it would write as they are:
+// into the same destination, none goes to the trash; into the art folder itself, a picture
+// converted the first time beside its source is no file to protect from the second run.
+TEST_F(CliLayoutTest, ARunMadeAgainLeavesItsOwnCopiesInPlace) {
+    const std::string named = "again/Sega - Master System - Mark III/Named_Snaps";
+    std::filesystem::create_directories(m_root / named);
+    m_root.AddFile(named + "/Rockman & Forte (Japan).jpg", PngOf(64, 16));
+    m_root.AddFile(named + "/Wonder Boy (USA).jpg", PngOf(32, 16));
+    struct Case {
+        const char* label;
+        std::vector<std::string> arguments;
+    };
+    const std::vector<Case> cases = {
+        {"plain, into the same destination", {Snaps(), Roms(), "--copy", Dest()}},
+        {"retroarch, into the art folder",
+         {"--layout", "retroarch", m_root / named, Roms(), "--copy", m_root / "again"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const CliRun first = RunWith(c.arguments);
+        ASSERT_EQ(first.status, kExitSuccess) << first.err;
+        const long copies = SummaryCount(first.out, "copied:");
+        ASSERT_GT(copies, 0) << first.out;
+
+        const CliRun again = RunWith(c.arguments);
+
+        EXPECT_EQ(again.status, kExitSuccess) << again.err;
+        EXPECT_EQ(SummaryCount(again.out, "copied:"), 0) << again.out;
+        EXPECT_EQ(SummaryCount(again.out, "replaced (existing):"), 0) << again.out;
+        EXPECT_EQ(SummaryCount(again.out, "already in place:"), copies) << again.out;
+        EXPECT_EQ(SummaryCount(again.out, "failed:"), 0) << again.out;
+    }
 }
 
 // Batocera shows only what its gamelist names: the run points it at the copies, or, when it

@@ -173,4 +173,25 @@ std::vector<FolderLookup> LookUpCollection(std::span<const CollectionPair> pairs
     return lookups;
 }
 
+std::vector<FolderLookup> LookUpWithoutArt(std::span<const RomsWithoutArt> folders,
+                                           const LookupOptions& options, ListedFolders* listed) {
+    std::vector<FolderLookup> lookups;
+    lookups.reserve(folders.size());
+    // A system may lack several media types: its folder is looked up once.
+    std::unordered_map<std::string_view, std::size_t> looked;
+    for (const RomsWithoutArt& folder : folders) {
+        if (const auto earlier = looked.find(folder.romFolder); earlier != looked.end()) {
+            lookups.push_back(lookups[earlier->second]);
+            continue;
+        }
+        looked.emplace(folder.romFolder, lookups.size());
+        auto taken =
+            listed != nullptr ? listed->extract(folder.romFolder) : ListedFolders::node_type{};
+        const FolderFiles roms = taken.empty() ? ListFolderFiles(folder.romFolder)
+                                               : FilesOfListing(std::move(taken.mapped()));
+        lookups.push_back(LookUpListedFolders({}, roms, options));
+    }
+    return lookups;
+}
+
 } // namespace tallowick

@@ -40,4 +40,11 @@ std::vector<FolderLookup> LookUpCollection(std::span<const CollectionPair> pairs
                                            const CollectionLookupControl& control = {},
                                            ListedFolders* listed = nullptr);
 
+/// The ROM files of each folder left without art (`folders`, as PairCollection gives them),
+/// looked up against no art: a row without a match per ROM file, as a pair's lookup would give
+/// it, and what of the folder could not be read. The folders of `listed` are not read again.
+std::vector<FolderLookup> LookUpWithoutArt(std::span<const RomsWithoutArt> folders,
+                                           const LookupOptions& options = {},
+                                           ListedFolders* listed = nullptr);
+
 } // namespace tallowick

@@ -35,4 +35,25 @@ std::vector<MissingArt> MissingArtOf(std::span<const CollectionPair> pairs,
     return missing;
 }
 
+std::vector<CoverageLine> CoverageOf(std::span<const RomsWithoutArt> folders,
+                                     std::span<const std::vector<ResultRow>> rows) {
+    std::vector<CoverageLine> lines;
+    for (std::size_t i = 0; i < folders.size() && i < rows.size(); ++i) {
+        lines.push_back(
+            {folders[i].system, folders[i].media, rows[i].size(), 0, 0, rows[i].size()});
+    }
+    return lines;
+}
+
+std::vector<MissingArt> MissingArtOf(std::span<const RomsWithoutArt> folders,
+                                     std::span<const std::vector<ResultRow>> rows) {
+    std::vector<MissingArt> missing;
+    for (std::size_t i = 0; i < folders.size() && i < rows.size(); ++i) {
+        for (const ResultRow& row : rows[i]) {
+            missing.push_back({folders[i].system, folders[i].media, row.romName});
+        }
+    }
+    return missing;
+}
+
 } // namespace tallowick

@@ -8,6 +8,7 @@
 #include "rows/result_row.h"
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -17,7 +18,7 @@ namespace tallowick {
 /// One system and media type of a collection's coverage.
 struct CoverageLine {
     const System* system = nullptr;
-    MediaType media = MediaType::Screenshot;
+    std::optional<MediaType> media; ///< none for a system without art of any media type
     std::size_t roms = 0;
     std::size_t matched = 0;  ///< doubtful ones included
     std::size_t doubtful = 0; ///< matched with a score below the doubtful threshold
@@ -33,12 +34,21 @@ std::vector<CoverageLine> CoverageOf(std::span<const CollectionPair> pairs,
 /// A ROM without art: its system, the media type it lacks and its file name.
 struct MissingArt {
     const System* system = nullptr;
-    MediaType media = MediaType::Screenshot;
+    std::optional<MediaType> media; ///< none for a system without art of any media type
     std::string romName;
 };
 
 /// Every ROM of the pairs' rows without a match, pair by pair in the rows' order.
 std::vector<MissingArt> MissingArtOf(std::span<const CollectionPair> pairs,
+                                     std::span<const std::vector<ResultRow>> rows);
+
+/// The coverage of the ROM folders left without art (`rows[i]` the rows of `folders[i]`, as
+/// LookUpWithoutArt gives them): every ROM without art.
+std::vector<CoverageLine> CoverageOf(std::span<const RomsWithoutArt> folders,
+                                     std::span<const std::vector<ResultRow>> rows);
+
+/// Every ROM of the folders left without art, folder by folder in the rows' order.
+std::vector<MissingArt> MissingArtOf(std::span<const RomsWithoutArt> folders,
                                      std::span<const std::vector<ResultRow>> rows);
 
 } // namespace tallowick

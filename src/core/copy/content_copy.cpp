@@ -9,8 +9,10 @@
 #include <cerrno>
 #include <linux/fs.h>
 #include <memory>
+#include <optional>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#include <vector>
 
 namespace tallowick {
 
@@ -245,6 +247,62 @@ int WriteContentOf(int target, std::span<const std::uint8_t> content,
         }
     }
     return 0;
+}
+
+namespace {
+
+// Reads `length` bytes of `file` from `offset` into `into`; false at an error or an early end.
+bool ReadWhole(int file, off_t offset, std::span<std::uint8_t> into) {
+    for (std::size_t done = 0; done < into.size();) {
+        const ssize_t got =
+            pread(file, into.data() + done, into.size() - done, offset + static_cast<off_t>(done));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return false;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+constexpr std::size_t kComparedAtOnce = std::size_t{1} << 16;
+
+// Compares `file` with what `expected` gives of each stretch, stretch after stretch.
+template <typename Expected> bool Matches(int file, off_t size, Expected expected) {
+    std::vector<std::uint8_t> read(kComparedAtOnce);
+    for (off_t offset = 0; offset < size;) {
+        const std::size_t length =
+            static_cast<std::size_t>(std::min<off_t>(size - offset, kComparedAtOnce));
+        const std::span<std::uint8_t> stretch(read.data(), length);
+        const std::optional<std::span<const std::uint8_t>> wanted = expected(offset, length);
+        if (!ReadWhole(file, offset, stretch) || !wanted ||
+            !std::equal(stretch.begin(), stretch.end(), wanted->begin(), wanted->end())) {
+            return false;
+        }
+        offset += static_cast<off_t>(length);
+    }
+    return true;
+}
+
+} // namespace
+
+bool SameContent(int file, int other, off_t size) {
+    std::vector<std::uint8_t> buffer(kComparedAtOnce);
+    return Matches(
+        file, size,
+        [&](off_t offset, std::size_t length) -> std::optional<std::span<const std::uint8_t>> {
+            const std::span<std::uint8_t> stretch(buffer.data(), length);
+            return ReadWhole(other, offset, stretch) ? std::optional(stretch) : std::nullopt;
+        });
+}
+
+bool HoldsContent(int file, off_t size, std::span<const std::uint8_t> content) {
+    return static_cast<std::uint64_t>(size) == content.size() &&
+           Matches(file, size, [&](off_t offset, std::size_t length) {
+               return std::optional(content.subspan(static_cast<std::size_t>(offset), length));
+           });
 }
 
 } // namespace tallowick

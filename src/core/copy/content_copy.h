@@ -47,4 +47,13 @@ ContentCopyResult CopyFileContent(int source, int target, off_t size, ContentCop
 int WriteContentOf(int target, std::span<const std::uint8_t> content,
                    const std::atomic<bool>* abandon = nullptr);
 
+/// Whether the open file `file`, of `size` bytes, holds exactly what the open file `other`
+/// does, read from the start of both (their offsets left as they are); false where either
+/// cannot be read.
+bool SameContent(int file, int other, off_t size);
+
+/// Whether the open file `file`, of `size` bytes, holds exactly `content`; false where it
+/// cannot be read.
+bool HoldsContent(int file, off_t size, std::span<const std::uint8_t> content);
+
 } // namespace tallowick

@@ -336,7 +336,9 @@ private:
         if (converted.failure) {
             return std::move(*converted.failure);
         }
-        return m_copier->PrepareWritten(row.newName, {converted.png, converted.source});
+        return m_copier->PrepareWritten(
+            row.newName,
+            {.content = converted.png, .madeFrom = converted.source, .leftWhenHeld = true});
     }
 
     // Records why the loop must stop after `outcome`, if it must; true when it must.
@@ -377,6 +379,10 @@ private:
         if (outcome.status == CopyStatus::Copied) {
             NoteWritten(row.index, row.newName, row.targetPath, outcome.replacedExisting);
             m_summary.converted += row.converted ? 1 : 0;
+        } else if (outcome.status == CopyStatus::AlreadyInPlace) {
+            // The target is this row's copy as much as one written: a later row that replaces
+            // it is said to.
+            m_writtenBy.try_emplace(row.newName, row.index);
         }
         Count(row.index, outcome, row.sourcePath, row.targetPath);
         if (m_control.onProgress) {

@@ -82,12 +82,14 @@ CopyRunResult RunCopy(const CopyRunRequest& request, const CopyControl& control)
         result.journal = std::get<std::unique_ptr<RunJournal>>(std::move(started));
         options.journal = result.journal.get();
     }
-    // The rows copied, for the gamelist to point at.
+    // The rows whose copy stands at its target, made now or there already, for the gamelist to
+    // point at.
     std::vector<std::size_t> copiedRows;
     CopyControl following = control;
     if (!request.gamelists.empty()) {
         following.onProgress = [&](const RowCopyReport& report) {
-            if (report.status == CopyStatus::Copied) {
+            if (report.status == CopyStatus::Copied ||
+                report.status == CopyStatus::AlreadyInPlace) {
                 copiedRows.push_back(report.row);
             }
             if (control.onProgress) {

@@ -141,7 +141,7 @@ CopyStep<PreparedCopy> FileCopier::Prepare(std::string_view sourceName, std::str
         return CopyOutcome::Failed("the source is not a regular file");
     }
     struct stat existing {};
-    CopyStep<TargetReplaced> checked = CheckCopy(newName, sourceInfo, existing);
+    CopyStep<TargetReplaced> checked = CheckCopy(newName, sourceInfo, source.Get(), existing);
     if (auto* outcome = std::get_if<CopyOutcome>(&checked)) {
         return std::move(*outcome);
     }
@@ -158,7 +158,8 @@ CopyStep<PreparedCopy> FileCopier::PrepareWritten(std::string_view newName,
         return DestinationFolderFailed();
     }
     struct stat existing {};
-    CopyStep<TargetReplaced> checked = CheckCopy(newName, file.madeFrom, existing);
+    const Content content = file.leftWhenHeld ? Content(file.content) : Content(std::monostate{});
+    CopyStep<TargetReplaced> checked = CheckCopy(newName, file.madeFrom, content, existing);
     if (auto* outcome = std::get_if<CopyOutcome>(&checked)) {
         return std::move(*outcome);
     }
@@ -183,12 +184,12 @@ CopyStep<PreparedCopy> FileCopier::PrepareWritten(std::string_view newName,
 
 CopyStep<TargetReplaced> FileCopier::CheckCopy(std::string_view newName,
                                                const struct stat& sourceInfo,
-                                               struct stat& existing) {
+                                               const Content& content, struct stat& existing) {
     if (FolderToBeMade()) {
         return CopyOutcome::Copied(false); // a dry run into a folder it would make
     }
     const std::string target(newName);
-    const CopyOutcome checked = CheckTarget(target, sourceInfo, existing);
+    const CopyOutcome checked = CheckTarget(target, sourceInfo, content, existing);
     if (checked.status != CopyStatus::Copied || m_options.dryRun) {
         return checked;
     }
@@ -212,7 +213,7 @@ CopyOutcome FileCopier::DestinationFolderFailed() const {
 
 // A link is looked at, not followed: the copy replaces the link itself.
 CopyOutcome FileCopier::CheckTarget(const std::string& target, const struct stat& sourceInfo,
-                                    struct stat& existing) {
+                                    const Content& content, struct stat& existing) {
     struct stat targetInfo {};
     if (fstatat(m_destFolder.Get(), target.c_str(), &targetInfo, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno == ENOENT) {
@@ -226,7 +227,14 @@ CopyOutcome FileCopier::CheckTarget(const std::string& target, const struct stat
     if (targetInfo.st_dev == sourceInfo.st_dev && targetInfo.st_ino == sourceInfo.st_ino) {
         return CopyOutcome::InPlace();
     }
-    if (auto refusal = InputRefusal(target, targetInfo)) {
+    std::optional<std::string> refusal = InputRefusal(target, targetInfo);
+    // A target that holds the copy already, an earlier run's copy among them, is left as it is:
+    // an input file is then not written over, and a file to keep is not sent to the trash.
+    if ((refusal || !m_options.keepExisting) &&
+        HoldsCopy(target, targetInfo, sourceInfo, content)) {
+        return CopyOutcome::InPlace();
+    }
+    if (refusal) {
         return CopyOutcome::Failed(std::move(*refusal));
     }
     if (S_ISDIR(targetInfo.st_mode)) {
@@ -236,6 +244,29 @@ CopyOutcome FileCopier::CheckTarget(const std::string& target, const struct stat
         return CopyOutcome::KeptExisting();
     }
     return CopyOutcome::Copied(true);
+}
+
+bool FileCopier::HoldsCopy(const std::string& target, const struct stat& targetInfo,
+                           const struct stat& sourceInfo, const Content& content) const {
+    // A target this run copied, or another copy of it waits for, is an earlier row's: a later
+    // row replaces it, and is told so.
+    if (std::holds_alternative<std::monostate>(content) || !S_ISREG(targetInfo.st_mode) ||
+        m_waitingTargets.contains(target) ||
+        m_named.contains(FileIdentity{targetInfo.st_dev, targetInfo.st_ino})) {
+        return false;
+    }
+    const FileDescriptor file(openat(m_destFolder.Get(), target.c_str(),
+                                     O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK));
+    struct stat info {};
+    if (!file.IsOpen() || fstat(file.Get(), &info) != 0 || info.st_dev != targetInfo.st_dev ||
+        info.st_ino != targetInfo.st_ino) {
+        return false;
+    }
+    if (const auto* written = std::get_if<std::span<const std::uint8_t>>(&content)) {
+        return HoldsContent(file.Get(), info.st_size, *written);
+    }
+    return info.st_size == sourceInfo.st_size &&
+           SameContent(file.Get(), std::get<int>(content), info.st_size);
 }
 
 std::optional<std::string> FileCopier::InputRefusal(const std::string& target,

@@ -97,6 +97,9 @@ struct WrittenFile {
     /// The file it was made from: its permission bits and modification time are the copy's;
     /// its identity keeps a copy from replacing it.
     struct stat madeFrom {};
+    /// A target that holds `content` already is left as it is, counted as already in place (a
+    /// picture converted by an earlier run of the same rows).
+    bool leftWhenHeld = false;
 };
 
 /// Copies files of one folder into another. Both folders are opened once, when the copier is
@@ -123,7 +126,10 @@ public:
     /// holds either its old content or the whole copy, never a part, and a copy cut short, even
     /// by a crash, leaves nothing behind where the file system has unnamed files (a hidden
     /// temporary file elsewhere). A source that changed while it was copied fails the
-    /// copy. Refused, with nothing written: names that are not one plain file name, a source
+    /// copy. A target that holds the source's bytes already is left as it is, counted as
+    /// already in place, even where it is one of the input files (nothing is written over it),
+    /// save in a run that keeps existing files (which reads no target). Refused, with nothing
+    /// written: names that are not one plain file name, a source
     /// that is not a regular file, a target that is the source itself (also through a hard
     /// link), one of the input files, or a folder. A target that is a symbolic link is replaced
     /// by the copy; nothing is written through it.
@@ -166,13 +172,20 @@ public:
     void ReadAhead(std::string_view sourceName, std::string_view newName) const;
 
 private:
+    /// What a copy would write, told to the checks so that a target holding it already is left
+    /// alone: the open source file, the content given, or nothing to compare with.
+    using Content = std::variant<std::monostate, int, std::span<const std::uint8_t>>;
+
     CopyOutcome CheckTarget(const std::string& target, const struct stat& sourceInfo,
-                            struct stat& existing);
+                            const Content& content, struct stat& existing);
+    /// Whether the existing target `target` (as `targetInfo` describes it) holds `content`.
+    bool HoldsCopy(const std::string& target, const struct stat& targetInfo,
+                   const struct stat& sourceInfo, const Content& content) const;
     /// What an existing target `existing` of the name `target` is to this run.
     TargetReplaced Replacing(const std::string& target, const struct stat& existing) const;
     /// The checks every copy makes before its content is written, whatever it is written from.
     CopyStep<TargetReplaced> CheckCopy(std::string_view newName, const struct stat& sourceInfo,
-                                       struct stat& existing);
+                                       const Content& content, struct stat& existing);
     /// A pending file in the destination folder, with the place for the file it replaces
     /// reserved; or why there is none.
     CopyStep<std::unique_ptr<detail::PendingFile>> NewPendingFile(const std::string& target,

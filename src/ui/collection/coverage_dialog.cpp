@@ -8,6 +8,9 @@
 #include "ui/base/message_box.h"
 #include "ui/dialogs/folder_picker.h"
 
+#include <optional>
+#include <string>
+
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -35,6 +38,11 @@ std::string SystemId(const tallowick::System* system) {
     return system != nullptr ? system->id : std::string();
 }
 
+// A system without art of any media type shows "-" for its media type.
+std::string MediaText(const std::optional<tallowick::MediaType>& media) {
+    return media ? std::string(tallowick::MediaTypeName(*media)) : "-";
+}
+
 } // namespace
 
 std::string MissingArtText(std::span<const MissingArt> missing) {
@@ -48,9 +56,8 @@ std::string MissingArtText(std::span<const MissingArt> missing) {
         if (!text.empty()) {
             text += '\n';
         }
-        text += '[' + SystemId(missing[first].system) + ' ' +
-                std::string(tallowick::MediaTypeName(missing[first].media)) + "] " +
-                std::to_string(end - first) + " without art\n";
+        text += '[' + SystemId(missing[first].system) + ' ' + MediaText(missing[first].media) +
+                "] " + std::to_string(end - first) + " without art\n";
         for (; first < end; ++first) {
             text += missing[first].romName + '\n';
         }
@@ -82,7 +89,7 @@ CoverageDialog::CoverageDialog(std::vector<CoverageLine> lines, std::vector<Miss
     for (std::size_t row = 0; row < lines.size(); ++row) {
         const CoverageLine& line = lines[row];
         fill(static_cast<int>(row), ShownName(SystemId(line.system)),
-             ShownName(tallowick::MediaTypeName(line.media)), line);
+             ShownName(MediaText(line.media)), line);
         total.roms += line.roms;
         total.matched += line.matched;
         total.doubtful += line.doubtful;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <set>
 #include <span>
 #include <utility>
@@ -290,10 +291,23 @@ void PairingDialog::AddArtRoot(const std::string& artRoot) {
             m_unpaired.push_back({pair.artFolder, "its system and media type have a pair already"});
         } else {
             AppendRow(pair);
+            ForgetRomsWithoutArt(pair.romFolder);
         }
     }
-    m_unpaired.insert(m_unpaired.end(), added.unpaired.begin(), added.unpaired.end());
+    // The ROM folders the new root alone leaves without art may have theirs in the others: only
+    // the folders left without art before stay listed.
+    std::copy_if(added.unpaired.begin(), added.unpaired.end(), std::back_inserter(m_unpaired),
+                 [](const tallowick::UnpairedFolder& folder) {
+                     return folder.kind != tallowick::UnpairedFolder::Kind::RomsWithoutArt;
+                 });
     ShowUnpaired();
+}
+
+void PairingDialog::ForgetRomsWithoutArt(const std::string& romFolder) {
+    std::erase_if(m_unpaired, [&](const tallowick::UnpairedFolder& folder) {
+        return folder.kind == tallowick::UnpairedFolder::Kind::RomsWithoutArt &&
+               folder.folder == romFolder;
+    });
 }
 
 std::optional<std::string> PairingDialog::Pick(const QString& title, const std::string& start) {

@@ -56,6 +56,8 @@ private:
     void Repair();
     void ShowRoots();
     void ShowUnpaired();
+    /// Takes `romFolder` off the folders listed as left without art: a pair was added for it.
+    void ForgetRomsWithoutArt(const std::string& romFolder);
     void AppendRow(const tallowick::CollectionPair& pair);
     void SelectRowOnChoice(QComboBox& box);
     /// A folder picked with the picker, or nothing when the user cancelled.

@@ -2,12 +2,14 @@
 // A collection's folders paired by system and media type, whatever layout each art root has
 // (RetroArch's thumbnails, ES-DE's downloaded_media, Pegasus's media beside the ROMs), and the
 // folders that pair with nothing listed with why.
+#include "child_process.h"
 #include "collection/collection_pairing.h"
 #include "collection/pairing_file.h"
 #include "layouts/systems.h"
 #include "temp_dir.h"
 
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -62,6 +64,27 @@ protected:
         for (const UnpairedFolder& unpaired : pairing.unpaired) {
             EXPECT_FALSE(unpaired.why.empty()) << unpaired.folder;
             folders.insert(unpaired.folder.substr(m_root.Path().size() + 1));
+        }
+        return folders;
+    }
+
+    // "folder: why" of each folder left unpaired, in order, the folder relative to the root.
+    std::vector<std::string> Unpaired(const CollectionPairing& pairing) const {
+        std::vector<std::string> folders;
+        for (const UnpairedFolder& unpaired : pairing.unpaired) {
+            folders.push_back(unpaired.folder.substr(m_root.Path().size() + 1) + ": " +
+                              unpaired.why);
+        }
+        return folders;
+    }
+
+    // "system media ROM-folder-relative" of each ROM folder left without art, "-" for no media.
+    std::vector<std::string> WithoutArt(const CollectionPairing& pairing) const {
+        std::vector<std::string> folders;
+        for (const RomsWithoutArt& folder : pairing.withoutArt) {
+            folders.push_back(folder.system->id + ' ' +
+                              std::string(folder.media ? MediaTypeName(*folder.media) : "-") + ' ' +
+                              folder.romFolder.substr(m_root.Path().size() + 1));
         }
         return folders;
     }
@@ -139,7 +162,147 @@ TEST_F(CollectionPairingTest, RootsThatCannotBeReadAreListed) {
     const CollectionPairing pairing = Pair({"no such art"});
 
     EXPECT_TRUE(pairing.pairs.empty());
-    EXPECT_EQ(UnpairedFolders(pairing), std::set<std::string>{"no such art"});
+    EXPECT_EQ(UnpairedFolders(pairing), (std::set<std::string>{"no such art", "roms/snes"}));
+}
+
+// Every ROM folder that holds files and that no art folder pairs with is listed with why, its
+// ROMs without art of any media type; an empty one has no ROMs to tell of.
+TEST_F(CollectionPairingTest, RomFoldersNoArtFolderPairsWithAreListedWithoutArt) {
+    AddFolder("roms/snes", 2);
+    AddFolder("roms/gba", 3);
+    AddFolder("roms/Genesis", 1);
+    AddFolder("roms/nes", 0);
+    AddFolder("snaps/snes", 2);
+
+    const CollectionPairing pairing = Pair({"snaps"});
+
+    EXPECT_EQ(Described(pairing), std::vector<std::string>{"snes screenshot snaps/snes 2/2"});
+    EXPECT_EQ(Unpaired(pairing),
+              (std::vector<std::string>{
+                  "roms/gba: no art folder of the system gba is below the art roots",
+                  "roms/Genesis: no art folder of the system megadrive is below the art roots"}));
+    EXPECT_EQ(WithoutArt(pairing),
+              (std::vector<std::string>{"gba - roms/gba", "megadrive - roms/Genesis"}));
+}
+
+// Of two ROM folders of one system, the one named as the chosen front end names it, else the one
+// with more files, else the first by name; the other is listed with why.
+TEST_F(CollectionPairingTest, OfTwoRomFoldersOfOneSystemTheFrontEndsNameThenTheFullerWins) {
+    struct Case {
+        const char* label;
+        std::vector<std::pair<std::string, int>> folders;
+        std::optional<Layout> frontEnd;
+        std::string chosen;
+        std::string because;
+    };
+    const std::vector<Case> cases = {
+        {"more files",
+         {{"MasterSystem", 1}, {"mastersystem", 40}},
+         std::nullopt,
+         "mastersystem",
+         "which holds more files (40)"},
+        {"the front end's name",
+         {{"Master System", 7}, {"mastersystem", 2}},
+         Layout::Batocera,
+         "mastersystem",
+         "named as Batocera names it"},
+        {"as many files",
+         {{"Master System", 2}, {"sms", 2}},
+         Layout::Batocera,
+         "Master System",
+         "first in name order of folders holding as many files"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir root;
+        std::filesystem::create_directories(root / "snaps/Master System");
+        root.AddFile("snaps/Master System/shot.png");
+        for (const auto& [name, files] : c.folders) {
+            std::filesystem::create_directories(root / ("roms/" + name));
+            for (int i = 0; i < files; ++i) {
+                root.AddFile("roms/" + name + "/game " + std::to_string(i) + ".sms");
+            }
+        }
+        const std::vector<std::string> artRoots = {root / "snaps"};
+        const CollectionPairing pairing =
+            PairCollection(BuiltInSystems(), root / "roms", artRoots, nullptr, c.frontEnd);
+        ASSERT_EQ(pairing.pairs.size(), 1U);
+        EXPECT_EQ(pairing.pairs[0].romFolder, root / ("roms/" + c.chosen));
+        ASSERT_EQ(pairing.unpaired.size(), 1U);
+        EXPECT_TRUE(pairing.unpaired[0].why.ends_with(", " + c.because)) << pairing.unpaired[0].why;
+    }
+}
+
+// A link to a folder is followed only where it leads inside the roots: a system's folder linked
+// to a folder elsewhere (the file system's root, say) is not walked, and is listed with why.
+TEST_F(CollectionPairingTest, LinksLeadingOutOfTheRootsAreNotFollowed) {
+    TempDir outside;
+    std::filesystem::create_directories(outside / "video");
+    outside.AddFile("video/clip.mp4");
+    outside.AddFile("game.sms");
+    AddFolder("roms/Master System", 2);
+    AddFolder("roms/Master System/media/box2dfront", 1);
+    AddFolder("art/snaps", 0);
+    m_root.AddLink("roms/megadrive", outside.Path());
+    m_root.AddLink("art/snaps/Master System", m_root / "roms/Master System/media/box2dfront");
+
+    const CollectionPairing pairing = Pair({"roms", "art"});
+
+    EXPECT_EQ(Described(pairing),
+              (std::vector<std::string>{
+                  "mastersystem screenshot art/snaps/Master System 2/1",
+                  "mastersystem boxfront roms/Master System/media/box2dfront 2/1"}));
+    EXPECT_EQ(Unpaired(pairing),
+              std::vector<std::string>{"roms/megadrive: a link to " + outside.Path() +
+                                       ", outside the ROM root and the art roots: not followed"});
+}
+
+// A folder that cannot be read is listed as such, never dropped: an art folder's ROMs are
+// counted without art of the media type its names tell, and the art folder of a ROM folder that
+// cannot be read says so. As a user other than root, whom nothing stops.
+TEST_F(CollectionPairingTest, FoldersThatCannotBeReadAreListedAndTheirRomsLeftWithoutArt) {
+    AddFolder("roms/Master System", 3);
+    AddFolder("roms/snes", 2);
+    AddFolder("roms/Genesis", 2);
+    AddFolder("art/Master System/snaps", 1);
+    AddFolder("art/Master System/boxart", 1);
+    AddFolder("art/snes/snaps", 1);
+    AddFolder("art/Genesis", 1);
+    for (const std::string folder : {"art/Master System/snaps", "roms/snes", "art/Genesis"}) {
+        ASSERT_EQ(chmod((m_root / folder).c_str(), 0), 0);
+    }
+    ASSERT_EQ(chmod(m_root.Path().c_str(), 0755), 0);
+
+    const testing_support::ChildRun child =
+        testing_support::RunInChild(testing_support::GiveUpRoot, [&] {
+            const CollectionPairing pairing = Pair({"art"});
+            std::string seen;
+            for (const auto& lines : {Described(pairing), Unpaired(pairing), WithoutArt(pairing)}) {
+                for (const std::string& line : lines) {
+                    seen += line + '\n';
+                }
+                seen += "--\n";
+            }
+            return seen;
+        });
+
+    ASSERT_TRUE(child.prepared) << "cannot give up root in a child process here";
+    ASSERT_TRUE(child.finished);
+    EXPECT_EQ(child.text, "mastersystem boxfront art/Master System/boxart 3/1\n"
+                          "--\n"
+                          "roms/snes: cannot list the folder: Permission denied\n"
+                          "art/Genesis: cannot list the folder: Permission denied\n"
+                          "art/Master System/snaps: cannot list the folder: Permission denied\n"
+                          "art/snes/snaps: the ROM folder " +
+                              (m_root / "roms/snes") +
+                              " of the system snes cannot be read\n"
+                              "roms/Genesis: its art folder " +
+                              (m_root / "art/Genesis") +
+                              " cannot be read\n"
+                              "--\n"
+                              "mastersystem screenshot roms/Master System\n"
+                              "megadrive - roms/Genesis\n"
+                              "--\n");
 }
 
 } // namespace

@@ -103,6 +103,60 @@ TEST_F(FileCopyTest, CopyOntoItselfIsAlreadyInPlaceAndSourceStaysIntact) {
     EXPECT_EQ(NamesIn(Dest()), std::vector<std::string>{"hard link.png"});
 }
 
+// A target that holds the copy's bytes already (a run made again over its own copies) is left as
+// it is, even where it is one of the files to rename; one that holds anything else is replaced
+// or refused as before. Written content (a picture converted) is held to the same rule.
+TEST_F(FileCopyTest, TargetHoldingTheCopyAlreadyIsLeftInPlace) {
+    const std::string content = BinaryContent(200'000);
+    struct Case {
+        const char* label;
+        std::string held;
+        bool input;
+        bool keepExisting;
+        CopyStatus status;
+    };
+    const std::vector<Case> cases = {
+        {"the same bytes", content, false, false, CopyStatus::AlreadyInPlace},
+        {"the same bytes, a file to rename", content, true, false, CopyStatus::AlreadyInPlace},
+        {"the same bytes, existing files kept", content, false, true, CopyStatus::SkippedExisting},
+        {"other bytes", content.substr(0, 199'999) + 'x', false, false, CopyStatus::Copied},
+        {"fewer bytes", content.substr(1), false, false, CopyStatus::Copied},
+        {"other bytes, a file to rename", "other", true, false, CopyStatus::Failed},
+    };
+    AddSource("shot.png", content);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(content.data());
+    for (const bool written : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.label) + (written ? ", written" : ", copied"));
+            AddTarget("game.png", c.held);
+            const std::vector<std::string> inputs = {Target("game.png")};
+            CopyOptions options{.keepExisting = c.keepExisting};
+            options.sourceFiles = c.input ? std::span(inputs) : std::span<const std::string>();
+            FileCopier copier(m_root / "src", Dest(), options);
+            CopyOutcome outcome = CopyOutcome::Failed("not copied");
+            if (written) {
+                CopyStep<PreparedCopy> prepared =
+                    copier.PrepareWritten("game.png", {.content = {bytes, content.size()},
+                                                       .madeFrom = StatOf(Source("shot.png")),
+                                                       .leftWhenHeld = true});
+                outcome = std::holds_alternative<CopyOutcome>(prepared)
+                              ? std::get<CopyOutcome>(prepared)
+                              : CopyOutcome::Copied(true);
+            } else {
+                outcome = copier.Copy("shot.png", "game.png");
+            }
+            EXPECT_EQ(outcome.status, c.status) << outcome.reason;
+            if (c.status == CopyStatus::Copied && !written) {
+                EXPECT_TRUE(outcome.replacedExisting);
+                EXPECT_EQ(ReadFile(Target("game.png")), content);
+            } else {
+                EXPECT_EQ(ReadFile(Target("game.png")), c.held);
+            }
+            fs::remove(Target("game.png"));
+        }
+    }
+}
+
 TEST_F(FileCopyTest, NewNameThatIsNoPlainFileNameWritesNothing) {
     AddSource("shot.png", "content");
     m_root.AddFolder("dest/a");

@@ -140,9 +140,10 @@ TEST_F(JournaledCopyTest, NamesThatAreNotUtf8ComeBackByteForByte) {
 }
 
 TEST_F(JournaledCopyTest, RunsBeyondTheLastFiftyArePrunedAndCannotBeUndone) {
-    AddSource("a.png", "new");
     std::vector<std::string> journals;
     for (std::size_t i = 0; i < kRunsKept + 2; ++i) {
+        // Content of its own, so that each run replaces the last one's copy.
+        AddSource("a.png", "run " + std::to_string(i));
         journals.push_back(Run({{"a.png", "game.png"}}));
     }
     EXPECT_EQ(RunJournalPaths(RunsFolder()).size(), kRunsKept + 2);

@@ -26,6 +26,7 @@
 #include "ui/window/result_list_actions.h"
 #include "ui/window/tallowick_dlg.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -253,6 +254,31 @@ private slots:
         QCOMPARE(pairs.back().artFolder, Path("art2/megadrive/covers"));
         const auto& list = *pairing.findChild<QListWidget*>("unpairedList");
         QVERIFY(list.findItems("have a pair already", Qt::MatchContains).size() == 1);
+    }
+
+    // A ROM folder no art folder pairs with is listed with why, never passed over as paired,
+    // until an art root added gives it its art.
+    void aRomFolderWithoutArtIsListedUntilARootGivesItsArt() {
+        const QString allPaired = "Every folder that holds files is paired.";
+        const auto saysAllPaired = [&](const PairingDialog& pairing) {
+            const QList<QLabel*> labels = pairing.findChildren<QLabel*>();
+            return std::any_of(labels.begin(), labels.end(),
+                               [&](const QLabel* label) { return label->text() == allPaired; });
+        };
+        PairingDialog pairing(Path("roms"), {Path("art/mastersystem")}, *m_picker);
+        const auto& list = *pairing.findChild<QListWidget*>("unpairedList");
+        QCOMPARE(list.count(), 1);
+        QCOMPARE(list.item(0)->text(),
+                 Shown(Path("roms/megadrive")) +
+                     ": no art folder of the system megadrive is below the art roots");
+        QVERIFY(!saysAllPaired(pairing));
+
+        m_picker->Answer(Shown(Path("art/megadrive")));
+        QTest::mouseClick(pairing.findChild<QPushButton*>("addArtRootButton"), Qt::LeftButton);
+
+        QCOMPARE(pairing.Pairs().size(), std::size_t{4});
+        QCOMPARE(list.count(), 0);
+        QVERIFY(saysAllPaired(pairing));
     }
 
     // A pair added by hand whose folders name no system gets none until the user chooses one:
