@@ -227,9 +227,8 @@ TEST_F(CliGamelistTest, NamesXmlCannotCarryGetNoEntryAndTheGamelistStaysWellForm
         << run.err;
     const std::string gamelist = ReadFile(Gamelist());
     EXPECT_TRUE(IsWellFormedXml(gamelist)) << gamelist;
-    EXPECT_NE(
-        gamelist.find("<path>./Rock&apos;n &lt;Roll&gt; &amp; &quot;Co&quot; (USA).sms</path>"),
-        std::string::npos)
+    EXPECT_NE(gamelist.find("<path>./Rock'n &lt;Roll&gt; &amp; \"Co\" (USA).sms</path>"),
+              std::string::npos)
         << gamelist;
     EXPECT_EQ(gamelist.find("Bad"), std::string::npos) << gamelist;
     EXPECT_EQ(gamelist.find("Caf"), std::string::npos) << gamelist;

@@ -53,12 +53,6 @@ std::string XmlText(std::string_view value) {
         case '>':
             text += "&gt;";
             break;
-        case '"':
-            text += "&quot;";
-            break;
-        case '\'':
-            text += "&apos;";
-            break;
         case '\t':
             text += "&#9;";
             break;

@@ -22,9 +22,9 @@ inline constexpr std::string_view kNewGamelist =
 /// be.
 std::optional<std::string> WhyNotXmlText(std::string_view value);
 
-/// `value` (which WhyNotXmlText takes) as the text of an element: & < > " ' as entity
-/// references; tab, line feed and carriage return as character references, which a reader gives
-/// back as they are.
+/// `value` (which WhyNotXmlText takes) as the text of an element: & < > as entity references
+/// (quotes as they are, which element text allows, as gamelists were always written); tab, line
+/// feed and carriage return as character references, which a reader gives back as they are.
 std::string XmlText(std::string_view value);
 
 /// "<element>" XmlText(value) "</element>".

@@ -110,8 +110,8 @@ TEST(EditGamelist, ChangesOnlyTheElementsItSetsInTheFilesOwnStyle) {
     <thumbnail>./images/Zillion (USA)-thumb.png</thumbnail>
   </game>
   <game>
-    <path>./Rock&apos;n &lt;Roll&gt; &amp; &quot;Co&quot;.sms</path>
-    <name>Rock&apos;n &lt;Roll&gt; &amp; &quot;Co&quot;</name>
+    <path>./Rock'n &lt;Roll&gt; &amp; "Co".sms</path>
+    <name>Rock'n &lt;Roll&gt; &amp; "Co"</name>
     <image>./images/Rock-image.png</image>
   </game>
 </gameList>
