@@ -4,12 +4,17 @@
 and checks what each kill leaves: no hidden .tallowick-*.tmp file, and every named file in the
 destination whole (its old content or the whole new copy).
 
-    bench/kill_copies.py CLI WORK_DIR small|large|undo|gamelist RUNS
+    bench/kill_copies.py CLI WORK_DIR small|large|undo|convert|gamelist RUNS
 
 small: 20,000 files of 2 to 20 KB over 20,000 existing targets; large: two files of 1.5 GB over
 two existing targets. undo: 2,000 files over 1,900 existing targets, each killed run followed by
 tallowick-cli --undo, which must give back the destination as it was before, file for file
-(SHA-256), with nothing of the run left in the trash. WORK_DIR must be on the file system to
+(SHA-256), with nothing of the run left in the trash. convert: 300 JPEGs converted to PNG for
+RetroArch's layout (into folders made below the destination) over 250 existing targets, with
+hostile files among them (a text file named .jpg, a PNG claiming 100000 x 100000 pixels);
+each kill must leave every target its old content or the whole PNG of a clean run, and the
+--undo that follows the destination as it was; ImageMagick's convert makes the pictures.
+WORK_DIR must be on the file system to
 measure (ext4 here); it gets the source, ROM and destination folders (about 0.4 GB for small,
 3 GB for large), and the journals and the trash of the runs (never those of the home folder).
 
@@ -36,6 +41,17 @@ SMALL_FILES = 20_000
 LARGE_SIZE = 1_500_000_000
 UNDO_FILES = 2_000
 UNDO_EXISTING = 1_900
+CONVERT_FILES = 300
+CONVERT_EXISTING = 250
+CONVERT_LAYOUT = ["--layout", "retroarch", "--system", "mastersystem", "--media", "screenshot"]
+CONVERT_FOLDER = os.path.join("Sega - Master System - Mark III", "Named_Snaps")
+HOSTILE = {
+    "Broken Text.jpg": b"no picture at all\n",
+    # A PNG of no pixels whose header claims 100000 x 100000.
+    "Broken Bomb.jpg": bytes.fromhex(
+        "89504e470d0a1a0a0000000d49484452000186a0000186a0080200000027309c9f0000000849444154789c"
+        "030000000001480689d20000000049454e44ae426082"),
+}
 
 
 def small_content(index, kind):
@@ -43,11 +59,40 @@ def small_content(index, kind):
     return line * (2048 // len(line) + (index % 10) * 200)
 
 
+def make_pictures(src, roms):
+    """Sources for the converting mode: CONVERT_FILES JPEGs of 20 distinct pictures, and the
+    hostile files, each with its ROM file."""
+    pictures = []
+    for i in range(20):
+        pictures.append(subprocess.run(
+            ["convert", "-size", f"{480 + i * 8}x360", "plasma:", "-interlace", "JPEG", "jpg:-"],
+            check=True, stdout=subprocess.PIPE).stdout)
+    for i in range(CONVERT_FILES):
+        with open(os.path.join(src, f"Game {i:05d}.jpg"), "wb") as f:
+            f.write(pictures[i % len(pictures)])
+        open(os.path.join(roms, f"Game {i:05d} (USA).sms"), "wb").close()
+    for name, content in HOSTILE.items():
+        with open(os.path.join(src, name), "wb") as f:
+            f.write(content)
+        open(os.path.join(roms, name.replace(".jpg", " (USA).sms")), "wb").close()
+
+
+def convert_old(index):
+    return f"OLD {index}\n".encode()
+
+
 def make_folders(work, mode):
     src, roms, dest = (os.path.join(work, name) for name in ("src", "roms", "dest"))
     for folder in (src, roms):
         os.makedirs(folder, exist_ok=True)
     old, new = {}, {}
+    if mode == "convert":
+        if not os.listdir(src):
+            make_pictures(src, roms)
+        for i in range(CONVERT_EXISTING):
+            target = os.path.join(CONVERT_FOLDER, f"Game {i:05d} (USA).png")
+            old[target] = hashlib.sha256(convert_old(i)).hexdigest()
+        return src, roms, dest, old, new  # `new` is what a clean run writes
     if mode in ("small", "undo"):
         for i in range(SMALL_FILES if mode == "small" else UNDO_FILES):
             name = f"Game {i:05d}"
@@ -91,6 +136,11 @@ def reset_destination(dest, mode):
         for i in range(SMALL_FILES if mode == "small" else UNDO_EXISTING):
             with open(os.path.join(dest, f"Game {i:05d} (USA).png"), "wb") as f:
                 f.write(small_content(i, "OLD"))
+    elif mode == "convert":
+        os.makedirs(os.path.join(dest, CONVERT_FOLDER))
+        for i in range(CONVERT_EXISTING):
+            with open(os.path.join(dest, CONVERT_FOLDER, f"Game {i:05d} (USA).png"), "wb") as f:
+                f.write(convert_old(i))
     else:
         for i in range(2):
             with open(os.path.join(dest, f"Movie {i} (USA).mkv"), "wb") as f:
@@ -98,11 +148,11 @@ def reset_destination(dest, mode):
     os.sync()
 
 
-def run_copy(cli, src, roms, dest, kill_after):
+def run_copy(cli, src, roms, dest, kill_after, options=()):
     """Runs a copy, killed after `kill_after` seconds unless None; waits for everything that
     holds its standard error (the program and its helper) to finish."""
-    process = subprocess.Popen([cli, src, roms, "--copy", dest], stdout=subprocess.DEVNULL,
-                               stderr=subprocess.PIPE)
+    process = subprocess.Popen([cli, *options, src, roms, "--copy", dest],
+                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     if kill_after is not None:
         time.sleep(kill_after)
         process.send_signal(signal.SIGKILL)
@@ -121,6 +171,55 @@ def check(dest, old, new):
             broken += 1
     missing = sum(1 for name in old if not os.path.exists(os.path.join(dest, name)))
     return hidden, broken, missing
+
+
+def tree_snapshot(folder):
+    """Path → SHA-256 of every file below `folder`, "folder" for each folder."""
+    entries = {}
+    for parent, folders, files in os.walk(folder):
+        for name in folders:
+            entries[os.path.relpath(os.path.join(parent, name), folder)] = "folder"
+        for name in files:
+            path = os.path.join(parent, name)
+            entries[os.path.relpath(path, folder)] = sha256_of(path)
+    return entries
+
+
+def kill_converting(cli, work, src, roms, dest, old, runs, duration):
+    """Kills `runs` converting copies at random moments: each must leave every target its old
+    content or the whole PNG a clean run writes, no hidden file; the undo after each must give
+    back the destination as it was, with nothing left in the trash."""
+    reset_destination(dest, "convert")
+    run_copy(cli, src, roms, dest, None, CONVERT_LAYOUT)
+    new = {path: digest for path, digest in tree_snapshot(dest).items() if digest != "folder"}
+    converted = sum(1 for path in new if new[path] != old.get(path))
+    print(f"convert: a clean run writes {converted} PNGs; the hostile rows fail")
+    killed, whole, identical = 0, 0, 0
+    for run in range(runs):
+        for folder in ("state", "data"):
+            shutil.rmtree(os.path.join(work, folder), ignore_errors=True)
+        reset_destination(dest, "convert")
+        before = tree_snapshot(dest)
+        status = run_copy(cli, src, roms, dest, random.uniform(0, duration), CONVERT_LAYOUT)
+        killed += status == -signal.SIGKILL
+        after_kill = tree_snapshot(dest)
+        bad = [path for path, digest in after_kill.items()
+               if os.path.basename(path).startswith(".tallowick-")
+               or (digest != "folder" and digest not in (old.get(path), new.get(path)))]
+        missing = [path for path in old if path not in after_kill]
+        whole += not bad and not missing
+        if bad or missing:
+            print(f"run {run}: not whole or hidden: {bad[:3]}, missing: {missing[:3]}")
+        undo = subprocess.run([cli, "--undo"], capture_output=True, text=True)
+        left = trash_entries(work)
+        if tree_snapshot(dest) == before and left == 0:
+            identical += 1
+        else:
+            print(f"run {run}: undo left the destination changed or {left} trash entries; "
+                  f"undo said: {undo.stdout.strip()} {undo.stderr.strip()}")
+    print(f"convert: {runs} runs, {killed} killed mid-run; every target whole and no hidden "
+          f"file after {whole}/{runs} kills; destination as before and trash empty after the "
+          f"undo: {identical}/{runs}")
 
 
 def snapshot(folder):
@@ -320,14 +419,18 @@ def main():
         return
     src, roms, dest, old, new = make_folders(work, mode)
     # The second whole run is timed: the first also fills the caches.
+    options = CONVERT_LAYOUT if mode == "convert" else ()
     for _ in range(2):
         reset_destination(dest, mode)
         started = time.monotonic()
-        run_copy(cli, src, roms, dest, None)
+        run_copy(cli, src, roms, dest, None, options)
         duration = time.monotonic() - started
     print(f"{mode}: a whole run takes {duration:.2f} s; killing {runs} runs at random moments")
     if mode == "undo":
         kill_and_undo(cli, work, src, roms, dest, runs, duration)
+        return
+    if mode == "convert":
+        kill_converting(cli, work, src, roms, dest, old, runs, duration)
         return
     totals = [0, 0, 0, 0]  # runs killed, hidden files, broken files, missing files
     for run in range(runs):

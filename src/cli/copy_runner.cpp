@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdint>
 #include <iomanip>
+#include <malloc.h>
 #include <signal.h>
 #include <span>
 #include <sstream>
@@ -342,6 +343,15 @@ void WriteUndoNote(std::ostream& out, const CopySummary& summary, RunJournal& jo
     }
 }
 
+// From here on the memory freed goes back to the system at once, undoing main's wish to keep it:
+// the conversions of pictures take turns within a budget of memory, which memory the allocator
+// kept for later in each converting thread's arena would overrun unseen.
+void GiveFreedMemoryBack() {
+    constexpr int kLargestKept = 1 << 20;
+    mallopt(M_MMAP_THRESHOLD, kLargestKept);
+    mallopt(M_TRIM_THRESHOLD, kLargestKept);
+}
+
 } // namespace
 
 int RunCopies(const CliOptions& options, const CopyInput& input, std::ostream& out,
@@ -387,6 +397,7 @@ int RunCopies(const CliOptions& options, const CopyInput& input, std::ostream& o
             << std::flush;
     };
     const StopSignalCatcher stopSignals;
+    GiveFreedMemoryBack();
     CopyRunRequest request = input.copies.Request(destFolder, {.keepExisting = options.skipExisting,
                                                                .dryRun = options.dryRun,
                                                                .sourceFiles = input.sourceFiles,

@@ -113,8 +113,12 @@ DEST_DIR/Sega - Master System - Mark III/Named_Snaps/Rockman _ Forte (Japan).png
 names (ROM_DIR "Master System", SOURCE_DIR "Named_Snaps"); when one is not
 known, nothing is copied and the message says which option to set. A line
 before the copies says what was chosen and why; a dry run prints each picture
-to convert as "convert source → target". A source the layout has no place for
-(a video among screenshots) is skipped, reported on stderr and counted in the
+to convert as "convert source → target". Every picture the front end gets is
+read first, in a dry run too, as far as to know that it decodes: one that
+would not (cut short, no picture, a bomb, a PNG named .jpg) fails its row with
+why; one of another format named .png is converted. A source the layout has no
+place for (a video among screenshots) is skipped, reported on stderr and
+counted in the
 )" +
            Wrapped("summary; " + GamelistLayoutsThat("also updates", "also update") +
                        " the system's gamelist.xml, DEST_DIR being the ROMs root that holds "

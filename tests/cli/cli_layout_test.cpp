@@ -8,6 +8,7 @@
 #include "pictures/picture_decode.h"
 #include "pictures/png_encode.h"
 #include "temp_dir.h"
+#include "tiny_pictures.h"
 #include "tsv_reader.h"
 
 #include <filesystem>
@@ -86,10 +87,14 @@ protected:
         AddGame("Alex Kidd (USA)", "Alex Kidd (USA).mp4");
     }
 
+    // Each source holds what its name says: a front end's layout reads every picture.
     void AddGame(const std::string& rom, const std::string& source) {
         m_root.AddFile("roms/Master System/" + rom + ".sms", "rom");
-        m_root.AddFile("art/Named_Snaps/" + source, "picture");
-        m_root.AddFile("snaps/" + source, "picture");
+        const std::string content = source.ends_with(".png")   ? testing_support::TinyPng()
+                                    : source.ends_with(".mp4") ? "video"
+                                                               : testing_support::TinyJpeg();
+        m_root.AddFile("art/Named_Snaps/" + source, content);
+        m_root.AddFile("snaps/" + source, content);
     }
 
     std::string Roms() const { return m_root / "roms/Master System"; }

@@ -3,11 +3,13 @@
 // then named, with sources read ahead and open files kept in bounds; see copy_rows.h.
 #include "copy/copy_rows.h"
 
+#include "copy/conversion_budget.h"
 #include "copy/file_copy.h"
 #include "copy/picture_conversion.h"
 #include "copy/process_limits.h"
 #include "files/file_size_signal.h"
 #include "files/folders_below.h"
+#include "pictures/file_kinds.h"
 #include "rows/name_parts.h"
 #include "rows/plain_name.h"
 #include "runs/run_journal.h"
@@ -136,6 +138,10 @@ public:
         }
     }
 
+    ~CopyRun() { m_stopConversions = true; }
+    CopyRun(const CopyRun&) = delete;
+    CopyRun& operator=(const CopyRun&) = delete;
+
     bool Stopping() const {
         return StoppedByAProblem(m_summary) || IsSet(m_control.cancelRequested) ||
                IsSet(m_control.abandonRequested);
@@ -187,7 +193,7 @@ private:
         for (m_readAhead = std::max(m_readAhead, next); m_readAhead < end; ++m_readAhead) {
             const std::size_t index = order[m_readAhead];
             const CopyRow& row = rows[index];
-            if (Converts(row)) {
+            if (ReadsPicture(row)) {
                 if (m_conversions.size() >= kConversionsAhead) {
                     return; // the next call goes on from this row
                 }
@@ -198,19 +204,26 @@ private:
         }
     }
 
-    // Whether the row's copy is its source converted, which a dry run does not make.
-    bool Converts(const CopyRow& row) const {
-        return row.convertToPng && !m_options.dryRun && !row.source.empty() &&
+    // Whether the row's source is a picture to read before its copy: one to convert, or one
+    // copied as it is for a front end, which must decode as its name says. A dry run reads
+    // only their headers, in the loop.
+    bool ReadsPicture(const CopyRow& row) const {
+        return (row.convertToPng || row.keptPicture) && !m_options.dryRun && !row.source.empty() &&
                row.skipped.empty() && !m_folderProblem && !PlainFileNameError(row.source);
     }
 
+    // The budget's place is taken here, in the order the loop takes the results.
     void StartConversion(std::size_t index, const CopyRow& row) {
-        m_conversions.emplace(index,
-                              std::async(std::launch::async, [folder = m_copier->SourceFolder(),
-                                                              name = std::string(row.source),
-                                                              width = m_options.maxPictureWidth] {
-                                  return ConvertPicture(folder, name, width);
-                              }));
+        m_conversions.emplace(
+            index,
+            std::async(std::launch::async, [this, folder = m_copier->SourceFolder(),
+                                            name = std::string(row.source),
+                                            convert = row.convertToPng,
+                                            extension = LowerExtensionOf(row.newName),
+                                            share = ConversionBudget::Shared().Queue()]() mutable {
+                const PictureRequest request{convert, extension, m_options.maxPictureWidth};
+                return ConvertPicture(folder, name, request, std::move(share), &m_stopConversions);
+            }));
     }
 
     // The row's source converted, waited for.
@@ -310,7 +323,7 @@ private:
             return batchRow;
         }
         batchRow.converted = row.convertToPng;
-        CopyStep<PreparedCopy> result = PrepareCopy(index, row);
+        CopyStep<PreparedCopy> result = PrepareCopy(index, row, batchRow.converted);
         if (auto* copy = std::get_if<PreparedCopy>(&result)) {
             batchRow.state = prepared.size();
             prepared.push_back(std::move(*copy));
@@ -328,17 +341,45 @@ private:
         return batchRow;
     }
 
-    CopyStep<PreparedCopy> PrepareCopy(std::size_t index, const CopyRow& row) {
-        if (!Converts(row)) {
+    // The row's copy prepared; `converted` is set where a picture kept as it is must be
+    // converted after all (it holds another format than its name says).
+    CopyStep<PreparedCopy> PrepareCopy(std::size_t index, const CopyRow& row, bool& converted) {
+        if (m_options.dryRun) {
+            return DryRunCopy(row, converted);
+        }
+        if (!ReadsPicture(row)) {
             return m_copier->Prepare(row.source, row.newName);
         }
-        ConvertedPicture converted = TakeConversion(index, row);
-        if (converted.failure) {
-            return std::move(*converted.failure);
+        ConvertedPicture picture = TakeConversion(index, row);
+        if (picture.failure) {
+            return std::move(*picture.failure);
         }
+        if (!picture.Converted()) {
+            return m_copier->Prepare(row.source, row.newName);
+        }
+        converted = true;
         return m_copier->PrepareWritten(
             row.newName,
-            {.content = converted.png, .madeFrom = converted.source, .leftWhenHeld = true});
+            {.content = picture.png, .madeFrom = picture.source, .leftWhenHeld = true});
+    }
+
+    // A dry run's answer for the row: the copier's checks, then, for a picture, whether it
+    // decodes as the real run would ask it to.
+    CopyStep<PreparedCopy> DryRunCopy(const CopyRow& row, bool& converted) {
+        CopyStep<PreparedCopy> step = m_copier->Prepare(row.source, row.newName);
+        const auto* outcome = std::get_if<CopyOutcome>(&step);
+        if (outcome == nullptr || outcome->status != CopyStatus::Copied ||
+            !(row.convertToPng || row.keptPicture)) {
+            return step;
+        }
+        const PictureCheck check =
+            CheckPicture(m_copier->SourceFolder(), std::string(row.source),
+                         {row.convertToPng, LowerExtensionOf(row.newName), 0});
+        if (check.failure) {
+            return *check.failure;
+        }
+        converted = converted || check.converts;
+        return step;
     }
 
     // Records why the loop must stop after `outcome`, if it must; true when it must.
@@ -449,6 +490,8 @@ private:
     std::unordered_map<std::string_view, std::size_t> m_writtenBy; ///< New Name → last row
     detail::FileSizeSignalIgnored m_fileSizeSignalIgnored;
     CopySummary& m_summary;
+    /// Set when the run ends, so that conversions still waiting for memory give up.
+    std::atomic<bool> m_stopConversions = false;
     /// Conversions started ahead of their rows, by row; last, so that they end before the
     /// copier they read through goes.
     std::unordered_map<std::size_t, std::future<ConvertedPicture>> m_conversions;

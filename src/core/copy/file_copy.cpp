@@ -205,6 +205,15 @@ CopyOutcome FileCopier::DestinationFolderFailed() const {
         return FailedStep(m_destFolderError, "cannot open the destination folder",
                           FailureReach::Destination);
     }
+    // The folders below the destination are opened without following links, so that no copy
+    // lands outside it: a link on the way reads as "not a directory" or as a loop of links,
+    // which would name the wrong cause.
+    if (m_destFolderError == ENOTDIR || m_destFolderError == ELOOP) {
+        return CopyOutcome::Failed("cannot make the folder " + m_below +
+                                       " in the destination folder: a part of its path is a file "
+                                       "or a symbolic link, and links are not followed there",
+                                   m_destFolderError);
+    }
     return FailedStep(m_destFolderError,
                       "cannot make the folder " + m_below + " in the destination folder",
                       FolderCannotTakeFiles(m_destFolderError) ? FailureReach::Destination

@@ -75,6 +75,10 @@ LaidOutRows::LaidOutRows(const LayoutChoice& choice, std::span<const CopyRow> ro
                 slash == std::string_view::npos ? std::string_view{} : target.substr(0, slash);
             laidOut.newName = slash == std::string_view::npos ? target : target.substr(slash + 1);
             laidOut.convertToPng = placement.convertToPng;
+            // A front end's layout promises the front end a picture it shows: one kept as it
+            // is is checked before it is copied. The plain job copies files, whatever they hold.
+            laidOut.keptPicture = placedInFolders && placement.skipped.empty() &&
+                                  !placement.convertToPng && IsPictureName(rows[i].source);
             // A row skipped before it is laid out stays skipped, for its own reason.
             laidOut.skipped = rows[i].skipped.empty() ? placement.skipped : rows[i].skipped;
         }

@@ -141,7 +141,8 @@ void DropUnusedAlpha(Picture& picture) {
 
 } // namespace
 
-DecodedPicture DecodeBmp(std::span<const std::uint8_t> bytes, const PictureLimits& limits) {
+DecodedPicture DecodeBmp(std::span<const std::uint8_t> bytes, const PictureLimits& limits,
+                         DecodeDepth depth) {
     std::string why;
     const std::optional<BmpHeader> read = ReadBmpHeader(bytes, why);
     if (!read) {
@@ -169,10 +170,18 @@ DecodedPicture DecodeBmp(std::span<const std::uint8_t> bytes, const PictureLimit
     if (std::string error = SizeError(width, height, channels, limits); !error.empty()) {
         return CannotDecode(error);
     }
+    const PictureHeader sides{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
+                              static_cast<std::uint8_t>(channels), 0};
+    if (depth == DecodeDepth::Sides) {
+        return HeaderOnly(sides);
+    }
     const std::uint64_t stride = (width * header.bits + 31) / 32 * 4;
     const std::uint64_t dataAt = Le32(bytes, 10);
     if (dataAt > bytes.size() || (bytes.size() - dataAt) / stride < height) {
         return CannotDecode(kCutShort);
+    }
+    if (depth == DecodeDepth::Header) {
+        return HeaderOnly(sides);
     }
 
     std::array<std::array<std::uint8_t, 3>, 256> palette{};
@@ -218,7 +227,7 @@ DecodedPicture DecodeBmp(std::span<const std::uint8_t> bytes, const PictureLimit
         }
     }
     DropUnusedAlpha(picture);
-    return {std::move(picture), {}};
+    return {std::move(picture), {}, sides};
 }
 
 // ---- TGA ----
@@ -319,7 +328,8 @@ bool LooksLikeTga(std::span<const std::uint8_t> bytes) {
     return ReadTgaHeader(bytes).has_value();
 }
 
-DecodedPicture DecodeTga(std::span<const std::uint8_t> bytes, const PictureLimits& limits) {
+DecodedPicture DecodeTga(std::span<const std::uint8_t> bytes, const PictureLimits& limits,
+                         DecodeDepth depth) {
     const std::optional<TgaHeader> read = ReadTgaHeader(bytes);
     if (!read) {
         return CannotDecode("not a TGA of a kind read here");
@@ -329,6 +339,12 @@ DecodedPicture DecodeTga(std::span<const std::uint8_t> bytes, const PictureLimit
     if (std::string error = SizeError(header.width, header.height, header.pixelBytes, limits);
         !error.empty()) {
         return CannotDecode(error);
+    }
+    // The pixels are read as stored first, then turned into the picture's.
+    const PictureHeader sides{header.width, header.height, static_cast<std::uint8_t>(channels),
+                              std::uint64_t{header.width} * header.height * header.pixelBytes};
+    if (depth != DecodeDepth::Pixels) {
+        return HeaderOnly(sides);
     }
     std::vector<std::uint8_t> stored(std::size_t{header.width} * header.height * header.pixelBytes);
     if (!ReadTgaPixels(bytes, header, stored)) {
@@ -356,7 +372,7 @@ DecodedPicture DecodeTga(std::span<const std::uint8_t> bytes, const PictureLimit
             }
         }
     }
-    return {std::move(picture), {}};
+    return {std::move(picture), {}, sides};
 }
 
 } // namespace tallowick::detail

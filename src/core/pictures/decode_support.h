@@ -1,20 +1,41 @@
 // SPDX-License-Identifier: MIT
 // What every decoder of picture_decode.cpp and bitmap_decode.cpp shares: the wording of a
-// refusal and the check of a picture's size against the limits before its pixels are allocated.
+// refusal, how far to read, and the check of a picture's size against the limits before its
+// pixels are allocated.
 #pragma once
 
 #include "pictures/picture.h"
 #include "pictures/picture_decode.h"
 #include "pictures/picture_limits.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace tallowick::detail {
 
+/// Whether `bytes` hold `start` from `at` on.
+inline bool StartsWith(std::span<const std::uint8_t> bytes, std::string_view start,
+                       std::size_t at = 0) {
+    return bytes.size() >= at + start.size() &&
+           std::equal(start.begin(), start.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                      [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
+}
+
 inline DecodedPicture CannotDecode(std::string_view why) {
-    return {std::nullopt, "cannot be read as a picture: " + std::string(why)};
+    return {std::nullopt, "cannot be read as a picture: " + std::string(why), {}};
+}
+
+/// How far a decoder reads: the sides only (enough to know what decoding takes, from the first
+/// bytes of a file), everything before the pixels (enough to know that it decodes), or the
+/// pixels too.
+enum class DecodeDepth { Sides, Header, Pixels };
+
+/// What a decoder asked not to go as far as the pixels gives.
+inline DecodedPicture HeaderOnly(const PictureHeader& header) {
+    return {std::nullopt, {}, header};
 }
 
 /// Why a picture of these dimensions is not decoded under `limits`, or an empty string.

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 // DecodePicture: tells the format from the first bytes and hands them to its decoder, the
-// distribution's libraries for JPEG (libjpeg-turbo), PNG (libspng), WebP (libwebp) and GIF
-// (giflib), our own for BMP and TGA. Every decoder checks the size the header claims before it
-// allocates the pixels, and writes them straight into the picture's buffer.
+// distribution's libraries for JPEG (libjpeg-turbo, in jpeg_decode.cpp), PNG (libspng), WebP
+// (libwebp) and GIF (giflib), our own for BMP and TGA. Every decoder checks the size the header
+// claims before it allocates the pixels, and writes them straight into the picture's buffer.
 #include "pictures/picture_decode.h"
 
 #include "pictures/bitmap_decode.h"
 #include "pictures/decode_support.h"
+#include "pictures/jpeg_decode.h"
 
 #include <algorithm>
 #include <array>
@@ -15,7 +16,6 @@
 #include <memory>
 #include <spng.h>
 #include <string_view>
-#include <turbojpeg.h>
 #include <webp/decode.h>
 #include <webp/demux.h>
 
@@ -24,15 +24,12 @@ namespace {
 
 using detail::BlankPicture;
 using detail::CannotDecode;
+using detail::DecodeDepth;
+using detail::HeaderOnly;
 using detail::SizeError;
+using detail::StartsWith;
 
 enum class PictureFormat { Jpeg, Png, Webp, Gif, Bmp, Tga, Unknown };
-
-bool StartsWith(std::span<const std::uint8_t> bytes, std::string_view start, std::size_t at = 0) {
-    return bytes.size() >= at + start.size() &&
-           std::equal(start.begin(), start.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at),
-                      [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
-}
 
 PictureFormat FormatOf(std::span<const std::uint8_t> bytes) {
     if (StartsWith(bytes, "\xFF\xD8\xFF")) {
@@ -57,50 +54,6 @@ PictureFormat FormatOf(std::span<const std::uint8_t> bytes) {
     return PictureFormat::Unknown;
 }
 
-// ---- JPEG ----
-
-struct TurboJpegDestroy {
-    void operator()(void* handle) const { tjDestroy(handle); }
-};
-using TurboJpegHandle = std::unique_ptr<void, TurboJpegDestroy>;
-
-DecodedPicture DecodeJpeg(std::span<const std::uint8_t> bytes, const PictureLimits& limits) {
-    const TurboJpegHandle handle(tjInitDecompress());
-    if (!handle) {
-        return CannotDecode("the JPEG decoder did not start");
-    }
-    const auto error = [&handle] {
-        return CannotDecode(std::string("JPEG: ") + tjGetErrorStr2(handle.get()));
-    };
-    int width = 0;
-    int height = 0;
-    int subsampling = 0;
-    int colourSpace = 0;
-    if (tjDecompressHeader3(handle.get(), bytes.data(), bytes.size(), &width, &height, &subsampling,
-                            &colourSpace) != 0) {
-        return error();
-    }
-    const bool grey = colourSpace == TJCS_GRAY;
-    const unsigned channels = grey ? 1 : 3;
-    if (std::string tooLarge =
-            SizeError(static_cast<std::uint64_t>(std::max(width, 0)),
-                      static_cast<std::uint64_t>(std::max(height, 0)), channels, limits);
-        !tooLarge.empty()) {
-        return CannotDecode(tooLarge);
-    }
-    Picture picture = BlankPicture(static_cast<std::uint32_t>(width),
-                                   static_cast<std::uint32_t>(height), channels);
-    // A warning (data cut short, a marker out of place) means part of the picture is made up:
-    // refused, as a copy must show what the file holds. The scans of a progressive JPEG are
-    // limited, so that one made of countless scans cannot take minutes.
-    constexpr int kFlags = TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS;
-    if (tjDecompress2(handle.get(), bytes.data(), bytes.size(), picture.pixels.data(), width, 0,
-                      height, grey ? TJPF_GRAY : TJPF_RGB, kFlags) != 0) {
-        return error();
-    }
-    return {std::move(picture), {}};
-}
-
 // ---- PNG ----
 
 struct SpngFree {
@@ -116,7 +69,26 @@ DecodedPicture SpngError(int code) {
     return CannotDecode(std::string("PNG: ") + spng_strerror(code));
 }
 
-DecodedPicture DecodePng(std::span<const std::uint8_t> bytes, const PictureLimits& limits) {
+/// Whether the chunks, each by its length, lead to the end chunk within the bytes: one cut short
+/// is found before its pixels are decoded.
+bool PngReachesItsEnd(std::span<const std::uint8_t> bytes) {
+    constexpr std::size_t kSignature = 8;
+    constexpr std::size_t kChunkFrame = 12; // length, type, checksum
+    std::size_t at = kSignature;
+    while (at + kChunkFrame <= bytes.size()) {
+        const std::uint64_t length = std::uint64_t{bytes[at]} << 24U |
+                                     std::uint64_t{bytes[at + 1]} << 16U |
+                                     std::uint64_t{bytes[at + 2]} << 8U | bytes[at + 3];
+        if (StartsWith(bytes, "IEND", at + 4)) {
+            return true;
+        }
+        at += kChunkFrame + length;
+    }
+    return false;
+}
+
+DecodedPicture DecodePng(std::span<const std::uint8_t> bytes, const PictureLimits& limits,
+                         DecodeDepth depth) {
     const SpngContext context(spng_ctx_new(0));
     if (!context) {
         return CannotDecode("the PNG decoder did not start");
@@ -133,8 +105,22 @@ DecodedPicture DecodePng(std::span<const std::uint8_t> bytes, const PictureLimit
     if (code != 0) {
         return SpngError(code);
     }
+    if (depth == DecodeDepth::Sides) {
+        // Room for alpha, which a chunk after the header may give.
+        return HeaderOnly({header.width, header.height, 4, 0});
+    }
+    if (!PngReachesItsEnd(bytes)) {
+        return CannotDecode("PNG: the file is cut short (it has no end chunk)");
+    }
+    // Reads every chunk before the pixels: one the decoder refuses (too many, too large) is
+    // refused here with its own reason, as the decoder gives nothing after it but "non-recoverable
+    // state".
     spng_trns transparency{};
-    const bool hasTransparency = spng_get_trns(png, &transparency) == 0;
+    code = spng_get_trns(png, &transparency);
+    if (code != 0 && code != SPNG_ECHUNKAVAIL) {
+        return SpngError(code);
+    }
+    const bool hasTransparency = code == 0;
     const bool grey = header.color_type == SPNG_COLOR_TYPE_GRAYSCALE ||
                       header.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA;
     const bool alpha = hasTransparency || header.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA ||
@@ -151,6 +137,10 @@ DecodedPicture DecodePng(std::span<const std::uint8_t> bytes, const PictureLimit
         !tooLarge.empty()) {
         return CannotDecode(tooLarge);
     }
+    const PictureHeader sides{header.width, header.height, static_cast<std::uint8_t>(channels), 0};
+    if (depth == DecodeDepth::Header) {
+        return HeaderOnly(sides);
+    }
     Picture picture = BlankPicture(header.width, header.height, channels);
     std::size_t size = 0;
     code = spng_decoded_image_size(png, format, &size);
@@ -163,7 +153,7 @@ DecodedPicture DecodePng(std::span<const std::uint8_t> bytes, const PictureLimit
     if (code != 0) {
         return SpngError(code);
     }
-    return {std::move(picture), {}};
+    return {std::move(picture), {}, sides};
 }
 
 // ---- WebP ----
@@ -193,13 +183,40 @@ DecodedPicture FirstWebPFrame(std::span<const std::uint8_t> bytes) {
     }
     Picture picture = BlankPicture(info.canvas_width, info.canvas_height, 4);
     std::copy_n(canvas, picture.pixels.size(), picture.pixels.data());
-    return {std::move(picture), {}};
+    return {std::move(picture), {}, {}};
 }
 
-DecodedPicture DecodeWebP(std::span<const std::uint8_t> bytes, const PictureLimits& limits) {
+/// The canvas of an extended WebP (VP8X) as its header states it, whether the library takes it
+/// or not: the library refuses a canvas of more than 2³² pixels as damaged.
+std::optional<std::pair<std::uint64_t, std::uint64_t>>
+ExtendedWebPCanvas(std::span<const std::uint8_t> bytes) {
+    if (!StartsWith(bytes, "VP8X", 12) || bytes.size() < 30) {
+        return std::nullopt;
+    }
+    const auto le24 = [&bytes](std::size_t at) {
+        return std::uint64_t{bytes[at]} | std::uint64_t{bytes[at + 1]} << 8U |
+               std::uint64_t{bytes[at + 2]} << 16U;
+    };
+    return std::pair{le24(24) + 1, le24(27) + 1};
+}
+
+DecodedPicture DecodeWebP(std::span<const std::uint8_t> bytes, const PictureLimits& limits,
+                          DecodeDepth depth) {
     WebPBitstreamFeatures features{};
     if (WebPGetFeatures(bytes.data(), bytes.size(), &features) != VP8_STATUS_OK) {
+        if (const auto canvas = ExtendedWebPCanvas(bytes)) {
+            if (std::string tooLarge = SizeError(canvas->first, canvas->second, 4, limits);
+                !tooLarge.empty()) {
+                return CannotDecode(tooLarge);
+            }
+        }
         return CannotDecode("WebP: the header is damaged or cut short");
+    }
+    // The container's size counts every byte after its first 8.
+    const std::uint64_t riffSize = std::uint64_t{bytes[4]} | std::uint64_t{bytes[5]} << 8U |
+                                   std::uint64_t{bytes[6]} << 16U | std::uint64_t{bytes[7]} << 24U;
+    if (depth != DecodeDepth::Sides && riffSize + 8 > bytes.size()) {
+        return CannotDecode("WebP: the file is cut short");
     }
     // The features give the canvas of an animation, which its decoder allocates at once.
     const unsigned channels = features.has_alpha != 0 || features.has_animation != 0 ? 4 : 3;
@@ -209,18 +226,34 @@ DecodedPicture DecodeWebP(std::span<const std::uint8_t> bytes, const PictureLimi
         !tooLarge.empty()) {
         return CannotDecode(tooLarge);
     }
+    // An animation's decoder holds two canvases; a lossless picture is decoded into one of 32
+    // bits a pixel first.
+    const std::uint64_t canvas = std::uint64_t{static_cast<std::uint32_t>(features.width)} *
+                                 static_cast<std::uint32_t>(features.height) * 4;
+    const PictureHeader header{static_cast<std::uint32_t>(features.width),
+                               static_cast<std::uint32_t>(features.height),
+                               static_cast<std::uint8_t>(channels),
+                               features.has_animation != 0 ? 2 * canvas
+                               : features.format != 1      ? canvas
+                                                           : 0};
+    if (depth != DecodeDepth::Pixels) {
+        return HeaderOnly(header);
+    }
+    DecodedPicture decoded;
     if (features.has_animation != 0) {
-        return FirstWebPFrame(bytes);
+        decoded = FirstWebPFrame(bytes);
+    } else {
+        Picture picture = BlankPicture(header.width, header.height, channels);
+        const int stride = static_cast<int>(picture.RowBytes());
+        const auto decode = channels == 4 ? WebPDecodeRGBAInto : WebPDecodeRGBInto;
+        if (decode(bytes.data(), bytes.size(), picture.pixels.data(), picture.pixels.size(),
+                   stride) == nullptr) {
+            return CannotDecode("WebP: the picture is damaged or cut short");
+        }
+        decoded.picture = std::move(picture);
     }
-    Picture picture = BlankPicture(static_cast<std::uint32_t>(features.width),
-                                   static_cast<std::uint32_t>(features.height), channels);
-    const int stride = static_cast<int>(picture.RowBytes());
-    const auto decode = channels == 4 ? WebPDecodeRGBAInto : WebPDecodeRGBInto;
-    if (decode(bytes.data(), bytes.size(), picture.pixels.data(), picture.pixels.size(), stride) ==
-        nullptr) {
-        return CannotDecode("WebP: the picture is damaged or cut short");
-    }
-    return {std::move(picture), {}};
+    decoded.header = decoded.picture ? header : PictureHeader{};
+    return decoded;
 }
 
 // ---- GIF ----
@@ -276,7 +309,8 @@ std::vector<std::uint32_t> GifRowOrder(std::uint32_t height, bool interlaced) {
 
 /// The first frame on the GIF's canvas: transparent where the frame does not cover it or its
 /// transparent colour shows, and then with alpha.
-DecodedPicture ReadGifFrame(GifFileType& gif, int transparent, const PictureLimits& limits) {
+DecodedPicture ReadGifFrame(GifFileType& gif, int transparent, const PictureLimits& limits,
+                            DecodeDepth depth) {
     const GifImageDesc& frame = gif.Image;
     const ColorMapObject* colours = frame.ColorMap != nullptr ? frame.ColorMap : gif.SColorMap;
     if (colours == nullptr || colours->Colors == nullptr) {
@@ -299,6 +333,10 @@ DecodedPicture ReadGifFrame(GifFileType& gif, int transparent, const PictureLimi
         if (std::string tooLarge = SizeError(w, h, channels, limits); !tooLarge.empty()) {
             return CannotDecode(tooLarge);
         }
+    }
+    const PictureHeader header{width, height, static_cast<std::uint8_t>(channels), frameWidth};
+    if (depth != DecodeDepth::Pixels) {
+        return HeaderOnly(header);
     }
     Picture picture = BlankPicture(width, height, channels);
     std::vector<GifPixelType> line(frameWidth);
@@ -328,15 +366,20 @@ DecodedPicture ReadGifFrame(GifFileType& gif, int transparent, const PictureLimi
             }
         }
     }
-    return {std::move(picture), {}};
+    return {std::move(picture), {}, header};
 }
 
-DecodedPicture DecodeGif(std::span<const std::uint8_t> bytes, const PictureLimits& limits) {
+DecodedPicture DecodeGif(std::span<const std::uint8_t> bytes, const PictureLimits& limits,
+                         DecodeDepth depth) {
     GifSource source{bytes};
     int code = 0;
     const GifFile gif(DGifOpen(&source, ReadGifBytes, &code));
     if (!gif) {
         return GifError(code);
+    }
+    if (depth == DecodeDepth::Sides && gif->SWidth > 0 && gif->SHeight > 0) {
+        return HeaderOnly({static_cast<std::uint32_t>(gif->SWidth),
+                           static_cast<std::uint32_t>(gif->SHeight), 4, 0});
     }
     int transparent = -1; // from the graphic control extension before the first frame
     for (;;) {
@@ -348,7 +391,7 @@ DecodedPicture DecodeGif(std::span<const std::uint8_t> bytes, const PictureLimit
             if (DGifGetImageDesc(gif.get()) == GIF_ERROR) {
                 return GifError(gif->Error);
             }
-            return ReadGifFrame(*gif, transparent, limits);
+            return ReadGifFrame(*gif, transparent, limits, depth);
         }
         if (record != EXTENSION_RECORD_TYPE) {
             return CannotDecode("GIF: the file holds no picture");
@@ -371,29 +414,96 @@ DecodedPicture DecodeGif(std::span<const std::uint8_t> bytes, const PictureLimit
     }
 }
 
-} // namespace
+// A GIF's frame and a run-length encoded TGA show that they are whole only when their pixels
+// are read: both are small, and their pixels within the limits, so their header is read with
+// their pixels.
+DecodeDepth Deepest(DecodeDepth depth) {
+    return depth == DecodeDepth::Header ? DecodeDepth::Pixels : depth;
+}
 
-DecodedPicture DecodePicture(std::span<const std::uint8_t> bytes, const PictureLimits& limits) {
+DecodedPicture WithoutPixels(DecodedPicture decoded, DecodeDepth depth) {
+    if (depth != DecodeDepth::Pixels) {
+        decoded.picture.reset();
+    }
+    return decoded;
+}
+
+DecodedPicture Decode(std::span<const std::uint8_t> bytes, const PictureLimits& limits,
+                      DecodeDepth depth) {
     if (bytes.empty()) {
         return CannotDecode("the file is empty");
     }
     switch (FormatOf(bytes)) {
     case PictureFormat::Jpeg:
-        return DecodeJpeg(bytes, limits);
+        return detail::DecodeJpeg(bytes, limits, depth);
     case PictureFormat::Png:
-        return DecodePng(bytes, limits);
+        return DecodePng(bytes, limits, depth);
     case PictureFormat::Webp:
-        return DecodeWebP(bytes, limits);
+        return DecodeWebP(bytes, limits, depth);
     case PictureFormat::Gif:
-        return DecodeGif(bytes, limits);
+        return WithoutPixels(DecodeGif(bytes, limits, Deepest(depth)), depth);
     case PictureFormat::Bmp:
-        return detail::DecodeBmp(bytes, limits);
+        return detail::DecodeBmp(bytes, limits, depth);
     case PictureFormat::Tga:
-        return detail::DecodeTga(bytes, limits);
+        return WithoutPixels(detail::DecodeTga(bytes, limits, Deepest(depth)), depth);
     case PictureFormat::Unknown:
         break;
     }
     return CannotDecode("not a JPEG, PNG, WebP, GIF, BMP or TGA file");
+}
+
+} // namespace
+
+DecodedPicture DecodePicture(std::span<const std::uint8_t> bytes, const PictureLimits& limits) {
+    return Decode(bytes, limits, DecodeDepth::Pixels);
+}
+
+DecodedPicture ReadPictureHeader(std::span<const std::uint8_t> bytes, const PictureLimits& limits) {
+    return Decode(bytes, limits, DecodeDepth::Header);
+}
+
+std::string_view PictureFormatName(std::span<const std::uint8_t> firstBytes) {
+    switch (FormatOf(firstBytes)) {
+    case PictureFormat::Jpeg:
+        return "JPEG";
+    case PictureFormat::Png:
+        return "PNG";
+    case PictureFormat::Webp:
+        return "WebP";
+    case PictureFormat::Gif:
+        return "GIF";
+    case PictureFormat::Bmp:
+        return "BMP";
+    case PictureFormat::Tga:
+        return "TGA";
+    case PictureFormat::Unknown:
+        break;
+    }
+    return {};
+}
+
+std::string_view PictureFormatNamed(std::string_view extension) {
+    constexpr std::array<std::pair<std::string_view, std::string_view>, 7> kNames = {{
+        {"jpg", "JPEG"},
+        {"jpeg", "JPEG"},
+        {"png", "PNG"},
+        {"webp", "WebP"},
+        {"gif", "GIF"},
+        {"bmp", "BMP"},
+        {"tga", "TGA"},
+    }};
+    const auto* found =
+        std::ranges::find(kNames, extension, &std::pair<std::string_view, std::string_view>::first);
+    return found != kNames.end() ? found->second : std::string_view{};
+}
+
+std::optional<PictureHeader> PeekPictureHeader(std::span<const std::uint8_t> firstBytes,
+                                               const PictureLimits& limits) {
+    DecodedPicture read = Decode(firstBytes, limits, DecodeDepth::Sides);
+    if (!read.error.empty()) {
+        return std::nullopt;
+    }
+    return read.header;
 }
 
 } // namespace tallowick

@@ -155,11 +155,14 @@ std::vector<std::uint8_t> EncodePng(const Picture& picture, const PngCompression
     if (!compressor) {
         return {};
     }
-    const std::vector<std::uint8_t> filtered = FilteredRows(picture, compression.adaptiveFilters);
+    std::vector<std::uint8_t> filtered = FilteredRows(picture, compression.adaptiveFilters);
     std::vector<std::uint8_t> deflated(
         libdeflate_zlib_compress_bound(compressor.get(), filtered.size()));
     deflated.resize(libdeflate_zlib_compress(compressor.get(), filtered.data(), filtered.size(),
                                              deflated.data(), deflated.size()));
+    // Given back before the PNG is made beside the deflated rows: a conversion's memory is
+    // estimated with at most three copies of the picture at once.
+    std::vector<std::uint8_t>().swap(filtered);
     if (deflated.empty()) {
         return {};
     }

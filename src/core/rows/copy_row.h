@@ -25,6 +25,10 @@ struct CopyRow {
     /// The folder `source` is in, where rows come from several (a collection's art folders);
     /// empty for the run's source folder.
     std::string_view sourceFolder = {};
+    /// The source is a picture a front end shows as it is: copied once it is known to decode
+    /// as the format `newName`'s extension names (converted instead where that is PNG, refused
+    /// elsewhere).
+    bool keptPicture = false;
 };
 
 /// Views of the Closest Match and New Name of each row of `rows` (any range of rows that have

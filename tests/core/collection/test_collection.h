@@ -7,6 +7,7 @@
 
 #include "layouts/systems.h"
 #include "temp_dir.h"
+#include "tiny_pictures.h"
 
 #include <filesystem>
 #include <fstream>
@@ -26,8 +27,17 @@ inline void MakeFolders(const std::string& path) {
     std::filesystem::create_directories(path);
 }
 
-/// Makes the first `most` names of the list `list` as empty files in `folder`; false when the
-/// list is not there.
+/// What a file of the collection holds: a real picture for a picture's name, since a front
+/// end's layout reads every picture it copies; nothing for the others.
+inline std::string ContentFor(const std::string& name) {
+    if (name.ends_with(".png")) {
+        return TinyPng();
+    }
+    return name.ends_with(".jpg") || name.ends_with(".jpeg") ? TinyJpeg() : std::string();
+}
+
+/// Makes the first `most` names of the list `list` as files in `folder` (see ContentFor);
+/// false when the list is not there.
 inline bool AddNames(const std::string& list, const std::string& folder, std::size_t most) {
     std::ifstream names(list);
     if (!names) {
@@ -37,7 +47,7 @@ inline bool AddNames(const std::string& list, const std::string& folder, std::si
     std::string name;
     for (std::size_t added = 0; added < most && std::getline(names, name);) {
         if (!name.empty() && name.find('/') == std::string::npos) {
-            std::ofstream(folder + '/' + name);
+            std::ofstream(folder + '/' + name, std::ios::binary) << ContentFor(name);
             ++added;
         }
     }

@@ -204,9 +204,13 @@ TEST_F(LaidOutCopyTest, WhatStandsInTheWayOfAFolderFailsItsRowsOnly) {
         Run({{"a.png", "A.png", "file/snap"}, {"b.png", "B.png", "link/snap"}, {"c.png", "C.png"}});
 
     ASSERT_EQ(run.summary.failures.size(), 2U);
-    EXPECT_NE(run.summary.failures[0].reason.find("cannot make the folder file/snap"),
-              std::string::npos)
-        << run.summary.failures[0].reason;
+    // The cause named, not "Not a directory" or "Too many levels of symbolic links".
+    for (const auto& [failure, folder] : {std::pair{0, "file/snap"}, std::pair{1, "link/snap"}}) {
+        EXPECT_EQ(run.summary.failures[failure].reason,
+                  "cannot make the folder " + std::string(folder) +
+                      " in the destination folder: a part of its path is a file or a symbolic "
+                      "link, and links are not followed there");
+    }
     EXPECT_EQ(run.summary.copied, 1U);
     EXPECT_TRUE(std::filesystem::is_empty(m_root / "elsewhere"));
     EXPECT_EQ(ReadFile(Target("C.png")), "new c");

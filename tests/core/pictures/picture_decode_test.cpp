@@ -359,6 +359,8 @@ TEST(PictureDecodeTest, HeadersClaimingHugeSidesAreRefusedBeforeAnyPixel) {
         {"BMP", Bmp(100000, 100000, 24, {}, {1, 2, 3, 0})},
         {"BMP, top down", Bmp(100000, -100000, 24, {}, {1, 2, 3, 0})},
         {"TGA", Tga(2, 65535, 65535, 24, 0, {1, 2, 3})},
+        // Beyond what the library takes as a header at all (2³² pixels).
+        {"WebP canvas", testing_support::WebPCanvasClaiming(100000)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -409,6 +411,146 @@ TEST(PictureDecodeTest, CutShortDamagedOrUnknownBytesAreRefused) {
         EXPECT_FALSE(decoded.picture.has_value());
         EXPECT_TRUE(decoded.error.starts_with("cannot be read as a picture: ")) << decoded.error;
         EXPECT_GT(decoded.error.size(), std::string("cannot be read as a picture: ").size());
+    }
+}
+
+// ---- CMYK ----
+
+/// The Adobe marker's colour transform set to 0: the inks are stored as CMYK, not YCCK.
+Bytes WithoutColourTransform(Bytes jpeg) {
+    const std::string_view adobe = "Adobe";
+    const auto marker = std::search(jpeg.begin(), jpeg.end(), adobe.begin(), adobe.end());
+    EXPECT_NE(marker, jpeg.end());
+    jpeg[static_cast<std::size_t>(marker - jpeg.begin()) + 11] = 0;
+    return jpeg;
+}
+
+TEST(PictureDecodeTest, CmykJpegsBecomeRgbTheirInksInvertedAsAdobeWritesThem) {
+    const Picture picture = GradientPicture(48, 32, 3);
+    const struct {
+        const char* name;
+        Bytes file;
+        bool coloursKnown; // the transform changed, the colours are no longer the picture's
+    } cases[] = {
+        {"YCCK", testing_support::AdobeCmykJpeg(picture), true},
+        {"YCCK, progressive", testing_support::AdobeCmykJpeg(picture, true), true},
+        {"CMYK", WithoutColourTransform(testing_support::AdobeCmykJpeg(picture)), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DecodedPicture decoded = DecodePicture(c.file);
+        ASSERT_TRUE(decoded.picture.has_value()) << decoded.error;
+        EXPECT_EQ(decoded.picture->width, 48U);
+        EXPECT_EQ(decoded.picture->height, 32U);
+        ASSERT_EQ(int{decoded.picture->channels}, 3);
+        if (c.coloursKnown) {
+            EXPECT_LE(LargestDifference(decoded.picture->pixels, picture.pixels), 24);
+        }
+    }
+}
+
+// ---- Headers ----
+
+TEST(PictureDecodeTest, ReadingTheHeaderRefusesWhatDecodingRefuses) {
+    std::vector<std::pair<std::string, Bytes>> cases = {
+        {"text", Bytes{'n', 'o', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e',
+                       ' ', 'a', 't', ' ', 'a', 'l', 'l', '!', '!', '!'}},
+        {"PNG bomb", PngClaiming(100000)},
+        {"JPEG bomb", JpegClaiming(60000)},
+        {"WebP canvas", testing_support::WebPCanvasClaiming(100000)},
+        {"PNG of 3000 text chunks",
+         testing_support::PngWithChunks(EncodePng(GradientPicture(2, 2, 3)),
+                                        testing_support::TextChunks(3000))},
+    };
+    std::vector<ExactCase> samples = LosslessCases();
+    samples.push_back({"JPEG", Jpeg(GradientPicture(64, 64, 3)), {}});
+    samples.push_back(
+        {"CMYK JPEG", testing_support::AdobeCmykJpeg(GradientPicture(64, 64, 3)), {}});
+    for (const ExactCase& sample : samples) {
+        for (const std::size_t eighths : {3U, 7U}) {
+            cases.emplace_back(
+                std::string(sample.name) + ", cut to " + std::to_string(eighths) + "/8",
+                Bytes(sample.file.begin(),
+                      sample.file.begin() +
+                          static_cast<std::ptrdiff_t>(sample.file.size() * eighths / 8)));
+        }
+    }
+    // A GIF cut after its first frame still decodes: then both say so.
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        const DecodedPicture header = ReadPictureHeader(bytes);
+        EXPECT_FALSE(header.picture.has_value());
+        EXPECT_EQ(header.error, DecodePicture(bytes).error);
+    }
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_FALSE(ReadPictureHeader(cases[i].second).error.empty()) << cases[i].first;
+    }
+    for (const ExactCase& sample : samples) {
+        SCOPED_TRACE(sample.name);
+        const DecodedPicture header = ReadPictureHeader(sample.file);
+        const DecodedPicture decoded = DecodePicture(sample.file);
+        ASSERT_TRUE(header.error.empty()) << header.error;
+        ASSERT_TRUE(decoded.picture.has_value()) << decoded.error;
+        EXPECT_FALSE(header.picture.has_value());
+        EXPECT_EQ(header.header.width, decoded.picture->width);
+        EXPECT_EQ(header.header.height, decoded.picture->height);
+        EXPECT_GE(header.header.channels, decoded.picture->channels);
+    }
+}
+
+TEST(PictureDecodeTest, TooManyChunksAreNamedAsTheReason) {
+    const Bytes png = testing_support::PngWithChunks(EncodePng(GradientPicture(2, 2, 3)),
+                                                     testing_support::TextChunks(3000));
+    const DecodedPicture decoded = DecodePicture(png);
+    EXPECT_FALSE(decoded.picture.has_value());
+    EXPECT_EQ(decoded.error, "cannot be read as a picture: PNG: reached chunk/cache limits");
+    // A few are what pictures hold.
+    EXPECT_TRUE(DecodePicture(testing_support::PngWithChunks(EncodePng(GradientPicture(2, 2, 3)),
+                                                             testing_support::TextChunks(20)))
+                    .picture.has_value());
+}
+
+/// A progressive JPEG of the picture, 4:4:4.
+Bytes ProgressiveJpeg(const Picture& picture) {
+    const std::unique_ptr<void, int (*)(tjhandle)> handle(tjInitCompress(), tjDestroy);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    EXPECT_EQ(tjCompress2(handle.get(), picture.pixels.data(), static_cast<int>(picture.width), 0,
+                          static_cast<int>(picture.height), TJPF_RGB, &out, &size, TJSAMP_444, 90,
+                          TJFLAG_PROGRESSIVE),
+              0);
+    Bytes bytes(out, out + size);
+    tjFree(out);
+    return bytes;
+}
+
+TEST(PictureDecodeTest, HeadersTellWhatTheDecoderHoldsBesidesThePicture) {
+    const Picture picture = GradientPicture(64, 48, 3);
+    constexpr std::uint64_t kPixels = 64 * 48;
+    const struct {
+        const char* name;
+        Bytes file;
+        std::uint64_t decoderBytes;
+    } cases[] = {
+        {"baseline JPEG", Jpeg(picture), 0},
+        // Every coefficient of the three components, 2 bytes each.
+        {"progressive JPEG", ProgressiveJpeg(picture), kPixels * 3 * 2},
+        // The inks before they are made RGB.
+        {"CMYK JPEG", testing_support::AdobeCmykJpeg(picture), kPixels * 4},
+        {"PNG", EncodePng(picture), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DecodedPicture header = ReadPictureHeader(c.file);
+        ASSERT_TRUE(header.error.empty()) << header.error;
+        EXPECT_EQ(header.header.decoderBytes, c.decoderBytes);
+        EXPECT_EQ(header.header.PixelBytes(), kPixels * 3);
+        // The first bytes tell as much.
+        const auto peeked =
+            PeekPictureHeader(std::span(c.file).first(std::min<std::size_t>(c.file.size(), 400)));
+        ASSERT_TRUE(peeked.has_value());
+        EXPECT_GE(peeked->decoderBytes, c.decoderBytes);
+        EXPECT_EQ(peeked->width, 64U);
     }
 }
 

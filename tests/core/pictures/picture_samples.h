@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <memory>
 #include <span>
+#include <string>
+#include <string_view>
 #include <turbojpeg.h>
 #include <vector>
 
@@ -61,6 +63,108 @@ inline std::vector<std::uint8_t> Jpeg(const Picture& picture) {
     std::vector<std::uint8_t> bytes(out, out + size);
     tjFree(out);
     return bytes;
+}
+
+/// The picture (RGB) as a CMYK JPEG the way Adobe's programs write one: YCCK with an Adobe
+/// marker, its inks stored inverted (255 is no ink). `progressive` makes it progressive.
+inline std::vector<std::uint8_t> AdobeCmykJpeg(const Picture& picture, bool progressive = false) {
+    std::vector<std::uint8_t> inks;
+    inks.reserve(std::size_t{picture.width} * picture.height * 4);
+    for (std::size_t at = 0; at < picture.pixels.size(); at += 3) {
+        const std::uint8_t* rgb = &picture.pixels[at];
+        const unsigned most = std::max({rgb[0], rgb[1], rgb[2], std::uint8_t{1}});
+        for (unsigned c = 0; c < 3; ++c) {
+            inks.push_back(static_cast<std::uint8_t>(rgb[c] * 255U / most));
+        }
+        inks.push_back(static_cast<std::uint8_t>(most));
+    }
+    const std::unique_ptr<void, int (*)(tjhandle)> handle(tjInitCompress(), tjDestroy);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    EXPECT_EQ(tjCompress2(handle.get(), inks.data(), static_cast<int>(picture.width), 0,
+                          static_cast<int>(picture.height), TJPF_CMYK, &out, &size, TJSAMP_444, 95,
+                          progressive ? TJFLAG_PROGRESSIVE : 0),
+              0);
+    std::vector<std::uint8_t> bytes(out, out + size);
+    tjFree(out);
+    return bytes;
+}
+
+/// The CRC-32 of PNG chunks.
+inline std::uint32_t Crc32(std::span<const std::uint8_t> bytes) {
+    std::uint32_t crc = 0xFFFFFFFFU;
+    for (const std::uint8_t byte : bytes) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc >> 1U) ^ (0xEDB88320U & (0U - (crc & 1U)));
+        }
+    }
+    return ~crc;
+}
+
+inline void AppendBigEndian32(std::vector<std::uint8_t>& out, std::uint32_t value) {
+    for (unsigned shift = 24; shift <= 24; shift -= 8) {
+        out.push_back(static_cast<std::uint8_t>(value >> shift));
+    }
+}
+
+/// A PNG chunk of the type and data, its checksum made right.
+inline std::vector<std::uint8_t> PngChunk(std::string_view type,
+                                          std::span<const std::uint8_t> data) {
+    std::vector<std::uint8_t> chunk;
+    AppendBigEndian32(chunk, static_cast<std::uint32_t>(data.size()));
+    chunk.insert(chunk.end(), type.begin(), type.end());
+    chunk.insert(chunk.end(), data.begin(), data.end());
+    AppendBigEndian32(chunk, Crc32(std::span(chunk).subspan(4)));
+    return chunk;
+}
+
+/// The PNG with `chunks` put right after its header chunk.
+inline std::vector<std::uint8_t> PngWithChunks(std::vector<std::uint8_t> png,
+                                               std::span<const std::uint8_t> chunks) {
+    constexpr std::ptrdiff_t kAfterHeader = 8 + 25;
+    png.insert(png.begin() + kAfterHeader, chunks.begin(), chunks.end());
+    return png;
+}
+
+/// The PNG `png` of one pixel with its header claiming `side` × `side`.
+inline std::vector<std::uint8_t> PngClaiming(const std::vector<std::uint8_t>& png,
+                                             std::uint32_t side) {
+    std::vector<std::uint8_t> header(png.begin() + 16, png.begin() + 29);
+    for (std::size_t at : {0U, 4U}) {
+        for (unsigned i = 0; i < 4; ++i) {
+            header[at + i] = static_cast<std::uint8_t>(side >> (24U - 8U * i));
+        }
+    }
+    std::vector<std::uint8_t> claiming(png.begin(), png.begin() + 8);
+    const std::vector<std::uint8_t> chunk = PngChunk("IHDR", header);
+    claiming.insert(claiming.end(), chunk.begin(), chunk.end());
+    claiming.insert(claiming.end(), png.begin() + 33, png.end());
+    return claiming;
+}
+
+/// `count` text chunks, as a PNG may hold before its pixels.
+inline std::vector<std::uint8_t> TextChunks(std::size_t count) {
+    std::vector<std::uint8_t> chunks;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string text = "Comment" + std::string(1, '\0') + std::to_string(i);
+        const std::vector<std::uint8_t> chunk =
+            PngChunk("tEXt", std::vector<std::uint8_t>(text.begin(), text.end()));
+        chunks.insert(chunks.end(), chunk.begin(), chunk.end());
+    }
+    return chunks;
+}
+
+/// A WebP file of an extended header alone, claiming a canvas of `side` × `side`.
+inline std::vector<std::uint8_t> WebPCanvasClaiming(std::uint32_t side) {
+    std::vector<std::uint8_t> webp = {'R', 'I', 'F', 'F', 22, 0, 0, 0, 'W', 'E', 'B', 'P',
+                                      'V', 'P', '8', 'X', 10, 0, 0, 0, 0,   0,   0,   0};
+    for (int i = 0; i < 2; ++i) {
+        for (unsigned shift = 0; shift < 24; shift += 8) {
+            webp.push_back(static_cast<std::uint8_t>((side - 1) >> shift));
+        }
+    }
+    return webp;
 }
 
 /// The largest difference between a channel of `a` and the same channel of `b`, which must be

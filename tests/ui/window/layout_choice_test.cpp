@@ -7,6 +7,7 @@
 #include "scripted_folder_picker.h"
 #include "temp_dir.h"
 #include "temporary_settings.h"
+#include "tiny_pictures.h"
 #include "ui/base/dialog_units.h"
 #include "ui/list/result_list_model.h"
 #include "ui/list/sort_header_ctrl.h"
@@ -149,7 +150,10 @@ private slots:
         }
         for (const std::string& snap : {kAlexSnap, std::string("Shinobi (Europe).png"),
                                         std::string("Wonder Boy (USA, Europe).mp4")}) {
-            root.AddFile("thumbs/Named_Snaps/" + snap, "content of " + snap);
+            // A picture the layout copies as it is must be one.
+            root.AddFile("thumbs/Named_Snaps/" + snap, snap.ends_with(".png")
+                                                           ? tallowick::testing_support::TinyPng()
+                                                           : "a video");
         }
         OpenWindow();
     }
@@ -334,7 +338,8 @@ private slots:
         QCOMPARE(told.skipped,
                  QString::fromStdString("Source: " + m_snaps + "/Wonder Boy (USA, Europe).mp4\n") +
                      "Reason: not a picture (screenshots were asked for)");
-        QCOMPARE(Content(m_dest + '/' + alexTarget.toStdString()), "content of " + kAlexSnap);
+        QCOMPARE(Content(m_dest + '/' + alexTarget.toStdString()),
+                 tallowick::testing_support::TinyPng());
     }
 
     // Batocera's gamelist points at each game's copy, the game known by its ROM's name.
