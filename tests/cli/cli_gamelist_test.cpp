@@ -6,6 +6,7 @@
 #include "cli_run.h"
 #include "folder_contents.h"
 #include "temp_dir.h"
+#include "tiny_pictures.h"
 
 #include <cstdlib>
 #include <expat.h>
@@ -58,7 +59,14 @@ protected:
     void AddGame(const std::string& rom, const std::string& snap,
                  std::string_view folder = "snaps") {
         m_root.AddFile("roms/mastersystem/" + rom, "rom");
-        m_root.AddFile(std::string(folder) + "/" + snap, "picture of " + rom);
+        m_root.AddFile(std::string(folder) + "/" + snap, PictureOf(snap, "of " + rom));
+    }
+
+    // A real picture of the name's format, told apart from others by the bytes after its end,
+    // which readers leave alone: the layout reads every picture it copies as it is.
+    static std::string PictureOf(std::string_view name, std::string_view tag) {
+        using namespace testing_support;
+        return (name.ends_with(".jpg") ? TinyJpeg() : TinyPng()) + std::string(tag);
     }
 
     std::string Roms() const { return m_root / "roms"; }
@@ -249,8 +257,8 @@ TEST_F(CliGamelistTest, UndoingAnEarlierRunLeavesWhatALaterRunHoldsToo) {
     const CliRun first = Batocera();
     ASSERT_EQ(first.status, kExitSuccess) << first.err;
     const std::string pointing = ReadFile(Gamelist());
-    m_root.AddFile("snaps/Alex Kidd (USA).png", "a better picture");
-    m_root.AddFile("snaps/Ünïcødé 日本.png", "a better picture");
+    m_root.AddFile("snaps/Alex Kidd (USA).png", PictureOf(".png", "a better picture"));
+    m_root.AddFile("snaps/Ünïcødé 日本.png", PictureOf(".png", "a better picture"));
 
     const CliRun second = Batocera();
     ASSERT_EQ(second.status, kExitSuccess) << second.err;
