@@ -252,6 +252,11 @@ std::variant<FileAsRead, std::string> ReadFileAsIs(int folder, const std::string
             if (errno == ENOENT) {
                 return read;
             }
+            // Replaced through a link, the link would become a file: the file it leads to is
+            // left to its owner.
+            if (errno == ELOOP) {
+                return std::string("is a symbolic link, which is not followed");
+            }
             return "cannot be opened: " + std::generic_category().message(errno);
         }
         read.exists = true;

@@ -115,6 +115,25 @@ TEST_F(GamelistWriteTest, AGamelistSavedAtEveryTryIsLeftAsTheFrontEndSavedIt) {
         << ReadFile(Target("mastersystem/gamelist.xml"));
 }
 
+// A gamelist that is a link is the user's arrangement: the file it leads to is not edited through
+// it, and the reason says so.
+TEST_F(GamelistWriteTest, AGamelistThatIsALinkIsLeftAndSaidSo) {
+    const std::string gamelist = Target("mastersystem/gamelist.xml");
+    std::filesystem::rename(gamelist, m_root / "elsewhere.xml");
+    std::filesystem::create_symlink(m_root / "elsewhere.xml", gamelist);
+    const std::string before = ReadFile(m_root / "elsewhere.xml");
+
+    const CopyRunResult run = Run();
+
+    ASSERT_EQ(run.gamelists.size(), 1U);
+    EXPECT_FALSE(run.gamelists[0].written);
+    EXPECT_NE(run.gamelists[0].problem.find("is a symbolic link, which is not followed"),
+              std::string::npos)
+        << run.gamelists[0].problem;
+    EXPECT_TRUE(std::filesystem::is_symlink(gamelist));
+    EXPECT_EQ(ReadFile(m_root / "elsewhere.xml"), before);
+}
+
 // Once the gamelist's changes are journaled, the journal can grow no more: the run's note that
 // the gamelist was written is lost, which the outcome says (its undo would say less of it).
 void StopTheJournalGrowing(std::string_view name) {
